@@ -1,0 +1,33 @@
+# The two commands a fresh machine needs: `make run` and `make test`.
+JOBS ?= $(shell nproc)
+FRAMES ?= 300
+
+.PHONY: run test bench deps build-release build-test
+
+deps:
+	@scripts/install-deps
+
+build-release: deps
+	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DASHGROVE_TESTS=OFF
+	cmake --build build/release -j $(JOBS)
+
+# Windowed when a display is there, else a fixed number of headless frames.
+run: build-release
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  build/release/app/ashgrove; \
+	else \
+	  build/release/app/ashgrove --headless --frames $(FRAMES); \
+	fi
+
+build-test: deps
+	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DASHGROVE_SANITIZE=ON \
+	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
+	cmake --build build/test -j $(JOBS)
+
+test: build-test
+	ctest --test-dir build/test --output-on-failure -j $(JOBS)
+
+bench: deps
+	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DASHGROVE_TESTS=OFF -DASHGROVE_BENCH=ON
+	cmake --build build/bench -j $(JOBS)
+	@for b in build/bench/bench/*; do [ -x "$$b" ] && [ -f "$$b" ] && "$$b"; done; true

@@ -1,0 +1,98 @@
+#include "host/core/Log.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+
+namespace host {
+
+namespace {
+std::mutex g_logMutex;
+bool g_debug = false;
+bool g_echo = true;
+std::vector<LogCapture*> g_captures;
+}  // namespace
+
+const char* Log::levelName(LogLevel level) {
+    switch (level) {
+        case LogLevel::Debug: return "Debug";
+        case LogLevel::Info: return "Info";
+        case LogLevel::Warning: return "Warning";
+        case LogLevel::Error: return "Error";
+    }
+    return "?";
+}
+
+void Log::write(LogLevel level, std::string_view text) {
+    std::lock_guard lock(g_logMutex);
+    if (level == LogLevel::Debug && !g_debug) return;
+    for (LogCapture* c : g_captures) c->add(level, text);
+    if (g_echo && g_captures.empty()) {
+        std::fprintf(stderr, "[%s] %.*s\n", levelName(level), static_cast<int>(text.size()), text.data());
+    }
+}
+
+void Log::debug(std::string_view text) { write(LogLevel::Debug, text); }
+void Log::info(std::string_view text) { write(LogLevel::Info, text); }
+void Log::warning(std::string_view text) { write(LogLevel::Warning, text); }
+void Log::error(std::string_view text) { write(LogLevel::Error, text); }
+
+void Log::setDebugEnabled(bool on) {
+    std::lock_guard lock(g_logMutex);
+    g_debug = on;
+}
+
+void Log::setEchoToStderr(bool on) {
+    std::lock_guard lock(g_logMutex);
+    g_echo = on;
+}
+
+LogCapture::LogCapture() {
+    std::lock_guard lock(g_logMutex);
+    g_captures.push_back(this);
+}
+
+LogCapture::~LogCapture() {
+    std::lock_guard lock(g_logMutex);
+    g_captures.erase(std::remove(g_captures.begin(), g_captures.end(), this), g_captures.end());
+}
+
+void LogCapture::add(LogLevel level, std::string_view text) { m_lines.push_back({level, std::string(text)}); }
+
+std::vector<LogLine> LogCapture::lines() const {
+    std::lock_guard lock(g_logMutex);
+    return m_lines;
+}
+
+std::vector<std::string> LogCapture::texts(LogLevel level) const {
+    std::lock_guard lock(g_logMutex);
+    std::vector<std::string> out;
+    for (const auto& l : m_lines)
+        if (l.level == level) out.push_back(l.text);
+    return out;
+}
+
+bool LogCapture::contains(LogLevel level, std::string_view text) const {
+    std::lock_guard lock(g_logMutex);
+    return std::any_of(m_lines.begin(), m_lines.end(),
+                       [&](const LogLine& l) { return l.level == level && l.text == text; });
+}
+
+bool LogCapture::containsPart(LogLevel level, std::string_view part) const {
+    std::lock_guard lock(g_logMutex);
+    return std::any_of(m_lines.begin(), m_lines.end(), [&](const LogLine& l) {
+        return l.level == level && l.text.find(part) != std::string::npos;
+    });
+}
+
+size_t LogCapture::count(LogLevel level) const {
+    std::lock_guard lock(g_logMutex);
+    return std::count_if(m_lines.begin(), m_lines.end(), [&](const LogLine& l) { return l.level == level; });
+}
+
+void LogCapture::clear() {
+    std::lock_guard lock(g_logMutex);
+    m_lines.clear();
+}
+
+}  // namespace host

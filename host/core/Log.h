@@ -1,0 +1,54 @@
+// The game's log: debug (off by default), info, warning and error lines.
+// Tests capture lines with LogCapture and compare exact texts.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace host {
+
+enum class LogLevel { Debug, Info, Warning, Error };
+
+struct LogLine {
+    LogLevel level;
+    std::string text;
+};
+
+class Log {
+public:
+    static void debug(std::string_view text);
+    static void info(std::string_view text);
+    static void warning(std::string_view text);
+    static void error(std::string_view text);
+    static void write(LogLevel level, std::string_view text);     // thread-safe
+
+    static void setDebugEnabled(bool on);
+    static void setEchoToStderr(bool on);                         // default on
+    static const char* levelName(LogLevel level);                 // "Info", "Warning", ...
+};
+
+// Collects every line logged while it lives (nesting allowed; the innermost and
+// all outer captures see the line). Echo to stderr is kept off meanwhile.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::vector<LogLine> lines() const;
+    std::vector<std::string> texts(LogLevel level) const;        // texts of one level, in order
+    bool contains(LogLevel level, std::string_view text) const;   // exact text
+    bool containsPart(LogLevel level, std::string_view part) const;
+    size_t count(LogLevel level) const;
+    void clear();
+
+private:
+    friend class Log;
+    void add(LogLevel level, std::string_view text);
+    std::vector<LogLine> m_lines;
+};
+
+}  // namespace host
