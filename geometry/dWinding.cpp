@@ -87,13 +87,18 @@ void dWinding::reverse() {
     std::reverse(p.begin(), p.end());
 }
 
-dPlane dWinding::getPlane() const {
+std::optional<dPlane> dWinding::tryGetPlane() const {
     const size_t n = p.size();
     dPlane pl;
     for (size_t i = 0; i < n; ++i)
         if (pl.fromThreePoints(p[i], p[(i + 1) % n], p[(i + 2) % n])) return pl;
     for (size_t i = 0; i < n; ++i)
         if (pl.fromThreePoints(p[0], p[i], p[(i + 1) % n])) return pl;
+    return std::nullopt;
+}
+
+dPlane dWinding::getPlane() const {
+    if (auto pl = tryGetPlane()) return *pl;
     host::Log::error("failed to make plane for winding");
     return dPlane::zero;
 }

@@ -38,7 +38,8 @@ public:
     bool isEmpty() const { return p.empty(); }
     size_t size() const { return p.size(); }
 
-    dPlane getPlane() const;  // zero plane (and an error log) when none can be made
+    dPlane getPlane() const;                    // zero plane (and an error log) when none can be made
+    std::optional<dPlane> tryGetPlane() const;  // the same search, quiet; none when it fails
     int onPlaneSide(const dPlane& pl, double eps) const;
     dVec3 getCenter() const;         // origin for an empty winding
     bool isHuge() const;             // some |coordinate| >= MAX_WORLD_COORD
