@@ -7,9 +7,52 @@
 
 namespace geom {
 
+namespace {
+
+// Clearly beyond the clipping epsilon, so a rebuild could not give a different answer.
+constexpr double kWhollyOnOneSide = 1e-6;
+
+// SIDE_FRONT or SIDE_BACK when every polygon point lies clearly on that side of pl, else SIDE_CROSS.
+int wholeSide(const Brush& br, const dPlane& pl) {
+    bool front = false, back = false, any = false;
+    for (const BrushSidePtr& s : br.sides) {
+        if (!s->winding) continue;
+        for (const dVec3& v : s->winding->p) {
+            double d = pl.distanceTo(v);
+            any = true;
+            if (d > kWhollyOnOneSide)
+                front = true;
+            else if (d < -kWhollyOnOneSide)
+                back = true;
+            else
+                return dWinding::SIDE_CROSS;
+            if (front && back) return dWinding::SIDE_CROSS;
+        }
+    }
+    if (!any) return dWinding::SIDE_CROSS;
+    return front ? dWinding::SIDE_FRONT : dWinding::SIDE_BACK;
+}
+
+bool hasPolygon(const Brush& br) {
+    for (const BrushSidePtr& s : br.sides)
+        if (s->winding) return true;
+    return false;
+}
+
+}  // namespace
+
 void Brush::splitBrush(const dPlane& pl, const MaterialPtr& m, BrushPtr& f, BrushPtr& b) const {
     f.reset();
     b.reset();
+    // A brush wholly on one side comes back as its copy there; skip the polygon rebuild.
+    if (int side = wholeSide(*this, pl); side != dWinding::SIDE_CROSS) {
+        BrushPtr copy = cloneBrush();
+        copy->bNeverCopyMaterialFromCutter = bNeverCopyMaterialFromCutter;
+        copy->removeEmptyFaces();
+        if (!copy->isValidBrush()) return;
+        (side == dWinding::SIDE_FRONT ? f : b) = copy;
+        return;
+    }
     BrushPtr front = cloneBrush(), back = cloneBrush();
     front->bNeverCopyMaterialFromCutter = back->bNeverCopyMaterialFromCutter = bNeverCopyMaterialFromCutter;
     MaterialPtr mat = m;
@@ -25,6 +68,9 @@ void Brush::splitBrush(const dPlane& pl, const MaterialPtr& m, BrushPtr& f, Brus
 }
 
 BrushList subtractBrush(const BrushPtr& brush, const Brush& cutter) {
+    // Boxes apart: nothing of the brush is inside, which is what the splitting would find too.
+    if (hasPolygon(cutter) && hasPolygon(*brush) && !brush->getBounds().intersect(cutter.getBounds()))
+        return {brush};
     BrushList outside;
     BrushList inside{brush};
     // Cutter planes point into the cutter: the front of each is the cutter's side.
@@ -113,7 +159,10 @@ SideList& Brush::mergeBrushSides(SideList& sides) {
                     calcSideTexCoordsForTexDef(a, *a.savedTexCoordsDef);
                 } else {
                     // The merged coordinates when both faces had them, else automatic mapping.
-                    a.externalTexCoords = dWinding::nTexCoords;
+                    if (dWinding::nTexCoords)
+                        a.externalTexCoords = *dWinding::nTexCoords;
+                    else
+                        a.externalTexCoords.reset();
                 }
                 sides.erase(sides.begin() + static_cast<std::ptrdiff_t>(j));
                 ++merges;

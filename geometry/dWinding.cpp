@@ -49,7 +49,7 @@ bool nearlySame(const dVec3& a, const dVec3& b) {
 
 }  // namespace
 
-std::optional<TexCoords> dWinding::nTexCoords;
+std::unique_ptr<TexCoords> dWinding::nTexCoords;
 
 void dWinding::ensureAllocatedBuffers(size_t count) {
     Scratch& s = scratch();
@@ -346,8 +346,8 @@ std::optional<dWinding> dWinding::tryToMergeWith(const dWinding& b, const dPlane
     if (d2 > 0.001) return std::nullopt;
     bool keep2 = d2 < -0.001;
 
-    nTexCoords.reset();
-    if (texThis && texB) nTexCoords.emplace();
+    const bool withCoords = texThis && texB;
+    TexCoords coords;
     // A coordinate array shorter than its polygon gives (0, 0) for the points it lacks.
     auto texAt = [](const TexCoords* t, int k) {
         return k < static_cast<int>(t->size()) ? (*t)[k] : host::Vector2(0, 0);
@@ -357,13 +357,14 @@ std::optional<dWinding> dWinding::tryToMergeWith(const dWinding& b, const dPlane
     for (int k = (i + 1) % na; k != i; k = (k + 1) % na) {
         if (k == (i + 1) % na && !keep2) continue;
         out.p.push_back(p[k]);
-        if (nTexCoords) nTexCoords->push_back(texAt(texThis, k));
+        if (withCoords) coords.push_back(texAt(texThis, k));
     }
     for (int k = (j + 1) % nb; k != j; k = (k + 1) % nb) {
         if (k == (j + 1) % nb && !keep1) continue;
         out.p.push_back(b.p[k]);
-        if (nTexCoords) nTexCoords->push_back(texAt(texB, k));
+        if (withCoords) coords.push_back(texAt(texB, k));
     }
+    nTexCoords = withCoords ? std::make_unique<TexCoords>(std::move(coords)) : nullptr;
     return out;
 }
 

@@ -2,6 +2,7 @@
 // Split and chop share class-wide scratch buffers, so winding work runs on one thread at a time.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -73,7 +74,7 @@ public:
     MeshArrays getMesh() const;  // double-sided debug mesh "BrushMesh"
 
     // Output of tryToMergeWith: coordinates of the merged points, or none. Read it before the next merge.
-    static std::optional<TexCoords> nTexCoords;
+    static std::unique_ptr<TexCoords> nTexCoords;
     static void ensureAllocatedBuffers(size_t count);  // grows the shared scratch arrays
     static size_t scratchSize();                       // current length of the scratch arrays
 
