@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "host/core/App.h"
 #include "host/core/Log.h"
 #include "host/core/Paths.h"
 #include "host/core/Prefs.h"
@@ -72,8 +73,9 @@ int main(int argc, char** argv) {
     world.addSceneFolder(std::string(ASHGROVE_CONTENT_DIR) + "/scenes");
     world.addHook(host::Phase::EndOfFrame, [] { host::Prefs::saveIfDirty(); });
     if (!opt.scene.empty()) world.loadScene(opt.scene);
-    for (int i = 0; i < opt.frames; ++i) world.step(1.0f / 60.0f);
+    int ran = 0;
+    for (; ran < opt.frames && !host::App::quitRequested(); ++ran) world.step(1.0f / 60.0f);
     host::Prefs::save();
-    host::Log::info("ashgrove: ran " + std::to_string(opt.frames) + " frames");
+    host::Log::info("ashgrove: ran " + std::to_string(ran) + " frames");
     return 0;
 }
