@@ -1,19 +1,81 @@
-// The game executable.
+// The game executable: runs the frame loop, windowed or headless.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "host/core/App.h"
 #include "host/core/Log.h"
+#include "host/core/Paths.h"
+#include "host/core/Prefs.h"
+#include "host/core/World.h"
 
-int main(int argc, char** argv) {
+#ifndef ASHGROVE_CONTENT_DIR
+#define ASHGROVE_CONTENT_DIR "content"
+#endif
+
+namespace {
+
+struct Options {
     bool headless = false;
-    int frames = -1;
+    int frames = -1;  // -1: until quit
+    std::string dataDir;
+    std::string scene;
+};
+
+bool parseArgs(int argc, char** argv, Options& out) {
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--headless") headless = true;
-        else if (a == "--frames" && i + 1 < argc) frames = std::atoi(argv[++i]);
+        auto next = [&](std::string& v) {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "ashgrove: %s needs a value\n", a.c_str());
+                return false;
+            }
+            v = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless")
+            out.headless = true;
+        else if (a == "--frames") {
+            if (!next(v)) return false;
+            out.frames = std::atoi(v.c_str());
+        } else if (a == "--data-dir") {
+            if (!next(out.dataDir)) return false;
+        } else if (a == "--scene") {
+            if (!next(out.scene)) return false;
+        } else {
+            std::fprintf(stderr, "ashgrove: unknown option %s\n", a.c_str());
+            return false;
+        }
     }
-    host::Log::info(headless ? "ashgrove: headless" : "ashgrove: windowed");
-    (void)frames;
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options opt;
+    if (!parseArgs(argc, argv, opt)) {
+        std::fprintf(stderr, "usage: ashgrove [--headless] [--frames N] [--data-dir DIR] [--scene NAME]\n");
+        return 2;
+    }
+    if (!opt.headless) {
+        host::Log::info("ashgrove: no window back end yet, running headless");
+        opt.headless = true;
+    }
+    if (opt.frames < 0) opt.frames = 600;
+
+    if (!opt.dataDir.empty()) host::Paths::setDataFolder(opt.dataDir);
+    if (!host::Paths::ensureDataFolder()) return 1;
+    host::Prefs::useFolder(host::Paths::dataFolder());
+
+    host::World world;
+    world.addSceneFolder(std::string(ASHGROVE_CONTENT_DIR) + "/scenes");
+    world.addHook(host::Phase::EndOfFrame, [] { host::Prefs::saveIfDirty(); });
+    if (!opt.scene.empty()) world.loadScene(opt.scene);
+    int ran = 0;
+    for (; ran < opt.frames && !host::App::quitRequested(); ++ran) world.step(1.0f / 60.0f);
+    host::Prefs::save();
+    host::Log::info("ashgrove: ran " + std::to_string(ran) + " frames");
     return 0;
 }

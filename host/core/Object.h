@@ -1,0 +1,254 @@
+// The host's object model: scene objects with a transform and ordered components, and the
+// weak handles that point at them. Everything here runs on the main thread.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/core/Handle.h"
+#include "host/core/Reflection.h"
+#include "host/math/Math.h"
+
+namespace host {
+
+class Component;
+class Scene;
+class SceneObject;
+class Transform;
+struct Collision;
+
+// Base of everything attached to a scene object. Behaviours override the hooks they need.
+class Component : public Object {
+public:
+    Component();
+    Component(const Component& other);                 // a copy belongs to no object yet
+    ~Component() override;
+
+    static const TypeInfo& staticType();
+    const TypeInfo* typeInfo() const override { return &staticType(); }
+
+    SceneObject& sceneObject() const { return *m_owner; }
+    Transform& transform() const;
+    bool enabled() const { return m_enabled; }
+    void setEnabled(bool on);                          // runs onEnable / onDisable as needed
+    bool isActiveAndEnabled() const;
+    bool hasAwoken() const { return m_awoken; }
+    bool hasStarted() const { return m_started; }
+
+    // Lifecycle hooks. awake: first time the object is active in the hierarchy. start: before
+    // the first fixed/frame/late callback, never inside the creating call.
+    virtual void awake() {}
+    virtual void onEnable() {}
+    virtual void start() {}
+    virtual void fixedUpdate() {}
+    virtual void update() {}
+    virtual void lateUpdate() {}
+    virtual void onDisable() {}
+    virtual void onDestroy() {}
+    // Contacts: `other` is the other object's collider component.
+    virtual void onCollisionEnter(const Collision&) {}
+    virtual void onCollisionStay(const Collision&) {}
+    virtual void onCollisionExit(const Collision&) {}
+    virtual void onTriggerEnter(Component& /*other*/) {}
+    virtual void onTriggerStay(Component& /*other*/) {}
+    virtual void onTriggerExit(Component& /*other*/) {}
+
+    // Convenience lookups on the owning object.
+    template <typename T>
+    T* getComponent() const;
+
+private:
+    friend class SceneObject;
+    friend class World;
+    SceneObject* m_owner = nullptr;                    // borrowed: the owner outlives its components
+    bool m_enabled = true;
+    bool m_awoken = false;
+    bool m_started = false;
+    bool m_enabledCalled = false;                      // onEnable ran and onDisable has not
+    size_t m_worldIndex = SIZE_MAX;                    // slot in the world's creation-order list
+};
+
+// Position, rotation and scale in a parent's space, and the ordered children.
+class Transform : public Component {
+    HOST_COMPONENT(Transform, Component)
+public:
+    Transform() = default;
+    Transform(const Transform& other);
+
+    Transform* parent() const { return m_parent; }
+    int childCount() const { return static_cast<int>(m_children.size()); }
+    Transform* child(int index) const;                 // null when out of range
+    const std::vector<Transform*>& children() const { return m_children; }
+    Transform* find(std::string_view name) const;      // direct child by exact name, first match
+    Transform* root();
+    bool isChildOf(const Transform& other) const;      // this is other or below it
+    // Refuses cycles with a warning; null detaches to the scene root.
+    bool setParent(Transform* parent, bool keepWorld = true);
+    int siblingIndex() const;
+    void setSiblingIndex(int index);
+    void setAsFirstSibling() { setSiblingIndex(0); }
+    void setAsLastSibling();
+
+    Vector3 localPosition() const { return m_localPosition; }
+    Quaternion localRotation() const { return m_localRotation; }
+    Vector3 localScale() const { return m_localScale; }
+    Vector3 localEulerAngles() const { return m_localRotation.eulerAngles(); }
+    void setLocalPosition(Vector3 p);                  // non-finite input is refused with a warning
+    void setLocalRotation(Quaternion q);
+    void setLocalScale(Vector3 s);
+    void setLocalEulerAngles(Vector3 e) { setLocalRotation(Quaternion::euler(e)); }
+
+    Vector3 position() const;
+    Quaternion rotation() const;
+    Vector3 eulerAngles() const { return rotation().eulerAngles(); }
+    Vector3 lossyScale() const;
+    void setPosition(Vector3 p);
+    void setRotation(Quaternion q);
+    void setEulerAngles(Vector3 e) { setRotation(Quaternion::euler(e)); }
+    void setPositionAndRotation(Vector3 p, Quaternion q) { setPosition(p); setRotation(q); }
+
+    Vector3 right() const { return rotation() * Vector3::right(); }
+    Vector3 up() const { return rotation() * Vector3::up(); }
+    Vector3 forward() const { return rotation() * Vector3::forward(); }
+    void setRight(Vector3 v) { setRotation(Quaternion::fromToRotation(Vector3::right(), v)); }
+    void setUp(Vector3 v) { setRotation(Quaternion::fromToRotation(Vector3::up(), v)); }
+    void setForward(Vector3 v) { setRotation(Quaternion::lookRotation(v, Vector3::up())); }
+
+    Matrix4x4 localToWorldMatrix() const;
+    Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
+    Vector3 transformPoint(Vector3 p) const;           // scale, rotate, translate, up the chain
+    Vector3 transformVector(Vector3 v) const;          // with scale, no translation
+    Vector3 transformDirection(Vector3 d) const;       // rotation only
+    Vector3 inverseTransformPoint(Vector3 p) const;
+    Vector3 inverseTransformVector(Vector3 v) const;
+    Vector3 inverseTransformDirection(Vector3 d) const;
+
+    enum class Space { Self, World };
+    void translate(Vector3 t, Space space = Space::Self);
+    void rotate(Vector3 eulers, Space space = Space::Self);
+    void rotateAround(Vector3 point, Vector3 axis, float degrees);
+    void lookAt(Vector3 target, Vector3 worldUp = Vector3::up());   // a zero direction keeps the rotation
+
+private:
+    friend class SceneObject;
+    friend class World;
+    Transform* m_parent = nullptr;                     // borrowed
+    std::vector<Transform*> m_children;                // borrowed; owned by the world
+    Vector3 m_localPosition;
+    Quaternion m_localRotation;
+    Vector3 m_localScale = Vector3::one();
+};
+
+// A named object in a scene with one transform and ordered components.
+class SceneObject : public Object {
+public:
+    explicit SceneObject(std::string name = "New Game Object");
+    ~SceneObject() override;
+    SceneObject(const SceneObject&) = delete;
+
+    const std::string& tag() const { return m_tag; }
+    void setTag(std::string tag) { m_tag = std::move(tag); }
+    int layer() const { return m_layer; }
+    void setLayer(int layer);                          // 0..31; others refused with a warning
+    bool isStatic() const { return m_static; }
+    void setStatic(bool s) { m_static = s; }
+
+    bool activeSelf() const { return m_activeSelf; }
+    bool activeInHierarchy() const;
+    void setActive(bool active);                       // runs awake/onEnable/onDisable below it
+
+    Transform& transform() const { return *m_transform; }
+    Scene* scene() const;                              // the scene of its root
+    bool isKeptAcrossLoads() const;
+
+    // Adding a registered type always succeeds; on an active object awake and onEnable run
+    // before it returns.
+    template <typename T>
+    T& addComponent() {
+        auto c = std::make_unique<T>();
+        T& ref = *c;
+        attach(std::move(c));
+        return ref;
+    }
+    Component* addComponent(const TypeInfo& type);    // null when the type can't be made
+
+    template <typename T>
+    T* getComponent() const {
+        for (auto& c : m_components)
+            if (auto* t = dynamic_cast<T*>(c.get()); t && !t->isDestroyed()) return t;
+        return nullptr;
+    }
+    template <typename T>
+    std::vector<T*> getComponents() const {
+        std::vector<T*> out;
+        for (auto& c : m_components)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    Component* getComponent(const TypeInfo& type) const;
+    template <typename T>
+    T* getComponentInChildren(bool includeInactive = false) const;   // self first, pre-order
+    template <typename T>
+    std::vector<T*> getComponentsInChildren(bool includeInactive = false) const;
+    template <typename T>
+    T* getComponentInParent() const;                   // self, then the nearest ancestor
+
+    const std::vector<std::unique_ptr<Component>>& components() const { return m_components; }
+    void attach(std::unique_ptr<Component> component);   // takes ownership; runs awake if active
+
+    // Names resolve only through the type's method table. Calls every component that has the method.
+    // Answers whether any receiver was found.
+    bool sendMessage(std::string_view method, const Value* arg = nullptr, bool requireReceiver = false);
+    bool sendMessageUpwards(std::string_view method, const Value* arg = nullptr, bool requireReceiver = false);
+
+    const TypeInfo* typeInfo() const override;
+
+private:
+    friend class World;
+    friend class Transform;
+    friend class Component;
+
+    void collectPreOrder(std::vector<SceneObject*>& out, bool includeInactive) const;
+
+    std::string m_tag = "Untagged";
+    int m_layer = 0;
+    bool m_static = false;
+    bool m_activeSelf = true;
+    Transform* m_transform = nullptr;                  // always components[0]
+    std::vector<std::unique_ptr<Component>> m_components;
+    Scene* m_scene = nullptr;                          // set on roots; children follow their root
+};
+
+template <typename T>
+T* Component::getComponent() const {
+    return m_owner ? m_owner->getComponent<T>() : nullptr;
+}
+
+template <typename T>
+T* SceneObject::getComponentInChildren(bool includeInactive) const {
+    std::vector<SceneObject*> objs;
+    collectPreOrder(objs, includeInactive);
+    for (SceneObject* o : objs)
+        if (T* t = o->getComponent<T>()) return t;
+    return nullptr;
+}
+
+template <typename T>
+std::vector<T*> SceneObject::getComponentsInChildren(bool includeInactive) const {
+    std::vector<SceneObject*> objs;
+    collectPreOrder(objs, includeInactive);
+    std::vector<T*> out;
+    for (SceneObject* o : objs)
+        for (T* t : o->getComponents<T>()) out.push_back(t);
+    return out;
+}
+
+template <typename T>
+T* SceneObject::getComponentInParent() const {
+    for (const Transform* t = m_transform; t; t = t->parent())
+        if (T* c = t->sceneObject().getComponent<T>()) return c;
+    return nullptr;
+}
+
+}  // namespace host

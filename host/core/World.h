@@ -1,0 +1,250 @@
+// The world: loaded scenes, the objects in them and the frame loop that drives their components.
+// One world is current at a time (the game's, or a test fixture's); the free functions below act
+// on it. Main thread only, except `enqueue`.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "host/core/Object.h"
+#include "host/core/Routine.h"
+
+namespace host {
+
+class World;
+
+// A loaded scene: a name and its root objects in order.
+class Scene {
+public:
+    const std::string& name() const { return m_name; }
+    bool isLoaded() const { return m_loaded; }
+    const std::vector<SceneObject*>& roots() const { return m_roots; }
+
+private:
+    friend class World;
+    friend class SceneObject;
+    friend class Transform;
+    std::string m_name;
+    bool m_loaded = true;
+    std::vector<SceneObject*> m_roots;                 // borrowed; owned by the world
+};
+
+enum class LoadSceneMode { Single, Additive };
+
+// Where scene descriptions come from besides the built-in files (open content bundles).
+class SceneSource {
+public:
+    virtual ~SceneSource() = default;
+    virtual bool hasScene(std::string_view name) const = 0;
+    virtual std::optional<std::string> sceneText(std::string_view name) const = 0;   // JSON
+};
+
+enum class Phase { Input, Physics, Contacts, NetPoll, Navigation, Animation, Render, EndOfFrame };
+
+// Clocks of the current world. dt is scaled and capped at 0.1 s; inside fixed callbacks it reads
+// the fixed step.
+class Time {
+public:
+    static float deltaTime();
+    static float unscaledDeltaTime();
+    static float time();                               // scaled game time
+    static double timeAsDouble();
+    static float unscaledTime();
+    static float realtimeSinceStartup();
+    static float fixedDeltaTime();                     // 0.02
+    static float timeScale();
+    static void setTimeScale(float s);                 // negative or non-finite refused
+    static uint64_t frameCount();
+    static bool inFixedStep();
+};
+
+class World {
+public:
+    World();                                           // becomes the current world
+    ~World();                                          // destroys everything; no current world after
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    static World* current();
+
+    // ---- the frame ----
+    void step(float unscaledDt = 1.0f / 60.0f);        // one whole frame in the fixed order
+    void stepFrames(int n, float unscaledDt = 1.0f / 60.0f);
+    int addHook(Phase phase, std::function<void()> fn);   // subsystems plug into the frame
+    void removeHook(int id);
+
+    // ---- objects ----
+    SceneObject* createObject(std::string name = "New Game Object");   // in the active scene
+    void destroy(Object* target, float delaySeconds = 0.0f);   // deferred to the end of the frame
+    void destroyNow(Object* target);                   // callbacks run in the call
+    SceneObject* instantiate(const SceneObject& original);
+    SceneObject* instantiate(const SceneObject& original, Vector3 position, Quaternion rotation,
+                             Transform* parent = nullptr);
+    SceneObject* instantiateInactive(const SceneObject& original);   // the copy's root is inactive
+    Component* instantiate(const Component& original); // copies its whole object; answers the copy's twin
+    void keepAcrossLoads(SceneObject* root);           // roots only; a child warns and stays
+
+    // ---- scenes ----
+    void loadScene(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single);   // runs next frame
+    bool loadSceneNow(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single);
+    void registerSceneBuilder(std::string name, std::function<void(World&)> build);
+    void addSceneFolder(std::string folder);           // built-in scene files: <folder>/<name>.json
+    void addSceneSource(std::shared_ptr<SceneSource> source);
+    void removeSceneSource(const std::shared_ptr<SceneSource>& source);
+    bool sceneExists(std::string_view name) const;
+    std::vector<std::string> builtInScenes() const;    // built-in files, sorted, then code builders
+    Scene* activeScene() const { return m_activeScene; }
+    std::vector<Scene*> loadedScenes() const;          // in load order, kept objects' scene last
+    Scene* findScene(std::string_view name) const;
+    // Builds objects from a scene description into the active scene; false on a malformed text.
+    bool buildFromSceneText(std::string_view json, std::string_view sceneName);
+
+    // ---- queries (deterministic: scenes in load order, roots in order, pre-order) ----
+    std::vector<SceneObject*> allObjects(bool includeInactive) const;
+    SceneObject* find(std::string_view name) const;    // first active object with that name
+    std::vector<SceneObject*> findAll(std::string_view name) const;
+    std::vector<SceneObject*> findWithTag(std::string_view tag) const;
+    template <typename T>
+    T* findObjectOfType(bool includeInactive = false) const;
+    template <typename T>
+    std::vector<T*> findObjectsOfType(bool includeInactive = false) const;
+    std::vector<Component*> findObjectsOfType(const TypeInfo& type, bool includeInactive = false) const;
+
+    // ---- routines ----
+    RoutineId startRoutine(Component& owner, Routine routine);
+    RoutineId startRoutine(Component& owner, std::string_view method, std::optional<int> arg = std::nullopt);
+    void stopRoutine(RoutineId id);
+    void stopAllRoutines(Component& owner);
+    bool isRoutineRunning(RoutineId id) const;
+
+    // ---- delayed calls by method name ----
+    bool invoke(Component& owner, std::string_view method, float delay);
+    bool invokeRepeating(Component& owner, std::string_view method, float first, float period);
+    void cancelInvoke(Component& owner, std::string_view method = {});   // empty: all of them
+    bool isInvoking(const Component& owner, std::string_view method = {}) const;
+
+    // ---- main-thread queue (any thread) ----
+    static void enqueue(std::function<void()> action);
+    static void enqueue(Ref<Component> boundTo, std::function<void()> action);   // skipped when gone
+
+    // ---- internals used by the object model ----
+    void registerComponent(Component& c);              // joins the creation-order list
+    void unregisterComponent(Component& c);
+    void awakeComponent(Component& c);                 // awake, then onEnable when enabled
+    bool isKeptScene(const Scene* s) const { return s && s == m_keptScene.get(); }
+    RoutineId startRoutineFor(Handle owner, Routine routine);
+    void setAssetResolver(std::function<Handle(const TypeInfo* type, std::string_view name)> resolver);
+    void onActivated(SceneObject& obj);                // awake/onEnable pass below obj
+    void onDeactivated(SceneObject& obj);              // onDisable pass, routines stop
+    void enableComponent(Component& c);
+    void disableComponent(Component& c);
+    void adoptRoot(SceneObject& obj, Scene* scene);    // obj becomes a root of scene
+    void dropRoot(SceneObject& obj);
+    bool isBuildingScene() const { return m_buildDepth > 0; }
+
+    struct Clock {
+        double time = 0, unscaledTime = 0, realtime = 0;
+        float dt = 0, unscaledDt = 0, timeScale = 1.0f;
+        float fixedDt = 0.02f;
+        double fixedAccumulator = 0;
+        uint64_t frame = 0;
+        bool inFixed = false;
+    };
+    const Clock& clock() const { return m_clock; }
+
+private:
+    struct RoutineEntry;
+    struct InvokeEntry;
+    struct Hook {
+        int id;
+        Phase phase;
+        std::function<void()> fn;
+    };
+    struct PendingDestroy {
+        Handle target;
+        double due;                                    // scaled time; 0 = end of this frame
+    };
+
+    void runHooks(Phase phase);
+    void startPass();
+    void runRoutines(bool fixedStep);
+    void finishRoutine(RoutineEntry& e);
+    void stopRoutinesOf(const std::vector<SceneObject*>& objects);
+    void runInvokes();
+    void runSceneLoads();
+    void endOfFrame();
+    void destroyObjectTree(SceneObject& obj);          // callbacks, unlink, free
+    void destroyComponent(Component& c);
+    void destroyTarget(Object& target);
+    void markPending(Object& target);
+    SceneObject* cloneTree(const SceneObject& original, Transform* parent, bool forceInactiveRoot);
+    Scene* newScene(std::string_view name);
+    void unloadScene(Scene& s);
+    std::optional<std::string> sceneTextFor(std::string_view name) const;
+    void forEachComponent(void (Component::*hook)());
+    bool resolveSceneValue(const FieldInfo& f, FieldKind kind, const nlohmann::json& j, Value& out,
+                           const std::unordered_map<int64_t, Handle>& ids);
+
+    Clock m_clock;
+    std::unordered_map<const SceneObject*, std::unique_ptr<SceneObject>> m_objects;
+    std::vector<std::unique_ptr<Scene>> m_scenes;       // in load order
+    std::vector<std::unique_ptr<Scene>> m_unloadedScenes;   // kept so stale Scene pointers read unloaded
+    std::function<Handle(const TypeInfo*, std::string_view)> m_assetResolver;
+    uint64_t m_fixedStepCount = 0;
+    std::unique_ptr<Scene> m_keptScene;
+    Scene* m_activeScene = nullptr;
+    Scene* m_buildTarget = nullptr;
+    int m_buildDepth = 0;
+    std::vector<Component*> m_components;               // creation order; null where destroyed
+    std::vector<Handle> m_pendingStart;
+    std::vector<std::unique_ptr<RoutineEntry>> m_routines;
+    RoutineId m_nextRoutineId = 1;
+    std::vector<InvokeEntry> m_invokes;
+    uint64_t m_nextInvokeSeq = 1;
+    std::vector<PendingDestroy> m_pendingDestroy;
+    std::vector<std::shared_ptr<Object>> m_destroyedAssets;
+    std::vector<std::pair<std::string, LoadSceneMode>> m_sceneRequests;
+    std::vector<std::pair<std::string, std::function<void(World&)>>> m_sceneBuilders;
+    std::vector<std::string> m_sceneFolders;
+    std::vector<std::shared_ptr<SceneSource>> m_sceneSources;
+    std::vector<Hook> m_hooks;
+    int m_nextHookId = 1;
+};
+
+template <typename T>
+T* World::findObjectOfType(bool includeInactive) const {
+    for (SceneObject* o : allObjects(includeInactive))
+        if (T* t = o->getComponent<T>()) return t;
+    return nullptr;
+}
+
+template <typename T>
+std::vector<T*> World::findObjectsOfType(bool includeInactive) const {
+    std::vector<T*> out;
+    for (SceneObject* o : allObjects(includeInactive))
+        for (T* t : o->getComponents<T>()) out.push_back(t);
+    return out;
+}
+
+// ---- free functions on the current world ----
+World& world();                                       // the current world; one must exist
+SceneObject* createObject(std::string name = "New Game Object");
+void destroy(Object* target, float delaySeconds = 0.0f);
+void destroyNow(Object* target);
+SceneObject* instantiate(const SceneObject& original);
+SceneObject* instantiate(const SceneObject& original, Vector3 position, Quaternion rotation,
+                         Transform* parent = nullptr);
+SceneObject* instantiateInactive(const SceneObject& original);
+void keepAcrossLoads(SceneObject* root);
+void loadScene(std::string_view name, LoadSceneMode mode = LoadSceneMode::Single);
+
+}  // namespace host
