@@ -66,46 +66,47 @@ std::vector<DVec> faceNormals(const std::vector<Vector3>& positions, const std::
 }
 
 // Position groups: vertices whose coordinates x 100000 round to the same integers share a group.
-// Non-finite or huge coordinates (no integer key) keep a group of their own.
+// Non-finite or huge coordinates (no integer key) keep a group of their own. Group ids follow the
+// first vertex of each group, so the result does not depend on hashing.
 std::vector<int32_t> positionGroups(const std::vector<Vector3>& positions, int32_t& groupCount) {
-    struct Keyed {
-        int64_t k[3];
-        uint32_t vertex;
-        bool keyed;
-    };
     constexpr double kScale = 100000.0;
     constexpr double kLimit = 9.0e18;
-    std::vector<Keyed> keys(positions.size());
-    for (size_t i = 0; i < positions.size(); ++i) {
-        Keyed& e = keys[i];
-        e.vertex = static_cast<uint32_t>(i);
-        e.keyed = true;
-        for (int a = 0; a < 3; ++a) {
-            double s = static_cast<double>(positions[i][a]) * kScale;
-            if (!std::isfinite(s) || std::abs(s) > kLimit) {
-                e.keyed = false;
-                e.k[a] = 0;
-            } else {
-                e.k[a] = std::llround(s);
-            }
-        }
-    }
-    auto less = [](const Keyed& a, const Keyed& b) {
-        if (a.keyed != b.keyed) return a.keyed;
-        if (!a.keyed) return a.vertex < b.vertex;
-        if (a.k[0] != b.k[0]) return a.k[0] < b.k[0];
-        if (a.k[1] != b.k[1]) return a.k[1] < b.k[1];
-        if (a.k[2] != b.k[2]) return a.k[2] < b.k[2];
-        return a.vertex < b.vertex;
+    struct Entry {
+        int64_t k[3];
+        int32_t group = -1;  // -1: empty slot
     };
-    std::sort(keys.begin(), keys.end(), less);
+    size_t capacity = 16;
+    while (capacity < positions.size() * 2) capacity <<= 1;
+    std::vector<Entry> table(capacity);
     std::vector<int32_t> group(positions.size());
     groupCount = 0;
-    for (size_t i = 0; i < keys.size(); ++i) {
-        bool same = i > 0 && keys[i].keyed && keys[i - 1].keyed && keys[i].k[0] == keys[i - 1].k[0] &&
-                    keys[i].k[1] == keys[i - 1].k[1] && keys[i].k[2] == keys[i - 1].k[2];
-        if (!same) ++groupCount;
-        group[keys[i].vertex] = groupCount - 1;
+    for (size_t i = 0; i < positions.size(); ++i) {
+        int64_t k[3];
+        bool keyed = true;
+        for (int a = 0; a < 3; ++a) {
+            double s = static_cast<double>(positions[i][a]) * kScale;
+            keyed = keyed && std::isfinite(s) && std::abs(s) <= kLimit;
+            k[a] = keyed ? std::llround(s) : 0;
+        }
+        if (!keyed) {
+            group[i] = groupCount++;
+            continue;
+        }
+        uint64_t h = uint64_t(k[0]) * 0x9E3779B97F4A7C15ULL ^ uint64_t(k[1]) * 0xC2B2AE3D27D4EB4FULL ^
+                     uint64_t(k[2]) * 0x165667B19E3779F9ULL;
+        h ^= h >> 29;
+        for (size_t slot = h & (capacity - 1);; slot = (slot + 1) & (capacity - 1)) {
+            Entry& e = table[slot];
+            if (e.group < 0) {
+                e = {{k[0], k[1], k[2]}, groupCount++};
+                group[i] = e.group;
+                break;
+            }
+            if (e.k[0] == k[0] && e.k[1] == k[1] && e.k[2] == k[2]) {
+                group[i] = e.group;
+                break;
+            }
+        }
     }
     return group;
 }
