@@ -14,18 +14,28 @@ using house::HGridData;
 using house::NodeGroup;
 
 // Rows of characters, one string per grid row y (index is y), one character per x:
-// '#' Wall, '.' Empty, 'D' Door, 'W' Window, ' ' Outside, 'S' StairsUp, 'l' LowWall, 'h' HighWall, 'n' EmptyNoCeiling.
+// '#' Wall, '.' Empty, 'D' Door, 'W' Window, ' ' Outside, 'S' StairsUp, 'l' LowWall, 'h' HighWall, 'n'
+// EmptyNoCeiling.
 inline GridCellType cellOf(char c) {
     switch (c) {
-        case '#': return GridCellType::Wall;
-        case '.': return GridCellType::Empty;
-        case 'D': return GridCellType::Door;
-        case 'W': return GridCellType::Window;
-        case 'S': return GridCellType::StairsUp;
-        case 'l': return GridCellType::LowWall;
-        case 'h': return GridCellType::HighWall;
-        case 'n': return GridCellType::EmptyNoCeiling;
-        default: return GridCellType::Outside;
+        case '#':
+            return GridCellType::Wall;
+        case '.':
+            return GridCellType::Empty;
+        case 'D':
+            return GridCellType::Door;
+        case 'W':
+            return GridCellType::Window;
+        case 'S':
+            return GridCellType::StairsUp;
+        case 'l':
+            return GridCellType::LowWall;
+        case 'h':
+            return GridCellType::HighWall;
+        case 'n':
+            return GridCellType::EmptyNoCeiling;
+        default:
+            return GridCellType::Outside;
     }
 }
 

@@ -58,15 +58,19 @@ struct LiteralDecomposer {
     }
 };
 
-bool notForbidden(GridCellType t) { return t != GridCellType::Forbidden; }
-bool footprint(GridCellType t) { return t != GridCellType::Outside && t != GridCellType::Forbidden; }
+bool notForbidden(GridCellType t) {
+    return t != GridCellType::Forbidden;
+}
+bool footprint(GridCellType t) {
+    return t != GridCellType::Outside && t != GridCellType::Forbidden;
+}
 
 TEST(Decomposition, SmallGridTakesTheLargestRectangleEachSweep) {
     // Row y = 0 all room; (0, 1) room, (1, 1) and (2, 1) wall.
     HouseScene s(paint({{"...", ".##"}}));
     std::vector<NodeGroup> groups = s.hg.decomposeGrid();
     ASSERT_GE(groups.size(), 3u);
-    EXPECT_EQ(groups[0], group(GridCellType::Empty, 0, 0, 3, 1) ) ;
+    EXPECT_EQ(groups[0], group(GridCellType::Empty, 0, 0, 3, 1));
     EXPECT_EQ(groups[1].kind, GridCellType::Wall);
     EXPECT_EQ((std::array{groups[1].x, groups[1].y, groups[1].w, groups[1].h}), (std::array{1, 1, 2, 1}));
     EXPECT_EQ((std::array{groups[2].x, groups[2].y, groups[2].w, groups[2].h}), (std::array{0, 1, 1, 1}));
@@ -162,7 +166,7 @@ TEST(Decomposition, StairsAreReplacedByTheRoomAroundThemAndCutAgainInTheirOwnPas
     std::vector<NodeGroup> groups = s.hg.decomposeGrid();
     ASSERT_TRUE(s.hg.gridWithStairsReplaced);
     EXPECT_EQ(s.hg.gridWithStairsReplaced->get(2, 1, 0), GridCellType::Empty);
-    EXPECT_EQ(s.hg.grid->get(2, 1, 0), GridCellType::StairsUp);   // the painted grid is back
+    EXPECT_EQ(s.hg.grid->get(2, 1, 0), GridCellType::StairsUp);  // the painted grid is back
     std::vector<NodeGroup> stairs;
     for (const auto& g : groups)
         if (g.kind == GridCellType::StairsUp) stairs.push_back(g);
@@ -182,8 +186,12 @@ TEST(Decomposition, StairsNeighbourWarnings) {
         GridCellType filled;
         const char* warning;
     } cases[] = {
-        {{"###", "#S#", "###"}, GridCellType::Empty, "WARNING: stairs at 1, 1 has no inside/outside neighbours."},
-        {{"# #", "#S#", "#.#"}, GridCellType::Empty, "WARNING: stairs at 1, 1 has both ROOM and OUTSIDE neighbours."},
+        {{"###", "#S#", "###"},
+         GridCellType::Empty,
+         "WARNING: stairs at 1, 1 has no inside/outside neighbours."},
+        {{"# #", "#S#", "#.#"},
+         GridCellType::Empty,
+         "WARNING: stairs at 1, 1 has both ROOM and OUTSIDE neighbours."},
         {{"# #", "#S#", "###"}, GridCellType::Outside, nullptr},
     };
     for (const Case& c : cases) {
@@ -216,7 +224,7 @@ TEST(Decomposition, RoomsTouchingTheBorderAreNotRegistered) {
     HouseScene s(paint({{
         "#####",
         "#...#",
-        "##.##",   // the room reaches the last row through (2, 3)
+        "##.##",  // the room reaches the last row through (2, 3)
         "##.##",
     }}));
     for (const auto& g : s.hg.decomposeGrid())

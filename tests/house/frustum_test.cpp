@@ -16,7 +16,9 @@ std::vector<Vector3> square(float z, float r, float cx = 0, float cy = 0) {
     return {{cx - r, cy - r, z}, {cx - r, cy + r, z}, {cx + r, cy + r, z}, {cx + r, cy - r, z}};
 }
 
-fPlane plane(Vector3 n, float d) { return fPlane{n, d}; }
+fPlane plane(Vector3 n, float d) {
+    return fPlane{n, d};
+}
 
 void setPolygon(Frustum2& f, const std::vector<Vector3>& p) {
     for (size_t i = 0; i < p.size(); ++i) f.points[i] = p[i];
@@ -42,8 +44,8 @@ TEST(Frustum, ViewNarrowsThroughAPortalPolygon) {
     EXPECT_NEAR(maxX, 5, 1e-4);
     EXPECT_NEAR(minX, 3, 1e-4);
     EXPECT_TRUE(through.isInside({8, 0, 10}));
-    EXPECT_FALSE(through.isInside({4.5f, 0, 10}));   // beside the portal
-    EXPECT_FALSE(through.isInside({12, 0, 10}));     // outside the first view
+    EXPECT_FALSE(through.isInside({4.5f, 0, 10}));  // beside the portal
+    EXPECT_FALSE(through.isInside({12, 0, 10}));    // outside the first view
     EXPECT_TRUE(through.canSeeBounds(fBounds({7, -1, 9}, {9, 1, 11})));
     EXPECT_FALSE(through.canSeeBounds(host::Bounds({0, 0, 10}, {1, 1, 1})));
 
@@ -83,7 +85,7 @@ TEST(Frustum, ClipEdgeCases) {
         onPlane += f.points[i].x == 0.3f;
     }
     EXPECT_EQ(onPlane, 2);
-    f.clipPlane = plane({-1, 0, 0}, 0.6f);   // keep x <= 0.6
+    f.clipPlane = plane({-1, 0, 0}, 0.6f);  // keep x <= 0.6
     f.clipByPlane();
     for (int i = 0; i < f.numPoints; ++i) EXPECT_LE(f.points[i].x, 0.6f);
 }
@@ -102,7 +104,7 @@ TEST(Frustum, AdjustToClipsByThePlanesThroughTheEye) {
 }
 
 TEST(Frustum, BoxAgainstPlane) {
-    fPlane p = plane({0, 1, 0}, -1);   // y >= 1 in front
+    fPlane p = plane({0, 1, 0}, -1);  // y >= 1 in front
     struct Case {
         Vector3 lo, hi;
         int side;
@@ -110,7 +112,7 @@ TEST(Frustum, BoxAgainstPlane) {
         {{0, 2, 0}, {1, 3, 1}, Frustum2::SIDE_FRONT},
         {{0, -3, 0}, {1, 0, 1}, Frustum2::SIDE_BACK},
         {{0, 0, 0}, {1, 2, 1}, Frustum2::SIDE_CROSS},
-        {{0, 1, 0}, {1, 2, 1}, Frustum2::SIDE_FRONT},   // on the plane counts as front
+        {{0, 1, 0}, {1, 2, 1}, Frustum2::SIDE_FRONT},  // on the plane counts as front
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Frustum2::boxOnPlaneSide(fBounds(c.lo, c.hi), p), c.side);
@@ -149,8 +151,10 @@ TEST(Frustum, CanSeeAWindingWhenAnyPointIsInside) {
     Frustum2 f;
     std::vector<Vector3> sq = square(10, 1);
     f.setupFor4Points({0, 0, 0}, sq.data());
-    geom::dWinding seen(geom::dVec3(0, 0, 5), geom::dVec3(30, 0, 5), geom::dVec3(30, 1, 5), geom::dVec3(20, 1, 5));
-    geom::dWinding hidden(geom::dVec3(10, 0, 5), geom::dVec3(30, 0, 5), geom::dVec3(30, 1, 5), geom::dVec3(20, 1, 5));
+    geom::dWinding seen(geom::dVec3(0, 0, 5), geom::dVec3(30, 0, 5), geom::dVec3(30, 1, 5),
+                        geom::dVec3(20, 1, 5));
+    geom::dWinding hidden(geom::dVec3(10, 0, 5), geom::dVec3(30, 0, 5), geom::dVec3(30, 1, 5),
+                          geom::dVec3(20, 1, 5));
     EXPECT_TRUE(f.canSee(seen));
     EXPECT_FALSE(f.canSee(hidden));
 }
@@ -174,7 +178,7 @@ TEST(Frustum, OverlongPolygonsAreCappedWithAnError) {
 TEST(FloatBounds, BoxOperations) {
     fBounds a({0, 0, 0}, {1, 1, 1});
     fBounds b({1, 0, 0}, {2, 1, 1});
-    EXPECT_TRUE(a.intersect(b));   // sharing a face
+    EXPECT_TRUE(a.intersect(b));  // sharing a face
     EXPECT_FALSE(a.intersect(fBounds({1.01f, 0, 0}, {2, 1, 1})));
     EXPECT_TRUE(a.isInside({1, 1, 0}));
     EXPECT_FALSE(a.isInside({1, 1.01f, 0}));
@@ -195,11 +199,11 @@ TEST(FloatBounds, BoxOperations) {
 
 TEST(FloatPlane, SignConventionOppositeTheKernel) {
     fPlane p;
-    p.Set3Points({0, 1, 0}, {0, 1, 1}, {1, 1, 0});   // (b-a)x(c-a) = (0,0,1)x(1,0,0) = (0,1,0)
+    p.Set3Points({0, 1, 0}, {0, 1, 1}, {1, 1, 0});  // (b-a)x(c-a) = (0,0,1)x(1,0,0) = (0,1,0)
     EXPECT_EQ(p.normal, Vector3(0, 1, 0));
     EXPECT_FLOAT_EQ(p.distance, -1);
     EXPECT_FLOAT_EQ(p.GetDistanceToPoint({5, 3, 5}), 2);
-    p.SetNormalAndPosition({0, 2, 0}, {0, 1, 0});   // distance from the unnormalised normal
+    p.SetNormalAndPosition({0, 2, 0}, {0, 1, 0});  // distance from the unnormalised normal
     EXPECT_EQ(p.normal, Vector3(0, 1, 0));
     EXPECT_FLOAT_EQ(p.distance, -2);
 }
@@ -214,7 +218,7 @@ TEST(FrustumPool, GrowsByThirtyTwoAndReusesAfterReset) {
     EXPECT_EQ(&fa.ALLOC_NEXT_FR(), first);
     for (int i = 0; i < 6; ++i) fa.ALLOC_NEXT_FR();
     EXPECT_EQ(fa.usedFrs, 7);
-    fa.ALLOC_NEXT_FR();   // the 8th
+    fa.ALLOC_NEXT_FR();  // the 8th
     EXPECT_EQ(fa.frs.size(), 40u);
     EXPECT_EQ(fa.usedFrs, 8);
 }

@@ -19,10 +19,11 @@ TEST(GridData, ReadsOutsideTheGridAnswerForbiddenOrMinusOne) {
     }
     EXPECT_EQ(g.get(2, 1, 1), GridCellType::Outside);
     EXPECT_EQ(n.get(2, 1, 1), 0);
-    EXPECT_EQ(HGridIntegers().get(0, 0, 0), -1);   // no data
-    g.set(5, 5, 0, GridCellType::Wall);            // out-of-grid writes change nothing
+    EXPECT_EQ(HGridIntegers().get(0, 0, 0), -1);  // no data
+    g.set(5, 5, 0, GridCellType::Wall);           // out-of-grid writes change nothing
     EXPECT_EQ(g.countFloor(GridCellType::Wall, 0), 0);
-    EXPECT_EQ((std::array{g.GetLength(0), g.GetLength(1), g.GetLength(2), g.GetLength(7)}), (std::array{3, 2, 2, 2}));
+    EXPECT_EQ((std::array{g.GetLength(0), g.GetLength(1), g.GetLength(2), g.GetLength(7)}),
+              (std::array{3, 2, 2, 2}));
 }
 
 TEST(GridData, StoredZeroFloorsReadAsOneAndAreRepaired) {
@@ -31,7 +32,7 @@ TEST(GridData, StoredZeroFloorsReadAsOneAndAreRepaired) {
     g.floors = 0;
     EXPECT_EQ(g.get(1, 1, 0), GridCellType::Wall);
     EXPECT_EQ(g.floors, 1);
-    HGridData z(2, 2, 0);   // made with no floors: still one readable floor
+    HGridData z(2, 2, 0);  // made with no floors: still one readable floor
     EXPECT_EQ(z.get(1, 1, 0), GridCellType::Outside);
     EXPECT_EQ(z.floors, 1);
 }
@@ -39,7 +40,8 @@ TEST(GridData, StoredZeroFloorsReadAsOneAndAreRepaired) {
 TEST(GridData, ConnectedToOutsideIgnoresCellsBeyondTheEdge) {
     HGridData g = paint({{"###", "#.#", "# #"}});
     EXPECT_TRUE(g.isConnectedToOutside(group(GridCellType::Empty, 1, 1, 1, 1)));
-    EXPECT_FALSE(g.isConnectedToOutside(group(GridCellType::Wall, 0, 0, 3, 1)));   // the ring above is off-grid
+    EXPECT_FALSE(
+        g.isConnectedToOutside(group(GridCellType::Wall, 0, 0, 3, 1)));  // the ring above is off-grid
     HGridData walled = paint({{"###", "#.#", "###"}});
     EXPECT_FALSE(walled.isConnectedToOutside(group(GridCellType::Empty, 1, 1, 1, 1)));
 }
@@ -122,7 +124,7 @@ TEST_F(Editing, FloorsAddCopyAndRemove) {
 }
 
 TEST_F(Editing, TogglePaintsFlipsAndIgnoresCellsOffTheGrid) {
-    hg.toggle(1, 1, GridCellType::Forbidden);   // not paintable: flips instead
+    hg.toggle(1, 1, GridCellType::Forbidden);  // not paintable: flips instead
     EXPECT_EQ(hg.grid->get(1, 1, 0), GridCellType::Wall);
     hg.toggle(1, 1, GridCellType::SpecialNotOutside);
     EXPECT_EQ(hg.grid->get(1, 1, 0), GridCellType::Empty);
@@ -191,7 +193,8 @@ TEST(TextDump, SmallGridByteForByte) {
     HouseGrid::HouseGridWriteText w;
     s.hg.writeToStream(w);
     EXPECT_EQ(w.s,
-              "// levels\n1\n// sizeX\n2\n// sizeY\n3\n// data\n// floor 0\n2 2 2\n2 0 2\n// rooms\n// roomCount\n0");
+              "// levels\n1\n// sizeX\n2\n// sizeY\n3\n// data\n// floor 0\n2 2 2\n2 0 2\n// rooms\n// "
+              "roomCount\n0");
 }
 
 TEST(TextDump, TwoFloorsAndRoomMarkersThroughTheClipboard) {

@@ -10,8 +10,12 @@ using namespace house_test;
 
 namespace {
 
-MaterialPtr mat(const char* n) { return geom::makeNamedMaterial(n); }
-std::string nameOf(const MaterialPtr& m) { return m ? m->materialName() : "<none>"; }
+MaterialPtr mat(const char* n) {
+    return geom::makeNamedMaterial(n);
+}
+std::string nameOf(const MaterialPtr& m) {
+    return m ? m->materialName() : "<none>";
+}
 
 struct Materials : ::testing::Test {
     HouseScene s;
@@ -30,7 +34,7 @@ struct Materials : ::testing::Test {
 };
 
 TEST_F(Materials, OverrideSettingWinsAndTheRestComesFromThePalette) {
-    EXPECT_EQ(s.hg.tryToFindWallMat(), nullptr);   // neither override nor palette
+    EXPECT_EQ(s.hg.tryToFindWallMat(), nullptr);  // neither override nor palette
     addPalette();
     auto& hmo = s.obj->addComponent<HouseMatsOverride>();
     hmo.mat_wall = mat("painted");
@@ -43,7 +47,7 @@ TEST_F(Materials, OverrideSettingWinsAndTheRestComesFromThePalette) {
     EXPECT_EQ(nameOf(s.hg.tryToFindTapestryMat()), "tapestry");
     EXPECT_EQ(nameOf(s.hg.tryToFindConcreteBareDirtyMat()), "dirty");
     EXPECT_EQ(nameOf(s.hg.tryToFindGlassMat()), "glass");
-    EXPECT_EQ(s.hg.tryToFindUnderRoofMat(), nullptr);   // empty list
+    EXPECT_EQ(s.hg.tryToFindUnderRoofMat(), nullptr);  // empty list
     EXPECT_EQ(nameOf(s.hg.tryToFindConcreteMat()).rfind("concrete", 0), 0u);
     hmo.mat_concrete = mat("smooth");
     EXPECT_EQ(nameOf(s.hg.tryToFindConcreteMat()), "smooth");
@@ -80,7 +84,7 @@ TEST(RoomTypeMaterials, LookupByTypeAndAlternatives) {
 
     const RoomTypeDef& k = defs.typedefs[0];
     EXPECT_EQ(nameOf(k.getRandomWallMaterial(5)), "w2");
-    EXPECT_EQ(nameOf(k.getRandomWallMaterial(5)), "w2");   // the same seed, the same material
+    EXPECT_EQ(nameOf(k.getRandomWallMaterial(5)), "w2");  // the same seed, the same material
     EXPECT_EQ(k.getRandomFloorMaterial(5), nullptr);
     // A room without a marker has index -1: the pick wraps to the last material instead of
     // reading before the array.

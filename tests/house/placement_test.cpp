@@ -10,26 +10,29 @@ namespace {
 
 TEST(SegmentVsRectangle, EdgesCornersAndCrossings) {
     host::Bounds bb;
-    bb.setMinMax({0, -1, 0}, {2, 1, 1});   // XZ rectangle 0..2 by 0..1
+    bb.setMinMax({0, -1, 0}, {2, 1, 1});  // XZ rectangle 0..2 by 0..1
     struct Case {
         Vector3 a, b;
         bool hits;
     } cases[] = {
-        {{0, 0, -1}, {0, 0, 2}, true},            // along the left edge
+        {{0, 0, -1}, {0, 0, 2}, true},  // along the left edge
         {{-0.001f, 0, -1}, {-0.001f, 0, 2}, false},
-        {{-1, 0, 0.5f}, {3, 0, 0.5f}, true},      // both ends outside, opposite sides
-        {{-1, 0, 0.5f}, {0.5f, 0, -1.001f}, false},   // passes beside the corner (0, 0)
-        {{0.5f, 0, 0.5f}, {0.6f, 0, 0.6f}, true}, // wholly inside
+        {{-1, 0, 0.5f}, {3, 0, 0.5f}, true},         // both ends outside, opposite sides
+        {{-1, 0, 0.5f}, {0.5f, 0, -1.001f}, false},  // passes beside the corner (0, 0)
+        {{0.5f, 0, 0.5f}, {0.6f, 0, 0.6f}, true},    // wholly inside
         {{3, 0, 3}, {4, 0, 4}, false},
-        {{3, 0, -1}, {-1, 0, 3}, true},           // diagonal through
+        {{3, 0, -1}, {-1, 0, 3}, true},  // diagonal through
     };
     for (const Case& c : cases)
         EXPECT_EQ(SegmentVSBounds2D::checkFor2DCollisionBoundsVsLineXZ(bb, c.a, c.b), c.hits)
             << c.a.x << "," << c.a.z << " - " << c.b.x << "," << c.b.z;
-    EXPECT_EQ(SegmentVSBounds2D::ComputeOutCode(-1, 5, 0, 0, 1, 1), SegmentVSBounds2D::LEFT | SegmentVSBounds2D::TOP);
+    EXPECT_EQ(SegmentVSBounds2D::ComputeOutCode(-1, 5, 0, 0, 1, 1),
+              SegmentVSBounds2D::LEFT | SegmentVSBounds2D::TOP);
     EXPECT_EQ(SegmentVSBounds2D::ComputeOutCode(1, 0, 0, 0, 1, 1), SegmentVSBounds2D::INSIDE);
-    EXPECT_TRUE(SegmentVSBounds2D::checkFor2DCollisionBoundsVsLineLoopXZ(bb, {{-1, 0, -1}, {1, 0, -1}, {1, 0, 3}}));
-    EXPECT_FALSE(SegmentVSBounds2D::checkFor2DCollisionBoundsVsLineLoopXZ(bb, {{5, 0, 5}, {6, 0, 5}, {6, 0, 6}}));
+    EXPECT_TRUE(
+        SegmentVSBounds2D::checkFor2DCollisionBoundsVsLineLoopXZ(bb, {{-1, 0, -1}, {1, 0, -1}, {1, 0, 3}}));
+    EXPECT_FALSE(
+        SegmentVSBounds2D::checkFor2DCollisionBoundsVsLineLoopXZ(bb, {{5, 0, 5}, {6, 0, 5}, {6, 0, 6}}));
 }
 
 TEST(PolygonEdges, NormalsAndLengthsOfASquare) {
@@ -50,8 +53,11 @@ TEST(AxisSnap, DirectionToAxisAndOffset) {
         Vector3 v;
         int axis;
         bool neg;
-    } cases[] = {{{-1, 0, 0}, 0, true}, {{0.95f, 0, 0.3f}, 0, false}, {{0, 0, -0.91f}, 2, true},
-                 {{0.7f, 0, 0.7f}, 1, false}, {{0, -1, 0}, 1, true}};
+    } cases[] = {{{-1, 0, 0}, 0, true},
+                 {{0.95f, 0, 0.3f}, 0, false},
+                 {{0, 0, -0.91f}, 2, true},
+                 {{0.7f, 0, 0.7f}, 1, false},
+                 {{0, -1, 0}, 1, true}};
     host::Bounds bb;
     bb.setMinMax({-1, -2, -3}, {1, 2, 3});
     for (const Case& c : cases) {
