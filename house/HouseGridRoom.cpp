@@ -122,20 +122,23 @@ void HouseGridRoom::setFurnitureVisibility(bool visible) {
 
 // ---- holes ----
 
-void HouseHoleInfo::setRoomA(HouseGridRoom& room, int x, int y, int floor) {
-    roomA = room.roomIndex;
-    roomAX = x;
-    roomAY = y;
-    roomAFloor = floor;
+namespace {
+void storeRoom(HouseGridRoom& room, int holeIndex, int x, int y, int floor, int& outRoom, int& outX,
+               int& outY, int& outFloor) {
+    outRoom = room.roomIndex;
+    outX = x;
+    outY = y;
+    outFloor = floor;
     room.registerHole(holeIndex);
+}
+}  // namespace
+
+void HouseHoleInfo::setRoomA(HouseGridRoom& room, int x, int y, int floor) {
+    storeRoom(room, holeIndex, x, y, floor, roomA, roomAX, roomAY, roomAFloor);
 }
 
 void HouseHoleInfo::setRoomB(HouseGridRoom& room, int x, int y, int floor) {
-    roomB = room.roomIndex;
-    roomBX = x;
-    roomBY = y;
-    roomBFloor = floor;
-    room.registerHole(holeIndex);
+    storeRoom(room, holeIndex, x, y, floor, roomB, roomBX, roomBY, roomBFloor);
 }
 
 void HouseHoleInfo::fixNullOtherRoomOfsOld() {
