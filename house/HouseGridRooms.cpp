@@ -36,7 +36,7 @@ StairsDef* HouseGrid::findStairsDefForBrush(const geom::Brush& br) const {
 
 RoomDef* HouseGrid::findRDforFlood(int flood) const {
     for (const auto& b : rooms)
-        if (b->floodIndex == flood && b->roomDef) return b->roomDef;
+        if (b->floodIndex == flood && b->roomDef) return b->roomDef.get();
     return nullptr;
 }
 
