@@ -125,7 +125,8 @@ void dragStep(PointerEventData& d) {
             d.eligibleForClick = false;
         }
     }
-    if (d.dragging && EventSystem::isAlive(d.pointerDrag.get()))
+    bool moving = d.delta.sqrMagnitude() > 0.0f;
+    if (d.dragging && moving && EventSystem::isAlive(d.pointerDrag.get()))
         execute<DragHandler>(d.pointerDrag.get(), [&](DragHandler& h) { h.onDrag(d); });
 }
 
