@@ -5,8 +5,8 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "host/content/ContentFiles.h"
 #include "host/content/Zip.h"
+#include "host/core/Files.h"
 #include "host/core/Log.h"
 #include "host/core/World.h"
 
@@ -304,7 +304,7 @@ std::optional<std::vector<uint8_t>> buildBundleFromFolder(const fs::path& folder
             if (e.is_regular_file() && !e.is_symlink()) found.push_back(e.path());
         std::sort(found.begin(), found.end());
         for (const auto& p : found) {
-            auto bytes = contentfs::readFile(p, ContentBundle::kMaxEntryBytes);
+            auto bytes = Files::readBytes(p.string(), ContentBundle::kMaxEntryBytes);
             if (!bytes) {
                 Log::error("Bundle source " + p.string() + " could not be read");
                 return std::nullopt;

@@ -12,11 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "host/core/Handle.h"
+#include "host/core/Object.h"
 
 namespace host {
 
-class SceneObject;
 class ZipArchive;
 
 enum class AssetType { Any, Text, Template, Mesh, Material, Texture, Sprite, Clip, PhysicMaterial };

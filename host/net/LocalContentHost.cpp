@@ -9,8 +9,9 @@
 
 #include <filesystem>
 
-#include "host/content/ContentFiles.h"
+#include "host/core/Files.h"
 #include "host/core/Log.h"
+#include "host/core/Paths.h"
 
 namespace host {
 
@@ -111,8 +112,8 @@ struct LocalContentHost::Impl {
             return;
         }
         std::string rel = req.path.size() > 1 ? req.path.substr(1) : std::string();
-        auto file = contentfs::resolveUnder(root, rel);
-        auto bytes = file ? contentfs::readFile(*file, kMaxServedFile) : std::nullopt;
+        auto file = Paths::resolveUnder(root.string(), rel);
+        auto bytes = file && Files::isFile(*file) ? Files::readBytes(*file, kMaxServedFile) : std::nullopt;
         if (!bytes) {
             res.status = 404;
             return;
@@ -152,7 +153,8 @@ bool LocalContentHost::start(const std::string& rootFolder, const std::string& c
         return false;
     }
     std::filesystem::path ca = std::filesystem::path(certFolder) / "content-host-ca.pem";
-    if (!contentfs::writeFileAtomic(ca, certificatePem(m_impl->cert.get()))) {
+    if (!Files::createFolders(certFolder) ||
+        !Files::writeText(ca.string(), certificatePem(m_impl->cert.get()))) {
         Log::error("Content host: could not write " + ca.string());
         return false;
     }

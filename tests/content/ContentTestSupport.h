@@ -8,7 +8,7 @@
 #include <functional>
 #include <string>
 
-#include "host/content/ContentFiles.h"
+#include "host/core/Files.h"
 #include "host/core/World.h"
 #include "host/net/Http.h"
 #include "host/net/LocalContentHost.h"
@@ -30,7 +30,9 @@ struct ScratchDir {
         std::filesystem::remove_all(path, ec);
     }
     void write(const std::string& rel, std::string_view bytes) const {
-        ASSERT_TRUE(host::contentfs::writeFileAtomic(path / rel, bytes));
+        auto p = path / rel;
+        ASSERT_TRUE(host::Files::createFolders(p.parent_path().string()));
+        ASSERT_TRUE(host::Files::writeText(p.string(), bytes));
     }
 };
 

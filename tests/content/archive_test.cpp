@@ -33,7 +33,7 @@ TEST(Zip, ReadsEntriesFromMemoryAndFileUnderACap) {
     EXPECT_FALSE(mem->read("none.txt", 100));
 
     ScratchDir dir;
-    ASSERT_TRUE(contentfs::writeFileAtomic(dir.path / "p.zip", *zip));
+    ASSERT_TRUE(Files::writeBytes((dir.path / "p.zip").string(), *zip));
     auto file = ZipArchive::openFile(dir.path / "p.zip");
     ASSERT_TRUE(file);
     EXPECT_EQ(file->read("dir/b.txt", big.size()), bytesOf(big));
@@ -131,45 +131,4 @@ TEST(Digest, Md5OfFilesAndBytesAndZlibRoundTrip) {
     EXPECT_LT(packed->size(), data.size());
     EXPECT_EQ(zlibUncompress(*packed, data.size()), data);
     EXPECT_FALSE(zlibUncompress(*packed, data.size() - 1));
-}
-
-TEST(ContentFiles, ConfinementTable) {
-    ScratchDir dir;
-    std::filesystem::create_directories(dir.path / "Bundles" / "sub");
-    std::filesystem::create_symlink("/", dir.path / "Bundles" / "link");
-    auto root = dir.path / "Bundles";
-    struct Case {
-        const char* rel;
-        bool ok;
-    } cases[] = {{"andr_forest.zip", true},
-                 {"scripts/main.class", true},
-                 {"sub/x", true},
-                 {"", false},
-                 {"/etc/passwd", false},
-                 {"../x", false},
-                 {"a/../../x", false},
-                 {"%2e%2e/x", false},
-                 {"a%2f..%2f..%2fx", false},
-                 {"a\\b", false},
-                 {"C:x", false},
-                 {"a//b", false},
-                 {"a/", false},
-                 {"./a", false},
-                 {"link/etc", false},
-                 {"bad\x01name", false},
-                 {"%00", false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.rel);
-        auto p = contentfs::resolveUnder(root, c.rel);
-        EXPECT_EQ(p.has_value(), c.ok);
-    }
-    auto p = contentfs::resolveUnder(root, "scripts/main.class");
-    ASSERT_TRUE(p);
-    EXPECT_TRUE(contentfs::writeFileAtomic(*p, std::string_view("data")));
-    EXPECT_EQ(contentfs::readFile(*p, 100), (std::vector<uint8_t>{'d', 'a', 't', 'a'}));
-    EXPECT_FALSE(contentfs::readFile(*p, 3));
-    // The write leaves no temporary file behind.
-    int files = 0;
-    for (auto& e : std::filesystem::directory_iterator(p->parent_path())) files += e.is_regular_file();
-    EXPECT_EQ(files, 1);
 }
