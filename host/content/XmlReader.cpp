@@ -76,6 +76,10 @@ const std::string& XmlReader::value() const {
     return t.type == XmlNodeType::Text ? t.text : kEmpty;
 }
 
+XmlNodeType XmlReader::peekNodeType() const {
+    return hasError() || m_next >= m_tokens.size() ? XmlNodeType::None : m_tokens[m_next].type;
+}
+
 bool XmlReader::isEmptyElement() const {
     return m_next > 0 && m_next <= m_tokens.size() && m_tokens[m_next - 1].empty;
 }

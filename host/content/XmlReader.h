@@ -29,6 +29,7 @@ public:
     const std::string& name() const;   // element name; "" for text
     const std::string& value() const;  // text; "" for elements
     bool isEmptyElement() const;
+    XmlNodeType peekNodeType() const;                  // the token `read` would give next; None at the end
 
 private:
     struct Token {
