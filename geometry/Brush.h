@@ -19,6 +19,7 @@ namespace geom {
 
 class Brush;
 class BrushSide;
+class Polyline;
 struct dBSPSimpleNode;
 
 using BrushPtr = std::shared_ptr<Brush>;
@@ -103,6 +104,7 @@ public:
     static BrushPtr createBrushSphere(double radius, int sides);
     static BrushPtr fromTwoFrames(const std::vector<dVec3>& frameA, const std::vector<dVec3>& frameB);
     static BrushPtr fromPathConvex(const std::vector<host::Vector3>& p, float posHeight, float negHeight);
+    static BrushPtr fromPathConvex(const Polyline& p, float posHeight, float negHeight);  // world nodes
     static BrushPtr fromPoints(const std::vector<dVec3>& pts);
     static BrushPtr fromPlanes(const std::vector<dPlane>& planes);
 
@@ -132,6 +134,7 @@ public:
     void setFacingSidesMaterial(const dVec3& p, const MaterialPtr& m);  // faces a viewer at p sees
     void setWindowFlag();
     void applyMaterialsFrom(const BrushMaterials* mats);
+    void tryToApplyMaterialsFrom(const host::Component* component);  // that object's BrushMaterials
 
     // Transforms: polygons move, planes are re-derived from them.
     void transformBrush(const host::Matrix4x4& localToWorld);

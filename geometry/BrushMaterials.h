@@ -3,6 +3,7 @@
 
 #include "geometry/Material.h"
 #include "geometry/dVec.h"
+#include "host/core/Object.h"
 
 namespace geom {
 
@@ -14,8 +15,11 @@ struct TexCoordsDef {
     double traveled = 0;  // carried; no projection reads it
 };
 
-// Set on a scene object in the editor; the object model adds the component side of it.
-struct BrushMaterials {
+// The materials a brush made from this object's outline or brush takes. Set in code for now: they
+// become scene fields once the host has material assets.
+class BrushMaterials : public host::Component {
+    HOST_COMPONENT(BrushMaterials, host::Component)
+public:
     MaterialPtr defaultMaterial;
     MaterialPtr wallsMaterial;
     MaterialPtr topMaterial;

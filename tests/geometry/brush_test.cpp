@@ -148,10 +148,15 @@ TEST(BrushTest, MaterialsByOrientation) {
     BrushPtr b = Brush::brushFromBounds(dVec3(0, 0, 0), dVec3(1, 1, 1));
     auto def = geom::makeNamedMaterial("def"), wall = geom::makeNamedMaterial("wall");
     auto top = geom::makeNamedMaterial("top"), bottom = geom::makeNamedMaterial("bottom");
-    geom::BrushMaterials only{def, nullptr, nullptr, nullptr};
+    geom::BrushMaterials only;
+    only.defaultMaterial = def;
     b->applyMaterialsFrom(&only);
     for (const auto& s : b->sides) EXPECT_EQ(s->material, def);
-    geom::BrushMaterials all{def, wall, top, bottom};
+    geom::BrushMaterials all;
+    all.defaultMaterial = def;
+    all.wallsMaterial = wall;
+    all.topMaterial = top;
+    all.bottomMaterial = bottom;
     b->applyMaterialsFrom(&all);
     EXPECT_EQ(b->sides[1]->material, bottom);  // normal +y: the bottom face
     EXPECT_EQ(b->sides[4]->material, top);     // normal -y: the top face
