@@ -56,6 +56,8 @@ public:
     void rotateAround(const dVec3& r, const dVec3& center);
     void transformSide(const host::Matrix4x4& localToWorld);
     void transformSideInverse(const host::Matrix4x4& localToWorld);
+    void transformSide(const host::Transform& t) { transformSide(t.localToWorldMatrix()); }
+    void transformSideInverse(const host::Transform& t) { transformSide(t.worldToLocalMatrix()); }
     void moveVertices(const std::vector<dVec3>& points, const dVec3& delta);
     void addPointsTo(dBounds& bb) const;
     host::Bounds calcBounds() const;  // zero box without a winding
@@ -139,6 +141,10 @@ public:
     // Transforms: polygons move, planes are re-derived from them.
     void transformBrush(const host::Matrix4x4& localToWorld);
     int transformBrushInverse(const host::Matrix4x4& localToWorld);
+    void transformBrush(const host::Transform& t) { transformBrush(t.localToWorldMatrix()); }
+    int transformBrushInverse(const host::Transform& t) {
+        return transformBrushInverse(t.localToWorldMatrix());
+    }
     void translate(const dVec3& v);
     void translate(double x, double y, double z) { translate(dVec3(x, y, z)); }
     void rotateAround(const dVec3& r, const dVec3& center);  // every face needs a polygon

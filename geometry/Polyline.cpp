@@ -313,12 +313,11 @@ BrushList Polyline::convertToBrushes(float posHeight, float negHeight) const {
         float height = 0;
         for (const Vector3& v : nodes) height += v[dropped];
         height /= static_cast<float>(nodes.size());
-        const host::Matrix4x4 toWorld = transform().localToWorldMatrix();
         for (Poly3 piece : toConvexPolysLocalSpace()) {
             if (piece.size() < 3) continue;  // a cleaned-down sliver: no solid to extrude
             for (Vector3& v : piece) v[dropped] = height;
             BrushPtr b = Brush::fromPathConvex(piece, posHeight, negHeight);
-            b->transformBrush(toWorld);
+            b->transformBrush(transform());
             out.push_back(b);
         }
     }

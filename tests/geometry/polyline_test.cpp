@@ -251,3 +251,15 @@ TEST_F(PolylineTest, InnerLineObjectIsASibling) {
     EXPECT_EQ(copy->nodes.size(), 4u);
     EXPECT_GT(copy->nodes[0].x, 0);
 }
+
+TEST_F(PolylineTest, BrushesMoveWithASceneTransform) {
+    host::SceneObject* o = world.createObject("holder");
+    o->transform().setPosition({0, 10, 0});
+    o->transform().setLocalScale({2, 2, 2});
+    auto b = geom::Brush::brushFromBounds(geom::dVec3(0, 0, 0), geom::dVec3(1, 1, 1));
+    b->transformBrush(o->transform());
+    EXPECT_NEAR(b->getVolume(), 8, 1e-5);
+    EXPECT_NEAR(b->getBounds().mins.y, 10, 1e-5);
+    EXPECT_EQ(b->transformBrushInverse(o->transform()), 6);
+    EXPECT_NEAR(b->getBounds().maxs.x, 1, 1e-5);
+}
