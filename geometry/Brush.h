@@ -14,6 +14,7 @@
 #include "geometry/dWinding.h"
 #include "host/core/Handle.h"
 #include "host/math/Matrix4x4.h"
+#include "host/render/Mesh.h"
 
 namespace geom {
 
@@ -67,7 +68,7 @@ public:
     void splitBrushSide(const dPlane& cutPlane, double epsilon, BrushSidePtr& b, BrushSidePtr& f) const;
 };
 
-class Brush {
+class Brush : public std::enable_shared_from_this<Brush> {
 public:
     dBounds myBB;                               // valid after recalcMyBounds
     host::Ref<house::StairsDef> stairsDef;      // weak: a scene component; carried only
@@ -168,7 +169,22 @@ public:
     static TexCoords computeSideTexCoords(const BrushSide& bs);
     static void calcTexCoords2(BrushSide& bs, const dVec3& corner, double traveled);
     static void calcSideTexCoordsForTexDef(BrushSide& bs, const TexCoordsDef& td);
+
+    // Scene objects. Each answers a new object in the active scene; the caller places it.
+    static host::SceneObject* convertBrushSidesToGameObject(SideList& sides, const std::string& newName,
+                                                            bool bCollision);
+    host::SceneObject* getGameObject(const MaterialPtr& mat, const std::string& objName, bool bCollision);
+    static host::SceneObject* getGameObject(const std::shared_ptr<host::Mesh>& mesh,
+                                            const std::vector<MaterialPtr>& mats, const std::string& name,
+                                            bool bCollision);
+    static host::SceneObject* getGameObject(const std::shared_ptr<host::Mesh>& mesh, const MaterialPtr& mat,
+                                            const std::string& name);  // always with a mesh collider
+    static host::SceneObject* getGameObject(const std::shared_ptr<host::Mesh>& mesh, const host::Color& c,
+                                            const std::string& name);
 };
+
+// A host mesh of the arrays: positions, normals, one texture set, one index list per submesh.
+std::shared_ptr<host::Mesh> toHostMesh(const MeshArrays& arrays);
 
 // Subtraction of cutters from brushes; new lists, pieces made by cloneBrush.
 BrushList subtractBrush(const BrushPtr& brush, const Brush& cutter);

@@ -6,6 +6,7 @@
 
 #include "host/core/Log.h"
 #include "host/core/World.h"
+#include "host/physics/Collider.h"
 
 namespace geom {
 
@@ -50,6 +51,9 @@ void Polyline::describe(host::TypeBuilder<Polyline>& t) {
         .method("ReverseWinding", &Polyline::ReverseWinding)
         .method("Reverse", &Polyline::Reverse)
         .method("ClearInstances", &Polyline::ClearInstances)
+        .method("InstantiateAsPoly", &Polyline::InstantiateAsPoly)
+        .method("InstantiateAsPolyReversed", &Polyline::InstantiateAsPolyReversed)
+        .method("SetupBoxColliders", &Polyline::SetupBoxColliders)
         .method("setYTo0", &Polyline::setYTo0)
         .method("setYTo5", &Polyline::setYTo5)
         .method("setYTo10", &Polyline::setYTo10)
@@ -340,6 +344,25 @@ void Polyline::generateInnerLineGameObject(float offset, const std::string& name
     copy.bCloseLoop = bCloseLoop;
 }
 
+void Polyline::instantiateAsPoly(bool reverse) {
+    ClearInstances();
+    std::vector<Poly3> pieces = toConvexPolysLocalSpace();
+    host::Log::info("Polyline makes " + std::to_string(pieces.size()) + " convex polygons.");
+    SideList sides;
+    for (Poly3& piece : pieces) {
+        if (piece.size() < 3) continue;  // a cleaned-down sliver has no face
+        if (reverse) std::reverse(piece.begin(), piece.end());
+        sides.push_back(std::make_shared<BrushSide>(piece));
+    }
+    host::SceneObject* obj = Brush::convertBrushSidesToGameObject(sides, "SidesObject", true);
+    if (!obj) return;
+    // The mesh is in this object's local space: keep the child's local placement at identity.
+    obj->transform().setParent(&transform(), false);
+    obj->transform().setLocalPosition(Vector3::zero());
+    obj->transform().setLocalRotation(host::Quaternion::identity());
+    obj->transform().setLocalScale(Vector3::one());
+}
+
 // ---- editing ----
 
 void Polyline::generateInnerLineGameObject_05u() {
@@ -376,6 +399,40 @@ void Polyline::ClearInstances() {
     for (int i = t.childCount() - 1; i >= 0; --i) {
         host::Transform* c = t.child(i);
         if (c && c->sceneObject().name() == "SidesObject") host::destroyNow(&c->sceneObject());
+    }
+}
+
+void Polyline::InstantiateAsPoly() {
+    host::Log::info("InstantiateAsPoly");
+    instantiateAsPoly(false);
+}
+
+void Polyline::InstantiateAsPolyReversed() {
+    host::Log::info("InstantiateAsPoly");
+    instantiateAsPoly(true);
+}
+
+void Polyline::SetupBoxColliders() {
+    host::Log::info("SetupBoxColliders");
+    if (nodes.size() < 2) {
+        host::Log::info("Can't SetupBoxColliders, must have at least 2 nodes!");
+        return;
+    }
+    host::Transform& t = transform();
+    for (int i = t.childCount() - 1; i >= 0; --i)
+        if (host::Transform* c = t.child(i)) host::destroyNow(&c->sceneObject());
+    for (size_t i = 1; i < nodes.size(); ++i) {
+        Vector3 a = getWorldPoint(static_cast<int>(i - 1)), b = getWorldPoint(static_cast<int>(i));
+        Vector3 along = b - a;
+        float length = along.magnitude();
+        host::SceneObject* edge = host::createObject("Edge" + std::to_string(i));
+        if (!edge) return;
+        edge->transform().setPosition((a + b) * 0.5f);
+        // Two nodes on one spot have no direction: such an edge keeps the identity rotation.
+        edge->transform().setRotation(length > 1e-5f ? host::Quaternion::lookRotation(along)
+                                                     : host::Quaternion::identity());
+        edge->addComponent<host::BoxCollider>().setSize({1, 1000, length});
+        edge->transform().setParent(&t, true);
     }
 }
 

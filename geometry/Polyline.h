@@ -81,6 +81,7 @@ public:
     std::vector<Poly3> toConvexPolysWorldSpace() const;
     BrushList convertToBrushes(float posHeight, float negHeight) const;  // world-space brushes
     void generateInnerLineGameObject(float offset, const std::string& name);
+    void instantiateAsPoly(bool reverse);  // the flat "SidesObject" mesh child
 
     // Editing.
     void generateInnerLineGameObject_05u();
@@ -90,6 +91,9 @@ public:
     void ReverseWinding();
     void Reverse();
     void ClearInstances();  // destroys the "SidesObject" children
+    void InstantiateAsPoly();
+    void InstantiateAsPolyReversed();
+    void SetupBoxColliders();  // one tall box per edge, as children
     void setYTo(float f);
     void setYTo0() { setYTo(0); }
     void setYTo5() { setYTo(5); }

@@ -75,6 +75,10 @@ public:
     static dWinding baseWindingForPlane(const dPlane& plane);  // square 4 x MAX_WORLD_COORD across
 
     MeshArrays getMesh() const;  // double-sided debug mesh "BrushMesh"
+    host::SceneObject* getGameObject(
+        const std::shared_ptr<host::Material>& material) const;  // "DebugWinding"
+    host::SceneObject* getGameObject(const host::Color& color) const;
+    static std::shared_ptr<host::Material> getMatforColor(const host::Color& color);  // 1 x 1 texture
 
     // Output of tryToMergeWith: coordinates of the merged points, or none. Read it before the next merge.
     static std::unique_ptr<TexCoords> nTexCoords;
