@@ -107,6 +107,23 @@ void BM_Bsp200OverlappingBrushes(benchmark::State& state) {
 }
 BENCHMARK(BM_Bsp200OverlappingBrushes)->Unit(benchmark::kMillisecond);
 
+// A prism over a 1000-sided outline: the BSP is one chain of a thousand nodes.
+void BM_BspChainOf1000Sides(benchmark::State& state) {
+    host::Log::setEchoToStderr(false);
+    std::vector<host::Vector3> ring;
+    for (int i = 0; i < 1000; ++i) {
+        double a = 2 * 3.141592653589793 * i / 1000;
+        ring.emplace_back(static_cast<float>(100 * std::cos(a)), 0.0f,
+                          static_cast<float>(-100 * std::sin(a)));
+    }
+    const geom::BrushList prism = {geom::Brush::fromPathConvex(ring, 1, -1)};
+    for (auto _ : state) {
+        auto tree = geom::dBSPSimple::buildBSP(prism, true);
+        benchmark::DoNotOptimize(tree->nodesCount);
+    }
+}
+BENCHMARK(BM_BspChainOf1000Sides)->Unit(benchmark::kMillisecond);
+
 // A simple star-shaped outline of 500 points with random radii.
 geom::Poly2 starPolygon(int n) {
     Lcg rng;

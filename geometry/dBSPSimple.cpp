@@ -241,6 +241,17 @@ void dBSPSimple::filterRooms(const HouseRoomList& rooms) {
     }
 }
 
+void dBSPSimple::showGeometry() const {
+    for (const auto& n : nodes) {
+        if (!n->solidBrushes.empty()) continue;
+        for (const BrushSidePtr& s : n->geometry) {
+            if (!s->winding) continue;
+            if (s->winding->hasColinearVertex()) host::Log::info("Col vertex!");
+            s->winding->getGameObject(host::Color(1, 0, 0, 1));
+        }
+    }
+}
+
 std::shared_ptr<dBSPSimpleNode> dBSPSimple::pointInLeaf(const dVec3& p) const {
     if (nodes.empty()) return nullptr;
     dBSPSimpleNode* n = nodes.front().get();

@@ -2,6 +2,7 @@
 
 #include "geometry/DebugBrushInfo.h"
 #include "geometry/Polyline.h"
+#include "geometry/dBSPSimple.h"
 #include "host/core/Log.h"
 #include "host/core/World.h"
 #include "host/physics/Collider.h"
@@ -108,4 +109,14 @@ TEST_F(SceneTest, PolylineFlatMeshChild) {
     EXPECT_EQ(child->localPosition(), Vector3(0, 0, 0));
     EXPECT_TRUE(child->sceneObject().getComponent<host::MeshCollider>());
     EXPECT_GT(child->sceneObject().getComponent<host::MeshFilter>()->sharedMesh()->indexCount(), 0);
+}
+
+TEST_F(SceneTest, BspShowsItsVisibleSurfaces) {
+    auto tree = geom::dBSPSimple::buildBSP({Brush::brushFromBounds(dVec3(0, 0, 0), dVec3(1, 1, 1))}, true);
+    host::LogCapture log;
+    tree->showGeometry();
+    int shown = 0;
+    for (host::SceneObject* o : world.activeScene()->roots()) shown += o->name() == "DebugWinding";
+    EXPECT_EQ(shown, 6);
+    EXPECT_FALSE(log.contains(host::LogLevel::Info, "Col vertex!"));
 }
