@@ -156,6 +156,9 @@ public:
 
     // CSG on this brush (the receiver is not changed).
     void splitBrush(const dPlane& pl, const MaterialPtr& m, BrushPtr& f, BrushPtr& b) const;
+    // SIDE_FRONT or SIDE_BACK when every polygon point lies on that side of pl or within 1e-6 of
+    // it (and some clearly on that side), else SIDE_CROSS.
+    int planeSide(const dPlane& pl) const;
     static SideList cutBrushFromSide(const BrushSidePtr& face, const Brush& cutter);
     static SideList cutBrushFromSides(const SideList& sides, const Brush& cutter);
     static SideList cutBrushesFromSide(const BrushSidePtr& bs, const BrushList& brushes);

@@ -14,11 +14,17 @@ namespace {
 // a cut thinner than this would only leave a sliver that is dropped as invalid.
 constexpr double kWhollyOnOneSide = 1e-6;
 
-// SIDE_FRONT or SIDE_BACK when no polygon point lies clearly on the other side of pl and some lie
-// clearly on this one (points on the plane allowed), else SIDE_CROSS.
-int wholeSide(const Brush& br, const dPlane& pl) {
+bool hasPolygon(const Brush& br) {
+    for (const BrushSidePtr& s : br.sides)
+        if (s->winding) return true;
+    return false;
+}
+
+}  // namespace
+
+int Brush::planeSide(const dPlane& pl) const {
     bool front = false, back = false;
-    for (const BrushSidePtr& s : br.sides) {
+    for (const BrushSidePtr& s : sides) {
         if (!s->winding) continue;
         for (const dVec3& v : s->winding->p) {
             double d = pl.distanceTo(v);
@@ -34,19 +40,11 @@ int wholeSide(const Brush& br, const dPlane& pl) {
     return dWinding::SIDE_CROSS;
 }
 
-bool hasPolygon(const Brush& br) {
-    for (const BrushSidePtr& s : br.sides)
-        if (s->winding) return true;
-    return false;
-}
-
-}  // namespace
-
 void Brush::splitBrush(const dPlane& pl, const MaterialPtr& m, BrushPtr& f, BrushPtr& b) const {
     f.reset();
     b.reset();
     // A brush wholly on one side comes back as its copy there; skip the polygon rebuild.
-    if (int side = wholeSide(*this, pl); side != dWinding::SIDE_CROSS) {
+    if (int side = planeSide(pl); side != dWinding::SIDE_CROSS) {
         BrushPtr copy = cloneBrush();
         copy->bNeverCopyMaterialFromCutter = bNeverCopyMaterialFromCutter;
         copy->removeEmptyFaces();
