@@ -4,6 +4,7 @@
 #include "geometry/Material.h"
 #include "geometry/dVec.h"
 #include "host/core/Object.h"
+#include "host/render/Material.h"
 
 namespace geom {
 
@@ -15,15 +16,17 @@ struct TexCoordsDef {
     double traveled = 0;  // carried; no projection reads it
 };
 
-// The materials a brush made from this object's outline or brush takes. Set in code for now: they
-// become scene fields once the host has material assets.
+// The render materials a brush made from this object's outline or brush takes for its default,
+// wall, top and bottom faces; each may be none. Set in the scene editor.
 class BrushMaterials : public host::Component {
     HOST_COMPONENT(BrushMaterials, host::Component)
 public:
-    MaterialPtr defaultMaterial;
-    MaterialPtr wallsMaterial;
-    MaterialPtr topMaterial;
-    MaterialPtr bottomMaterial;
+    std::shared_ptr<host::Material> defaultMaterial;
+    std::shared_ptr<host::Material> wallsMaterial;
+    std::shared_ptr<host::Material> topMaterial;
+    std::shared_ptr<host::Material> bottomMaterial;
+
+    static void describe(host::TypeBuilder<BrushMaterials>& t);
 };
 
 }  // namespace geom

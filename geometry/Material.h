@@ -42,9 +42,9 @@ using MaterialPtr = std::shared_ptr<SurfaceMaterial>;  // shared; null means no 
 inline MaterialPtr makeNamedMaterial(std::string name) {
     return std::make_shared<NamedMaterial>(std::move(name));
 }
-inline MaterialPtr wrapMaterial(std::shared_ptr<host::Material> m) {
-    return m ? std::make_shared<HostMaterial>(std::move(m)) : nullptr;
-}
+// The face material of a render material: the same one for as long as it is in use, so faces of one
+// render material form one mesh run. None for none.
+MaterialPtr wrapMaterial(const std::shared_ptr<host::Material>& m);
 // The render material behind a face material; null for none and for name-only materials.
 inline std::shared_ptr<host::Material> toHostMaterial(const MaterialPtr& m) {
     auto* h = dynamic_cast<const HostMaterial*>(m.get());

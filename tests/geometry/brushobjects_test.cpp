@@ -120,3 +120,24 @@ TEST_F(SceneTest, BspShowsItsVisibleSurfaces) {
     EXPECT_EQ(shown, 6);
     EXPECT_FALSE(log.contains(host::LogLevel::Info, "Col vertex!"));
 }
+
+TEST_F(SceneTest, BrushMaterialsAreSceneFields) {
+    const host::TypeInfo* t = host::TypeRegistry::find("BrushMaterials");
+    ASSERT_TRUE(t);
+    for (const char* f : {"defaultMaterial", "wallsMaterial", "topMaterial", "bottomMaterial"}) {
+        const host::FieldInfo* info = t->findField(f);
+        ASSERT_TRUE(info) << f;
+        EXPECT_EQ(info->kind, host::FieldKind::AssetRef);
+    }
+    // A polyline's brushes take the materials of the component on its object.
+    host::SceneObject* o = world.createObject("yard");
+    auto& p = o->addComponent<geom::Polyline>();
+    p.nodes = {{0, 0, 0}, {0, 0, 2}, {2, 0, 2}, {2, 0, 0}};
+    auto grass = host::Material::create("Standard");
+    o->addComponent<geom::BrushMaterials>().topMaterial = grass;
+    geom::BrushList l = p.convertToBrushes(1, -1);
+    ASSERT_EQ(l.size(), 1u);
+    int tops = 0;
+    for (const auto& s : l[0]->sides) tops += geom::toHostMaterial(s->material) == grass;
+    EXPECT_EQ(tops, 1);
+}

@@ -215,9 +215,10 @@ TEST_F(PolylineTest, BrushesFromOutlines) {
     // A concave outline at local height 5 on an object at y = 1: the pieces stand at y = 6.
     Polyline& u = make(
         {{0, 5, 0}, {3, 5, 0}, {3, 5, 3}, {2, 5, 3}, {2, 5, 1}, {1, 5, 1}, {1, 5, 3}, {0, 5, 3}}, {0, 1, 0});
-    auto mats = std::make_shared<geom::NamedMaterial>("hedge");
+    auto hedge = host::Material::create("Standard");
     geom::BrushMaterials& bm = u.sceneObject().addComponent<geom::BrushMaterials>();
-    bm.defaultMaterial = mats;
+    bm.defaultMaterial = hedge;
+    geom::MaterialPtr mats = geom::wrapMaterial(hedge);
     geom::BrushList pieces = u.convertToBrushes(1, -1);
     ASSERT_GE(pieces.size(), 2u);
     double volume = 0;
