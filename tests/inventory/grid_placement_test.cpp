@@ -142,7 +142,9 @@ TEST_F(PlacementTest, AnItemMovedFromAContainerLeavesItsListAndTile) {
     EXPECT_EQ(other.currentContainer.get(), &crate);
     ASSERT_EQ(other.objects.size(), 2u);
     UIGridObject* oldTile = tileOf(colt);
+    host::LogCapture taken;
     ASSERT_TRUE(mine.addItem(colt, false));
+    EXPECT_TRUE(taken.contains(host::LogLevel::Info, "Item taken out: pfb_WP_Colt(Clone)"));
     EXPECT_EQ(other.objects.size(), 1u);
     EXPECT_TRUE(oldTile->sceneObject().isPendingDestroy());
     ASSERT_EQ(crate.items.size(), 1u);
