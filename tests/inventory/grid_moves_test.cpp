@@ -17,8 +17,8 @@ TEST_F(MovesTest, DropOnAFreeCellMovesTheTileAndSendsItLast) {
     EXPECT_EQ(cellX(t), 3);
     EXPECT_EQ(cellY(t), 1);
     EXPECT_EQ(g.objects.back().get(), t);
-    EXPECT_EQ(g.findSlotByGridPos(0, 0)->color, host::Color::white());
-    EXPECT_EQ(g.findSlotByGridPos(3, 1)->color, host::Color::gray());
+    EXPECT_EQ(g.findSlotByGridPos(0, 0)->color(), host::Color::white());
+    EXPECT_EQ(g.findSlotByGridPos(3, 1)->color(), host::Color::gray());
     EXPECT_EQ(t->transform().parent(), &g.findSlotByGridPos(3, 1)->transform());
     EXPECT_TRUE(player->bAmmoGuiDirty);
     // Onto the other tile: different kinds never merge.
@@ -57,7 +57,7 @@ TEST_F(MovesTest, WeaponSlotArmsAndDisarmsThePlayer) {
 
     // Grid tile onto the occupied slot: the rifle goes into the grid column by column, the colt is held.
     host::LogCapture log;
-    ASSERT_TRUE(g.placeItemOnCurrentWeaponSlot(tileOf(colt)));
+    ASSERT_TRUE(g.placeItemOnCurrentWeaponSlot(weaponSlotPoint(g), tileOf(colt)));
     EXPECT_TRUE(log.contains(host::LogLevel::Info, "[0] OnItemEquipped: weapon is pfb_WP_Colt(Clone)!"));
     EXPECT_EQ(g.getWeapon(), colt);
     EXPECT_EQ(player->targetActivateWeapon.get(), colt);
@@ -77,7 +77,7 @@ TEST_F(MovesTest, OccupiedWeaponSlotWithNoRoomForItsTileMovesNothing) {
     ViewWeapon* colt = make(ItemType::WP_Colt, 7);
     g.setCurWeapon(rifle);
     ASSERT_TRUE(g.addItem(colt, false));
-    EXPECT_FALSE(g.placeItemOnCurrentWeaponSlot(tileOf(colt)));
+    EXPECT_FALSE(g.placeItemOnCurrentWeaponSlot(weaponSlotPoint(g), tileOf(colt)));
     EXPECT_EQ(g.getWeapon(), rifle);
     EXPECT_EQ(cellX(tileOf(colt)), 0);
     EXPECT_EQ(g.objects.size(), 2u);
@@ -120,7 +120,7 @@ TEST_F(MovesTest, QueriesCountWeaponsAsOneAndStacksByTheirCount) {
     EXPECT_TRUE(g.hasAmmoOfType(ItemType::Ammo_Pistol_9mm));
     EXPECT_FALSE(g.hasAmmoOfType(ItemType::WP_Colt));
     EXPECT_TRUE(g.hasItemOfType({ItemType::Stone, ItemType::WP_Colt}));
-    UIGridObject* bare = g.addItem(3, 1, 1, 1);
+    UIGridObject* bare = g.addItem(3, 1, 1, 1, nullptr);
     bare->sceneObject().setName("bare");
     host::LogCapture log;
     EXPECT_EQ(g.countAmmo(ItemType::Ammo_Pistol_9mm), 42);
@@ -129,7 +129,7 @@ TEST_F(MovesTest, QueriesCountWeaponsAsOneAndStacksByTheirCount) {
 
 TEST_F(MovesTest, TakingAmmoEmptiesStacksInOrderAndDestroysWhatItEmptied) {
     UIGridInventory& g = makeGrid(4, 2);
-    g.addItem(3, 1, 1, 1);  // a tile without an item is passed over
+    g.addItem(3, 1, 1, 1, nullptr);  // a tile without an item is passed over
     ViewWeapon* s12 = make(ItemType::Ammo_Pistol_9mm, 60);
     ViewWeapon* s30 = make(ItemType::Ammo_Pistol_9mm, 30);
     ASSERT_TRUE(g.addItem(s12, false));

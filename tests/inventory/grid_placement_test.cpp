@@ -45,7 +45,7 @@ TEST_F(PlacementTest, RoomTestAndFirstFreePlaceOnSmallGrids) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         UIGridInventory& g = makeGrid(r.gw, r.gh);
-        for (Box b : r.taken) ASSERT_NE(g.addItem(b.x, b.y, b.w, b.h), nullptr);
+        for (Box b : r.taken) ASSERT_NE(g.addItem(b.x, b.y, b.w, b.h, nullptr), nullptr);
         int x = -1, y = -1;
         EXPECT_EQ(g.findSlotFor(x, y, r.w, r.h, nullptr), r.found);
         EXPECT_EQ(x, r.x);
@@ -58,12 +58,12 @@ TEST_F(PlacementTest, FootprintsMayNotLeaveTheGridLeftOrUpAndTilesBlockTheirWhol
     EXPECT_FALSE(g.canPlaceAt(0, 0, 2, 1, nullptr));
     EXPECT_TRUE(g.canPlaceAt(1, 0, 2, 1, nullptr));
     EXPECT_FALSE(g.canPlaceAt(1, 1, 1, 3, nullptr));
-    UIGridObject* t = g.addItem(3, 2, 2, 3);  // covers columns 2-3, rows 0-2
+    UIGridObject* t = g.addItem(3, 2, 2, 3, nullptr);  // covers columns 2-3, rows 0-2
     for (int x = 0; x < 8; ++x)
         for (int y = 0; y < 5; ++y) {
             bool covered = x >= 2 && x <= 3 && y <= 2;
             EXPECT_EQ(g.findObjectForslot(x, y, nullptr), covered ? t : nullptr) << x << "," << y;
-            EXPECT_EQ(g.findSlotByGridPos(x, y)->color == host::Color::gray(), covered) << x << "," << y;
+            EXPECT_EQ(g.findSlotByGridPos(x, y)->color() == host::Color::gray(), covered) << x << "," << y;
         }
     EXPECT_FALSE(g.canPlaceAt(4, 0, 3, 1, nullptr));
     EXPECT_TRUE(g.canPlaceAt(4, 0, 3, 1, t));  // a tile never blocks itself
@@ -178,7 +178,7 @@ TEST_F(PlacementTest, DestroyingAnItemRemovesItsTile) {
     host::destroy(&colt->sceneObject());
     world.step();
     EXPECT_TRUE(g.objects.empty());
-    EXPECT_EQ(g.findSlotByGridPos(0, 0)->color, host::Color::white());
+    EXPECT_EQ(g.findSlotByGridPos(0, 0)->color(), host::Color::white());
     EXPECT_FALSE(g.hasItemOfType(ItemType::WP_Colt));
 }
 

@@ -10,7 +10,7 @@ TEST_F(BridgeTest, ListenerPassesGridChangesToThePlayer) {
     InventoryEventsListener* l = InventoryEventsListener::Singleton.get();
     ASSERT_NE(l, nullptr);
     UIGridInventory& g = makeGrid(2, 2);
-    UIGridObject* bare = g.addItem(0, 0, 1, 1);
+    UIGridObject* bare = g.addItem(0, 0, 1, 1, nullptr);
     ViewWeapon* colt = make(ItemType::WP_Colt, 7);
     colt->setOwner(&g.sceneObject());
 
