@@ -31,8 +31,9 @@
     X(WP_SciFi_HandGun, 92)
 // clang-format on
 
-// Every kind of item; saved item records carry it as an unsigned 16-bit value.
-HOST_ENUM(ItemType, uint16_t, ITEM_TYPE_LIST)
+// Every kind of item, held as a 32-bit value so that a wider number never wraps onto a real kind;
+// saved item records carry it as an unsigned 16-bit value.
+HOST_ENUM(ItemType, int32_t, ITEM_TYPE_LIST)
 
 inline constexpr int ItemTypeCount = 93;  // values 0..92, no gaps
 
