@@ -238,21 +238,7 @@ Vector3 Polyline::calcWorldCenter() const {
     return transform().transformPoint(calcLocalCenter());
 }
 
-host::Bounds Polyline::calcWorldBounds() const {
-    // Centre through the transform; each world half-size sums the local half-sizes as the
-    // transform turns and scales them, so the result encloses the turned box.
-    host::Bounds local = calcLocalBounds();
-    const host::Transform& t = transform();
-    Vector3 ex = t.transformVector({local.extents.x, 0, 0});
-    Vector3 ey = t.transformVector({0, local.extents.y, 0});
-    Vector3 ez = t.transformVector({0, 0, local.extents.z});
-    host::Bounds world;
-    world.center = t.transformPoint(local.center);
-    world.extents = {std::abs(ex.x) + std::abs(ey.x) + std::abs(ez.x),
-                     std::abs(ex.y) + std::abs(ey.y) + std::abs(ez.y),
-                     std::abs(ex.z) + std::abs(ey.z) + std::abs(ez.z)};
-    return world;
-}
+host::Bounds Polyline::calcWorldBounds() const { return transform().transformBounds(calcLocalBounds()); }
 
 std::vector<Vector3> Polyline::getWorldNodes() const {
     std::vector<Vector3> out;
