@@ -12,10 +12,10 @@ namespace SVM {
 class SVMObject : public host::Component {
     HOST_COMPONENT_NAMED(SVMObject, host::Component, "SVM.SVMObject")
 public:
-    ASTVariableList vars;                                   // the object's script variables
+    ASTVariableList vars;  // the object's script variables
 
-    ValuePtr getPropertyValue(const std::string& name);     // a name never set reads a Null value
-    ValuePtr setPropertyValue(const std::string& name, const ValuePtr& value);   // answers a Null value
+    ValuePtr getPropertyValue(const std::string& name);  // a name never set reads a Null value
+    ValuePtr setPropertyValue(const std::string& name, const ValuePtr& value);  // answers a Null value
 };
 
 // The object's script object, added when it has none; null for null.

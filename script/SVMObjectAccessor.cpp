@@ -17,7 +17,8 @@ public:
         found = false;
         return nullptr;
     }
-    ValuePtr set(PropertyTable, SVMObjectAccessor&, const std::string&, const ValuePtr&, bool& found) override {
+    ValuePtr set(PropertyTable, SVMObjectAccessor&, const std::string&, const ValuePtr&,
+                 bool& found) override {
         found = false;
         return nullptr;
     }
@@ -28,12 +29,17 @@ PropertyTables* g_tables = nullptr;
 
 }  // namespace
 
-void setPropertyTables(PropertyTables* tables) { g_tables = tables; }
-PropertyTables& propertyTables() { return g_tables ? *g_tables : g_emptyTables; }
+void setPropertyTables(PropertyTables* tables) {
+    g_tables = tables;
+}
+PropertyTables& propertyTables() {
+    return g_tables ? *g_tables : g_emptyTables;
+}
 
 SVMObjectAccessor::SVMObjectAccessor(std::shared_ptr<ValueList> list) : array(std::move(list)) {}
 
-SVMObjectAccessor::SVMObjectAccessor(std::shared_ptr<const host::Collision> collision) : col(std::move(collision)) {}
+SVMObjectAccessor::SVMObjectAccessor(std::shared_ptr<const host::Collision> collision)
+    : col(std::move(collision)) {}
 
 std::shared_ptr<SVMObjectAccessor> SVMObjectAccessor::ofScriptObject(SVMObject* object) {
     auto h = std::make_shared<SVMObjectAccessor>();
@@ -205,8 +211,8 @@ ValuePtr SVMObjectAccessor::getArrayElement(int i) const {
     if (!array) return nullptr;
     int size = getArraySize();
     if (i < 0 || i >= size) {
-        host::Log::error("getArrayElement: SVM array index out of range (" + std::to_string(i) + ") while size is " +
-                         std::to_string(size));
+        host::Log::error("getArrayElement: SVM array index out of range (" + std::to_string(i) +
+                         ") while size is " + std::to_string(size));
         return nullptr;
     }
     return (*array)[static_cast<size_t>(i)];
@@ -216,8 +222,8 @@ void SVMObjectAccessor::setArrayElement(int i, const ValuePtr& v) {
     if (!array) return;
     int size = getArraySize();
     if (i < 0 || i >= size) {
-        host::Log::error("setArrayElement: SVM array index out of range (" + std::to_string(i) + ") while size is " +
-                         std::to_string(size));
+        host::Log::error("setArrayElement: SVM array index out of range (" + std::to_string(i) +
+                         ") while size is " + std::to_string(size));
         return;
     }
     (*array)[static_cast<size_t>(i)] = v;
@@ -246,8 +252,8 @@ void SVMObjectAccessor::insertToArray(int i, const ValuePtr& v) {
     }
     int size = getArraySize();
     if (i < 0 || i > size) {
-        host::Log::error("insertToArray: SVM array index out of range (" + std::to_string(i) + ") while size is " +
-                         std::to_string(size));
+        host::Log::error("insertToArray: SVM array index out of range (" + std::to_string(i) +
+                         ") while size is " + std::to_string(size));
         return;
     }
     array->insert(array->begin() + i, v);
@@ -266,12 +272,16 @@ bool SVMObjectAccessor::tableMember(PropertyTable& out, bool forWrite) const {
     // Reads try the material before the mesh renderer and the image before the text; writes
     // the other way round.
     const std::pair<bool, PropertyTable> reads[] = {
-        {mat.get() != nullptr, PropertyTable::Material}, {img.get() != nullptr, PropertyTable::Image},
-        {txt.get() != nullptr, PropertyTable::Text},     {mr.get() != nullptr, PropertyTable::MeshRenderer},
+        {mat.get() != nullptr, PropertyTable::Material},
+        {img.get() != nullptr, PropertyTable::Image},
+        {txt.get() != nullptr, PropertyTable::Text},
+        {mr.get() != nullptr, PropertyTable::MeshRenderer},
     };
     const std::pair<bool, PropertyTable> writes[] = {
-        {mr.get() != nullptr, PropertyTable::MeshRenderer}, {mat.get() != nullptr, PropertyTable::Material},
-        {txt.get() != nullptr, PropertyTable::Text},        {img.get() != nullptr, PropertyTable::Image},
+        {mr.get() != nullptr, PropertyTable::MeshRenderer},
+        {mat.get() != nullptr, PropertyTable::Material},
+        {txt.get() != nullptr, PropertyTable::Text},
+        {img.get() != nullptr, PropertyTable::Image},
     };
     const std::pair<bool, PropertyTable> rest[] = {
         {rb.get() != nullptr, PropertyTable::Rigidbody}, {cam.get() != nullptr, PropertyTable::Camera},

@@ -31,7 +31,8 @@ public:
         if (name == "breakpoint") return nullptr;
         if (name == "printf") {
             if (args)
-                for (const auto& v : *args) host::Log::info("[SVM]: " + (v ? v->getStringValue() : std::string()));
+                for (const auto& v : *args)
+                    host::Log::info("[SVM]: " + (v ? v->getStringValue() : std::string()));
             return nullptr;
         }
         if (name == "makeArray") return SVM::ScriptValue::makeArray(args ? *args : SVM::ValueList{});

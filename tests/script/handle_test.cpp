@@ -30,7 +30,8 @@ public:
     ValuePtr get(PropertyTable table, SVMObjectAccessor& h, const std::string& name, bool& found) override {
         asked.push_back(table);
         found = true;
-        if (table == PropertyTable::Common && name == "position") return ScriptValue::makeVector(h.getPosition());
+        if (table == PropertyTable::Common && name == "position")
+            return ScriptValue::makeVector(h.getPosition());
         if (table == PropertyTable::Common && name == "name") return ScriptValue::makeString(h.getName());
         if (table == PropertyTable::Camera && name == "fov") return ScriptValue::makeFloat(fov);
         found = false;
