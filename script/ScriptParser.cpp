@@ -520,21 +520,16 @@ ScriptBlock* ScriptParser::linkLoopExit(const std::vector<ScriptBlock*>& blocks,
 }
 
 void ScriptParser::linkBreak(const std::vector<ScriptBlock*>& blocks, int i) {
-    ScriptBlock* target = linkLoopExit(blocks, i);
-    if (!target) {
-        host::Log::error("LinkBreak: failed to find jump target for break");
-        return;
-    }
-    blocks[static_cast<size_t>(i)]->alwaysJumpTowards = target;
+    linkToLoopExit(blocks, i, "LinkBreak: failed to find jump target for break");
 }
 
 void ScriptParser::linkContinue(const std::vector<ScriptBlock*>& blocks, int i) {
-    ScriptBlock* target = linkLoopExit(blocks, i);
-    if (!target) {
-        host::Log::error("linkContinue: failed to find jump target for break");
-        return;
-    }
-    blocks[static_cast<size_t>(i)]->alwaysJumpTowards = target;
+    linkToLoopExit(blocks, i, "linkContinue: failed to find jump target for break");
+}
+
+void ScriptParser::linkToLoopExit(const std::vector<ScriptBlock*>& blocks, int i, const char* failure) {
+    if (ScriptBlock* target = linkLoopExit(blocks, i)) blocks[static_cast<size_t>(i)]->alwaysJumpTowards = target;
+    else host::Log::error(failure);
 }
 
 void ScriptParser::linkFunction(ScriptFunction& fi) {

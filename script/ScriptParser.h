@@ -60,6 +60,7 @@ private:
     void evaluateStatic(ScriptBlock& b);
     bool readHeader(ScriptFunction& fi);
     ScriptBlock* linkLoopExit(const std::vector<ScriptBlock*>& blocks, int i);
+    void linkToLoopExit(const std::vector<ScriptBlock*>& blocks, int i, const char* failure);
     bool spend(long long steps);
 
     size_t pos = 0;
