@@ -13,8 +13,8 @@ namespace scripttest {
 
 class TestBuiltins final : public SVM::FunctionTable {
 public:
-    TestBuiltins() { SVM::setFunctionTable(this); }
-    ~TestBuiltins() override { SVM::setFunctionTable(nullptr); }
+    TestBuiltins() : m_previous(SVM::functionTable()) { SVM::setFunctionTable(this); }
+    ~TestBuiltins() override { SVM::setFunctionTable(m_previous); }
 
     int calls = 0;
 
@@ -45,6 +45,9 @@ public:
         found = false;
         return nullptr;
     }
+
+private:
+    SVM::FunctionTable* m_previous;
 };
 
 }  // namespace scripttest
