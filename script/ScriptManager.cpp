@@ -47,6 +47,10 @@ void ScriptManager::updateThreads(float dt) {
         // starts threads can't keep the frame from ending.
         if (i >= before + MAX_FIRST_STEPS_PER_UPDATE) break;
         std::shared_ptr<ScriptThread> t = threads[i];
+        if (t->hasOwner && !t->owner) {
+            host::Log::info("A script thread ended with its destroyed object");
+            t->end();
+        }
         if (t->isFinished()) continue;
         currentThread = t.get();
         t->updateThread(dt);
@@ -111,7 +115,12 @@ std::shared_ptr<ScriptThread> ScriptManager::runScriptFileOn(host::SceneObject* 
 
 std::shared_ptr<ScriptThread> ScriptManager::createThread(host::SceneObject* self, ScriptFunction* function) {
     SVMObject* so = self ? getSVMObject(self) : nullptr;
-    return createThread(ScriptValue::makeObject(SVMObjectAccessor::ofScriptObject(so)), function);
+    std::shared_ptr<ScriptThread> t = createThread(ScriptValue::makeObject(SVMObjectAccessor::ofScriptObject(so)), function);
+    if (t && so) {
+        t->owner = so;
+        t->hasOwner = true;
+    }
+    return t;
 }
 
 std::shared_ptr<ScriptThread> ScriptManager::createThread(const ValuePtr& self, ScriptFunction* function) {

@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "host/core/Object.h"
 #include "script/ASTInput.h"
 #include "script/ASTVariableList.h"
 #include "script/ScriptFile.h"
 
 namespace SVM {
+
+class SVMObject;
 
 enum class EventForThreadToWait {
     None = 0,
@@ -57,6 +60,8 @@ public:
     int waitingForKeyDown = 0;  // key code; 0: no key wait
     EventForThreadToWait waitingFor = EventForThreadToWait::None;
     const void* waitingForSource = nullptr;  // the script object the event must come from
+    host::Ref<SVMObject> owner;              // the object it was started on, if any
+    bool hasOwner = false;                   // then the thread ends with its object
 
     ScriptThread() = default;
     ScriptThread(const ScriptThread&) = delete;
@@ -73,6 +78,7 @@ public:
     void finishCurrentCall(const ValuePtr& value);
     void processScriptEvent(EventForThreadToWait kind, const void* source);
     bool isFinished() const { return stack.empty(); }
+    void end() { stack.clear(); }                   // no more blocks run
     bool isWaiting() const;
 
     TestResult assertVariableValue(const std::string& name, const std::string& expected);
