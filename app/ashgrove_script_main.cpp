@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
 
     host::World world;
     SVM::ScriptManager* manager = SVM::ScriptManager::Singleton();
-    std::shared_ptr<SVM::ScriptFile> parsed = manager ? manager->registerFile(path.filename().string()) : nullptr;
+    std::shared_ptr<SVM::ScriptFile> parsed =
+        manager ? manager->registerFile(path.filename().string()) : nullptr;
     if (!parsed) {
         std::cerr << "ashgrove-script: " << file << " does not parse\n";
         return 1;

@@ -1,11 +1,13 @@
-// Script core costs: parsing a large script file, and an arithmetic loop of a million steps
-// evaluated expression by expression (directly, and as a script thread would run it).
+// Script costs: parsing a large script file, a million-step arithmetic loop evaluated expression
+// by expression, and whole programs (recursion, additions, string building) run by the manager.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "host/core/Log.h"
+#include "host/core/World.h"
 #include "script/ParseAST.h"
+#include "script/ScriptManager.h"
 #include "script/ScriptParser.h"
 #include "script/ScriptThread.h"
 #include "script/Trace.h"
@@ -83,5 +85,44 @@ void BM_ArithmeticLoopThread(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * 1000000);
 }
 BENCHMARK(BM_ArithmeticLoopThread)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// A script's function run through the script manager, stepping frames until its thread ends.
+void runThroughManager(benchmark::State& state, const std::string& text, const std::string& function) {
+    quiet();
+    host::World world;
+    SVM::ScriptManager* manager = SVM::ScriptManager::Singleton();
+    SVM::ScriptParser parser;
+    auto file = parser.parseText(text, "bench.txt");
+    manager->cachedFiles.push_back(file);
+    for (auto _ : state) {
+        manager->runScriptFileOn(nullptr, "bench.txt", function);
+        while (!manager->threads.empty()) manager->updateThreads(0.016f);
+    }
+}
+
+void BM_ManagerFib20(benchmark::State& state) {
+    runThroughManager(
+        state,
+        "static_var g_r;\nvoid fib(var n){\nif(n < 2){\nreturn n;\n}\na = fib(n - 1);\nb = fib(n - 2);\n"
+        "return a + b;\n}\nvoid main(){\ng_r = fib(20);\n}\n",
+        "main");
+}
+BENCHMARK(BM_ManagerFib20)->Unit(benchmark::kMillisecond);
+
+void BM_ManagerMillionAdditions(benchmark::State& state) {
+    runThroughManager(state, "void main(){\ns = 0;\nfor(i = 0; i < 1000000; i += 1){\ns += i;\n}\n}\n",
+                      "main");
+}
+BENCHMARK(BM_ManagerMillionAdditions)->Unit(benchmark::kMillisecond);
+
+void BM_ManagerStringBuilding(benchmark::State& state) {
+    runThroughManager(
+        state, "void main(){\ns = \"\";\nfor(i = 0; i < 10000; i += 1){\ns += \"ab\" + i;\n}\n}\n", "main");
+}
+BENCHMARK(BM_ManagerStringBuilding)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -34,7 +34,8 @@ void SVMCallbackList::setSingle(const std::string& path) {
     toCall.push_back(path);
 }
 
-void SVMCallbackList::executeAll(host::SceneObject* self, const ValuePtr& first, const ValuePtr& second) const {
+void SVMCallbackList::executeAll(host::SceneObject* self, const ValuePtr& first,
+                                 const ValuePtr& second) const {
     ScriptManager* m = ScriptManager::Singleton();
     if (!m) return;
     const std::vector<std::string> paths = toCall;  // a callback may set the list again
@@ -45,8 +46,10 @@ void SVMCallbackList::executeAllGo(host::SceneObject* self, host::SceneObject* a
     executeAll(self, arg ? ScriptValue::makeObject(arg) : nullptr, nullptr);
 }
 
-void SVMCallbackList::executeAllStr(host::SceneObject* self, const std::string* text, const std::string* text2) const {
-    executeAll(self, text ? ScriptValue::makeString(*text) : nullptr, text2 ? ScriptValue::makeString(*text2) : nullptr);
+void SVMCallbackList::executeAllStr(host::SceneObject* self, const std::string* text,
+                                    const std::string* text2) const {
+    executeAll(self, text ? ScriptValue::makeString(*text) : nullptr,
+               text2 ? ScriptValue::makeString(*text2) : nullptr);
 }
 
 ValuePtr SVMObject::getPropertyValue(const std::string& name) {
@@ -91,11 +94,13 @@ void SVMObject::onDestroy() {
 }
 
 void SVMObject_OnCollisionEnter::onCollisionEnter(const host::Collision&) {
-    onCollisionEnterList.executeAll(&sceneObject(), ScriptValue::makeObject(std::make_shared<SVMObjectAccessor>()), nullptr);
+    onCollisionEnterList.executeAll(&sceneObject(),
+                                    ScriptValue::makeObject(std::make_shared<SVMObjectAccessor>()), nullptr);
 }
 
 void SVMObject_OnCollisionExit::onCollisionExit(const host::Collision&) {
-    onCollisionExitList.executeAll(&sceneObject(), ScriptValue::makeObject(std::make_shared<SVMObjectAccessor>()), nullptr);
+    onCollisionExitList.executeAll(&sceneObject(),
+                                   ScriptValue::makeObject(std::make_shared<SVMObjectAccessor>()), nullptr);
 }
 
 void SVMObject_OnTriggerEnter::onTriggerEnter(host::Component& other) {

@@ -30,15 +30,15 @@ class SVMObject_OnTriggerExit;
 class SVMObject : public host::Component {
     HOST_COMPONENT_NAMED(SVMObject, host::Component, "SVM.SVMObject")
 public:
-    ASTVariableList vars;                                   // the object's script variables
-    std::unique_ptr<SVMCallbackList> onClickCalls;          // made on first use
+    ASTVariableList vars;                           // the object's script variables
+    std::unique_ptr<SVMCallbackList> onClickCalls;  // made on first use
     host::Ref<SVMObject_OnCollisionEnter> onCollisionEnterCallbackObject;
     host::Ref<SVMObject_OnCollisionExit> onCollisionExitCallbackObject;
     host::Ref<SVMObject_OnTriggerEnter> onTriggerEnterCallbackObject;
     host::Ref<SVMObject_OnTriggerExit> onTriggerExitCallbackObject;
 
-    ValuePtr getPropertyValue(const std::string& name);     // a name never set reads a Null value
-    ValuePtr setPropertyValue(const std::string& name, const ValuePtr& value);   // answers a Null value
+    ValuePtr getPropertyValue(const std::string& name);  // a name never set reads a Null value
+    ValuePtr setPropertyValue(const std::string& name, const ValuePtr& value);  // answers a Null value
     void setOnClick(const std::string& path);
     void setOnCollisionEnter(const std::string& path);
     void setOnCollisionExit(const std::string& path);
@@ -46,15 +46,15 @@ public:
     void setOnTriggerExit(const std::string& path);
     void buttonClickHandler();
 
-    void start() override;        // joins the script manager's registry
-    void onDestroy() override;    // leaves it; never makes a manager
+    void start() override;      // joins the script manager's registry
+    void onDestroy() override;  // leaves it; never makes a manager
 };
 
 // Forwarders on the same object: each runs its list when the host reports the contact.
 class SVMObject_OnCollisionEnter : public host::Component {
     HOST_COMPONENT_NAMED(SVMObject_OnCollisionEnter, host::Component, "SVM.SVMObject_OnCollisionEnter")
 public:
-    SVMCallbackList onCollisionEnterList;   // the host's hook has the plain name
+    SVMCallbackList onCollisionEnterList;  // the host's hook has the plain name
     void setOnCollisionEnter(const std::string& path) { onCollisionEnterList.setSingle(path); }
     void onCollisionEnter(const host::Collision& c) override;
 };
@@ -62,7 +62,7 @@ public:
 class SVMObject_OnCollisionExit : public host::Component {
     HOST_COMPONENT_NAMED(SVMObject_OnCollisionExit, host::Component, "SVM.SVMObject_OnCollisionExit")
 public:
-    SVMCallbackList onCollisionExitList;   // the host's hook has the plain name
+    SVMCallbackList onCollisionExitList;  // the host's hook has the plain name
     void setOnCollisionExit(const std::string& path) { onCollisionExitList.setSingle(path); }
     void onCollisionExit(const host::Collision& c) override;
 };
@@ -70,7 +70,7 @@ public:
 class SVMObject_OnTriggerEnter : public host::Component {
     HOST_COMPONENT_NAMED(SVMObject_OnTriggerEnter, host::Component, "SVM.SVMObject_OnTriggerEnter")
 public:
-    SVMCallbackList onTriggerEnterList;   // the host's hook has the plain name
+    SVMCallbackList onTriggerEnterList;  // the host's hook has the plain name
     void setOnTriggerEnter(const std::string& path) { onTriggerEnterList.setSingle(path); }
     void onTriggerEnter(host::Component& other) override;
 };
@@ -78,7 +78,7 @@ public:
 class SVMObject_OnTriggerExit : public host::Component {
     HOST_COMPONENT_NAMED(SVMObject_OnTriggerExit, host::Component, "SVM.SVMObject_OnTriggerExit")
 public:
-    SVMCallbackList onTriggerExitList;   // the host's hook has the plain name
+    SVMCallbackList onTriggerExitList;  // the host's hook has the plain name
     void setOnTriggerExit(const std::string& path) { onTriggerExitList.setSingle(path); }
     void onTriggerExit(host::Component& other) override;
 };

@@ -38,7 +38,9 @@ void ScriptManager::onDestroy() {
     threads.clear();
 }
 
-void ScriptManager::update() { updateThreads(host::Time::deltaTime()); }
+void ScriptManager::update() {
+    updateThreads(host::Time::deltaTime());
+}
 
 void ScriptManager::updateThreads(float dt) {
     const size_t before = threads.size();
@@ -71,7 +73,8 @@ std::shared_ptr<ScriptFile> ScriptManager::registerFile(const std::string& fileN
     return file;
 }
 
-std::shared_ptr<ScriptThread> ScriptManager::runScriptFileOn(host::SceneObject* self, const std::string& fileName,
+std::shared_ptr<ScriptThread> ScriptManager::runScriptFileOn(host::SceneObject* self,
+                                                             const std::string& fileName,
                                                              const std::string& function) {
     std::shared_ptr<ScriptFile> file = registerFile(fileName);
     if (!file) {
@@ -86,7 +89,8 @@ std::shared_ptr<ScriptThread> ScriptManager::runScriptFileOn(host::SceneObject* 
     return createThread(self, f);
 }
 
-std::shared_ptr<ScriptThread> ScriptManager::runScriptFileOn(host::SceneObject* self, const std::string& path) {
+std::shared_ptr<ScriptThread> ScriptManager::runScriptFileOn(host::SceneObject* self,
+                                                             const std::string& path) {
     if (path.empty()) return nullptr;
     size_t at = path.find("::");
     if (at == std::string::npos) {
@@ -115,7 +119,8 @@ std::shared_ptr<ScriptThread> ScriptManager::runScriptFileOn(host::SceneObject* 
 
 std::shared_ptr<ScriptThread> ScriptManager::createThread(host::SceneObject* self, ScriptFunction* function) {
     SVMObject* so = self ? getSVMObject(self) : nullptr;
-    std::shared_ptr<ScriptThread> t = createThread(ScriptValue::makeObject(SVMObjectAccessor::ofScriptObject(so)), function);
+    std::shared_ptr<ScriptThread> t =
+        createThread(ScriptValue::makeObject(SVMObjectAccessor::ofScriptObject(so)), function);
     if (t && so) {
         t->owner = so;
         t->hasOwner = true;
@@ -143,7 +148,9 @@ SVMObject* ScriptManager::findFirstObject(const std::string& name) const {
     return nullptr;
 }
 
-void ScriptManager::registerObject(SVMObject& object) { gameObjects.emplace_back(&object); }
+void ScriptManager::registerObject(SVMObject& object) {
+    gameObjects.emplace_back(&object);
+}
 
 void ScriptManager::unregisterObject(SVMObject& object) {
     // Dead handles go too, so the registry does not grow with destroyed objects.

@@ -16,21 +16,21 @@ namespace SVM {
 class ScriptManager : public host::Component {
     HOST_COMPONENT_NAMED(ScriptManager, host::Component, "SVM.ScriptManager")
 public:
-    static constexpr size_t MAX_FIRST_STEPS_PER_UPDATE = 256;   // threads started during an update
-    static constexpr size_t MAX_THREADS = 10000;                // live threads; more are refused
+    static constexpr size_t MAX_FIRST_STEPS_PER_UPDATE = 256;  // threads started during an update
+    static constexpr size_t MAX_THREADS = 10000;               // live threads; more are refused
 
     // The instance; made on a new object "ScriptManager" when there is none. Null without a world.
     static ScriptManager* Singleton();
-    static ScriptManager* existing() { return prvSng.get(); }   // never makes one
+    static ScriptManager* existing() { return prvSng.get(); }  // never makes one
 
-    ScriptThread* currentThread = nullptr;                      // the thread being stepped
-    std::vector<std::shared_ptr<ScriptFile>> cachedFiles;       // in first-parse order
-    std::vector<std::shared_ptr<ScriptThread>> threads;         // in start order; finished ones dropped
-    std::vector<host::Ref<SVMObject>> gameObjects;              // live script objects, registration order
+    ScriptThread* currentThread = nullptr;                 // the thread being stepped
+    std::vector<std::shared_ptr<ScriptFile>> cachedFiles;  // in first-parse order
+    std::vector<std::shared_ptr<ScriptThread>> threads;    // in start order; finished ones dropped
+    std::vector<host::Ref<SVMObject>> gameObjects;         // live script objects, registration order
     bool printGlobals = false;
     bool printStatics = false;
 
-    std::shared_ptr<ScriptFile> registerFile(const std::string& fileName);   // cached, else parsed
+    std::shared_ptr<ScriptFile> registerFile(const std::string& fileName);  // cached, else parsed
     std::shared_ptr<ScriptThread> runScriptFileOn(host::SceneObject* self, const std::string& fileName,
                                                   const std::string& function);
     std::shared_ptr<ScriptThread> runScriptFileOn(host::SceneObject* self, const std::string& path);
@@ -44,14 +44,15 @@ public:
     void registerObject(SVMObject& object);
     void unregisterObject(SVMObject& object);
     void broadcastScriptEvent(EventForThreadToWait kind, SVMObject* source);
-    void broadcastScriptEvent_ifThisGameObjectIsScriptObject(EventForThreadToWait kind, host::SceneObject* object);
+    void broadcastScriptEvent_ifThisGameObjectIsScriptObject(EventForThreadToWait kind,
+                                                             host::SceneObject* object);
 
-    static std::string getFileName(const std::string& path);       // before the first ":"
-    static std::string getFileFunction(const std::string& path);   // after the last ":"
+    static std::string getFileName(const std::string& path);      // before the first ":"
+    static std::string getFileFunction(const std::string& path);  // after the last ":"
     void fPrintStatics() const;
     void fPrintGlobals() const {}
 
-    void updateThreads(float dt);       // one frame's stepping; update() calls it with the frame time
+    void updateThreads(float dt);  // one frame's stepping; update() calls it with the frame time
 
     void awake() override;
     void update() override;

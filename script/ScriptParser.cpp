@@ -528,8 +528,10 @@ void ScriptParser::linkContinue(const std::vector<ScriptBlock*>& blocks, int i) 
 }
 
 void ScriptParser::linkToLoopExit(const std::vector<ScriptBlock*>& blocks, int i, const char* failure) {
-    if (ScriptBlock* target = linkLoopExit(blocks, i)) blocks[static_cast<size_t>(i)]->alwaysJumpTowards = target;
-    else host::Log::error(failure);
+    if (ScriptBlock* target = linkLoopExit(blocks, i))
+        blocks[static_cast<size_t>(i)]->alwaysJumpTowards = target;
+    else
+        host::Log::error(failure);
 }
 
 void ScriptParser::linkFunction(ScriptFunction& fi) {

@@ -78,7 +78,7 @@ public:
     void finishCurrentCall(const ValuePtr& value);
     void processScriptEvent(EventForThreadToWait kind, const void* source);
     bool isFinished() const { return stack.empty(); }
-    void end() { stack.clear(); }                   // no more blocks run
+    void end() { stack.clear(); }  // no more blocks run
     bool isWaiting() const;
 
     TestResult assertVariableValue(const std::string& name, const std::string& expected);

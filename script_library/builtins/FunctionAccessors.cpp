@@ -43,7 +43,9 @@ std::string text(const ValueList* args, size_t i) {
     return v ? v->getStringValue() : std::string();
 }
 
-ValuePtr num(float f) { return ScriptValue::makeFloat(f); }
+ValuePtr num(float f) {
+    return ScriptValue::makeFloat(f);
+}
 
 ValuePtr waitFor(ScriptThread* call, const ValueList* args, EventForThreadToWait kind, const char* name,
                  bool withSource) {
@@ -72,12 +74,15 @@ size_t utf16Length(const std::string& s) {
     return n;
 }
 
-SVMObjectAccessor* arrayOf(const ValuePtr& v) { return v && v->isArray() ? v->valueGo.get() : nullptr; }
+SVMObjectAccessor* arrayOf(const ValuePtr& v) {
+    return v && v->isArray() ? v->valueGo.get() : nullptr;
+}
 
 // Routes the core's built-in calls into the table.
 class TableAdapter final : public FunctionTable {
 public:
-    ValuePtr callFunction(ScriptThread* call, const std::string& name, const ValueList* args, bool& found) override {
+    ValuePtr callFunction(ScriptThread* call, const std::string& name, const ValueList* args,
+                          bool& found) override {
         return FA::api().callFunction(call, name, args, found);
     }
 };
@@ -88,7 +93,9 @@ std::function<void(const std::string&)> g_printfSink;
 
 }  // namespace
 
-void FunctionAccessors::setPrintfSink(std::function<void(const std::string&)> sink) { g_printfSink = std::move(sink); }
+void FunctionAccessors::setPrintfSink(std::function<void(const std::string&)> sink) {
+    g_printfSink = std::move(sink);
+}
 
 ValuePtr FunctionAccessors::arg(const ValueList* args, size_t i) {
     return args && i < args->size() ? (*args)[i] : nullptr;
@@ -96,7 +103,8 @@ ValuePtr FunctionAccessors::arg(const ValueList* args, size_t i) {
 
 void FunctionAccessors::FunctionAccessorManager::registerHandlers(const std::vector<FunctionAccessor>& list) {
     for (const FunctionAccessor& f : list) {
-        if (!dict.emplace(f.name, &f).second) host::Log::error("FunctionAccessorManager: " + f.name + " registered twice");
+        if (!dict.emplace(f.name, &f).second)
+            host::Log::error("FunctionAccessorManager: " + f.name + " registered twice");
     }
 }
 
@@ -180,11 +188,16 @@ const std::vector<FunctionAccessors::FunctionAccessor>& FunctionAccessors::list(
         {"setRectTransformAnchors", pending("setRectTransformAnchors"), ""},
         {"setRectTransformXY", pending("setRectTransformXY"), ""},
         {"setRectTransformLeftTopRightBottom", pending("setRectTransformLeftTopRightBottom"), ""},
-        {"downloadSprite", pending("downloadSprite"), "this is blocking call, thread will wait for it to finish"},
-        {"downloadTexture", pending("downloadTexture"), "this is blocking call, thread will wait for it to finish"},
-        {"downloadString", pending("downloadString"), "this is blocking call, thread will wait for it to finish"},
-        {"findSprite", pending("findSprite"), "the sprite must have been downloaded earlier by downloadSprite"},
-        {"findTexture", pending("findTexture"), "the texture must have been downloaded earlier by downloadTexture"},
+        {"downloadSprite", pending("downloadSprite"),
+         "this is blocking call, thread will wait for it to finish"},
+        {"downloadTexture", pending("downloadTexture"),
+         "this is blocking call, thread will wait for it to finish"},
+        {"downloadString", pending("downloadString"),
+         "this is blocking call, thread will wait for it to finish"},
+        {"findSprite", pending("findSprite"),
+         "the sprite must have been downloaded earlier by downloadSprite"},
+        {"findTexture", pending("findTexture"),
+         "the texture must have been downloaded earlier by downloadTexture"},
         {"findString", pending("findString"), "the text must have been downloaded earlier by downloadString"},
         {"findTextureInAssets", pending("findTextureInAssets"), "not used yet"},
         {"downloadAndShowBanner", pending("downloadAndShowBanner"), ""},
@@ -430,7 +443,8 @@ ValuePtr FunctionAccessors::Function_startThread(ScriptThread* call, const Value
     if (!needsThread(call, "startThread")) return nullptr;
     ValuePtr first = arg(args, 0);
     if (first && first->type == ValueType::SVMObject)
-        host::Log::warning("Function_startThread: first argument should be function name, you have passed SVMObject");
+        host::Log::warning(
+            "Function_startThread: first argument should be function name, you have passed SVMObject");
     std::string name = first ? first->getStringValue() : std::string();
     ScriptThreadCall* frame = call->getTopCall();
     ScriptFile* file = frame ? frame->getFile() : nullptr;
@@ -440,8 +454,8 @@ ValuePtr FunctionAccessors::Function_startThread(ScriptThread* call, const Value
         return nullptr;
     }
     ScriptManager* manager = ScriptManager::Singleton();
-    std::shared_ptr<ScriptThread> t = manager ? manager->createThread(argCount(args) >= 2 ? arg(args, 1) : nullptr, fn)
-                                              : nullptr;
+    std::shared_ptr<ScriptThread> t =
+        manager ? manager->createThread(argCount(args) >= 2 ? arg(args, 1) : nullptr, fn) : nullptr;
     if (!t) return nullptr;
     for (size_t i = 2; i < argCount(args); ++i) t->setArgument(static_cast<int>(i - 2), arg(args, i));
     return ScriptValue::makeThread(t);
@@ -466,11 +480,19 @@ ValuePtr FunctionAccessors::Function_centerPrint(ScriptThread*, const ValueList*
     if (argCount(args) == 0) host::Log::warning("Center print requires argument");
     return nullptr;
 }
-ValuePtr FunctionAccessors::Function_centerPrintRed(ScriptThread*, const ValueList*) { return nullptr; }
-ValuePtr FunctionAccessors::Function_debugCenterPrint(ScriptThread*, const ValueList*) { return nullptr; }
-ValuePtr FunctionAccessors::Function_addNotification(ScriptThread*, const ValueList*) { return nullptr; }
+ValuePtr FunctionAccessors::Function_centerPrintRed(ScriptThread*, const ValueList*) {
+    return nullptr;
+}
+ValuePtr FunctionAccessors::Function_debugCenterPrint(ScriptThread*, const ValueList*) {
+    return nullptr;
+}
+ValuePtr FunctionAccessors::Function_addNotification(ScriptThread*, const ValueList*) {
+    return nullptr;
+}
 
-ValuePtr FunctionAccessors::Function_getDeltaTime(ScriptThread*, const ValueList*) { return num(host::Time::deltaTime()); }
+ValuePtr FunctionAccessors::Function_getDeltaTime(ScriptThread*, const ValueList*) {
+    return num(host::Time::deltaTime());
+}
 ValuePtr FunctionAccessors::Function_getFixedDeltaTime(ScriptThread*, const ValueList*) {
     return num(host::Time::fixedDeltaTime());
 }
@@ -480,26 +502,48 @@ ValuePtr FunctionAccessors::Function_getScreenWidth(ScriptThread*, const ValueLi
 ValuePtr FunctionAccessors::Function_getScreenHeight(ScriptThread*, const ValueList*) {
     return num(static_cast<float>(host::Screen::height()));
 }
-ValuePtr FunctionAccessors::Function_isDebugBuild(ScriptThread*, const ValueList*) { return num(0); }
-ValuePtr FunctionAccessors::Function_isReleaseBuild(ScriptThread*, const ValueList*) { return num(1); }
+ValuePtr FunctionAccessors::Function_isDebugBuild(ScriptThread*, const ValueList*) {
+    return num(0);
+}
+ValuePtr FunctionAccessors::Function_isReleaseBuild(ScriptThread*, const ValueList*) {
+    return num(1);
+}
 ValuePtr FunctionAccessors::Function_getBuildNumber(ScriptThread*, const ValueList*) {
     return ScriptValue::makeString("1");
 }
 
 // ---- numbers ----
 
-ValuePtr FunctionAccessors::Function_abs(ScriptThread*, const ValueList* a) { return num(std::fabs(number(a, 0))); }
-ValuePtr FunctionAccessors::Function_sqrt(ScriptThread*, const ValueList* a) { return num(std::sqrt(number(a, 0))); }
-ValuePtr FunctionAccessors::Function_sin(ScriptThread*, const ValueList* a) { return num(std::sin(number(a, 0))); }
-ValuePtr FunctionAccessors::Function_cos(ScriptThread*, const ValueList* a) { return num(std::cos(number(a, 0))); }
-ValuePtr FunctionAccessors::Function_asin(ScriptThread*, const ValueList* a) { return num(std::asin(number(a, 0))); }
-ValuePtr FunctionAccessors::Function_acos(ScriptThread*, const ValueList* a) { return num(std::acos(number(a, 0))); }
-ValuePtr FunctionAccessors::Function_Atan(ScriptThread*, const ValueList* a) { return num(std::atan(number(a, 0))); }
+ValuePtr FunctionAccessors::Function_abs(ScriptThread*, const ValueList* a) {
+    return num(std::fabs(number(a, 0)));
+}
+ValuePtr FunctionAccessors::Function_sqrt(ScriptThread*, const ValueList* a) {
+    return num(std::sqrt(number(a, 0)));
+}
+ValuePtr FunctionAccessors::Function_sin(ScriptThread*, const ValueList* a) {
+    return num(std::sin(number(a, 0)));
+}
+ValuePtr FunctionAccessors::Function_cos(ScriptThread*, const ValueList* a) {
+    return num(std::cos(number(a, 0)));
+}
+ValuePtr FunctionAccessors::Function_asin(ScriptThread*, const ValueList* a) {
+    return num(std::asin(number(a, 0)));
+}
+ValuePtr FunctionAccessors::Function_acos(ScriptThread*, const ValueList* a) {
+    return num(std::acos(number(a, 0)));
+}
+ValuePtr FunctionAccessors::Function_Atan(ScriptThread*, const ValueList* a) {
+    return num(std::atan(number(a, 0)));
+}
 ValuePtr FunctionAccessors::Function_Atan2(ScriptThread*, const ValueList* a) {
     return num(std::atan2(number(a, 0), number(a, 1)));
 }
-ValuePtr FunctionAccessors::Function_deg2rad(ScriptThread*, const ValueList* a) { return num(number(a, 0) * 0.017453292f); }
-ValuePtr FunctionAccessors::Function_rad2deg(ScriptThread*, const ValueList* a) { return num(number(a, 0) * 57.29578f); }
+ValuePtr FunctionAccessors::Function_deg2rad(ScriptThread*, const ValueList* a) {
+    return num(number(a, 0) * 0.017453292f);
+}
+ValuePtr FunctionAccessors::Function_rad2deg(ScriptThread*, const ValueList* a) {
+    return num(number(a, 0) * 57.29578f);
+}
 ValuePtr FunctionAccessors::Function_makeVec3(ScriptThread*, const ValueList* a) {
     return ScriptValue::makeVector({number(a, 0), number(a, 1), number(a, 2)});
 }
@@ -621,15 +665,19 @@ ValuePtr FunctionAccessors::Function_setArrayElement(ScriptThread*, const ValueL
 
 ValuePtr FunctionAccessors::Function_addToArrayEnd(ScriptThread*, const ValueList* args) {
     SVMObjectAccessor* h = arrayOf(arg(args, 0));
-    if (!h) host::Log::error("Function_addToArrayEnd: first argument should be an array");
-    else h->addToArrayEnd(arg(args, 1));
+    if (!h)
+        host::Log::error("Function_addToArrayEnd: first argument should be an array");
+    else
+        h->addToArrayEnd(arg(args, 1));
     return nullptr;
 }
 
 ValuePtr FunctionAccessors::Function_addToArrayFront(ScriptThread*, const ValueList* args) {
     SVMObjectAccessor* h = arrayOf(arg(args, 0));
-    if (!h) host::Log::error("Function_addToArrayFront: first argument should be an array");
-    else h->addToArrayFront(arg(args, 1));
+    if (!h)
+        host::Log::error("Function_addToArrayFront: first argument should be an array");
+    else
+        h->addToArrayFront(arg(args, 1));
     return nullptr;
 }
 

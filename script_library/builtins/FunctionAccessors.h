@@ -26,15 +26,18 @@ public:
 
     class FunctionAccessorManager {
     public:
-        explicit FunctionAccessorManager(const std::vector<FunctionAccessor>& list) { registerHandlers(list); }
+        explicit FunctionAccessorManager(const std::vector<FunctionAccessor>& list) {
+            registerHandlers(list);
+        }
         void registerHandlers(const std::vector<FunctionAccessor>& list);
-        ValuePtr callFunction(ScriptThread* call, const std::string& n, const ValueList* args, bool& bFound) const;
+        ValuePtr callFunction(ScriptThread* call, const std::string& n, const ValueList* args,
+                              bool& bFound) const;
 
     private:
-        std::unordered_map<std::string, const FunctionAccessor*> dict;   // exact, case-sensitive names
+        std::unordered_map<std::string, const FunctionAccessor*> dict;  // exact, case-sensitive names
     };
 
-    static const std::vector<FunctionAccessor>& list();     // built on first use, never changed
+    static const std::vector<FunctionAccessor>& list();  // built on first use, never changed
     static const FunctionAccessorManager& api();
 
     // printf lines also go here when set (the command-line runner prints them).

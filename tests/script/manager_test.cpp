@@ -35,9 +35,10 @@ TEST_F(ScriptWorld, EntryPathsAndTheFileCache) {
 }
 
 TEST_F(ScriptWorld, ThreadsStartedDuringAnUpdateRunInIt) {
-    scripts.texts["s.txt"] = "static_var g_a = 0;\nstatic_var g_b = 0;\n"
-                             "void child(var x){\ng_b = x;\n}\n"
-                             "void main(){\nstartThread(\"child\", 0, 7);\ng_a = 1;\n}\n";
+    scripts.texts["s.txt"] =
+        "static_var g_a = 0;\nstatic_var g_b = 0;\n"
+        "void child(var x){\ng_b = x;\n}\n"
+        "void main(){\nstartThread(\"child\", 0, 7);\ng_a = 1;\n}\n";
     manager->runScriptFileOn(nullptr, "s.txt::main");
     step();
     EXPECT_EQ(staticOf("s.txt", "g_a"), 1);
@@ -55,9 +56,10 @@ TEST_F(ScriptWorld, ASelfSpawningThreadCannotHoldTheFrame) {
 }
 
 TEST_F(ScriptWorld, DelaysCountSteppedFrames) {
-    scripts.texts["d.txt"] = "static_var g_a = 0;\nvoid frames(){\ndelay_frames(2);\ng_a = 1;\n}\n"
-                             "static_var g_b = 0;\nvoid seconds(){\ndelay_s(0.5);\ng_b = 1;\n}\n"
-                             "static_var g_c = 0;\nvoid ready(){\nwaitForGameReady();\ng_c = 1;\n}\n";
+    scripts.texts["d.txt"] =
+        "static_var g_a = 0;\nvoid frames(){\ndelay_frames(2);\ng_a = 1;\n}\n"
+        "static_var g_b = 0;\nvoid seconds(){\ndelay_s(0.5);\ng_b = 1;\n}\n"
+        "static_var g_c = 0;\nvoid ready(){\nwaitForGameReady();\ng_c = 1;\n}\n";
     manager->runScriptFileOn(nullptr, "d.txt::frames");
     manager->runScriptFileOn(nullptr, "d.txt::seconds");
     manager->runScriptFileOn(nullptr, "d.txt::ready");
@@ -88,13 +90,16 @@ TEST_F(ScriptWorld, EventsReleaseOnlyWaitsOnTheirSource) {
     scripts.texts["w.txt"] = "static_var g_a = 0;\nvoid wait(){\nwaitForMoveDone($Door);\ng_a = 1;\n}\n";
     manager->runScriptFileOn(nullptr, "w.txt::wait");
     step();
-    manager->broadcastScriptEvent_ifThisGameObjectIsScriptObject(SVM::EventForThreadToWait::WaitForMoveDone, gate);
+    manager->broadcastScriptEvent_ifThisGameObjectIsScriptObject(SVM::EventForThreadToWait::WaitForMoveDone,
+                                                                 gate);
     step();
     EXPECT_EQ(staticOf("w.txt", "g_a"), 0);
-    manager->broadcastScriptEvent_ifThisGameObjectIsScriptObject(SVM::EventForThreadToWait::WaitForRotationDone, door);
+    manager->broadcastScriptEvent_ifThisGameObjectIsScriptObject(
+        SVM::EventForThreadToWait::WaitForRotationDone, door);
     step();
     EXPECT_EQ(staticOf("w.txt", "g_a"), 0);
-    manager->broadcastScriptEvent_ifThisGameObjectIsScriptObject(SVM::EventForThreadToWait::WaitForMoveDone, door);
+    manager->broadcastScriptEvent_ifThisGameObjectIsScriptObject(SVM::EventForThreadToWait::WaitForMoveDone,
+                                                                 door);
     step();
     EXPECT_EQ(staticOf("w.txt", "g_a"), 1);
 }
@@ -128,9 +133,10 @@ TEST_F(ScriptWorld, ClickAndTriggerCallbacks) {
     host::SceneObject* button = world.createObject("Button");
     host::SceneObject* zone = world.createObject("Zone");
     host::SceneObject* visitor = world.createObject("Visitor");
-    scripts.texts["cb.txt"] = "static_var g_clicks = 0;\nstatic_var g_who;\n"
-                              "void onClick(){\ng_clicks += 1;\n}\n"
-                              "void onEnter(var other, var second){\ng_who = other.name;\n}\n";
+    scripts.texts["cb.txt"] =
+        "static_var g_clicks = 0;\nstatic_var g_who;\n"
+        "void onClick(){\ng_clicks += 1;\n}\n"
+        "void onEnter(var other, var second){\ng_who = other.name;\n}\n";
     SVM::SVMObject* b = SVM::getSVMObject(button);
     b->setOnClick("cb.txt::onClick");
     b->setOnClick("cb.txt::onClick");
@@ -147,5 +153,6 @@ TEST_F(ScriptWorld, ClickAndTriggerCallbacks) {
     auto* frame = manager->threads[0]->getTopCall();
     EXPECT_EQ(frame->vars.findVariable("other")->value->getGameObject(), visitor);
     ASSERT_NE(frame->vars.findVariable("second"), nullptr);
-    EXPECT_EQ(frame->vars.findVariable("second")->value, nullptr) << "the second parameter exists without value";
+    EXPECT_EQ(frame->vars.findVariable("second")->value, nullptr)
+        << "the second parameter exists without value";
 }
