@@ -24,7 +24,7 @@ T& forwarder(host::Ref<T>& remembered, host::SceneObject& object) {
 
 // The other collider of a trigger contact, as a handle.
 ValuePtr contactValue(host::Component& other) {
-    return ScriptValue::makeObject(SVMObjectAccessor::ofCollider(&other));
+    return ScriptValue::makeObject(SVMObjectAccessor::ofCollider(dynamic_cast<host::Collider*>(&other)));
 }
 
 }  // namespace

@@ -220,11 +220,6 @@ SVMObject* ScriptValue::getSVMObject() const {
     return h ? h->getSVMObject() : nullptr;
 }
 
-host::Object* ScriptValue::getMaterial() const {
-    SVMObjectAccessor* h = getAccessor();
-    return h ? h->getMaterial() : nullptr;
-}
-
 std::string ScriptValue::getFullFunctionName(const ScriptThread* caller) const {
     std::string text = getStringValue();
     if (text.empty() || text.find("::") != std::string::npos) return text;

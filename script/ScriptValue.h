@@ -98,7 +98,6 @@ public:
     host::Transform* getTransform() const;
     host::SceneObject* getGameObject() const;
     SVMObject* getSVMObject() const;
-    host::Object* getMaterial() const;
     SVMObjectAccessor* getAccessor() const { return type == ValueType::SVMObject ? valueGo.get() : nullptr; }
     // A callback path: a text with "::" as it is, else prefixed with the caller's file and "::".
     std::string getFullFunctionName(const ScriptThread* caller) const;

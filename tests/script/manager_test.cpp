@@ -2,6 +2,7 @@
 
 #include "ScriptFixture.h"
 #include "host/core/Log.h"
+#include "host/physics/Collider.h"
 #include "script/SVMObjectAccessor.h"
 
 using scripttest::ScriptWorld;
@@ -148,7 +149,8 @@ TEST_F(ScriptWorld, ClickAndTriggerCallbacks) {
     z->setOnTriggerEnter("cb.txt::nothing");
     z->setOnTriggerEnter("cb.txt::onEnter");
     EXPECT_EQ(zone->getComponents<SVM::SVMObject_OnTriggerEnter>().size(), 1u);
-    zone->getComponent<SVM::SVMObject_OnTriggerEnter>()->onTriggerEnter(visitor->transform());
+    host::BoxCollider& collider = visitor->addComponent<host::BoxCollider>();
+    zone->getComponent<SVM::SVMObject_OnTriggerEnter>()->onTriggerEnter(collider);
     ASSERT_EQ(manager->threads.size(), 1u);
     auto* frame = manager->threads[0]->getTopCall();
     EXPECT_EQ(frame->vars.findVariable("other")->value->getGameObject(), visitor);
