@@ -73,6 +73,35 @@ std::shared_ptr<ScriptFile> ScriptManager::registerFile(const std::string& fileN
     return file;
 }
 
+std::shared_ptr<ScriptFile> ScriptManager::registerFile(const ScriptTextAsset* asset) {
+    if (!asset) return nullptr;
+    for (const auto& f : cachedFiles)
+        if (f->textAsset == asset) return f;
+    ScriptParser parser;
+    std::shared_ptr<ScriptFile> file = parser.parseText(asset->text, asset->name);
+    if (!file) return nullptr;
+    file->textAsset = asset;
+    cachedFiles.push_back(file);
+    return file;
+}
+
+std::shared_ptr<ScriptThread> ScriptManager::runScriptFileOn(host::SceneObject* self,
+                                                             const ScriptTextAsset* asset,
+                                                             const std::string& function) {
+    std::shared_ptr<ScriptFile> file = registerFile(asset);
+    if (!file) {
+        host::Log::warning("Failed to parse file for TextAsset named " +
+                           (asset ? asset->name : std::string()));
+        return nullptr;
+    }
+    ScriptFunction* f = file->findFunction(function);
+    if (!f) {
+        host::Log::warning("No function '" + function + "' in file " + file->fileName);
+        return nullptr;
+    }
+    return createThread(self, f);
+}
+
 std::shared_ptr<ScriptThread> ScriptManager::runScriptFileOn(host::SceneObject* self,
                                                              const std::string& fileName,
                                                              const std::string& function) {

@@ -13,6 +13,12 @@
 
 namespace SVM {
 
+// A script text packaged with content: a name and its text. Parsed once per asset.
+struct ScriptTextAsset {
+    std::string name;
+    std::string text;
+};
+
 class ScriptManager : public host::Component {
     HOST_COMPONENT_NAMED(ScriptManager, host::Component, "SVM.ScriptManager")
 public:
@@ -30,7 +36,10 @@ public:
     bool printGlobals = false;
     bool printStatics = false;
 
-    std::shared_ptr<ScriptFile> registerFile(const std::string& fileName);  // cached, else parsed
+    std::shared_ptr<ScriptFile> registerFile(const std::string& fileName);   // cached, else parsed
+    std::shared_ptr<ScriptFile> registerFile(const ScriptTextAsset* asset);  // cached by asset, else parsed
+    std::shared_ptr<ScriptThread> runScriptFileOn(host::SceneObject* self, const ScriptTextAsset* asset,
+                                                  const std::string& function);
     std::shared_ptr<ScriptThread> runScriptFileOn(host::SceneObject* self, const std::string& fileName,
                                                   const std::string& function);
     std::shared_ptr<ScriptThread> runScriptFileOn(host::SceneObject* self, const std::string& path);

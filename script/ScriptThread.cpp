@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "host/core/Log.h"
+#include "host/ui/Input.h"
 #include "script/FunctionTable.h"
 #include "script/SVMObjectAccessor.h"
 
@@ -73,7 +74,10 @@ bool ScriptThread::isWaiting() const {
 }
 
 void ScriptThread::updateThread(float dt) {
-    if (waitingForKeyDown != 0) return;  // released by the input side
+    if (waitingForKeyDown != 0) {
+        if (!host::Input::getKeyDown(static_cast<host::KeyCode>(waitingForKeyDown))) return;
+        waitingForKeyDown = 0;
+    }
     if (waitingFor == EventForThreadToWait::WaitForGameReady) waitingFor = EventForThreadToWait::None;
     if (curDelayFrames >= 1) {
         --curDelayFrames;

@@ -8,6 +8,7 @@
 #include "host/core/Screen.h"
 #include "host/core/Text.h"
 #include "host/core/World.h"
+#include "host/ui/Input.h"
 #include "script/FunctionTable.h"
 #include "script/SVMObjectAccessor.h"
 #include "script/ScriptManager.h"
@@ -204,9 +205,9 @@ const std::vector<FunctionAccessors::FunctionAccessor>& FunctionAccessors::list(
         {"setUIHintArrowVisible", pending("setUIHintArrowVisible"), ""},
         {"setUIHintArrowPosition", pending("setUIHintArrowPosition"), ""},
         {"setUIHintArrowText", pending("setUIHintArrowText"), ""},
-        {"getMouseX", pending("getMouseX"), ""},
-        {"getMouseY", pending("getMouseY"), ""},
-        {"getMousePosition", pending("getMousePosition"), ""},
+        {"getMouseX", &FunctionAccessors::Function_getMouseX, ""},
+        {"getMouseY", &FunctionAccessors::Function_getMouseY, ""},
+        {"getMousePosition", &FunctionAccessors::Function_getMousePosition, ""},
         {"setMaterialTiling", pending("setMaterialTiling"), ""},
         {"createMaterial", pending("createMaterial"), ""},
         {"screenPointToLocalPointInRectangle", pending("screenPointToLocalPointInRectangle"), ""},
@@ -429,14 +430,32 @@ ValuePtr FunctionAccessors::Function_waitForRotationDone(ScriptThread* call, con
 
 ValuePtr FunctionAccessors::Function_waitForKeyDownEvent(ScriptThread* call, const ValueList* args) {
     if (!needsThread(call, "waitForKeyDownEvent")) return nullptr;
-    // No key names are known to the scripts yet: an unknown key starts no wait.
-    host::Log::warning("Function_waitForKeyDownEvent: unknown key " + text(args, 0) + ", not waiting");
+    std::optional<host::KeyCode> key = host::Input::keyFromName(text(args, 0));
+    if (!key)
+        host::Log::warning("Function_waitForKeyDownEvent: unknown key " + text(args, 0) + ", not waiting");
+    else
+        call->waitingForKeyDown = static_cast<int>(*key);
     return ScriptValue::makeNull();
 }
 
 ValuePtr FunctionAccessors::Function_getKeyHold(ScriptThread*, const ValueList* args) {
-    host::Log::warning("Function_getKeyHold: unknown key " + text(args, 0));
-    return num(0);
+    std::optional<host::KeyCode> key = host::Input::keyFromName(text(args, 0));
+    if (!key) {
+        host::Log::warning("Function_getKeyHold: unknown key " + text(args, 0));
+        return num(0);
+    }
+    return ScriptValue::makeBool(host::Input::getKey(*key));
+}
+
+ValuePtr FunctionAccessors::Function_getMouseX(ScriptThread*, const ValueList*) {
+    return num(host::Input::mousePosition().x);
+}
+ValuePtr FunctionAccessors::Function_getMouseY(ScriptThread*, const ValueList*) {
+    return num(host::Input::mousePosition().y);
+}
+ValuePtr FunctionAccessors::Function_getMousePosition(ScriptThread*, const ValueList*) {
+    host::Vector2 p = host::Input::mousePosition();
+    return ScriptValue::makeVector({p.x, p.y, 0});
 }
 
 ValuePtr FunctionAccessors::Function_startThread(ScriptThread* call, const ValueList* args) {

@@ -60,6 +60,9 @@ public:
     static ValuePtr Function_waitForRotationDone(ScriptThread* call, const ValueList* args);
     static ValuePtr Function_waitForKeyDownEvent(ScriptThread* call, const ValueList* args);
     static ValuePtr Function_getKeyHold(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_getMouseX(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_getMouseY(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_getMousePosition(ScriptThread* call, const ValueList* args);
     static ValuePtr Function_startThread(ScriptThread* call, const ValueList* args);
     static ValuePtr Function_printf(ScriptThread* call, const ValueList* args);
     static ValuePtr Function_breakpoint(ScriptThread* call, const ValueList* args);

@@ -5,6 +5,7 @@
 
 #include "host/core/Log.h"
 #include "host/core/World.h"
+#include "host/ui/Input.h"
 #include "script/ParseAST.h"
 #include "script/ScriptParser.h"
 #include "script/ScriptThread.h"
@@ -146,4 +147,28 @@ TEST_F(Builtins, WaitsSetTheThreadAndNeedOne) {
     EXPECT_TRUE(log.contains(host::LogLevel::Warning, "Compile time function call to delay_frames"));
     EXPECT_TRUE(log.contains(host::LogLevel::Warning, "delay_frames requires a running script thread"));
     EXPECT_EQ(file->staticVars.findVariable("g_b")->value->getArraySize(), 3);
+}
+
+TEST_F(Builtins, KeyWaitsEndWhenTheKeyGoesDown) {
+    host::Input::reset();
+    SVM::ScriptParser parser;
+    auto file = parser.parseText(
+        "static_var g_a = 0;\nvoid k(){\nwaitForKeyDownEvent(\"SPACE\");\ng_a = getKeyHold(\"space\");\n"
+        "waitForKeyDownEvent(\"NoSuchKey\");\ng_a += 1;\n}\n",
+        "keys");
+    ASSERT_NE(file, nullptr);
+    SVM::ScriptThread t;
+    t.addFunctionCall(file->findFunction("k"), nullptr);
+    t.updateThread(0.1f);
+    t.updateThread(0.1f);
+    EXPECT_TRUE(file->assertStaticVariable("g_a", 0.0f));
+    host::LogCapture log;
+    host::Input::injectKey(host::KeyCode::Space, true);
+    host::Input::beginFrame();
+    t.updateThread(0.1f);
+    EXPECT_TRUE(file->assertStaticVariable("g_a", 2.0f)) << "held, then an unknown key does not wait";
+    EXPECT_TRUE(log.contains(host::LogLevel::Warning,
+                             "Function_waitForKeyDownEvent: unknown key NoSuchKey, not waiting"));
+    EXPECT_TRUE(t.isFinished());
+    host::Input::reset();
 }
