@@ -11,6 +11,7 @@
 #include "host/ui/Input.h"
 #include "script/FunctionTable.h"
 #include "script/SVMObjectAccessor.h"
+#include "script/ScriptBinaryStream.h"
 #include "script/ScriptManager.h"
 
 namespace SVM {
@@ -355,18 +356,18 @@ const std::vector<FunctionAccessors::FunctionAccessor>& FunctionAccessors::list(
         {"showRestartOrExitDialogBox", pending("showRestartOrExitDialogBox"), ""},
         {"showInfoBox", pending("showInfoBox"), ""},
         {"exitToMainMenu", pending("exitToMainMenu"), ""},
-        {"createBinaryStream", pending("createBinaryStream"), ""},
-        {"writeByte", pending("writeByte"), ""},
-        {"writeFloat", pending("writeFloat"), ""},
-        {"writeInt", pending("writeInt"), ""},
-        {"writeStr", pending("writeStr"), ""},
-        {"seek", pending("seek"), ""},
-        {"getSize", pending("getSize"), ""},
-        {"getPosition", pending("getPosition"), ""},
-        {"readByte", pending("readByte"), ""},
-        {"readInt", pending("readInt"), ""},
-        {"readFloat", pending("readFloat"), ""},
-        {"readStr", pending("readStr"), ""},
+        {"createBinaryStream", &FunctionAccessors::Function_createBinaryStream, ""},
+        {"writeByte", &FunctionAccessors::Function_writeByte, ""},
+        {"writeFloat", &FunctionAccessors::Function_writeFloat, ""},
+        {"writeInt", &FunctionAccessors::Function_writeInt, ""},
+        {"writeStr", &FunctionAccessors::Function_writeStr, ""},
+        {"seek", &FunctionAccessors::Function_seek, ""},
+        {"getSize", &FunctionAccessors::Function_getSize, ""},
+        {"getPosition", &FunctionAccessors::Function_getPosition, ""},
+        {"readByte", &FunctionAccessors::Function_readByte, ""},
+        {"readInt", &FunctionAccessors::Function_readInt, ""},
+        {"readFloat", &FunctionAccessors::Function_readFloat, ""},
+        {"readStr", &FunctionAccessors::Function_readStr, ""},
         {"udpSendTo", pending("udpSendTo"), ""},
         {"getVelderVersion", pending("getVelderVersion"), ""},
         {"getSystemLanguage", pending("getSystemLanguage"), ""},
@@ -727,6 +728,98 @@ ValuePtr FunctionAccessors::Function_radomizeArrayOrder(ScriptThread*, const Val
     }
     a->shuffleArray();
     return a;
+}
+
+// ---- binary streams ----
+
+namespace {
+
+// The stream of an exactly-sized call, or none after the warning.
+ScriptBinaryStream* streamArg(const ValueList* args, size_t count, const char* warning) {
+    ValuePtr s = FA::arg(args, 0);
+    if (FA::argCount(args) != count || !s || !s->getBinaryStream() || (count > 1 && !FA::arg(args, 1))) {
+        host::Log::warning(warning);
+        return nullptr;
+    }
+    return s->getBinaryStream();
+}
+
+}  // namespace
+
+ValuePtr FunctionAccessors::Function_createBinaryStream(ScriptThread*, const ValueList*) {
+    return ScriptValue::makeStream(std::make_shared<ScriptBinaryStream>());
+}
+
+ValuePtr FunctionAccessors::Function_writeByte(ScriptThread*, const ValueList* args) {
+    if (auto* s = streamArg(args, 2, "Function_writeByte: requires two arguments (stream and byte)"))
+        s->WriteByte(static_cast<uint8_t>(static_cast<uint32_t>(arg(args, 1)->getIntValue()) & 0xFF));
+    return nullptr;
+}
+
+ValuePtr FunctionAccessors::Function_writeInt(ScriptThread*, const ValueList* args) {
+    if (auto* s = streamArg(args, 2, "Function_writeInt: requires two arguments (stream and va)"))
+        s->WriteInt(arg(args, 1)->getIntValue());
+    return nullptr;
+}
+
+ValuePtr FunctionAccessors::Function_writeFloat(ScriptThread*, const ValueList* args) {
+    if (auto* s = streamArg(args, 2, "Function_writeFloat: requires two arguments (stream and va)"))
+        s->WriteFloat(arg(args, 1)->getFloatValue());
+    return nullptr;
+}
+
+ValuePtr FunctionAccessors::Function_writeStr(ScriptThread*, const ValueList* args) {
+    if (auto* s = streamArg(args, 2, "Function_writeStr: requires two arguments (stream and va)"))
+        s->WriteStr(arg(args, 1)->getStringValue());
+    return nullptr;
+}
+
+ValuePtr FunctionAccessors::Function_seek(ScriptThread*, const ValueList* args) {
+    if (auto* s = streamArg(args, 2, "Function_seek: requires two arguments (stream and va)"))
+        s->seek(arg(args, 1)->getIntValue());
+    return nullptr;
+}
+
+ValuePtr FunctionAccessors::Function_readByte(ScriptThread*, const ValueList* args) {
+    auto* s = streamArg(args, 1, "Function_readByte: requires argument (stream)");
+    return s ? num(static_cast<float>(s->ReadByte())) : nullptr;
+}
+
+ValuePtr FunctionAccessors::Function_readInt(ScriptThread*, const ValueList* args) {
+    auto* s = streamArg(args, 1, "Function_readInt: requires argument (stream)");
+    return s ? num(static_cast<float>(s->ReadInt())) : nullptr;
+}
+
+ValuePtr FunctionAccessors::Function_readFloat(ScriptThread*, const ValueList* args) {
+    auto* s = streamArg(args, 1, "Function_readFloat: requires argument (stream)");
+    return s ? num(s->ReadFloat()) : nullptr;
+}
+
+ValuePtr FunctionAccessors::Function_readStr(ScriptThread*, const ValueList* args) {
+    auto* s = streamArg(args, 1, "Function_readStr: requires argument (stream)");
+    return s ? ScriptValue::makeString(s->ReadStr()) : nullptr;
+}
+
+ValuePtr FunctionAccessors::Function_getSize(ScriptThread*, const ValueList* args) {
+    ValuePtr v = arg(args, 0);
+    if (!v) {
+        host::Log::warning("Function_getSize: requires one argument (stream )");
+        return nullptr;
+    }
+    if (v->getBinaryStream()) return num(static_cast<float>(v->getStreamSize()));
+    if (v->isArray()) return num(static_cast<float>(v->getArraySize()));
+    return nullptr;
+}
+
+ValuePtr FunctionAccessors::Function_getPosition(ScriptThread*, const ValueList* args) {
+    ValuePtr v = arg(args, 0);
+    if (!v) {
+        host::Log::warning("Function_getPosition: requires one argument (stream or transform)");
+        return nullptr;
+    }
+    if (v->getBinaryStream()) return num(static_cast<float>(v->getStreamPosition()));
+    if (host::Transform* t = v->getTransform()) return ScriptValue::makeVector(t->position());
+    return nullptr;
 }
 
 }  // namespace SVM

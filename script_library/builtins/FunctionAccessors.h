@@ -109,6 +109,20 @@ public:
     static ValuePtr Function_addToArrayFront(ScriptThread* call, const ValueList* args);
     static ValuePtr Function_insertToArray(ScriptThread* call, const ValueList* args);
     static ValuePtr Function_radomizeArrayOrder(ScriptThread* call, const ValueList* args);
+
+    // Binary streams
+    static ValuePtr Function_createBinaryStream(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_writeByte(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_writeInt(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_writeFloat(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_writeStr(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_seek(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_readByte(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_readInt(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_readFloat(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_readStr(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_getSize(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_getPosition(ScriptThread* call, const ValueList* args);
 };
 
 }  // namespace SVM

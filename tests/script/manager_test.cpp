@@ -5,6 +5,7 @@
 #include "host/physics/Collider.h"
 #include "script/RunScriptOnAwake.h"
 #include "script/SVMObjectAccessor.h"
+#include "script/ScriptListeners.h"
 
 using scripttest::ScriptWorld;
 
@@ -197,4 +198,23 @@ TEST_F(ScriptWorld, TextAssetsAndScriptsStartedOnAwake) {
     EXPECT_FALSE(gone) << "the object disappears";
     EXPECT_TRUE(
         log.contains(host::LogLevel::Info, "RunScriptOnAwake: Ignoring editor script awake.txt from go"));
+}
+
+TEST_F(ScriptWorld, DeathCallbacksGetTheAttacker) {
+    scripts.texts["d.txt"] = "static_var g_by;\nvoid died(var who){\ng_by = who;\n}\n";
+    host::SceneObject* victim = world.createObject("Victim");
+    host::SceneObject* shooter = world.createObject("Shooter");
+    SVM::OnDeathListener::callForIfRequired(victim, shooter);
+    EXPECT_TRUE(manager->threads.empty()) << "no listener, nothing runs";
+    victim->addComponent<SVM::OnDeathListener>().setOnDeath("d.txt::died");
+    SVM::OnDeathListener::callForIfRequired(victim, shooter);
+    SVM::OnDeathListener::callForIfRequired(victim, nullptr);
+    ASSERT_EQ(manager->threads.size(), 2u);
+    manager->threads[0]->updateThread(0.1f);
+    EXPECT_EQ(manager->registerFile("d.txt")->staticVars.findVariable("g_by")->value->getGameObject(),
+              shooter);
+    manager->threads[1]->updateThread(0.1f);
+    EXPECT_EQ(manager->registerFile("d.txt")->staticVars.findVariable("g_by")->value->type,
+              SVM::ValueType::Null)
+        << "no attacker gives a Null value";
 }

@@ -172,3 +172,33 @@ TEST_F(Builtins, KeyWaitsEndWhenTheKeyGoesDown) {
     EXPECT_TRUE(t.isFinished());
     host::Input::reset();
 }
+
+TEST_F(Builtins, BinaryStreams) {
+    host::LogCapture log;
+    eval("s = createBinaryStream()");
+    eval("writeInt(s, 1)");
+    EXPECT_EQ(eval("getSize(s)")->valueFloat, 4);
+    eval("seek(s, 0)");
+    EXPECT_EQ(eval("readInt(s)")->valueFloat, 1);
+    eval("writeByte(s, 200)");
+    eval("writeByte(s, 300)");
+    eval("writeStr(s, 12.5)");
+    eval("seek(s, 4)");
+    EXPECT_EQ(eval("readByte(s)")->valueFloat, 200);
+    EXPECT_EQ(eval("readByte(s)")->valueFloat, 44) << "the low 8 bits of 300";
+    EXPECT_EQ(eval("readStr(s)")->getStringValue(), "12.5");
+    EXPECT_EQ(eval("getPosition(s)")->valueFloat, 11);
+    EXPECT_EQ(eval("readByte(s)")->valueFloat, 0) << "past the end reads 0";
+    EXPECT_EQ(eval("getSize(makeArray(1, 2, 3))")->valueFloat, 3);
+    log.clear();
+    EXPECT_EQ(eval("getSize(5)"), nullptr);
+    EXPECT_TRUE(log.lines().empty());
+    eval("writeInt(s)");
+    EXPECT_TRUE(
+        log.contains(host::LogLevel::Warning, "Function_writeInt: requires two arguments (stream and va)"));
+    eval("readStr(s, 1)");
+    EXPECT_TRUE(log.contains(host::LogLevel::Warning, "Function_readStr: requires argument (stream)"));
+    eval("getPosition()");
+    EXPECT_TRUE(log.contains(host::LogLevel::Warning,
+                             "Function_getPosition: requires one argument (stream or transform)"));
+}
