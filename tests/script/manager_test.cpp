@@ -218,3 +218,29 @@ TEST_F(ScriptWorld, DeathCallbacksGetTheAttacker) {
               SVM::ValueType::Null)
         << "no attacker gives a Null value";
 }
+
+TEST_F(ScriptWorld, CallbackPathsTakeTheCallersFile) {
+    scripts.texts["level1"] = "static_var g_path;\nvoid f(){\ng_path = 1;\n}\n";
+    auto t = manager->runScriptFileOn(nullptr, "level1::f");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(SVM::ScriptValue::makeString("onHit")->getFullFunctionName(t.get()), "level1::onHit");
+    EXPECT_EQ(SVM::ScriptValue::makeString("a::b")->getFullFunctionName(t.get()), "a::b");
+    EXPECT_EQ(SVM::ScriptValue::makeString("")->getFullFunctionName(t.get()), "");
+    host::LogCapture log;
+    EXPECT_EQ(SVM::ScriptValue::makeString("onHit")->getFullFunctionName(nullptr), "onHit")
+        << "without a running function the text stays as it is";
+    EXPECT_EQ(log.count(host::LogLevel::Warning), 1u);
+}
+
+TEST_F(ScriptWorld, AManagerEndsWithItsScene) {
+    scripts.texts["w.txt"] = "void f(){\ndelay_frames(100);\n}\n";
+    manager->runScriptFileOn(nullptr, "w.txt::f");
+    world.registerSceneBuilder("Other", [](host::World&) {});
+    ASSERT_TRUE(world.loadSceneNow("Other"));
+    world.step();
+    EXPECT_EQ(SVM::ScriptManager::existing(), nullptr);
+    SVM::ScriptManager* fresh = SVM::ScriptManager::Singleton();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_TRUE(fresh->threads.empty());
+    EXPECT_TRUE(fresh->cachedFiles.empty());
+}
