@@ -3,7 +3,9 @@
 #include <cmath>
 #include <utility>
 
+#include "host/core/App.h"
 #include "host/core/Log.h"
+#include "host/core/Paths.h"
 #include "host/core/Random.h"
 #include "host/core/Screen.h"
 #include "host/core/Text.h"
@@ -172,7 +174,7 @@ const std::vector<FunctionAccessors::FunctionAccessor>& FunctionAccessors::list(
         {"toLower", &FunctionAccessors::Function_toLower, ""},
         {"setRandomItemsSpawnShowerEnabled", pending("setRandomItemsSpawnShowerEnabled"), ""},
         {"setAutoGameEndingEnabled", pending("setAutoGameEndingEnabled"), ""},
-        {"closeApplication", pending("closeApplication"), ""},
+        {"closeApplication", &FunctionAccessors::Function_closeApplication, ""},
         {"createGameObject", pending("createGameObject"), ""},
         {"chooseRandomly", &FunctionAccessors::Function_chooseRandomly, ""},
         {"randomizeArrayOrder", &FunctionAccessors::Function_radomizeArrayOrder, ""},
@@ -369,12 +371,12 @@ const std::vector<FunctionAccessors::FunctionAccessor>& FunctionAccessors::list(
         {"readFloat", &FunctionAccessors::Function_readFloat, ""},
         {"readStr", &FunctionAccessors::Function_readStr, ""},
         {"udpSendTo", pending("udpSendTo"), ""},
-        {"getVelderVersion", pending("getVelderVersion"), ""},
-        {"getSystemLanguage", pending("getSystemLanguage"), ""},
-        {"getProductName", pending("getProductName"), ""},
-        {"getPlatform", pending("getPlatform"), ""},
-        {"getVersion", pending("getVersion"), ""},
-        {"getStreamingAssetsPath", pending("getStreamingAssetsPath"), ""},
+        {"getVelderVersion", &FunctionAccessors::Function_getVelderVersion, ""},
+        {"getSystemLanguage", &FunctionAccessors::Function_getSystemLanguage, ""},
+        {"getProductName", &FunctionAccessors::Function_getProductName, ""},
+        {"getPlatform", &FunctionAccessors::Function_getPlatform, ""},
+        {"getVersion", &FunctionAccessors::Function_getVersion, ""},
+        {"getStreamingAssetsPath", &FunctionAccessors::Function_getStreamingAssetsPath, ""},
         {"getBuildNumber", &FunctionAccessors::Function_getBuildNumber, ""},
         {"instantiateGameObjectFromBundle", pending("instantiateGameObjectFromBundle"), ""},
         {"getGoldCount", pending("getGoldCount"), ""},
@@ -819,6 +821,32 @@ ValuePtr FunctionAccessors::Function_getPosition(ScriptThread*, const ValueList*
     }
     if (v->getBinaryStream()) return num(static_cast<float>(v->getStreamPosition()));
     if (host::Transform* t = v->getTransform()) return ScriptValue::makeVector(t->position());
+    return nullptr;
+}
+
+// ---- host facts ----
+
+ValuePtr FunctionAccessors::Function_getVelderVersion(ScriptThread*, const ValueList*) {
+    return ScriptValue::makeString(host::App::hostVersion());
+}
+ValuePtr FunctionAccessors::Function_getSystemLanguage(ScriptThread*, const ValueList*) {
+    return ScriptValue::makeString(host::App::systemLanguage());
+}
+ValuePtr FunctionAccessors::Function_getProductName(ScriptThread*, const ValueList*) {
+    return ScriptValue::makeString(host::App::productName());
+}
+ValuePtr FunctionAccessors::Function_getPlatform(ScriptThread*, const ValueList*) {
+    return ScriptValue::makeString(host::App::platformName());
+}
+ValuePtr FunctionAccessors::Function_getVersion(ScriptThread*, const ValueList*) {
+    return ScriptValue::makeString(host::App::version());
+}
+ValuePtr FunctionAccessors::Function_getStreamingAssetsPath(ScriptThread*, const ValueList*) {
+    return ScriptValue::makeString(host::Paths::streamingAssetsFolder());
+}
+
+ValuePtr FunctionAccessors::Function_closeApplication(ScriptThread*, const ValueList*) {
+    host::App::quit();  // content may end the game; the host logs it
     return nullptr;
 }
 

@@ -110,6 +110,15 @@ public:
     static ValuePtr Function_insertToArray(ScriptThread* call, const ValueList* args);
     static ValuePtr Function_radomizeArrayOrder(ScriptThread* call, const ValueList* args);
 
+    // Host facts
+    static ValuePtr Function_getVelderVersion(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_getSystemLanguage(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_getProductName(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_getPlatform(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_getVersion(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_getStreamingAssetsPath(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_closeApplication(ScriptThread* call, const ValueList* args);
+
     // Binary streams
     static ValuePtr Function_createBinaryStream(ScriptThread* call, const ValueList* args);
     static ValuePtr Function_writeByte(ScriptThread* call, const ValueList* args);

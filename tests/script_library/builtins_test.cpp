@@ -3,6 +3,7 @@
 #include <cmath>
 #include <set>
 
+#include "host/core/App.h"
 #include "host/core/Log.h"
 #include "host/core/World.h"
 #include "host/ui/Input.h"
@@ -201,4 +202,18 @@ TEST_F(Builtins, BinaryStreams) {
     eval("getPosition()");
     EXPECT_TRUE(log.contains(host::LogLevel::Warning,
                              "Function_getPosition: requires one argument (stream or transform)"));
+}
+
+TEST_F(Builtins, HostFacts) {
+    EXPECT_EQ(eval("isReleaseBuild()")->valueFloat, 1);
+    EXPECT_EQ(eval("isDebugBuild()")->valueFloat, 0);
+    EXPECT_EQ(eval("getBuildNumber()")->getStringValue(), "1");
+    EXPECT_EQ(eval("getProductName()")->getStringValue(), host::App::productName());
+    EXPECT_EQ(eval("getPlatform()")->getStringValue(), host::App::platformName());
+    host::LogCapture log;
+    eval("centerPrint()");
+    EXPECT_TRUE(log.contains(host::LogLevel::Warning, "Center print requires argument"));
+    eval("closeApplication()");
+    EXPECT_TRUE(host::App::quitRequested());
+    host::App::clearQuitRequest();
 }
