@@ -5,6 +5,7 @@
 #include "host/core/Log.h"
 #include "host/ui/Input.h"
 #include "script/FunctionTable.h"
+#include "script/SVMObject.h"
 #include "script/SVMObjectAccessor.h"
 
 namespace SVM {
@@ -136,10 +137,10 @@ void ScriptThread::finishCurrentCall(const ValuePtr& value) {
     }
 }
 
-void ScriptThread::processScriptEvent(EventForThreadToWait kind, const void* source) {
-    if (kind == waitingFor && source == waitingForSource) {
+void ScriptThread::processScriptEvent(EventForThreadToWait kind, SVMObject* source) {
+    if (kind == waitingFor && waitingForSource.get() == source) {
         waitingFor = EventForThreadToWait::None;
-        waitingForSource = nullptr;
+        waitingForSource.reset();
     }
 }
 
