@@ -2,8 +2,11 @@
 // per frame, and the registry of script objects.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "host/core/Object.h"
@@ -11,13 +14,11 @@
 #include "script/ScriptParser.h"
 #include "script/ScriptThread.h"
 
-namespace SVM {
+namespace host {
+class TextAsset;
+}
 
-// A script text packaged with content: a name and its text. Parsed once per asset.
-struct ScriptTextAsset {
-    std::string name;
-    std::string text;
-};
+namespace SVM {
 
 class ScriptManager : public host::Component {
     HOST_COMPONENT_NAMED(ScriptManager, host::Component, "SVM.ScriptManager")
@@ -37,8 +38,8 @@ public:
     bool printStatics = false;
 
     std::shared_ptr<ScriptFile> registerFile(const std::string& fileName);   // cached, else parsed
-    std::shared_ptr<ScriptFile> registerFile(const ScriptTextAsset* asset);  // cached by asset, else parsed
-    std::shared_ptr<ScriptThread> runScriptFileOn(host::SceneObject* self, const ScriptTextAsset* asset,
+    std::shared_ptr<ScriptFile> registerFile(const host::TextAsset* asset);  // parsed once per asset
+    std::shared_ptr<ScriptThread> runScriptFileOn(host::SceneObject* self, const host::TextAsset* asset,
                                                   const std::string& function);
     std::shared_ptr<ScriptThread> runScriptFileOn(host::SceneObject* self, const std::string& fileName,
                                                   const std::string& function);
@@ -56,8 +57,13 @@ public:
     void broadcastScriptEvent_ifThisGameObjectIsScriptObject(EventForThreadToWait kind,
                                                              host::SceneObject* object);
 
-    static std::string getFileName(const std::string& path);      // before the first ":"
-    static std::string getFileFunction(const std::string& path);  // after the last ":"
+    // The text before the first ":" (the whole path without one); none for none.
+    static std::optional<std::string> getFileName(const std::optional<std::string>& path);
+    // The text after the last ":" (the whole path without one); none for none.
+    static std::optional<std::string> getFileFunction(const std::optional<std::string>& path);
+    // Reader of files inside script archives (".class"), installed by the content manager.
+    static void setPackagedTextReader(std::function<std::string(const std::string&)> reader);
+    size_t threadCount() const { return threads.size(); }
     void fPrintStatics() const;
     void fPrintGlobals() const {}
 
@@ -67,8 +73,12 @@ public:
     void update() override;
     void onDestroy() override;
 
+    ScriptManager() = default;
+    ScriptManager(const ScriptManager&) = delete;  // holds parsed files and threads: never cloned
+
 private:
     static host::Ref<ScriptManager> prvSng;
+    std::unordered_map<uint64_t, std::shared_ptr<ScriptFile>> m_assetFiles;  // by text asset identity
 };
 
 }  // namespace SVM

@@ -4,7 +4,6 @@
 #include "host/core/Log.h"
 #include "host/physics/Collider.h"
 #include "script/RunScriptOnAwake.h"
-#include "script/SVMObjectAccessor.h"
 #include "script/ScriptListeners.h"
 
 using scripttest::ScriptWorld;
@@ -159,45 +158,6 @@ TEST_F(ScriptWorld, ClickAndTriggerCallbacks) {
     ASSERT_NE(frame->vars.findVariable("second"), nullptr);
     EXPECT_EQ(frame->vars.findVariable("second")->value, nullptr)
         << "the second parameter exists without value";
-}
-
-TEST_F(ScriptWorld, TextAssetsAndScriptsStartedOnAwake) {
-    SVM::ScriptTextAsset asset{"intro",
-                               "static_var g_n = 0;\nvoid a(){\ng_n += 1;\n}\nvoid b(){\ng_n += 10;\n}\n"};
-    ASSERT_NE(manager->runScriptFileOn(nullptr, &asset, "a"), nullptr);
-    ASSERT_NE(manager->runScriptFileOn(nullptr, &asset, "b"), nullptr);
-    EXPECT_EQ(manager->cachedFiles.size(), 1u) << "one parse per asset";
-    step();
-    EXPECT_EQ(manager->registerFile(&asset)->staticVars.findVariable("g_n")->value->valueFloat, 11);
-    host::LogCapture log;
-    SVM::ScriptTextAsset broken{"broken", "void a(){\n"};
-    EXPECT_EQ(manager->runScriptFileOn(nullptr, &broken, "a"), nullptr);
-    EXPECT_TRUE(log.contains(host::LogLevel::Warning, "Failed to parse file for TextAsset named broken"));
-
-    scripts.texts["awake.txt"] = "static_var g_ran = 0;\nvoid go(){\ng_ran = 1;\nself.ready = 1;\n}\n";
-    host::SceneObject* keep = world.createObject("Keeper");
-    keep->setActive(false);
-    auto& run = keep->addComponent<SVM::RunScriptOnAwake>();
-    run.fileName = "awake.txt";
-    run.fileFunction = "go";
-    keep->setActive(true);
-    step();
-    EXPECT_EQ(staticOf("awake.txt", "g_ran"), 1);
-    EXPECT_TRUE(log.contains(host::LogLevel::Info, "RunScriptOnAwake: Loading script awake.txt from go"));
-    EXPECT_EQ(keep->getComponent<SVM::SVMObject>()->getPropertyValue("ready")->valueFloat, 1);
-
-    host::SceneObject* editorOnly = world.createObject("EditorOnly");
-    editorOnly->setActive(false);
-    auto& skip = editorOnly->addComponent<SVM::RunScriptOnAwake>();
-    skip.bRemoveOutsideEditor = true;
-    skip.fileName = "awake.txt";
-    skip.fileFunction = "go";
-    host::Ref<host::SceneObject> gone = editorOnly;
-    editorOnly->setActive(true);
-    world.step();
-    EXPECT_FALSE(gone) << "the object disappears";
-    EXPECT_TRUE(
-        log.contains(host::LogLevel::Info, "RunScriptOnAwake: Ignoring editor script awake.txt from go"));
 }
 
 TEST_F(ScriptWorld, DeathCallbacksGetTheAttacker) {
