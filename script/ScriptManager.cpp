@@ -81,9 +81,14 @@ std::shared_ptr<ScriptThread> ScriptManager::runScriptFileOn(host::SceneObject* 
         host::Log::warning("Failed to parse file " + fileName);
         return nullptr;
     }
-    ScriptFunction* f = file->findFunction(function);
+    return startFunction(self, *file, function);
+}
+
+std::shared_ptr<ScriptThread> ScriptManager::startFunction(host::SceneObject* self, ScriptFile& file,
+                                                           const std::string& function) {
+    ScriptFunction* f = file.findFunction(function);
     if (!f) {
-        host::Log::warning("No function '" + function + "' in file " + file->fileName);
+        host::Log::warning("No function '" + function + "' in file " + file.fileName);
         return nullptr;
     }
     return createThread(self, f);

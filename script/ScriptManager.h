@@ -77,6 +77,9 @@ public:
     ScriptManager(const ScriptManager&) = delete;  // holds parsed files and threads: never cloned
 
 private:
+    std::shared_ptr<ScriptThread> startFunction(host::SceneObject* self, ScriptFile& file,
+                                                const std::string& function);
+
     static host::Ref<ScriptManager> prvSng;
     std::unordered_map<uint64_t, std::shared_ptr<ScriptFile>> m_assetFiles;  // by text asset identity
 };

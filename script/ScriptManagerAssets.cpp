@@ -28,12 +28,7 @@ std::shared_ptr<ScriptThread> ScriptManager::runScriptFileOn(host::SceneObject* 
                            (asset ? asset->name() : std::string()));
         return nullptr;
     }
-    ScriptFunction* f = file->findFunction(function);
-    if (!f) {
-        host::Log::warning("No function '" + function + "' in file " + file->fileName);
-        return nullptr;
-    }
-    return createThread(self, f);
+    return startFunction(self, *file, function);
 }
 
 }  // namespace SVM
