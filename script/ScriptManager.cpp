@@ -43,6 +43,7 @@ void ScriptManager::update() {
 }
 
 void ScriptManager::updateThreads(float dt) {
+    pollDownloads();
     const size_t before = threads.size();
     for (size_t i = 0; i < threads.size(); ++i) {
         // Threads started during this update run in it too, but only so many: a thread that

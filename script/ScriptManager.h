@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,10 +16,15 @@
 #include "script/ScriptThread.h"
 
 namespace host {
+class Sprite;
 class TextAsset;
-}
+class Texture2D;
+}  // namespace host
 
 namespace SVM {
+
+class ScriptDownload;
+enum class ScriptDownloadType;
 
 class ScriptManager : public host::Component {
     HOST_COMPONENT_NAMED(ScriptManager, host::Component, "SVM.ScriptManager")
@@ -34,6 +40,7 @@ public:
     std::vector<std::shared_ptr<ScriptFile>> cachedFiles;  // in first-parse order
     std::vector<std::shared_ptr<ScriptThread>> threads;    // in start order; finished ones dropped
     std::vector<host::Ref<SVMObject>> gameObjects;         // live script objects, registration order
+    std::map<std::string, std::shared_ptr<ScriptDownload>> downloads;  // one record per address
     bool printGlobals = false;
     bool printStatics = false;
 
@@ -66,6 +73,15 @@ public:
     size_t threadCount() const { return threads.size(); }
     void fPrintStatics() const;
     void fPrintGlobals() const {}
+
+    // Downloads: a second request for an address waits on a pending record, reuses a finished
+    // one and retries a failed one.
+    std::shared_ptr<ScriptDownload> setupDownload(const std::string& url, ScriptDownloadType type);
+    ScriptDownload* findDownloaded(const std::string& url);  // the finished record, else none (logged)
+    std::string findDownloadedString(const std::string& url);
+    host::Texture2D* findDownloadedTexture(const std::string& url);
+    host::Sprite* findDownloadedSprite(const std::string& url);  // a new sprite each call
+    void pollDownloads();
 
     void updateThreads(float dt);  // one frame's stepping; update() calls it with the frame time
 

@@ -7,6 +7,8 @@
 #include "script/FunctionTable.h"
 #include "script/SVMObject.h"
 #include "script/SVMObjectAccessor.h"
+#include "script/ScriptDownload.h"
+#include "script/ScriptManager.h"
 
 namespace SVM {
 
@@ -69,12 +71,30 @@ void ScriptThread::setArgument(int index, const ValuePtr& value) {
     top->setVariableInternal(args[static_cast<size_t>(index)].name, value);
 }
 
+bool ScriptThread::isBlockedByCurrentDownload() const {
+    return currentDownload && currentDownload->state == ScriptDownloadState::Pending;
+}
+
+void ScriptThread::setupDownloadSprite(const std::string& url) {
+    if (ScriptManager* m = ScriptManager::Singleton())
+        currentDownload = m->setupDownload(url, ScriptDownloadType::Sprite);
+}
+void ScriptThread::setupDownloadTexture(const std::string& url) {
+    if (ScriptManager* m = ScriptManager::Singleton())
+        currentDownload = m->setupDownload(url, ScriptDownloadType::Texture);
+}
+void ScriptThread::setupDownloadString(const std::string& url) {
+    if (ScriptManager* m = ScriptManager::Singleton())
+        currentDownload = m->setupDownload(url, ScriptDownloadType::String);
+}
+
 bool ScriptThread::isWaiting() const {
-    return curDelaySeconds > 0 || curDelayFrames > 0 || waitingForKeyDown != 0 ||
-           waitingFor != EventForThreadToWait::None;
+    return isBlockedByCurrentDownload() || curDelaySeconds > 0 || curDelayFrames > 0 ||
+           waitingForKeyDown != 0 || waitingFor != EventForThreadToWait::None;
 }
 
 void ScriptThread::updateThread(float dt) {
+    if (isBlockedByCurrentDownload()) return;
     if (waitingForKeyDown != 0) {
         if (!host::Input::getKeyDown(static_cast<host::KeyCode>(waitingForKeyDown))) return;
         waitingForKeyDown = 0;

@@ -15,6 +15,7 @@
 namespace SVM {
 
 class SVMObject;
+class ScriptDownload;
 
 enum class EventForThreadToWait {
     None = 0,
@@ -60,8 +61,9 @@ public:
     int waitingForKeyDown = 0;  // key code; 0: no key wait
     EventForThreadToWait waitingFor = EventForThreadToWait::None;
     host::Ref<SVMObject> waitingForSource;  // the script object the event must come from; none allowed
-    host::Ref<SVMObject> owner;             // the object it was started on, if any
-    bool hasOwner = false;                  // then the thread ends with its object
+    std::shared_ptr<ScriptDownload> currentDownload;  // the last download it started; never cleared
+    host::Ref<SVMObject> owner;                       // the object it was started on, if any
+    bool hasOwner = false;                            // then the thread ends with its object
 
     ScriptThread() = default;
     ScriptThread(const ScriptThread&) = delete;
@@ -80,6 +82,10 @@ public:
     bool isFinished() const { return stack.empty(); }
     void end() { stack.clear(); }  // no more blocks run
     bool isWaiting() const;
+    bool isBlockedByCurrentDownload() const;  // while its download is pending
+    void setupDownloadSprite(const std::string& url);
+    void setupDownloadTexture(const std::string& url);
+    void setupDownloadString(const std::string& url);
 
     TestResult assertVariableValue(const std::string& name, const std::string& expected);
     TestResult assertVariableValue(const std::string& name, float expected);

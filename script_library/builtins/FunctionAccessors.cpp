@@ -14,6 +14,7 @@
 #include "script/FunctionTable.h"
 #include "script/SVMObjectAccessor.h"
 #include "script/ScriptBinaryStream.h"
+#include "script/ScriptDownload.h"
 #include "script/ScriptManager.h"
 
 namespace SVM {
@@ -192,17 +193,18 @@ const std::vector<FunctionAccessors::FunctionAccessor>& FunctionAccessors::list(
         {"setRectTransformAnchors", pending("setRectTransformAnchors"), ""},
         {"setRectTransformXY", pending("setRectTransformXY"), ""},
         {"setRectTransformLeftTopRightBottom", pending("setRectTransformLeftTopRightBottom"), ""},
-        {"downloadSprite", pending("downloadSprite"),
+        {"downloadSprite", &FunctionAccessors::Function_downloadSprite,
          "this is blocking call, thread will wait for it to finish"},
-        {"downloadTexture", pending("downloadTexture"),
+        {"downloadTexture", &FunctionAccessors::Function_downloadTexture,
          "this is blocking call, thread will wait for it to finish"},
-        {"downloadString", pending("downloadString"),
+        {"downloadString", &FunctionAccessors::Function_downloadString,
          "this is blocking call, thread will wait for it to finish"},
-        {"findSprite", pending("findSprite"),
+        {"findSprite", &FunctionAccessors::Function_findSprite,
          "the sprite must have been downloaded earlier by downloadSprite"},
-        {"findTexture", pending("findTexture"),
+        {"findTexture", &FunctionAccessors::Function_findTexture,
          "the texture must have been downloaded earlier by downloadTexture"},
-        {"findString", pending("findString"), "the text must have been downloaded earlier by downloadString"},
+        {"findString", &FunctionAccessors::Function_findString,
+         "the text must have been downloaded earlier by downloadString"},
         {"findTextureInAssets", pending("findTextureInAssets"), "not used yet"},
         {"downloadAndShowBanner", pending("downloadAndShowBanner"), ""},
         {"setUIHintArrowVisible", pending("setUIHintArrowVisible"), ""},
@@ -848,6 +850,42 @@ ValuePtr FunctionAccessors::Function_getStreamingAssetsPath(ScriptThread*, const
 ValuePtr FunctionAccessors::Function_closeApplication(ScriptThread*, const ValueList*) {
     host::App::quit();  // content may end the game; the host logs it
     return nullptr;
+}
+
+// ---- downloads ----
+
+ValuePtr FunctionAccessors::Function_downloadString(ScriptThread* call, const ValueList* args) {
+    if (needsThread(call, "downloadString")) call->setupDownloadString(text(args, 0));
+    return nullptr;
+}
+
+ValuePtr FunctionAccessors::Function_downloadTexture(ScriptThread* call, const ValueList* args) {
+    if (needsThread(call, "downloadTexture")) call->setupDownloadTexture(text(args, 0));
+    return nullptr;
+}
+
+ValuePtr FunctionAccessors::Function_downloadSprite(ScriptThread* call, const ValueList* args) {
+    if (needsThread(call, "downloadSprite")) call->setupDownloadSprite(text(args, 0));
+    return nullptr;
+}
+
+ValuePtr FunctionAccessors::Function_findString(ScriptThread*, const ValueList* args) {
+    ScriptManager* m = ScriptManager::Singleton();
+    return ScriptValue::makeString(m ? m->findDownloadedString(text(args, 0)) : std::string());
+}
+
+ValuePtr FunctionAccessors::Function_findTexture(ScriptThread*, const ValueList* args) {
+    ScriptManager* m = ScriptManager::Singleton();
+    auto h = std::make_shared<SVMObjectAccessor>();
+    if (m) h->tex = m->findDownloadedTexture(text(args, 0));
+    return ScriptValue::makeObject(h);
+}
+
+ValuePtr FunctionAccessors::Function_findSprite(ScriptThread*, const ValueList* args) {
+    ScriptManager* m = ScriptManager::Singleton();
+    auto h = std::make_shared<SVMObjectAccessor>();
+    if (m) h->spr = m->findDownloadedSprite(text(args, 0));
+    return ScriptValue::makeObject(h);
 }
 
 }  // namespace SVM

@@ -119,6 +119,14 @@ public:
     static ValuePtr Function_getStreamingAssetsPath(ScriptThread* call, const ValueList* args);
     static ValuePtr Function_closeApplication(ScriptThread* call, const ValueList* args);
 
+    // Downloads
+    static ValuePtr Function_downloadString(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_downloadTexture(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_downloadSprite(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_findString(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_findTexture(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_findSprite(ScriptThread* call, const ValueList* args);
+
     // Binary streams
     static ValuePtr Function_createBinaryStream(ScriptThread* call, const ValueList* args);
     static ValuePtr Function_writeByte(ScriptThread* call, const ValueList* args);
