@@ -47,5 +47,7 @@ private:
 
 // UTF-8 to code points; a bad byte reads as U+FFFD.
 std::vector<uint32_t> decodeUtf8(std::string_view text);
+void appendUtf8(std::string& out, uint32_t codepoint);
+std::string encodeUtf8(const std::vector<uint32_t>& codepoints);
 
 }  // namespace host

@@ -106,8 +106,7 @@ std::optional<TextAnchor> Text::parseAlignment(std::string_view s) {
 
 const Font* Text::resolvedFont() const {
     if (font) return font.get();
-    static std::shared_ptr<Font> fallback = Font::defaultFont();
-    return fallback.get();
+    return Font::defaultFont().get();
 }
 
 namespace {
@@ -117,24 +116,6 @@ struct Glyph {
     float advance;
     float size;
 };
-
-void appendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
 
 FontStyle combine(FontStyle base, bool bold, bool italic) {
     int b = static_cast<int>(base);

@@ -20,6 +20,7 @@ struct Queued {
 struct State {
     std::set<KeyCode> held, pressed, released;
     Vector2 mouse;
+    Vector2 mouseAtFrameStart;
     bool buttons[3] = {false, false, false};
     bool buttonDown[3] = {false, false, false};
     bool buttonUp[3] = {false, false, false};
@@ -121,8 +122,26 @@ void Input::injectScroll(Vector2 delta) {
     state().queue.push_back(q);
 }
 
+float Input::getAxis(std::string_view name) {
+    auto pair = [](KeyCode a, KeyCode b) { return getKey(a) || getKey(b); };
+    if (name == "Horizontal")
+        return (pair(KeyCode::D, KeyCode::RightArrow) ? 1.0f : 0.0f) -
+               (pair(KeyCode::A, KeyCode::LeftArrow) ? 1.0f : 0.0f);
+    if (name == "Vertical")
+        return (pair(KeyCode::W, KeyCode::UpArrow) ? 1.0f : 0.0f) -
+               (pair(KeyCode::S, KeyCode::DownArrow) ? 1.0f : 0.0f);
+    if (name == "Mouse X") return (state().mouse.x - state().mouseAtFrameStart.x) * 0.1f;
+    if (name == "Mouse Y") return (state().mouse.y - state().mouseAtFrameStart.y) * 0.1f;
+    return 0.0f;
+}
+
+bool Input::getButton(std::string_view name) {
+    return name == "Jump" && getKey(KeyCode::Space);
+}
+
 void Input::beginFrame() {
     State& s = state();
+    s.mouseAtFrameStart = s.mouse;
     s.pressed.clear();
     s.released.clear();
     for (int i = 0; i < 3; ++i) s.buttonDown[i] = s.buttonUp[i] = false;

@@ -6,30 +6,6 @@ HOST_REGISTER(InputField)
 
 namespace {
 
-void appendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
-std::string encode(const std::vector<uint32_t>& cps) {
-    std::string s;
-    for (uint32_t c : cps) appendUtf8(s, c);
-    return s;
-}
-
 bool isAsciiLetterOrDigit(uint32_t c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
@@ -85,7 +61,7 @@ int InputField::insert(std::string_view utf8) {
     }
     m_caret = caret;
     if (taken > 0) {
-        m_text = encode(cur);
+        m_text = encodeUtf8(cur);
         changed();
     }
     return taken;
@@ -98,7 +74,7 @@ void InputField::setText(std::string_view t) {
     std::vector<uint32_t> cur;
     for (uint32_t c : decodeUtf8(t))
         if (acceptsChar(c, cur.size())) cur.push_back(c);
-    m_text = encode(cur);
+    m_text = encodeUtf8(cur);
     m_caret = static_cast<int>(cur.size());
     if (m_text != before)
         changed();
@@ -159,7 +135,7 @@ void InputField::update() {
         if (caret > 0) {
             cur.erase(cur.begin() + caret - 1);
             m_caret = caret - 1;
-            m_text = encode(cur);
+            m_text = encodeUtf8(cur);
             changed();
         }
     }
@@ -167,7 +143,7 @@ void InputField::update() {
         std::vector<uint32_t> cur = decodeUtf8(m_text);
         if (m_caret < static_cast<int>(cur.size())) {
             cur.erase(cur.begin() + m_caret);
-            m_text = encode(cur);
+            m_text = encodeUtf8(cur);
             changed();
         }
     }

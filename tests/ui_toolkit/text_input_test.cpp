@@ -1,5 +1,6 @@
 #include "UiFixture.h"
 #include "host/core/Log.h"
+#include "host/ui/Browser.h"
 #include "host/ui/InputField.h"
 #include "host/ui/RichText.h"
 #include "host/ui/ScrollRect.h"
@@ -165,6 +166,42 @@ TEST_F(UiFixture, ScrollViewNormalisedPositionRunsFromBottomToTop) {
     ASSERT_NE(EventSystem::raycastTop({300, 300}), nullptr);
     EXPECT_EQ(EventSystem::raycastTop({300, 300})->name(), "row");
     EXPECT_EQ(EventSystem::raycastTop({300, 200}), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(InputState, KeysAxesAndMouseApplyAtTheNextInputPhase) {
+    World world;
+    Input::reset();
+    Input::injectKey(KeyCode::D, true);
+    Input::injectKey(KeyCode::Space, true);
+    EXPECT_FALSE(Input::getKey(KeyCode::D));  // not before the frame's input phase
+    world.step();
+    EXPECT_TRUE(Input::getKeyDown(KeyCode::D));
+    EXPECT_EQ(Input::getAxis("Horizontal"), 1.0f);
+    EXPECT_EQ(Input::getAxis("Vertical"), 0.0f);
+    EXPECT_TRUE(Input::getButton("Jump"));
+    Input::injectKey(KeyCode::LeftArrow, true);
+    Input::injectMouseMove({10, 20});
+    world.step();
+    EXPECT_FALSE(Input::getKeyDown(KeyCode::D));  // held, not new
+    EXPECT_EQ(Input::getAxis("Horizontal"), 0.0f);
+    EXPECT_FLOAT_EQ(Input::getAxis("Mouse Y"), 2.0f);
+    world.step();
+    EXPECT_EQ(Input::getAxis("Mouse Y"), 0.0f);
+    EXPECT_EQ(Input::keyFromName("space"), KeyCode::Space);
+    EXPECT_EQ(Input::keyFromName("NoSuchKey"), std::nullopt);
+}
+
+TEST(BrowserAddress, OnlyPlainHttpsIsOpenedAndHeadlessRunsLogIt) {
+    LogCapture log;
+    EXPECT_TRUE(Browser::openURL("https://example.org/privacy"));
+    EXPECT_TRUE(log.contains(LogLevel::Info, "OpenURL: https://example.org/privacy"));
+    for (const char* bad : {"http://example.org", "file:///etc/passwd", "https://a b", "https://x;$(rm -rf)`",
+                            "javascript:alert(1)", "https://"})
+        EXPECT_FALSE(Browser::openURL(bad)) << bad;
 }
 
 }  // namespace
