@@ -3,7 +3,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "host/core/App.h"
 #include "host/core/Log.h"
+#include "host/core/Paths.h"
+#include "host/core/Prefs.h"
 #include "host/core/World.h"
 
 #ifndef ASHGROVE_CONTENT_DIR
@@ -14,7 +17,7 @@ namespace {
 
 struct Options {
     bool headless = false;
-    int frames = -1;                 // -1: until quit
+    int frames = -1;  // -1: until quit
     std::string dataDir;
     std::string scene;
 };
@@ -31,7 +34,8 @@ bool parseArgs(int argc, char** argv, Options& out) {
             return true;
         };
         std::string v;
-        if (a == "--headless") out.headless = true;
+        if (a == "--headless")
+            out.headless = true;
         else if (a == "--frames") {
             if (!next(v)) return false;
             out.frames = std::atoi(v.c_str());
@@ -61,10 +65,17 @@ int main(int argc, char** argv) {
     }
     if (opt.frames < 0) opt.frames = 600;
 
+    if (!opt.dataDir.empty()) host::Paths::setDataFolder(opt.dataDir);
+    if (!host::Paths::ensureDataFolder()) return 1;
+    host::Prefs::useFolder(host::Paths::dataFolder());
+
     host::World world;
     world.addSceneFolder(std::string(ASHGROVE_CONTENT_DIR) + "/scenes");
+    world.addHook(host::Phase::EndOfFrame, [] { host::Prefs::saveIfDirty(); });
     if (!opt.scene.empty()) world.loadScene(opt.scene);
-    for (int i = 0; i < opt.frames; ++i) world.step(1.0f / 60.0f);
-    host::Log::info("ashgrove: ran " + std::to_string(opt.frames) + " frames");
+    int ran = 0;
+    for (; ran < opt.frames && !host::App::quitRequested(); ++ran) world.step(1.0f / 60.0f);
+    host::Prefs::save();
+    host::Log::info("ashgrove: ran " + std::to_string(ran) + " frames");
     return 0;
 }

@@ -1,12 +1,12 @@
-// Every kind of item, stored as an unsigned 16-bit value: it keys inventories, recipes, the
-// weapon catalogue and saved item records. Weapon kinds begin "WP", helmets "Helmet".
+// Item kinds, the animation groups of item templates, and the fixed category tests on them.
+// Enum names are also animation state names, so they must stay as they are.
 #pragma once
 
 #include <cstdint>
 
 #include "host/core/Reflection.h"
 
-#define ITEM_TYPE_LIST_(X)                                                                                  \
+#define ITEM_TYPE_LIST(X)                                                                                   \
     X(None, 0)                                                                                              \
     X(Empty, 1) X(Ammo_Pistol_9mm, 2) X(Ammo_SMG, 3) X(Food_CampingBeans, 4) X(Medical_Bandage, 5)          \
         X(Medical_Medkit, 6) X(Matchbox, 7) X(Crowbar, 8) X(HeavyWrench, 9) X(Lighter, 10) X(               \
@@ -42,6 +42,35 @@
                                                                                 X(WP_SciFiGun, 90) X(       \
                                                                                     WP_Pistol_1911, 91)     \
                                                                                     X(WP_SciFi_HandGun, 92)
-HOST_ENUM(ItemType, uint16_t, ITEM_TYPE_LIST_)
 
-constexpr int kItemTypeCount = 93;
+// Every kind of item; saved item records carry it as an unsigned 16-bit value.
+HOST_ENUM(ItemType, uint16_t, ITEM_TYPE_LIST)
+
+inline constexpr int ItemTypeCount = 93;  // values 0..92, no gaps
+
+#define WP_ANIM_GROUP_LIST(X) \
+    X(SMG, 0)                 \
+    X(MG, 1) X(Pistol, 2) X(Rifle, 3) X(MGShort, 4) X(Grenade, 5) X(Axe, 6) X(Flash, 7) X(PlaceOnGround, 8)
+
+// The animation group of an item template: picks the hand animations and joins the category tests.
+HOST_ENUM(WPAnimGroup, int32_t, WP_ANIM_GROUP_LIST)
+
+// The category tests. They read only the kind and the animation group: item templates can't change
+// what counts as food or ammunition.
+struct ItemCategory {
+    static bool isValid(ItemType t);                          // one of the 93 named values
+    static bool isWeapon(ItemType t);                         // name begins "WP"
+    static bool isHelmet(ItemType t);                         // name begins "Helmet"
+    static bool isWeaponWithClip(ItemType t, WPAnimGroup g);  // a weapon not in the Grenade group
+    static bool isAmmo(ItemType t);
+    static bool isFood(ItemType t);  // raw meat and wings are not food
+    static bool isMedical(ItemType t);
+    static bool canBeUsedToHealPlayer(ItemType t);  // food or medical
+    static bool hasAttackCapability(ItemType t);
+    static bool hasAutoFastReload(ItemType t);
+    static bool isStackableKind(ItemType t);                    // the 39 kinds that hold a count
+    static bool isNonStackableItem(ItemType t, WPAnimGroup g);  // grenades stack by their group
+    static bool isGun(WPAnimGroup g);
+    static bool isMelee(WPAnimGroup g);
+    static bool isGrenade(WPAnimGroup g);
+};

@@ -5,17 +5,21 @@
 
 namespace host {
 
+namespace {
+template <typename T>
+void appendLittleEndian(std::vector<uint8_t>& out, T v) {
+    for (size_t i = 0; i < sizeof(T); ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+}  // namespace
+
 void BinaryWriter::writeUInt16(uint16_t v) {
-    m_bytes.push_back(static_cast<uint8_t>(v));
-    m_bytes.push_back(static_cast<uint8_t>(v >> 8));
+    appendLittleEndian(m_bytes, v);
 }
-
 void BinaryWriter::writeUInt32(uint32_t v) {
-    for (int i = 0; i < 4; ++i) m_bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    appendLittleEndian(m_bytes, v);
 }
-
 void BinaryWriter::writeUInt64(uint64_t v) {
-    for (int i = 0; i < 8; ++i) m_bytes.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    appendLittleEndian(m_bytes, v);
 }
 
 void BinaryWriter::writeFloat(float v) {
@@ -57,15 +61,26 @@ void BinaryWriter::writeBytes(std::span<const uint8_t> bytes) {
     m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
 }
 
+bool BinaryReader::require(size_t n) {
+    if (m_failed || n > remaining()) m_failed = true;
+    return !m_failed;
+}
+
 bool BinaryReader::take(size_t n, const uint8_t*& out) {
-    if (m_failed || n > remaining()) {
-        m_failed = true;
-        return false;
-    }
+    if (!require(n)) return false;
     out = m_bytes.data() + m_pos;
     m_pos += n;
     return true;
 }
+
+namespace {
+template <typename T>
+T littleEndian(const uint8_t* p) {
+    T v = 0;
+    for (size_t i = 0; i < sizeof(T); ++i) v |= static_cast<T>(static_cast<T>(p[i]) << (8 * i));
+    return v;
+}
+}  // namespace
 
 uint8_t BinaryReader::readUInt8() {
     const uint8_t* p;
@@ -74,31 +89,21 @@ uint8_t BinaryReader::readUInt8() {
 
 uint16_t BinaryReader::readUInt16() {
     const uint8_t* p;
-    if (!take(2, p)) return 0;
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+    return take(2, p) ? littleEndian<uint16_t>(p) : 0;
 }
 
 uint32_t BinaryReader::readUInt32() {
     const uint8_t* p;
-    if (!take(4, p)) return 0;
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(p[i]) << (8 * i);
-    return v;
+    return take(4, p) ? littleEndian<uint32_t>(p) : 0;
 }
 
 uint64_t BinaryReader::readUInt64() {
     const uint8_t* p;
-    if (!take(8, p)) return 0;
-    uint64_t v = 0;
-    for (int i = 0; i < 8; ++i) v |= static_cast<uint64_t>(p[i]) << (8 * i);
-    return v;
+    return take(8, p) ? littleEndian<uint64_t>(p) : 0;
 }
 
 float BinaryReader::readFloat() {
-    if (m_failed || remaining() < 4) {
-        m_failed = true;
-        return 0.0f;
-    }
+    if (!require(4)) return 0.0f;
     return std::bit_cast<float>(readUInt32());
 }
 
@@ -131,20 +136,14 @@ std::string BinaryReader::readString() {
 }
 
 Vector2 BinaryReader::readVector2() {
-    if (m_failed || remaining() < 8) {
-        m_failed = true;
-        return {};
-    }
+    if (!require(8)) return {};
     float x = readFloat();
     float y = readFloat();
     return {x, y};
 }
 
 Vector3 BinaryReader::readVector3() {
-    if (m_failed || remaining() < 12) {
-        m_failed = true;
-        return {};
-    }
+    if (!require(12)) return {};
     float x = readFloat();
     float y = readFloat();
     float z = readFloat();
@@ -152,10 +151,7 @@ Vector3 BinaryReader::readVector3() {
 }
 
 Quaternion BinaryReader::readQuaternion() {
-    if (m_failed || remaining() < 16) {
-        m_failed = true;
-        return Quaternion::identity();
-    }
+    if (!require(16)) return Quaternion::identity();
     float x = readFloat();
     float y = readFloat();
     float z = readFloat();

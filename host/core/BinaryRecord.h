@@ -76,6 +76,7 @@ public:
     bool atEnd() const { return m_pos == m_bytes.size(); }
 
 private:
+    bool require(size_t n);                    // false and failed when n bytes are not there
     bool take(size_t n, const uint8_t*& out);  // false and failed when n bytes are not there
 
     std::span<const uint8_t> m_bytes;

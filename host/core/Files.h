@@ -22,7 +22,7 @@ public:
     static bool isFolder(const std::string& path);
     static std::optional<uint64_t> size(const std::string& path);  // none when not a regular file
 
-    // none when missing, unreadable or larger than maxBytes (logged)
+    // none when missing, not a regular file, unreadable or larger than maxBytes (logged)
     static std::optional<std::vector<uint8_t>> readBytes(const std::string& path,
                                                          size_t maxBytes = kDefaultReadCap);
     // UTF-8 text with a leading byte-order mark removed; none as readBytes
@@ -36,7 +36,7 @@ public:
     static bool createFolders(const std::string& path);  // recursive; true when the folder exists afterwards
     static bool deleteFile(const std::string& path);     // true when no file is left at path (never a folder)
 
-    // Names of the regular files directly in folder whose extension is exactly ext (".sav"),
+    // Names of the regular files directly in folder whose extension is exactly ext, dot included (".sav"),
     // in ordinal byte order; symlinks and sub-folders are skipped. Empty when the folder is missing.
     static std::vector<std::string> listFiles(const std::string& folder, std::string_view ext);
 

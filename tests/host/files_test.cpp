@@ -1,6 +1,7 @@
 #include "host/core/Files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -74,6 +75,8 @@ TEST(FilesRead, TextDropsByteOrderMarkOnly) {
     EXPECT_EQ(Files::readText(dir / "short.txt"), "\xEF\xBB");
     EXPECT_EQ(Files::readText(dir / "absent.txt"), std::nullopt);
     EXPECT_EQ(Files::readText(dir.path()), std::nullopt) << "a folder is not a file";
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    EXPECT_EQ(Files::readBytes(dir / "pipe"), std::nullopt) << "a named pipe is refused, not waited on";
 }
 
 TEST(FilesRead, SizeCapRefusesLargerFiles) {

@@ -1,7 +1,8 @@
+#include "host/math/Math.h"
+
 #include <gtest/gtest.h>
 
 #include "host/core/Text.h"
-#include "host/math/Math.h"
 
 using namespace host;
 
@@ -22,20 +23,23 @@ TEST(Quaternion, HamiltonConventions) {
 TEST(Quaternion, EulerAppliesZThenXThenY) {
     Quaternion q = Quaternion::euler(30, 40, 50);
     Vector3 v{0.3f, -0.2f, 0.9f};
-    Vector3 manual = Quaternion::angleAxis(40, Vector3::up()) *
-                     (Quaternion::angleAxis(30, Vector3::right()) * (Quaternion::angleAxis(50, Vector3::forward()) * v));
+    Vector3 manual =
+        Quaternion::angleAxis(40, Vector3::up()) *
+        (Quaternion::angleAxis(30, Vector3::right()) * (Quaternion::angleAxis(50, Vector3::forward()) * v));
     expectNear(q * v, manual);
 }
 
 TEST(Quaternion, EulerRoundTripsIntoZeroTo360) {
-    struct Case { Vector3 in, out; };
+    struct Case {
+        Vector3 in, out;
+    };
     const Case cases[] = {
         {{10, 20, 30}, {10, 20, 30}},
         {{-10, -20, -30}, {350, 340, 330}},
         {{0, 717.375f, 0}, {0, 357.375f, 0}},
         {{0, 0, 0}, {0, 0, 0}},
         {{89, 45, 0}, {89, 45, 0}},
-        {{120, 0, 0}, {60, 180, 180}},   // x beyond 90 comes back mirrored
+        {{120, 0, 0}, {60, 180, 180}},  // x beyond 90 comes back mirrored
     };
     for (const auto& c : cases) {
         Vector3 e = Quaternion::euler(c.in).eulerAngles();
@@ -73,7 +77,7 @@ TEST(Mathf, ScalarHelpers) {
     EXPECT_FLOAT_EQ(mathf::moveTowardsAngle(350, 10, 100), 10);
     EXPECT_FLOAT_EQ(mathf::inverseLerp(2, 4, 5), 1);
     EXPECT_FLOAT_EQ(mathf::lerp(2, 4, -1), 2);
-    EXPECT_EQ(mathf::roundToInt(2.5f), 2);   // half to even
+    EXPECT_EQ(mathf::roundToInt(2.5f), 2);  // half to even
     EXPECT_EQ(mathf::roundToInt(3.5f), 4);
     EXPECT_FLOAT_EQ(mathf::pingPong(3, 2), 1);
     float vel = 0;

@@ -1,41 +1,14 @@
 #include "host/core/Paths.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 
+#include "EnvOverride.h"
 #include "TempFolder.h"
 #include "host/core/Files.h"
 
 using namespace host;
-
-namespace {
-// Sets an environment variable for one test and puts the old value back.
-class EnvOverride {
-public:
-    EnvOverride(const char* name, const char* value) : m_name(name) {
-        const char* old = std::getenv(name);
-        if (old) m_old = old;
-        m_had = old != nullptr;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~EnvOverride() {
-        if (m_had)
-            ::setenv(m_name, m_old.c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::string m_old;
-    bool m_had = false;
-};
-}  // namespace
 
 TEST(PathsConfinement, RejectsEscapesAndMalformedNames) {
     TempFolder root;

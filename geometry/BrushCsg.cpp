@@ -1,0 +1,178 @@
+// Subtraction of brushes by splitting along cutter planes, face cutting, and merging coplanar faces.
+#include <string>
+
+#include "geometry/Brush.h"
+#include "geometry/Tolerances.h"
+#include "host/core/Log.h"
+
+namespace geom {
+
+namespace {
+
+// Points this close to a cutting plane count as on it when deciding whether a brush is cut at all;
+// a cut thinner than this would only leave a sliver that is dropped as invalid.
+constexpr double kWhollyOnOneSide = 1e-6;
+
+// SIDE_FRONT or SIDE_BACK when no polygon point lies clearly on the other side of pl and some lie
+// clearly on this one (points on the plane allowed), else SIDE_CROSS.
+int wholeSide(const Brush& br, const dPlane& pl) {
+    bool front = false, back = false;
+    for (const BrushSidePtr& s : br.sides) {
+        if (!s->winding) continue;
+        for (const dVec3& v : s->winding->p) {
+            double d = pl.distanceTo(v);
+            if (d > kWhollyOnOneSide)
+                front = true;
+            else if (d < -kWhollyOnOneSide)
+                back = true;
+            if (front && back) return dWinding::SIDE_CROSS;
+        }
+    }
+    if (front) return dWinding::SIDE_FRONT;
+    if (back) return dWinding::SIDE_BACK;
+    return dWinding::SIDE_CROSS;
+}
+
+bool hasPolygon(const Brush& br) {
+    for (const BrushSidePtr& s : br.sides)
+        if (s->winding) return true;
+    return false;
+}
+
+}  // namespace
+
+void Brush::splitBrush(const dPlane& pl, const MaterialPtr& m, BrushPtr& f, BrushPtr& b) const {
+    f.reset();
+    b.reset();
+    // A brush wholly on one side comes back as its copy there; skip the polygon rebuild.
+    if (int side = wholeSide(*this, pl); side != dWinding::SIDE_CROSS) {
+        BrushPtr copy = cloneBrush();
+        copy->bNeverCopyMaterialFromCutter = bNeverCopyMaterialFromCutter;
+        copy->removeEmptyFaces();
+        if (!copy->isValidBrush()) return;
+        (side == dWinding::SIDE_FRONT ? f : b) = copy;
+        return;
+    }
+    BrushPtr front = cloneBrush(), back = cloneBrush();
+    front->bNeverCopyMaterialFromCutter = back->bNeverCopyMaterialFromCutter = bNeverCopyMaterialFromCutter;
+    MaterialPtr mat = m;
+    if (bNeverCopyMaterialFromCutter && !sides.empty()) mat = sides.front()->material;
+    front->addCutSide(pl, mat);
+    back->addCutSide(pl.getInversed(), mat);
+    for (const BrushPtr& part : {front, back}) {
+        part->createBrushWindings();
+        part->removeEmptyFaces();
+    }
+    if (front->isValidBrush()) f = front;
+    if (back->isValidBrush()) b = back;
+}
+
+BrushList subtractBrush(const BrushPtr& brush, const Brush& cutter) {
+    // Boxes apart: nothing of the brush is inside, which is what the splitting would find too.
+    if (hasPolygon(cutter) && hasPolygon(*brush) && !brush->getBounds().intersect(cutter.getBounds()))
+        return {brush};
+    BrushList outside;
+    BrushList inside{brush};
+    // Cutter planes point into the cutter: the front of each is the cutter's side.
+    for (const BrushSidePtr& c : cutter.sides) {
+        BrushList next;
+        for (const BrushPtr& x : inside) {
+            BrushPtr f, b;
+            x->splitBrush(c->plane, c->material, f, b);
+            if (b) outside.push_back(b);
+            if (f) next.push_back(f);
+        }
+        inside = std::move(next);
+    }
+    // Nothing reached into the cutter: keep the brush whole instead of its fragments.
+    if (inside.empty()) return {brush};
+    return outside;
+}
+
+BrushList cutBrushFromList(const BrushList& brushes, const Brush& cutter) {
+    BrushList r;
+    for (const BrushPtr& b : brushes) {
+        BrushList pieces = subtractBrush(b, cutter);
+        r.insert(r.end(), pieces.begin(), pieces.end());
+    }
+    return r;
+}
+
+BrushList cutBrushListFromBrushList(const BrushList& walls, const BrushList& cutters) {
+    BrushList r = walls;
+    for (const BrushPtr& c : cutters) r = cutBrushFromList(r, *c);
+    return r;
+}
+
+SideList Brush::cutBrushFromSide(const BrushSidePtr& face, const Brush& cutter) {
+    if (!face->winding) return {face};
+    SideList result;
+    SideList remaining{face};
+    for (const BrushSidePtr& c : cutter.sides) {
+        SideList next;
+        for (const BrushSidePtr& s : remaining) {
+            BrushSidePtr b, f;
+            s->splitBrushSide(c->plane, CLIP_EPSILON, b, f);
+            if (b) result.push_back(b);
+            if (f) next.push_back(f);
+        }
+        remaining = std::move(next);
+    }
+    if (remaining.empty()) return {face};
+    return result;
+}
+
+SideList Brush::cutBrushFromSides(const SideList& sides, const Brush& cutter) {
+    SideList r;
+    for (const BrushSidePtr& s : sides) {
+        SideList pieces = cutBrushFromSide(s, cutter);
+        r.insert(r.end(), pieces.begin(), pieces.end());
+    }
+    return r;
+}
+
+SideList Brush::cutBrushesFromSide(const BrushSidePtr& bs, const BrushList& brushes) {
+    SideList list{bs};
+    for (const BrushPtr& b : brushes) list = cutBrushFromSides(list, *b);
+    return list;
+}
+
+SideList& Brush::mergeBrushSides(SideList& sides) {
+    const size_t limit = 10 * sides.size();
+    size_t merges = 0;
+    bool merged = true;
+    while (merged && merges < limit) {
+        merged = false;
+        for (size_t i = 0; i < sides.size() && !merged; ++i) {
+            BrushSide& a = *sides[i];
+            if (a.isEmpty()) continue;
+            for (size_t j = i + 1; j < sides.size(); ++j) {
+                const BrushSide& b = *sides[j];
+                // Faces of different materials stay apart: one would lose its material.
+                if (b.isEmpty() || a.material != b.material || !a.plane.comparePlaneTo(b.plane)) continue;
+                const TexCoords* ta = a.externalTexCoords ? &*a.externalTexCoords : nullptr;
+                const TexCoords* tb = b.externalTexCoords ? &*b.externalTexCoords : nullptr;
+                std::optional<dWinding> w = a.winding->tryToMergeWith(*b.winding, a.plane, ta, tb);
+                if (!w) continue;
+                a.winding = std::move(*w);
+                if (a.savedTexCoordsDef) {
+                    calcSideTexCoordsForTexDef(a, *a.savedTexCoordsDef);
+                } else {
+                    // The merged coordinates when both faces had them, else automatic mapping.
+                    if (dWinding::nTexCoords)
+                        a.externalTexCoords = *dWinding::nTexCoords;
+                    else
+                        a.externalTexCoords.reset();
+                }
+                sides.erase(sides.begin() + static_cast<std::ptrdiff_t>(j));
+                ++merges;
+                merged = true;
+                break;
+            }
+        }
+    }
+    host::Log::info("Merged " + std::to_string(merges) + " windings!");
+    return sides;
+}
+
+}  // namespace geom

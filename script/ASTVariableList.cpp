@@ -1,0 +1,186 @@
+#include "script/ASTVariableList.h"
+
+#include <cmath>
+
+#include "host/core/Log.h"
+#include "host/core/World.h"
+#include "script/SVMObject.h"
+#include "script/SVMObjectAccessor.h"
+
+namespace SVM {
+
+namespace {
+
+constexpr float NORMALIZE_BELOW = 0.00001f;   // shorter vectors normalise to zero
+constexpr float ASSERT_TOLERANCE = 0.01f;
+
+std::function<SVMObject*(const std::string&)>& registry() {
+    static std::function<SVMObject*(const std::string&)> r;
+    return r;
+}
+
+ValuePtr readVectorMember(const host::Vector3& v, const std::string& member) {
+    if (member == "x") return ScriptValue::makeFloat(v.x);
+    if (member == "y") return ScriptValue::makeFloat(v.y);
+    if (member == "z") return ScriptValue::makeFloat(v.z);
+    if (member == "magnitude") return ScriptValue::makeFloat(std::sqrt(v.sqrMagnitude()));
+    if (member == "sqrMagnitude") return ScriptValue::makeFloat(v.sqrMagnitude());
+    if (member == "normalized") {
+        float len = std::sqrt(v.sqrMagnitude());
+        return ScriptValue::makeVector(len > NORMALIZE_BELOW ? v / len : host::Vector3::zero());
+    }
+    host::Log::error("Unknown member of Vector3 " + member);
+    return ScriptValue::makeNull();
+}
+
+}  // namespace
+
+std::string ASTVariableValue::getStringValue() const { return value ? value->getStringValue() : "NULL"; }
+
+ASTVariableValue& ASTVariableList::registerVariable(const std::string& name) {
+    auto it = m_index.find(name);
+    if (it != m_index.end()) return vars[it->second];
+    m_index.emplace(name, vars.size());
+    vars.push_back({nullptr, name});
+    return vars.back();
+}
+
+ASTVariableValue* ASTVariableList::findVariable(const std::string& name) {
+    auto it = m_index.find(name);
+    return it == m_index.end() ? nullptr : &vars[it->second];
+}
+
+const ASTVariableValue* ASTVariableList::findVariable(const std::string& name) const {
+    auto it = m_index.find(name);
+    return it == m_index.end() ? nullptr : &vars[it->second];
+}
+
+SVMObjectAccessor& ASTVariableList::temp_hack_accessor() {
+    static SVMObjectAccessor shared;
+    return shared;
+}
+
+void ASTVariableList::setScriptObjectRegistry(std::function<SVMObject*(const std::string&)> r) {
+    registry() = std::move(r);
+}
+
+SVMObject* ASTVariableList::getSVMObjectForGetterName(const std::string& name) {
+    if (registry())
+        if (SVMObject* o = registry()(name)) return o;
+    host::World* world = host::World::current();
+    if (!world) return nullptr;
+    if (host::SceneObject* o = world->find(name)) return getSVMObject(o);
+    return FindIncludingInactive(name);
+}
+
+SVMObject* ASTVariableList::FindIncludingInactive(const std::string& name) {
+    host::World* world = host::World::current();
+    host::Scene* scene = world ? world->activeScene() : nullptr;
+    if (!scene || !scene->isLoaded()) return nullptr;
+    for (host::SceneObject* root : scene->roots()) {
+        if (root->name() == name) return getSVMObject(root);
+        if (host::SceneObject* o = FindInChildrenIncludingInactive(*root, name)) return getSVMObject(o);
+    }
+    return nullptr;
+}
+
+host::SceneObject* ASTVariableList::FindInChildrenIncludingInactive(host::SceneObject& object, const std::string& name) {
+    // Depth first without recursion: deep hierarchies can't use up the stack.
+    std::vector<host::Transform*> todo;
+    const auto& top = object.transform().children();
+    for (auto it = top.rbegin(); it != top.rend(); ++it) todo.push_back(*it);
+    while (!todo.empty()) {
+        host::Transform* t = todo.back();
+        todo.pop_back();
+        if (t->sceneObject().name() == name) return &t->sceneObject();
+        const auto& kids = t->children();
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) todo.push_back(*it);
+    }
+    return nullptr;
+}
+
+ValuePtr ASTVariableList::getVariableInternal(const std::string& path) {
+    if (path.empty()) return nullptr;
+    size_t dot = path.rfind('.');
+    if (dot == std::string::npos) {
+        if (path[0] == '$') return ScriptValue::makeObject(SVMObjectAccessor::ofScriptObject(getSVMObjectForGetterName(path.substr(1))));
+        const ASTVariableValue* v = findVariable(path);
+        return v ? v->value : nullptr;
+    }
+    std::string owner = path.substr(0, dot);
+    std::string member = path.substr(dot + 1);
+    if (!owner.empty() && owner[0] == '$') {
+        SVMObject* found = getSVMObjectForGetterName(owner.substr(1));
+        if (found) {
+            temp_hack_accessor().go = found;
+            return temp_hack_accessor().getPropertyValue(member);
+        }
+        // "$Door.position.x": no object is named "Door.position", so read $Door.position and take x.
+        if (owner.find('.') == std::string::npos) return ScriptValue::makeNull();
+    }
+    ValuePtr o = getVariableInternal(owner);
+    if (!o) {
+        host::Log::error("getVariableInternal: " + owner + " is null (of " + member + ")");
+        return ScriptValue::makeNull();
+    }
+    if (o->type == ValueType::Vector3) return readVectorMember(o->vec3, member);
+    if (o->type == ValueType::SVMObject) {
+        if (!o->valueGo) return ScriptValue::makeNull();
+        return o->valueGo->getPropertyValue(member);
+    }
+    host::Log::error(std::string("Owner is not an object, it's ") + valueTypeName(o->type) + ", can't get " + member +
+                     "!");
+    return ScriptValue::makeNull();
+}
+
+void ASTVariableList::setVariableInternal(const std::string& path, const ValuePtr& value) {
+    size_t dot = path.find('.');
+    if (dot == std::string::npos) {
+        registerVariable(path).value = value;
+        return;
+    }
+    std::string owner = path.substr(0, dot);
+    std::string member = path.substr(dot + 1);
+    if (!owner.empty() && owner[0] == '$') {
+        if (SVMObject* found = getSVMObjectForGetterName(owner.substr(1))) {
+            temp_hack_accessor().go = found;
+            temp_hack_accessor().setPropertyValue(member, value);
+        }
+        return;
+    }
+    ASTVariableValue* v = findVariable(owner);
+    if (!v || !v->value) return;
+    ValuePtr o = v->value;  // held: the write may replace the variable
+    if (o->type == ValueType::SVMObject) {
+        if (o->valueGo) o->valueGo->setPropertyValue(member, value);
+    } else if (o->type == ValueType::Vector3) {
+        float f = value ? value->getFloatValue() : 0.0f;
+        if (member == "x") o->setX(f);
+        else if (member == "y") o->setY(f);
+        else if (member == "z") o->setZ(f);
+    }
+}
+
+bool ASTVariableList::assertVariable(const std::string& name, float expected) const {
+    const ASTVariableValue* v = findVariable(name);
+    if (!v) {
+        host::Log::error("assertVariable: " + name + " is not present at all, it should be " + formatNumber(expected));
+        return false;
+    }
+    float actual = v->value ? v->value->getFloatValue() : 0.0f;
+    if (std::fabs(actual - expected) <= ASSERT_TOLERANCE) return true;
+    host::Log::error("assertVariable: " + name + " has wrong value, has " + v->getStringValue() + ",  should be " +
+                     formatNumber(expected));
+    return false;
+}
+
+bool ASTVariableList::assertVariable(const std::string& name, const std::string& expected) const {
+    const ASTVariableValue* v = findVariable(name);
+    if (!v) return false;
+    if (v->getStringValue() == expected) return true;
+    host::Log::error("assertVariable: " + name + " has wrong value, has " + v->getStringValue() + ",  should be " +
+                     expected);
+    return false;
+}
+
+}  // namespace SVM

@@ -1,0 +1,116 @@
+// Evaluation of expression trees against an evaluation context.
+#include "host/core/Log.h"
+#include "script/ParseAST.h"
+
+namespace SVM {
+
+namespace {
+
+bool isAssignment(LexemType t) {
+    return t == LexemType::Operation_Set || t == LexemType::Operation_AddTo || t == LexemType::Operation_SubTo ||
+           t == LexemType::Operation_MulTo || t == LexemType::Operation_DivTo;
+}
+
+ValuePtr withSource(ValuePtr v, ASTInput& p) {
+    v->src = &p;
+    return v;
+}
+
+ValuePtr evaluateAssignment(LexemType op, const ValuePtr& left, const ValuePtr& right,
+                            SVMFunctionCallType rightCall, ASTInput& p) {
+    if (!left || left->type != ValueType::Variable) {
+        host::Log::error("Left side of an assignment is not a name, nothing assigned");
+        return nullptr;
+    }
+    const std::string& name = left->valueString;
+    if (op == LexemType::Operation_Set) {
+        if (rightCall == SVMFunctionCallType::ScriptThread) {
+            host::Log::warning("Hacky solution to support Return value from script function (works only for set)");
+            p.setDelayedReturnTarget(left);
+            return nullptr;
+        }
+        p.setVariable(name, right);
+        return right;
+    }
+    ValuePtr current = p.getVariable(name);
+    const ValuePtr& r = ScriptAST::resolveNullRref(right);
+    ValuePtr result;
+    if (op == LexemType::Operation_AddTo) {
+        result = ScriptValue::opAdd(current, r);
+    } else {
+        // An unset variable counts as a Null value here.
+        if (!current) current = ScriptValue::makeNull();
+        if (op == LexemType::Operation_SubTo) result = ScriptValue::opSub(*current, *r);
+        else if (op == LexemType::Operation_MulTo) result = ScriptValue::opMul(*current, *r);
+        else result = ScriptValue::opDiv(*current, *r);
+    }
+    p.setVariable(name, result);
+    return result;
+}
+
+}  // namespace
+
+const ValuePtr& ScriptAST::NullVariable() {
+    static const ValuePtr zero = ScriptValue::makeFloat(0);
+    return zero;
+}
+
+ValuePtr ScriptAST::evaluateAST(ASTInput& p) const {
+    if (!root) return nullptr;
+    SVMFunctionCallType callType = SVMFunctionCallType::None;
+    return evaluateAST_r(*root, p, callType);
+}
+
+ValuePtr ScriptAST::evaluateAST_r(const ASTNode& node, ASTInput& p, SVMFunctionCallType& callType) {
+    callType = SVMFunctionCallType::None;
+    switch (node.type) {
+        case LexemType::Number: return withSource(ScriptValue::makeFloat(node.floatValue), p);
+        case LexemType::QuotedText: return withSource(ScriptValue::makeString(node.stringValue), p);
+        case LexemType::Text: return ScriptValue::makeVariable(node.stringValue, &p);
+        case LexemType::FunctionCall: {
+            if (node.children.empty()) return p.runFunctionCall(node.stringValue, nullptr, callType);
+            ValueList args;
+            args.reserve(node.children.size());
+            for (const ASTNode& child : node.children) {
+                SVMFunctionCallType argCall = SVMFunctionCallType::None;
+                args.push_back(p.resolveVariable(evaluateAST_r(child, p, argCall)));
+            }
+            return p.runFunctionCall(node.stringValue, &args, callType);
+        }
+        default: break;
+    }
+    if (!isBinaryOperator(node.type) || node.children.size() != 2) {
+        host::Log::error(std::string("TODO - ") + lexemTypeName(node.type));
+        return nullptr;
+    }
+    SVMFunctionCallType leftCall = SVMFunctionCallType::None;
+    SVMFunctionCallType rightCall = SVMFunctionCallType::None;
+    ValuePtr left = evaluateAST_r(node.children[0], p, leftCall);
+    ValuePtr right = evaluateAST_r(node.children[1], p, rightCall);
+    if (!isAssignment(node.type)) left = p.resolveVariable(left);
+    right = p.resolveVariable(right);
+
+    const ScriptValue& l = *resolveNullRref(left);
+    const ScriptValue& r = *resolveNullRref(right);
+    switch (node.type) {
+        case LexemType::Operation_Equals:
+            if (!left && !right) return ScriptValue::makeFloat(1);
+            return l.myEquals(r);
+        case LexemType::Operation_NotEquals:
+            if (!left && !right) return ScriptValue::makeFloat(0);
+            return ScriptValue::opNot(*l.myEquals(r));
+        case LexemType::Operation_Add: return ScriptValue::opAdd(resolveNullRref(left), resolveNullRref(right));
+        case LexemType::Operation_Sub: return ScriptValue::opSub(l, r);
+        case LexemType::Operation_Mul: return ScriptValue::opMul(l, r);
+        case LexemType::Operation_Div: return ScriptValue::opDiv(l, r);
+        case LexemType::Operation_Less: return ScriptValue::opLess(l, r);
+        case LexemType::Operation_More: return ScriptValue::opMore(l, r);
+        case LexemType::Operation_LessEq: return ScriptValue::opLessEq(l, r);
+        case LexemType::Operation_MoreEq: return ScriptValue::opMoreEq(l, r);
+        case LexemType::Operation_And: return ScriptValue::makeBool(!(l.isFalse() || r.isFalse()));
+        case LexemType::Operation_Or: return ScriptValue::makeBool(!(l.isFalse() && r.isFalse()));
+        default: return evaluateAssignment(node.type, left, right, rightCall, p);
+    }
+}
+
+}  // namespace SVM

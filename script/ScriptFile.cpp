@@ -1,0 +1,119 @@
+#include "script/ScriptFile.h"
+
+#include "host/core/Log.h"
+
+namespace SVM {
+
+const char* blockTypeName(BlockType t) {
+    switch (t) {
+        case BlockType::Unknown: return "Unknown";
+        case BlockType::Bracket_Curly_Open: return "Bracket_Curly_Open";
+        case BlockType::Bracket_Curly_Close: return "Bracket_Curly_Close";
+        case BlockType::Operand: return "Operand";
+        case BlockType::Operand_FunctionHeader: return "Operand_FunctionHeader";
+        case BlockType::Operand_If: return "Operand_If";
+        case BlockType::Operand_While: return "Operand_While";
+        case BlockType::Operand_For: return "Operand_For";
+        case BlockType::Operand_Else: return "Operand_Else";
+        case BlockType::Operand_ElseIf: return "Operand_ElseIf";
+        case BlockType::Operand_Generic: return "Operand_Generic";
+        case BlockType::Operand_StaticVariable: return "Operand_StaticVariable";
+        case BlockType::Operand_Return: return "Operand_Return";
+        case BlockType::Label: return "Label";
+        case BlockType::Operand_Goto: return "Operand_Goto";
+        case BlockType::EnumHeader: return "EnumHeader";
+        case BlockType::Break: return "Break";
+        case BlockType::Continue: return "Continue";
+    }
+    return "Unknown";
+}
+
+const char* parseResultName(ParseResult r) {
+    switch (r) {
+        case ParseResult::Ok: return "Ok";
+        case ParseResult::GenericError: return "GenericError";
+        case ParseResult::NotSet: return "NotSet";
+        case ParseResult::MissingClosingCurlyBrace: return "MissingClosingCurlyBrace";
+        case ParseResult::MissingOpenCurlyBrace: return "MissingOpenCurlyBrace";
+        case ParseResult::EndOfFileInsideQuote: return "EndOfFileInsideQuote";
+        case ParseResult::EnumHeaderMissingBrace: return "EnumHeaderMissingBrace";
+        case ParseResult::UnexpectedEndOfFileInEnum: return "UnexpectedEndOfFileInEnum";
+    }
+    return "GenericError";
+}
+
+std::string ScriptBlock::ToString() const {
+    return std::string("[") + blockTypeName(type) + "; " + std::to_string(level) + "] " + buffer;
+}
+
+bool ScriptFunction::isBlockType(int i, BlockType t) const {
+    return i >= 0 && i < static_cast<int>(blocks.size()) && blocks[static_cast<size_t>(i)]->type == t;
+}
+
+ScriptBlock* ScriptFunction::getBlockOnlyIf(int i, BlockType t) const {
+    return isBlockType(i, t) ? blocks[static_cast<size_t>(i)] : nullptr;
+}
+
+const std::string& ScriptFunction::getFileName() const {
+    static const std::string none;
+    return ownerFile ? ownerFile->fileName : none;
+}
+
+void ScriptFunction::addArgument(const std::string& type, const std::string& argName) {
+    if (!args) args.emplace();
+    args->push_back({argName, type});
+}
+
+void ScriptEnum::addValue(const std::string& l, int index) { vals.push_back({l, index}); }
+
+const ScriptEnumValue* ScriptEnum::findValue(const std::string& l) const {
+    for (const ScriptEnumValue& v : vals)
+        if (v.label == l) return &v;
+    return nullptr;
+}
+
+ScriptFunction* ScriptFile::findFunction(const std::string& name) const {
+    auto it = m_functionsByName.find(name);
+    return it == m_functionsByName.end() ? nullptr : it->second;
+}
+
+std::string ScriptFile::resolveConstant(const std::string& s, ValueType& vt) {
+    vt = ValueType::String;
+    auto it = m_enumLabels.find(s);
+    if (it == m_enumLabels.end()) return s;
+    vt = ValueType::Float;
+    return std::to_string(it->second);
+}
+
+ScriptBlock* ScriptFile::addBlock(BlockType type, const std::string& text, int line, int level) {
+    auto b = std::make_unique<ScriptBlock>();
+    b->type = type;
+    b->buffer = text;
+    b->line = line;
+    b->level = level;
+    blocks.push_back(std::move(b));
+    return blocks.back().get();
+}
+
+bool ScriptFile::isBlock(int i, BlockType type) const {
+    return i >= 0 && i < static_cast<int>(blocks.size()) && blocks[static_cast<size_t>(i)]->type == type;
+}
+
+void ScriptFile::printStaticVariablesList() const {
+    host::Log::info("Static variables of " + fileName);
+    for (const ASTVariableValue& v : staticVars.vars) host::Log::info("Var - " + v.name + " value " + v.getStringValue());
+}
+
+void ScriptFile::indexEnums() {
+    m_enumLabels.clear();
+    for (const ScriptEnum& e : enums)
+        for (const ScriptEnumValue& v : e.vals) m_enumLabels.emplace(v.label, v.index);
+}
+
+void ScriptFile::indexFunctions() {
+    m_functionsByName.clear();
+    for (const auto& f : funcs)
+        if (!f->name.empty()) m_functionsByName.emplace(f->name, f.get());
+}
+
+}  // namespace SVM

@@ -1,0 +1,294 @@
+#include "script/ScriptThread.h"
+
+#include <cmath>
+
+#include "host/core/Log.h"
+#include "script/FunctionTable.h"
+#include "script/SVMObjectAccessor.h"
+
+namespace SVM {
+
+namespace {
+constexpr float ASSERT_TOLERANCE = 0.001f;
+
+std::string headOfPath(const std::string& name) {
+    size_t dot = name.find('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+}  // namespace
+
+// ---- frames ----
+
+bool ScriptThreadCall::isStaticVar(const std::string& name) const {
+    ScriptFile* file = getFile();
+    return file && file->staticVars.hasVariableNamed(headOfPath(name));
+}
+
+ValuePtr ScriptThreadCall::getVariableInternal(const std::string& name) {
+    if (isStaticVar(name)) return getFile()->staticVars.getVariableInternal(name);
+    return vars.getVariableInternal(name);
+}
+
+void ScriptThreadCall::setVariableInternal(const std::string& name, const ValuePtr& value) {
+    if (isStaticVar(name)) getFile()->staticVars.setVariableInternal(name, value);
+    else vars.setVariableInternal(name, value);
+}
+
+// ---- thread ----
+
+ScriptThreadCall* ScriptThread::addFunctionCall(ScriptFunction* function, const ValueList* values) {
+    auto frame = std::make_unique<ScriptThreadCall>();
+    frame->function = function;
+    frame->m_id = m_nextFrameId++;
+    if (function && function->ownerFile) frame->m_fileHold = function->ownerFile->shared_from_this();
+    ScriptThreadCall* f = frame.get();
+    stack.push_back(std::move(frame));
+    if (function && function->args && values) {
+        const auto& args = *function->args;
+        for (size_t i = 0; i < args.size() && i < values->size(); ++i) f->setVariableInternal(args[i].name, (*values)[i]);
+    }
+    return f;
+}
+
+void ScriptThread::setSelf(const ValuePtr& self) {
+    if (ScriptThreadCall* top = getTopCall()) top->vars.registerVariable("self").value = self;
+}
+
+void ScriptThread::setArgument(int index, const ValuePtr& value) {
+    ScriptThreadCall* top = getTopCall();
+    if (!top || !top->function || !top->function->args) return;
+    const auto& args = *top->function->args;
+    if (index < 0 || static_cast<size_t>(index) >= args.size()) return;
+    top->setVariableInternal(args[static_cast<size_t>(index)].name, value);
+}
+
+bool ScriptThread::isWaiting() const {
+    return curDelaySeconds > 0 || curDelayFrames > 0 || waitingForKeyDown != 0 ||
+           waitingFor != EventForThreadToWait::None;
+}
+
+void ScriptThread::updateThread(float dt) {
+    if (waitingForKeyDown != 0) return;  // released by the input side
+    if (waitingFor == EventForThreadToWait::WaitForGameReady) waitingFor = EventForThreadToWait::None;
+    if (curDelayFrames >= 1) {
+        --curDelayFrames;
+        if (curDelayFrames > 0) return;
+    }
+    if (curDelaySeconds > 0) {
+        curDelaySeconds -= dt;
+        if (curDelaySeconds <= 0) curDelaySeconds = 0;
+        else return;
+    }
+    int counter = 0;
+    while (!stack.empty()) {
+        if (counter >= MAX_BLOCKS_PER_STEP || isWaiting()) break;
+        ScriptThreadCall* f = stack.back().get();
+        int size = f->function ? static_cast<int>(f->function->blocks.size()) : 0;
+        if (f->curBlock >= size) {
+            finishCurrentCall(nullptr);
+            continue;
+        }
+        uint64_t id = f->m_id;
+        executeBlock(*f);
+        ++counter;
+        if (m_abort) {
+            stack.clear();
+            m_abort = false;
+            break;
+        }
+        // f is alive only while it is still on top with the same id.
+        if (!stack.empty() && stack.back()->m_id == id && f->curBlock >= size) finishCurrentCall(nullptr);
+    }
+}
+
+void ScriptThread::finishCurrentCall(const ValuePtr& value) {
+    while (!stack.empty()) {
+        std::unique_ptr<ScriptThreadCall> t = std::move(stack.back());
+        stack.pop_back();
+        if (stack.empty()) {
+            host::Log::info("Function " + t->getFuncName() + " exited and file finished.");
+            return;
+        }
+        ScriptThreadCall& c = *stack.back();
+        if (value && t->returnTarget && !t->m_finishesCaller) {
+            if (t->returnTarget->type != ValueType::Variable) {
+                host::Log::warning("Return target should be of type Variable! You can only set Variable to given value!");
+                c.setVariableInternal("", value);
+            } else {
+                c.setVariableInternal(t->returnTarget->valueString, value);
+            }
+        }
+        host::Log::info("Function " + t->getFuncName() + " exited and returned to " + c.getFuncName() + "!");
+        // "return f()": the caller returns f's value in turn.
+        if (!t->m_finishesCaller) return;
+    }
+}
+
+void ScriptThread::processScriptEvent(EventForThreadToWait kind, const void* source) {
+    if (kind == waitingFor && source == waitingForSource) {
+        waitingFor = EventForThreadToWait::None;
+        waitingForSource = nullptr;
+    }
+}
+
+ValuePtr ScriptThread::evaluate(const ScriptAST* ast) {
+    if (!ast || !ast->root) return nullptr;
+    SVMFunctionCallType callType = SVMFunctionCallType::None;
+    ValuePtr v = ScriptAST::evaluateAST_r(*ast->root, *this, callType);
+    if (v && v->type == ValueType::Variable) v = getVariable(v->valueString);
+    return v;
+}
+
+void ScriptThread::jumpAfter(ScriptThreadCall& f, const ScriptBlock* target) {
+    if (target) f.curBlock = target->indexInFunction + 1;
+    else f.curBlock = static_cast<int>(f.function->blocks.size());  // unlinked: the frame ends
+}
+
+void ScriptThread::executeBlock(ScriptThreadCall& f) {
+    const std::vector<ScriptBlock*>& blocks = f.function->blocks;
+    const ScriptBlock& b = *blocks[static_cast<size_t>(f.curBlock)];
+    auto isFalse = [](const ValuePtr& v) { return !v || v->isFalse(); };
+    switch (b.type) {
+        case BlockType::Bracket_Curly_Open: {
+            const ScriptBlock* header = f.function->getBlockOnlyIf(f.curBlock - 1, BlockType::Operand_For);
+            if (header && isFalse(evaluate(header->ast.get()))) {
+                jumpAfter(f, header->jumpIfFalse);
+                return;
+            }
+            ++f.curBlock;
+            return;
+        }
+        case BlockType::Bracket_Curly_Close: {
+            const ScriptBlock* target = b.alwaysJumpTowards;
+            if (!target) {
+                ++f.curBlock;
+            } else if (target->type == BlockType::Operand_For) {
+                evaluate(target->ast_for_postOperation.get());
+                f.curBlock = target->indexInFunction + 1;
+            } else {
+                f.curBlock = target->indexInFunction;
+            }
+            return;
+        }
+        case BlockType::Operand_If:
+        case BlockType::Operand_ElseIf:
+        case BlockType::Operand_While:
+            if (isFalse(evaluate(b.ast.get()))) jumpAfter(f, b.jumpIfFalse);
+            else ++f.curBlock;
+            return;
+        case BlockType::Operand_For:
+            evaluate(b.ast_for_startOperand.get());
+            ++f.curBlock;
+            return;
+        case BlockType::Operand_Generic:
+            ++f.curBlock;  // before evaluating: a call pushed here returns to the next block
+            evaluate(b.ast.get());
+            return;
+        case BlockType::Operand_Return: {
+            ++f.curBlock;
+            size_t depth = stack.size();
+            uint64_t id = f.m_id;
+            ValuePtr v = evaluate(b.ast.get());
+            if (m_abort) return;
+            if (stack.size() > depth) {
+                // The value came from a script function that has only been entered: its return
+                // finishes this frame as well, once.
+                stack.back()->m_finishesCaller = true;
+                return;
+            }
+            if (!stack.empty() && stack.back()->m_id == id) finishCurrentCall(v);
+            return;
+        }
+        case BlockType::Operand_Goto:
+        case BlockType::Continue:
+            if (b.alwaysJumpTowards) f.curBlock = b.alwaysJumpTowards->indexInFunction;
+            else ++f.curBlock;
+            return;
+        case BlockType::Break:
+            if (b.alwaysJumpTowards) f.curBlock = b.alwaysJumpTowards->indexInFunction + 1;
+            else ++f.curBlock;
+            return;
+        default: ++f.curBlock; return;
+    }
+}
+
+ValuePtr ScriptThread::runFunctionCall(const std::string& name, const ValueList* vals, SVMFunctionCallType& callType) {
+    callType = SVMFunctionCallType::Failed;
+    ScriptThreadCall* top = getTopCall();
+    if (top && top->function && top->getFile()) {
+        if (ScriptFunction* fn = top->getFile()->findFunction(name)) {
+            if (stack.size() >= MAX_CALL_DEPTH) {
+                host::Log::error("call depth exceeded in " + name);
+                m_abort = true;
+                return nullptr;
+            }
+            host::Log::info("Calling function " + name + " from file " + top->getFileName());
+            addFunctionCall(fn, vals);
+            callType = SVMFunctionCallType::ScriptThread;
+            return nullptr;
+        }
+    }
+    if (FunctionTable* table = functionTable()) {
+        bool found = false;
+        ValuePtr v = table->callFunction(this, name, vals, found);
+        if (found) {
+            callType = SVMFunctionCallType::BuiltInFunction;
+            return v;
+        }
+    }
+    host::Log::error("Function " + name + " not found!");
+    return nullptr;
+}
+
+void ScriptThread::setVariable(const std::string& name, const ValuePtr& value) {
+    if (ScriptThreadCall* top = getTopCall()) top->setVariableInternal(name, value);
+}
+
+ValuePtr ScriptThread::getVariable(const std::string& name) {
+    ScriptThreadCall* top = getTopCall();
+    return top ? top->getVariableInternal(name) : nullptr;
+}
+
+ValuePtr ScriptThread::resolveVariable(const ValuePtr& v) {
+    if (v && v->type == ValueType::Variable) return getVariable(v->valueString);
+    return v;
+}
+
+void ScriptThread::setDelayedReturnTarget(const ValuePtr& v) {
+    if (ScriptThreadCall* top = getTopCall()) top->returnTarget = v;
+}
+
+TestResult ScriptThread::assertVariableValue(const std::string& name, const std::string& expected) {
+    ScriptThreadCall* top = getTopCall();
+    const ASTVariableValue* v = top ? top->vars.findVariable(name) : nullptr;
+    if (!v) {
+        host::Log::error("AssertVariableValue: - ERROR - not found " + name);
+        return TestResult::Error;
+    }
+    std::string actual = v->getStringValue();
+    if (actual == expected) {
+        host::Log::info("AssertVariableValue: - " + name + " is OK (its " + expected + ")");
+        return TestResult::Ok;
+    }
+    host::Log::error("AssertVariableValue: - ERROR - var " + name + " should be " + expected + ", it is " + actual);
+    return TestResult::Error;
+}
+
+TestResult ScriptThread::assertVariableValue(const std::string& name, float expected) {
+    ScriptThreadCall* top = getTopCall();
+    const ASTVariableValue* v = top ? top->vars.findVariable(name) : nullptr;
+    if (!v) {
+        host::Log::error("AssertVariableValue: - ERROR - not found " + name);
+        return TestResult::Error;
+    }
+    float actual = v->value ? v->value->getFloatValue() : 0.0f;
+    if (std::fabs(actual - expected) <= ASSERT_TOLERANCE) {
+        host::Log::info("AssertVariableValue: - " + name + " is OK (its " + formatNumber(expected) + ")");
+        return TestResult::Ok;
+    }
+    host::Log::error("AssertVariableValue: - ERROR - var " + name + " should be " + formatNumber(expected) +
+                     ", it is " + v->getStringValue());
+    return TestResult::Error;
+}
+
+}  // namespace SVM

@@ -1,0 +1,12 @@
+// Trace lines of the parser and the expression builder: diagnostics on standard output only.
+#pragma once
+
+#include <string_view>
+
+namespace SVM {
+
+void trace(std::string_view line);       // one line to standard output, when tracing is on
+void setTraceEnabled(bool on);           // on by default; benchmarks turn it off
+bool traceEnabled();
+
+}  // namespace SVM
