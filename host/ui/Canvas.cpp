@@ -4,11 +4,15 @@
 #include <cmath>
 
 #include "host/core/Log.h"
+#include "host/core/Screen.h"
 #include "host/ui/Layout.h"
-#include "host/ui/Screen.h"
 #include "host/ui/UiRuntime.h"
 
 namespace host {
+
+static Vector2 screenSize() {
+    return {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+}
 
 HOST_REGISTER(Canvas)
 HOST_REGISTER(CanvasScaler)
@@ -46,7 +50,7 @@ Canvas* Canvas::rootCanvas() {
 float Canvas::scaleFactor() const {
     if (renderMode == RenderMode::WorldSpace) return 1.0f;
     const CanvasScaler* s = getComponent<CanvasScaler>();
-    return s && s->enabled() ? s->computeScale(Screen::size()) : 1.0f;
+    return s && s->enabled() ? s->computeScale(screenSize()) : 1.0f;
 }
 
 int Canvas::effectiveSortingOrder() const {
@@ -57,7 +61,7 @@ void Canvas::applyScreenSize() {
     if (renderMode == RenderMode::WorldSpace || !isRootCanvas()) return;
     RectTransform& rt = RectTransform::of(sceneObject());
     float s = scaleFactor();
-    Vector2 screen = Screen::size();
+    Vector2 screen = screenSize();
     rt.setAnchorMin(Vector2::zero());
     rt.setAnchorMax(Vector2::zero());
     rt.setPivot({0.5f, 0.5f});

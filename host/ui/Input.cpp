@@ -35,8 +35,6 @@ State& state() {
     return s;
 }
 
-std::string g_clipboard;
-
 }  // namespace
 
 bool Input::getKey(KeyCode k) {
@@ -184,13 +182,6 @@ void Input::beginFrame() {
 
 void Input::reset() {
     state() = State{};
-}
-
-std::string Clipboard::get() {
-    return g_clipboard;
-}
-void Clipboard::set(std::string text) {
-    g_clipboard = std::move(text);
 }
 
 }  // namespace host

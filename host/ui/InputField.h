@@ -9,12 +9,11 @@
 
 namespace host {
 
-#define HOST_CONTENT_TYPE_(X)                                                                     \
-    X(Standard, 0)                                                                                \
-    X(Autocorrected, 1)                                                                           \
-    X(IntegerNumber, 2)                                                                           \
-    X(DecimalNumber, 3) X(Alphanumeric, 4) X(Name, 5) X(EmailAddress, 6) X(Password, 7) X(Pin, 8) \
-        X(Custom, 9)
+#define HOST_CONTENT_TYPE_(X) \
+    X(Standard, 0)            \
+    X(Autocorrected, 1)       \
+    X(IntegerNumber, 2)       \
+    X(DecimalNumber, 3) X(Alphanumeric, 4) X(Name, 5) X(EmailAddress, 6) X(Password, 7) X(Pin, 8) X(Custom, 9)
 HOST_ENUM(ContentType, int32_t, HOST_CONTENT_TYPE_)
 #define HOST_LINE_TYPE_(X) X(SingleLine, 0) X(MultiLineSubmit, 1) X(MultiLineNewline, 2)
 HOST_ENUM(LineType, int32_t, HOST_LINE_TYPE_)

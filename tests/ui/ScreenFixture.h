@@ -6,11 +6,11 @@
 
 #include "host/core/Log.h"
 #include "host/core/Prefs.h"
+#include "host/core/Screen.h"
 #include "host/core/World.h"
 #include "host/ui/EventSystem.h"
 #include "host/ui/Graphic.h"
 #include "host/ui/Input.h"
-#include "host/ui/Screen.h"
 #include "ui/common/UIScaler.h"
 
 struct ScreenFixture : ::testing::Test {

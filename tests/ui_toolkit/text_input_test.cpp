@@ -1,6 +1,7 @@
 #include "UiFixture.h"
 #include "host/core/Log.h"
 #include "host/ui/Browser.h"
+#include "host/ui/Clipboard.h"
 #include "host/ui/InputField.h"
 #include "host/ui/RichText.h"
 #include "host/ui/ScrollRect.h"
@@ -98,7 +99,7 @@ struct Field : UiFixture {
         world.step();
     }
     void paste(const char* s) {
-        Clipboard::set(s);
+        Clipboard::setText(s);
         Input::injectKey(KeyCode::LeftControl, true);
         Input::injectKey(KeyCode::V, true);
         world.step();
