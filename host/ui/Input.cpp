@@ -78,46 +78,25 @@ const std::vector<PointerInput>& Input::pointerEvents() {
     return state().pointer;
 }
 
+static void enqueue(Queued q) {
+    UiRuntime::ensure();
+    state().queue.push_back(std::move(q));
+}
+
 void Input::injectKey(KeyCode k, bool down) {
-    UiRuntime::ensure();
-    Queued q;
-    q.kind = Queued::Kind::Key;
-    q.key = k;
-    q.down = down;
-    state().queue.push_back(q);
+    enqueue({Queued::Kind::Key, k, down, 0, {}, {}});
 }
-
 void Input::injectText(std::string_view utf8) {
-    UiRuntime::ensure();
-    Queued q;
-    q.kind = Queued::Kind::Text;
-    q.text = std::string(utf8);
-    state().queue.push_back(q);
+    enqueue({Queued::Kind::Text, KeyCode::None, false, 0, std::string(utf8), {}});
 }
-
 void Input::injectMouseMove(Vector2 position) {
-    UiRuntime::ensure();
-    Queued q;
-    q.kind = Queued::Kind::Move;
-    q.v = position;
-    state().queue.push_back(q);
+    enqueue({Queued::Kind::Move, KeyCode::None, false, 0, {}, position});
 }
-
 void Input::injectMouseButton(int button, bool down) {
-    UiRuntime::ensure();
-    Queued q;
-    q.kind = Queued::Kind::Button;
-    q.button = button;
-    q.down = down;
-    state().queue.push_back(q);
+    enqueue({Queued::Kind::Button, KeyCode::None, down, button, {}, {}});
 }
-
 void Input::injectScroll(Vector2 delta) {
-    UiRuntime::ensure();
-    Queued q;
-    q.kind = Queued::Kind::Scroll;
-    q.v = delta;
-    state().queue.push_back(q);
+    enqueue({Queued::Kind::Scroll, KeyCode::None, false, 0, {}, delta});
 }
 
 float Input::getAxis(std::string_view name) {
