@@ -5,6 +5,7 @@
 
 #include "host/ui/Canvas.h"
 #include "host/ui/Graphic.h"
+#include "host/ui/UiLookup.h"
 
 namespace host {
 
@@ -82,16 +83,16 @@ void collect_r(SceneObject& obj, Vector2 screen, int sortingOrder, int& depth, s
                std::vector<RectTransform*>& masks) {
     if (!obj.activeInHierarchy() || obj.isPendingDestroy()) return;
     int order = sortingOrder;
-    if (Canvas* c = obj.getComponent<Canvas>()) {
+    if (Canvas* c = uiComponent<Canvas>(obj)) {
         if (!c->enabled()) return;  // a hidden canvas hides what lies under it
         if (c->overrideSorting) order = c->sortingOrder;
     }
     bool pushedMask = false;
-    if (Mask* m = obj.getComponent<Mask>(); m && m->enabled()) {
+    if (Mask* m = uiComponent<Mask>(obj); m && m->enabled()) {
         masks.push_back(&RectTransform::of(obj));
         pushedMask = true;
     }
-    for (Graphic* g : obj.getComponents<Graphic>()) {
+    for (Graphic* g : uiComponents<Graphic>(obj)) {
         ++depth;
         if (!g->enabled() || g->isPendingDestroy() || !g->raycastTarget) continue;
         if (!CanvasGroup::blocksRaycastsFor(obj)) continue;

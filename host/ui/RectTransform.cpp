@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "host/ui/UiLookup.h"
+
 namespace host {
 
 HOST_REGISTER(RectTransform)
@@ -15,12 +17,12 @@ void RectTransform::describe(TypeBuilder<RectTransform>& t) {
 }
 
 RectTransform& RectTransform::of(SceneObject& obj) {
-    if (RectTransform* r = obj.getComponent<RectTransform>()) return *r;
+    if (RectTransform* r = uiComponent<RectTransform>(obj)) return *r;
     return obj.addComponent<RectTransform>();
 }
 
 RectTransform* RectTransform::find(const SceneObject& obj) {
-    return obj.getComponent<RectTransform>();
+    return uiComponent<RectTransform>(obj);
 }
 
 void RectTransform::setOffsetMin(Vector2 v) {
@@ -37,7 +39,7 @@ void RectTransform::setOffsetMax(Vector2 v) {
 
 RectTransform* RectTransform::parentRect() const {
     Transform* p = transform().parent();
-    return p ? p->sceneObject().getComponent<RectTransform>() : nullptr;
+    return p ? uiComponent<RectTransform>(p->sceneObject()) : nullptr;
 }
 
 Rect RectTransform::rect() const {
@@ -76,7 +78,7 @@ void RectTransform::setAnchorsFromParentEdge(Edge edge, float inset) {
     setInsetAndSizeFromParentEdge(edge, inset, m_sizeDelta[i]);
 }
 
-void RectTransform::syncSelf() {
+void RectTransform::syncLocal() {
     Vector3 lp = transform().localPosition();
     if (m_hasWritten && (lp.x != m_written.x || lp.y != m_written.y)) {
         // Someone moved the Transform directly: keep that move.
@@ -90,7 +92,7 @@ void RectTransform::syncSelf() {
 
 void RectTransform::sync() {
     if (RectTransform* p = parentRect()) p->sync();
-    syncSelf();
+    syncLocal();
 }
 
 std::array<Vector3, 4> RectTransform::localCorners() const {

@@ -44,6 +44,7 @@ public:
     void setAnchorsFromParentEdge(Edge edge, float inset);  // the same without changing the size
 
     void sync();                            // writes the Transform; ancestors first
+    void syncLocal();                       // this one only, for walks that go top-down
     std::array<Vector3, 4> worldCorners();  // BL, TL, TR, BR
     std::array<Vector3, 4> localCorners() const;
     // The screen point on the rectangle's plane in local space; false when the plane is edge-on.
@@ -53,8 +54,6 @@ public:
     static void describe(TypeBuilder<RectTransform>& t);
 
 private:
-    void syncSelf();
-
     Vector2 m_anchorMin{0.5f, 0.5f};
     Vector2 m_anchorMax{0.5f, 0.5f};
     Vector2 m_pivot{0.5f, 0.5f};
