@@ -28,6 +28,8 @@ struct State {
     std::string typed;
     std::vector<PointerInput> pointer;
     std::vector<Queued> queue;
+    bool cursorLocked = false;
+    bool cursorVisible = true;
 };
 
 State& state() {
@@ -97,6 +99,19 @@ void Input::injectMouseButton(int button, bool down) {
 }
 void Input::injectScroll(Vector2 delta) {
     enqueue({Queued::Kind::Scroll, KeyCode::None, false, 0, {}, delta});
+}
+
+bool Input::cursorLocked() {
+    return state().cursorLocked;
+}
+void Input::setCursorLocked(bool on) {
+    state().cursorLocked = on;
+}
+bool Input::cursorVisible() {
+    return state().cursorVisible;
+}
+void Input::setCursorVisible(bool on) {
+    state().cursorVisible = on;
 }
 
 float Input::getAxis(std::string_view name) {

@@ -206,3 +206,33 @@ TEST(BrowserAddress, OnlyPlainHttpsIsOpenedAndHeadlessRunsLogIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UiFixture, ScrollViewDragsAndWheelsInsideItsBounds) {
+    Input::reset();
+    RectTransform& view = box("view", nullptr, {300, 300}, {200, 100});
+    view.sceneObject().addComponent<Image>();
+    RectTransform& content = rect("content", &view.sceneObject(), {0, 1}, {1, 1}, {0, 0}, {0, 300});
+    content.setPivot({0.5f, 1.0f});
+    ScrollRect& sr = view.sceneObject().addComponent<ScrollRect>();
+    sr.content = &content;
+    sr.horizontal = false;
+    press({300, 300});
+    moveTo({300, 320});
+    moveTo({300, 350});  // 50 px up: the content follows
+    release({300, 350});
+    EXPECT_NEAR(content.anchoredPosition().y, 50.0f, 1e-3);
+    EXPECT_NEAR(content.anchoredPosition().x, 0.0f, 1e-3);  // horizontal scrolling is off
+    press({300, 300});
+    moveTo({300, 320});
+    moveTo({300, 900});  // far past the end: held at the bottom
+    release({300, 900});
+    EXPECT_NEAR(sr.verticalNormalizedPosition(), 0.0f, 1e-4);
+    Input::injectMouseMove({300, 300});
+    Input::injectScroll({0, 30});  // wheel up moves back towards the top
+    world.step();
+    EXPECT_NEAR(content.anchoredPosition().y, 170.0f, 1e-3);
+}
+
+}  // namespace
