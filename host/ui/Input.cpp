@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "host/core/App.h"
 #include "host/ui/UiRuntime.h"
 
 namespace host {
@@ -9,12 +10,13 @@ namespace host {
 namespace {
 
 struct Queued {
-    enum class Kind { Key, Text, Move, Button, Scroll } kind = Kind::Key;
+    enum class Kind { Key, Text, Move, Button, Scroll, Touch } kind = Kind::Key;
     KeyCode key = KeyCode::None;
     bool down = false;
     int button = 0;
     std::string text;
     Vector2 v;
+    TouchPhase phase = TouchPhase::Began;
 };
 
 struct State {
@@ -27,6 +29,7 @@ struct State {
     Vector2 scroll;
     std::string typed;
     std::vector<PointerInput> pointer;
+    std::vector<Touch> touches;  // waiting for the next fixed step
     std::vector<Queued> queue;
     bool cursorLocked = false;
     bool cursorVisible = true;
@@ -97,6 +100,30 @@ void Input::injectMouseMove(Vector2 position) {
 void Input::injectMouseButton(int button, bool down) {
     enqueue({Queued::Kind::Button, KeyCode::None, down, button, {}, {}});
 }
+void Input::injectTouch(int fingerId, TouchPhase phase, Vector2 position) {
+    if (fingerId < 0) return;
+    Queued q;
+    q.kind = Queued::Kind::Touch;
+    q.button = fingerId;
+    q.phase = phase;
+    q.v = position;
+    enqueue(std::move(q));
+}
+
+int Input::touchCount() {
+    return static_cast<int>(state().touches.size());
+}
+
+Touch Input::getTouch(int index) {
+    const auto& t = state().touches;
+    if (index < 0 || index >= static_cast<int>(t.size())) return {-1, TouchPhase::Canceled, {}};
+    return t[index];
+}
+
+void Input::endFixedStep() {
+    state().touches.clear();
+}
+
 void Input::injectScroll(Vector2 delta) {
     enqueue({Queued::Kind::Scroll, KeyCode::None, false, 0, {}, delta});
 }
@@ -155,6 +182,8 @@ void Input::beginFrame() {
                 s.typed += q.text;
                 break;
             case Queued::Kind::Move:
+                if (App::isPhone() && s.buttons[0] && !(q.v == s.mouse))
+                    s.touches.push_back({0, TouchPhase::Moved, q.v});
                 s.mouse = q.v;
                 s.pointer.push_back({PointerInput::Kind::Move, -1, q.v, {}});
                 break;
@@ -162,10 +191,22 @@ void Input::beginFrame() {
                 if (!validButton(q.button) || s.buttons[q.button] == q.down) break;
                 s.buttons[q.button] = q.down;
                 (q.down ? s.buttonDown : s.buttonUp)[q.button] = true;
-                if (q.button == 0)
+                if (q.button == 0) {
                     s.pointer.push_back(
                         {q.down ? PointerInput::Kind::Down : PointerInput::Kind::Up, -1, s.mouse, {}});
+                    if (App::isPhone())
+                        s.touches.push_back({0, q.down ? TouchPhase::Began : TouchPhase::Ended, s.mouse});
+                }
                 break;
+            case Queued::Kind::Touch: {
+                s.touches.push_back({q.button, q.phase, q.v});
+                PointerInput::Kind k = q.phase == TouchPhase::Began ? PointerInput::Kind::Down
+                                       : (q.phase == TouchPhase::Ended || q.phase == TouchPhase::Canceled)
+                                           ? PointerInput::Kind::Up
+                                           : PointerInput::Kind::Move;
+                s.pointer.push_back({k, q.button, q.v, {}});
+                break;
+            }
             case Queued::Kind::Scroll:
                 s.scroll += q.v;
                 s.pointer.push_back({PointerInput::Kind::Scroll, -1, s.mouse, q.v});
