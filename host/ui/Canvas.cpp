@@ -11,10 +11,6 @@
 
 namespace host {
 
-static Vector2 screenSize() {
-    return {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
-}
-
 HOST_REGISTER(Canvas)
 HOST_REGISTER(CanvasScaler)
 HOST_REGISTER(CanvasGroup)
@@ -51,7 +47,7 @@ Canvas* Canvas::rootCanvas() {
 float Canvas::scaleFactor() const {
     if (renderMode == RenderMode::WorldSpace) return 1.0f;
     const CanvasScaler* s = getComponent<CanvasScaler>();
-    return s && s->enabled() ? s->computeScale(screenSize()) : 1.0f;
+    return s && s->enabled() ? s->computeScale(Screen::size()) : 1.0f;
 }
 
 int Canvas::effectiveSortingOrder() const {
@@ -62,7 +58,7 @@ void Canvas::applyScreenSize() {
     if (renderMode == RenderMode::WorldSpace || !isRootCanvas()) return;
     RectTransform& rt = RectTransform::of(sceneObject());
     float s = scaleFactor();
-    Vector2 screen = screenSize();
+    Vector2 screen = Screen::size();
     rt.setAnchorMin(Vector2::zero());
     rt.setAnchorMax(Vector2::zero());
     rt.setPivot({0.5f, 0.5f});

@@ -1,0 +1,3 @@
+#include "environment/GrassGeneratorForMeshWorld.h"
+
+HOST_REGISTER(GrassGeneratorForMeshWorld)

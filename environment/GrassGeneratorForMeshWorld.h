@@ -1,0 +1,26 @@
+// The mesh-world grass generator. For now only what the map start needs: the grass setting.
+#pragma once
+
+#include <cstdint>
+
+#include "host/core/World.h"
+
+class GrassGeneratorForMeshWorld : public host::Component {
+    HOST_COMPONENT(GrassGeneratorForMeshWorld, host::Component)
+public:
+    int32_t grassSetting = 0;
+    bool bForceRebuild = false;  // the next check rebuilds the grass around the camera
+
+    static GrassGeneratorForMeshWorld* Singleton() { return s_singleton.get(); }
+    // Stores the setting and forces a rebuild when the generator exists; nothing otherwise.
+    static void onGrassDrawSettingChanged(int value) {
+        if (GrassGeneratorForMeshWorld* g = Singleton()) {
+            g->grassSetting = value;
+            g->bForceRebuild = true;
+        }
+    }
+    void awake() override { s_singleton = this; }
+
+private:
+    static inline host::Ref<GrassGeneratorForMeshWorld> s_singleton;
+};

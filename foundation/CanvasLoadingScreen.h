@@ -1,0 +1,64 @@
+// The one loading screen: shows start-up texts and download progress, and loads a chosen map
+// scene step by step, remembering the start location and role for the player. Kept across loads.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "host/core/World.h"
+
+// Start locations and roles as far as the loading screen keeps them.
+#define SPAWN_LOCATION_LIST(X) X(NotSet, 0) X(Debug_TestLocation, 10)
+HOST_ENUM(SpawnLocation, int32_t, SPAWN_LOCATION_LIST)
+#define SPAWN_ROLE_LIST(X) X(NotSet, 0)
+HOST_ENUM(SpawnRole, int32_t, SPAWN_ROLE_LIST)
+
+class CanvasLoadingScreen : public host::Component {
+    HOST_COMPONENT(CanvasLoadingScreen, host::Component)
+public:
+    static const std::array<const char*, 6> loadingHints;
+    static SpawnLocation chosenSpawnPoint;
+    static SpawnRole chosenSpawnRole;
+
+    // Texts of the hint and status lines, the bar's fill (0..1) and the canvas that shows.
+    std::string txtLoadingHint, txtExtra;
+    float imgBar = 0;
+    host::Ref<host::SceneObject> myCanvas;
+    bool bLoadingMap = false;
+    std::string requestesdMapName;
+
+    static CanvasLoadingScreen* Singleton();
+    static void setProgressSafe(float p);
+    static void setDownloadTextSafe(const std::string& s);
+    static void showLoadingScreen();
+    static void hideLoadingScreen();
+    static bool isLoadingMap();
+    bool isShown() const { return m_shown; }
+
+    void showRandomHint();
+    void loadMap(const std::string& sceneName, SpawnLocation location, SpawnRole role);
+
+    static void describe(host::TypeBuilder<CanvasLoadingScreen>& t);
+    void awake() override;
+    void onDestroy() override;
+
+private:
+    host::Routine loadingRoutine();
+    void setShown(bool on);
+    static host::Ref<CanvasLoadingScreen> s_singleton;
+    bool m_shown = false;
+};
+
+// The component of every map scene: loads the module scenes around the map when it starts.
+class GameMapDef : public host::Component {
+    HOST_COMPONENT(GameMapDef, host::Component)
+public:
+    static int32_t layer_decals;
+    static void updateTerrainGrassDrawingSetting();
+
+    void awake() override;
+    void start() override;
+    void hideLoadingScreenIfIdle();
+
+    static void describe(host::TypeBuilder<GameMapDef>& t);
+};

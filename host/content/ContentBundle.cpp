@@ -1,0 +1,326 @@
+#include "host/content/ContentBundle.h"
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "host/content/Zip.h"
+#include "host/core/Files.h"
+#include "host/core/Log.h"
+#include "host/core/World.h"
+
+namespace host {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::pair<AssetType, const char*> kTypeNames[] = {
+    {AssetType::Any, "any"},
+    {AssetType::Text, "text"},
+    {AssetType::Template, "template"},
+    {AssetType::Mesh, "mesh"},
+    {AssetType::Material, "material"},
+    {AssetType::Texture, "texture"},
+    {AssetType::Sprite, "sprite"},
+    {AssetType::Clip, "clip"},
+    {AssetType::PhysicMaterial, "physicMaterial"},
+};
+
+std::string stemOf(std::string_view path) {
+    size_t slash = path.rfind('/');
+    std::string_view file = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    size_t dot = file.rfind('.');
+    return std::string(dot == std::string_view::npos || dot == 0 ? file : file.substr(0, dot));
+}
+
+}  // namespace
+
+const char* assetTypeName(AssetType t) {
+    for (auto& [type, name] : kTypeNames)
+        if (type == t) return name;
+    return "any";
+}
+
+std::optional<AssetType> assetTypeFromName(std::string_view name) {
+    for (auto& [type, n] : kTypeNames)
+        if (name == n) return type;
+    return std::nullopt;
+}
+
+// ---- assets ----------------------------------------------------------------------------------
+
+Asset::Asset(AssetType type) : m_type(type) {
+    static std::atomic<uint64_t> next{1};
+    m_identity = next++;
+}
+
+TextAsset::TextAsset(std::string name, std::vector<uint8_t> bytes)
+    : Asset(AssetType::Text), m_bytes(std::move(bytes)) {
+    setName(std::move(name));
+}
+
+std::string TextAsset::text() const {
+    size_t skip =
+        m_bytes.size() >= 3 && m_bytes[0] == 0xEF && m_bytes[1] == 0xBB && m_bytes[2] == 0xBF ? 3 : 0;
+    return std::string(m_bytes.begin() + static_cast<ptrdiff_t>(skip), m_bytes.end());
+}
+
+TemplateAsset::TemplateAsset(std::string name, Ref<SceneObject> root)
+    : Asset(AssetType::Template), m_root(root) {
+    setName(std::move(name));
+}
+
+RawAsset::RawAsset(std::string name, AssetType type, std::vector<uint8_t> bytes)
+    : Asset(type), m_bytes(std::move(bytes)) {
+    setName(std::move(name));
+}
+
+// ---- bundle ----------------------------------------------------------------------------------
+
+struct ContentBundle::Data {
+    std::unique_ptr<ZipArchive> zip;
+    std::vector<std::pair<std::string, std::string>> scenes;  // stem, path
+};
+
+// The bundle's scenes as a scene source of the world; reads nothing once detached.
+class ContentBundle::Scenes : public SceneSource {
+public:
+    explicit Scenes(std::shared_ptr<Data> data) : m_data(std::move(data)) {}
+    void detach() { m_data.reset(); }
+    bool hasScene(std::string_view name) const override {
+        if (!m_data) return false;
+        for (auto& s : m_data->scenes)
+            if (s.first == name) return true;
+        return false;
+    }
+    std::optional<std::string> sceneText(std::string_view name) const override {
+        if (!m_data) return std::nullopt;
+        for (auto& s : m_data->scenes)
+            if (s.first == name) {
+                auto bytes = m_data->zip->read(s.second, kMaxEntryBytes);
+                if (!bytes) return std::nullopt;
+                return std::string(bytes->begin(), bytes->end());
+            }
+        return std::nullopt;
+    }
+
+private:
+    std::shared_ptr<Data> m_data;
+};
+
+std::shared_ptr<ContentBundle> ContentBundle::loadFromMemory(std::vector<uint8_t> bytes, std::string label) {
+    auto zip = ZipArchive::openMemory(std::move(bytes));
+    if (!zip) {
+        Log::error("Bundle " + label + " is not a content bundle");
+        return nullptr;
+    }
+    auto manifestBytes =
+        zip->hasEntry("manifest.json") ? zip->read("manifest.json", kMaxManifestBytes) : std::nullopt;
+    if (!manifestBytes) {
+        Log::error("Bundle " + label + " has no manifest.json");
+        return nullptr;
+    }
+    json m = json::parse(manifestBytes->begin(), manifestBytes->end(), nullptr, false);
+    if (m.is_discarded() || !m.is_object() || !m.value("version", 0)) {
+        Log::error("Bundle " + label + ": manifest.json is malformed");
+        return nullptr;
+    }
+    std::shared_ptr<ContentBundle> b(new ContentBundle);
+    b->m_label = std::move(label);
+    auto data = std::make_shared<Data>();
+    bool ok = true;
+    std::function<void(const json&)> addAsset = [&](const json& a) {
+        if (!a.is_object() || !a.contains("name") || !a["name"].is_string() || !a.contains("path") ||
+            !a["path"].is_string()) {
+            ok = false;
+            return;
+        }
+        auto type = assetTypeFromName(a.value("type", std::string("text")));
+        std::string path = a["path"].get<std::string>();
+        if (!type || *type == AssetType::Any || !zip->hasEntry(path)) {
+            ok = false;
+            return;
+        }
+        b->m_entries.push_back({a["name"].get<std::string>(), *type, path});
+        if (a.contains("subAssets") && a["subAssets"].is_array())
+            for (const json& s : a["subAssets"]) addAsset(s);
+    };
+    if (m.contains("assets") && m["assets"].is_array())
+        for (const json& a : m["assets"]) addAsset(a);
+    if (m.contains("scenes") && m["scenes"].is_array())
+        for (const json& s : m["scenes"]) {
+            if (!s.is_string() || !zip->hasEntry(s.get<std::string>())) {
+                ok = false;
+                continue;
+            }
+            data->scenes.emplace_back(stemOf(s.get<std::string>()), s.get<std::string>());
+        }
+    if (!ok) {
+        Log::error("Bundle " + b->m_label + ": manifest.json names entries the bundle lacks");
+        return nullptr;
+    }
+    data->zip = std::move(zip);
+    b->m_data = data;
+    b->m_scenes = std::make_shared<Scenes>(data);
+    b->m_loaded = true;
+    if (World* w = World::current(); w && !data->scenes.empty()) w->addSceneSource(b->m_scenes);
+    return b;
+}
+
+ContentBundle::~ContentBundle() {
+    unload(false);
+}
+
+std::vector<std::string> ContentBundle::assetNames() const {
+    std::vector<std::string> out;
+    for (auto& e : m_entries) out.push_back(e.name);
+    return out;
+}
+
+std::shared_ptr<Asset> ContentBundle::loadAsset(std::string_view name, AssetType type) {
+    if (!m_loaded) return nullptr;
+    const Entry* entry = nullptr;
+    for (auto& e : m_entries)
+        if (e.name == name && (type == AssetType::Any || e.type == type)) {
+            entry = &e;
+            break;
+        }
+    if (!entry) return nullptr;
+    for (auto& [path, asset] : m_cache)
+        if (path == entry->path && asset->type() == entry->type) return asset;
+    auto bytes = m_data->zip->read(entry->path, kMaxEntryBytes);
+    if (!bytes) return nullptr;
+    std::shared_ptr<Asset> asset;
+    if (entry->type == AssetType::Text) {
+        asset = std::make_shared<TextAsset>(entry->name, std::move(*bytes));
+    } else if (entry->type == AssetType::Template) {
+        World* w = World::current();
+        json t = json::parse(bytes->begin(), bytes->end(), nullptr, false);
+        if (!w || t.is_discarded() || !t.is_object()) {
+            Log::error("Bundle " + m_label + ": template " + entry->name + " could not be made");
+            return nullptr;
+        }
+        // A template is one object description; its root is built inactive so it runs nothing.
+        json root =
+            t.contains("objects") && t["objects"].is_array() && !t["objects"].empty() ? t["objects"][0] : t;
+        root["active"] = false;
+        json doc = {{"objects", json::array({root})}};
+        Scene* scene = w->activeScene();
+        size_t before = scene ? scene->roots().size() : 0;
+        if (!scene || !w->buildFromSceneText(doc.dump(), m_label + "/" + entry->name) ||
+            scene->roots().size() <= before) {
+            Log::error("Bundle " + m_label + ": template " + entry->name + " could not be made");
+            return nullptr;
+        }
+        SceneObject* obj = scene->roots().back();
+        w->keepAcrossLoads(obj);
+        asset = std::make_shared<TemplateAsset>(entry->name, Ref<SceneObject>(obj));
+    } else {
+        asset = std::make_shared<RawAsset>(entry->name, entry->type, std::move(*bytes));
+    }
+    m_cache.emplace_back(entry->path, asset);
+    return asset;
+}
+
+std::vector<std::shared_ptr<Asset>> ContentBundle::loadAllAssets(AssetType type) {
+    std::vector<std::shared_ptr<Asset>> out;
+    for (size_t i = 0; i < m_entries.size(); ++i) {
+        if (type != AssetType::Any && m_entries[i].type != type) continue;
+        if (auto a = loadAsset(m_entries[i].name, m_entries[i].type)) out.push_back(a);
+    }
+    return out;
+}
+
+std::vector<std::shared_ptr<TextAsset>> ContentBundle::loadAllTextAssets() {
+    std::vector<std::shared_ptr<TextAsset>> out;
+    for (auto& a : loadAllAssets(AssetType::Text)) out.push_back(std::static_pointer_cast<TextAsset>(a));
+    return out;
+}
+
+std::vector<std::string> ContentBundle::scenePaths() const {
+    std::vector<std::string> out;
+    if (m_data)
+        for (auto& s : m_data->scenes) out.push_back(s.second);
+    return out;
+}
+
+bool ContentBundle::hasScene(std::string_view sceneName) const {
+    return m_loaded && m_scenes->hasScene(sceneName);
+}
+
+std::optional<std::string> ContentBundle::sceneText(std::string_view sceneName) const {
+    if (!m_loaded) return std::nullopt;
+    return m_scenes->sceneText(sceneName);
+}
+
+void ContentBundle::unload(bool alsoLoadedObjects) {
+    if (!m_loaded) return;
+    m_loaded = false;
+    m_scenes->detach();
+    if (World* w = World::current()) w->removeSceneSource(m_scenes);
+    if (alsoLoadedObjects)
+        if (World* w = World::current())
+            for (auto& [path, asset] : m_cache)
+                if (auto* t = dynamic_cast<TemplateAsset*>(asset.get()))
+                    if (SceneObject* root = t->root()) w->destroyNow(root);
+    m_cache.clear();
+    m_data.reset();
+}
+
+// ---- writing -------------------------------------------------------------------------------
+
+std::optional<std::vector<uint8_t>> buildBundle(
+    const std::vector<std::pair<std::string, std::vector<uint8_t>>>& files) {
+    json assets = json::array(), scenes = json::array();
+    std::vector<ZipEntryData> entries;
+    for (auto& [path, bytes] : files) {
+        if (!isSafeEntryName(path)) return std::nullopt;
+        if (path.rfind("scenes/", 0) == 0)
+            scenes.push_back(path);
+        else if (path.rfind("text/", 0) == 0)
+            assets.push_back({{"name", stemOf(path)}, {"type", "text"}, {"path", path}});
+        else if (path.rfind("templates/", 0) == 0)
+            assets.push_back({{"name", stemOf(path)}, {"type", "template"}, {"path", path}});
+        else
+            continue;
+        entries.push_back({path, bytes});
+    }
+    if (entries.empty()) return std::nullopt;
+    json manifest = {{"version", 1}, {"assets", assets}, {"scenes", scenes}};
+    std::string m = manifest.dump(2);
+    entries.insert(entries.begin(), {"manifest.json", std::vector<uint8_t>(m.begin(), m.end())});
+    return buildZip(entries);
+}
+
+std::optional<std::vector<uint8_t>> buildBundleFromFolder(const fs::path& folder) {
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
+    for (const char* sub : {"scenes", "text", "templates"}) {
+        std::error_code ec;
+        std::vector<fs::path> found;
+        for (const auto& e : fs::directory_iterator(folder / sub, ec))
+            if (e.is_regular_file() && !e.is_symlink()) found.push_back(e.path());
+        std::sort(found.begin(), found.end());
+        for (const auto& p : found) {
+            auto bytes = Files::readBytes(p.string(), ContentBundle::kMaxEntryBytes);
+            if (!bytes) {
+                Log::error("Bundle source " + p.string() + " could not be read");
+                return std::nullopt;
+            }
+            files.emplace_back(std::string(sub) + "/" + p.filename().string(), std::move(*bytes));
+        }
+    }
+    auto out = buildBundle(files);
+    if (!out) Log::error("Bundle source " + folder.string() + " holds no scenes, text or templates");
+    return out;
+}
+
+std::optional<std::vector<uint8_t>> buildPackage(const std::string& bundleName,
+                                                 const std::vector<uint8_t>& bundleBytes) {
+    if (!isSafeEntryName(bundleName)) return std::nullopt;
+    return buildZip({{bundleName, bundleBytes}});
+}
+
+}  // namespace host

@@ -1,0 +1,214 @@
+#include "host/content/Zip.h"
+
+#include <zip.h>
+
+#include <algorithm>
+
+#include "host/core/Log.h"
+
+namespace host {
+
+namespace {
+
+zip_t* asZip(void* p) {
+    return static_cast<zip_t*>(p);
+}
+
+std::string zipErrorText(zip_error_t& e) {
+    std::string s = zip_error_strerror(&e);
+    zip_error_fini(&e);
+    return s;
+}
+
+}  // namespace
+
+bool isSafeEntryName(std::string_view name) {
+    if (name.empty() || name.front() == '/') return false;
+    if (name.size() >= 2 && name[1] == ':') return false;
+    if (name.find('\\') != std::string_view::npos) return false;
+    size_t start = 0;
+    while (start < name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string_view::npos) end = name.size();
+        std::string_view seg = name.substr(start, end - start);
+        if (seg == "..") return false;
+        start = end + 1;
+    }
+    for (char c : name)
+        if (static_cast<unsigned char>(c) < 0x20) return false;
+    return true;
+}
+
+ZipArchive::~ZipArchive() {
+    if (m_zip) zip_discard(asZip(m_zip));
+}
+
+bool ZipArchive::index() {
+    zip_int64_t n = zip_get_num_entries(asZip(m_zip), 0);
+    for (zip_int64_t i = 0; i < n; ++i) {
+        const char* raw = zip_get_name(asZip(m_zip), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+        if (!raw) continue;
+        std::string name = raw;
+        if (!isSafeEntryName(name)) {
+            Log::warning("Zip " + m_label + ": refused entry " + name +
+                         " (its name leaves the archive's folder)");
+            continue;
+        }
+        if (name.back() == '/') continue;  // a folder
+        m_names.push_back(std::move(name));
+    }
+    return true;
+}
+
+std::unique_ptr<ZipArchive> ZipArchive::openFile(const std::filesystem::path& path) {
+    int err = 0;
+    zip_t* z = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+    if (!z) {
+        zip_error_t e;
+        zip_error_init_with_code(&e, err);
+        Log::error("Zip " + path.string() + " could not be opened: " + zipErrorText(e));
+        return nullptr;
+    }
+    std::unique_ptr<ZipArchive> a(new ZipArchive);
+    a->m_zip = z;
+    a->m_label = path.filename().string();
+    a->index();
+    return a;
+}
+
+std::unique_ptr<ZipArchive> ZipArchive::openMemory(std::vector<uint8_t> bytes) {
+    std::unique_ptr<ZipArchive> a(new ZipArchive);
+    a->m_bytes = std::move(bytes);
+    a->m_label = "memory";
+    zip_error_t e;
+    zip_error_init(&e);
+    zip_source_t* src = zip_source_buffer_create(a->m_bytes.data(), a->m_bytes.size(), 0, &e);
+    if (!src) {
+        Log::error("Zip in memory could not be opened: " + zipErrorText(e));
+        return nullptr;
+    }
+    zip_t* z = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &e);
+    if (!z) {
+        zip_source_free(src);
+        Log::error("Zip in memory could not be opened: " + zipErrorText(e));
+        return nullptr;
+    }
+    zip_error_fini(&e);
+    a->m_zip = z;
+    a->index();
+    return a;
+}
+
+bool ZipArchive::hasEntry(std::string_view name) const {
+    return std::find(m_names.begin(), m_names.end(), name) != m_names.end();
+}
+
+std::optional<uint64_t> ZipArchive::declaredSize(std::string_view name) const {
+    if (!hasEntry(name)) return std::nullopt;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat(asZip(m_zip), std::string(name).c_str(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+        return std::nullopt;
+    return st.size;
+}
+
+std::optional<std::vector<uint8_t>> ZipArchive::read(std::string_view name, size_t maxBytes) const {
+    std::string n(name);
+    if (!isSafeEntryName(n)) {
+        Log::error("Zip " + m_label + ": refused entry " + n + " (its name leaves the archive's folder)");
+        return std::nullopt;
+    }
+    if (!hasEntry(n)) {
+        Log::error("Zip " + m_label + ": no entry " + n);
+        return std::nullopt;
+    }
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat(asZip(m_zip), n.c_str(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
+        Log::error("Zip " + m_label + ": entry " + n + " has no size");
+        return std::nullopt;
+    }
+    if (st.size > maxBytes) {
+        Log::error("Zip " + m_label + ": entry " + n + " is larger than " + std::to_string(maxBytes) +
+                   " bytes");
+        return std::nullopt;
+    }
+    zip_file_t* f = zip_fopen(asZip(m_zip), n.c_str(), 0);
+    if (!f) {
+        Log::error("Zip " + m_label + ": entry " + n + " could not be opened");
+        return std::nullopt;
+    }
+    std::vector<uint8_t> out(static_cast<size_t>(st.size));
+    size_t got = 0;
+    bool ok = true;
+    for (;;) {
+        uint8_t probe[4096];
+        // Read into the buffer while it has room; one probe past the declared size catches liars.
+        uint8_t* dst = got < out.size() ? out.data() + got : probe;
+        size_t room = got < out.size() ? out.size() - got : sizeof probe;
+        zip_int64_t r = zip_fread(f, dst, room);
+        if (r < 0) {
+            ok = false;
+            break;
+        }
+        if (r == 0) break;
+        if (got >= out.size()) {  // more bytes than declared
+            ok = false;
+            break;
+        }
+        got += static_cast<size_t>(r);
+    }
+    zip_fclose(f);
+    if (!ok || got != out.size()) {
+        Log::error("Zip " + m_label + ": entry " + n + " is corrupt");
+        return std::nullopt;
+    }
+    return out;
+}
+
+std::optional<std::vector<uint8_t>> buildZip(const std::vector<ZipEntryData>& entries) {
+    zip_error_t e;
+    zip_error_init(&e);
+    zip_source_t* src = zip_source_buffer_create(nullptr, 0, 0, &e);
+    if (!src) return std::nullopt;
+    zip_t* z = zip_open_from_source(src, ZIP_TRUNCATE, &e);
+    if (!z) {
+        zip_source_free(src);
+        zip_error_fini(&e);
+        return std::nullopt;
+    }
+    zip_source_keep(src);
+    for (const auto& entry : entries) {
+        zip_source_t* s = zip_source_buffer(z, entry.bytes.data(), entry.bytes.size(), 0);
+        if (!s || zip_file_add(z, entry.name.c_str(), s, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
+            if (s) zip_source_free(s);
+            zip_discard(z);
+            zip_source_free(src);
+            zip_error_fini(&e);
+            return std::nullopt;
+        }
+    }
+    if (zip_close(z) != 0) {
+        zip_discard(z);
+        zip_source_free(src);
+        zip_error_fini(&e);
+        return std::nullopt;
+    }
+    std::vector<uint8_t> out;
+    if (zip_source_open(src) == 0) {
+        zip_source_seek(src, 0, SEEK_END);
+        zip_int64_t len = zip_source_tell(src);
+        zip_source_seek(src, 0, SEEK_SET);
+        if (len > 0) {
+            out.resize(static_cast<size_t>(len));
+            zip_source_read(src, out.data(), static_cast<zip_uint64_t>(len));
+        }
+        zip_source_close(src);
+    }
+    zip_source_free(src);
+    zip_error_fini(&e);
+    if (out.empty()) return std::nullopt;
+    return out;
+}
+
+}  // namespace host
