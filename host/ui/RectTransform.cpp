@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "host/render/Camera.h"
 #include "host/ui/UiLookup.h"
 
 namespace host {
@@ -108,15 +109,21 @@ std::array<Vector3, 4> RectTransform::worldCorners() {
     return c;
 }
 
-bool RectTransform::screenPointToLocal(Vector2 screen, Vector2& outLocal) {
+bool RectTransform::screenPointToLocal(Vector2 screen, Vector2& outLocal, const Camera* camera) {
     sync();
-    // Overlay: the screen ray runs along +z through the screen point.
+    // Screen space: the ray runs along +z through the screen point.
     Vector3 origin{screen.x, screen.y, -1.0e5f};
     Vector3 dir{0, 0, 1};
+    if (camera) {
+        Ray ray = camera->screenPointToRay({screen.x, screen.y, 0});
+        origin = ray.origin;
+        dir = ray.direction;
+    }
     Vector3 normal = transform().forward();
     float denom = Vector3::dot(normal, dir);
     if (std::fabs(denom) < 1e-6f) return false;
     float t = Vector3::dot(transform().position() - origin, normal) / denom;
+    if (camera && t < 0.0f) return false;
     Vector3 hit = origin + dir * t;
     Vector3 local = transform().inverseTransformPoint(hit);
     if (!std::isfinite(local.x) || !std::isfinite(local.y)) return false;
@@ -124,9 +131,9 @@ bool RectTransform::screenPointToLocal(Vector2 screen, Vector2& outLocal) {
     return true;
 }
 
-bool RectTransform::containsScreenPoint(Vector2 screen) {
+bool RectTransform::containsScreenPoint(Vector2 screen, const Camera* camera) {
     Vector2 local;
-    if (!screenPointToLocal(screen, local)) return false;
+    if (!screenPointToLocal(screen, local, camera)) return false;
     Rect r = rect();
     return local.x >= r.xMin() && local.x <= r.xMax() && local.y >= r.yMin() && local.y <= r.yMax();
 }

@@ -1,5 +1,6 @@
 #include "UiFixture.h"
 #include "host/core/App.h"
+#include "host/render/Camera.h"
 #include "host/ui/EventSystem.h"
 #include "host/ui/Selectable.h"
 
@@ -286,6 +287,33 @@ TEST_F(Events, TwoFingersPressTwoButtonsAtOnce) {
     Input::injectTouch(0, TouchPhase::Ended, {300, 100});
     world.step();
     EXPECT_EQ(clicks, (std::vector<std::string>{"right"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Events, WorldSpaceCanvasIsHitThroughTheMainCamera) {
+    SceneObject* wc = world.createObject("Label");
+    wc->setActive(false);  // set up as a scene file would, before the canvas wakes
+    wc->addComponent<Canvas>().renderMode = RenderMode::WorldSpace;
+    wc->setActive(true);
+    RectTransform& rt = RectTransform::of(*wc);
+    rt.setSizeDelta({200, 100});
+    wc->transform().setLocalScale({0.01f, 0.01f, 0.01f});     // 2 x 1 m at the origin
+    target("name", {100, 50}, {200, 100}, wc);                // anchored at the canvas's lower-left corner
+    EXPECT_EQ(EventSystem::raycastTop({640, 360}), nullptr);  // no camera: not hit
+
+    SceneObject* camObj = world.createObject("Camera");
+    camObj->setTag("MainCamera");
+    camObj->addComponent<Camera>();
+    camObj->transform().setPosition({0, 0, -10});
+    ASSERT_NE(Camera::main(), nullptr);
+    ASSERT_NE(EventSystem::raycastTop({640, 360}), nullptr);
+    EXPECT_EQ(EventSystem::raycastTop({640, 360})->name(), "name");
+    EXPECT_EQ(EventSystem::raycastTop({5, 5}), nullptr);
+    camObj->transform().setPosition({0, 0, 10});  // the canvas is behind the camera now
+    EXPECT_EQ(EventSystem::raycastTop({640, 360}), nullptr);
 }
 
 }  // namespace
