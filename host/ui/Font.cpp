@@ -89,6 +89,11 @@ std::shared_ptr<Font> Font::defaultFont() {
     return font;
 }
 
+std::shared_ptr<Font> Font::builtinResource(std::string_view name) {
+    if (name == "Arial.ttf" || name == "DejaVuSans.ttf") return defaultFont();
+    return nullptr;
+}
+
 const Font::Face& Font::face(FontStyle style) const {
     int i = static_cast<int>(style);
     if (i < 0 || i > 3) i = 0;

@@ -73,6 +73,8 @@ TEST(Font, AMissingFileIsALoggedNull) {
     EXPECT_EQ(Font::load("no-such-font.ttf"), nullptr);
     EXPECT_TRUE(log.contains(LogLevel::Error, "Font: can't read the font file no-such-font.ttf"));
     ASSERT_NE(Font::defaultFont(), nullptr);
+    EXPECT_EQ(Font::builtinResource("Arial.ttf"), Font::defaultFont());
+    EXPECT_EQ(Font::builtinResource("Comic.ttf"), nullptr);
     EXPECT_GT(Font::defaultFont()->advance('W', 20, FontStyle::Bold),
               Font::defaultFont()->advance('W', 20, FontStyle::Normal));
 }
