@@ -10,6 +10,7 @@
 
 #include "host/core/Reflection.h"
 #include "host/math/Math.h"
+#include "host/ui/Clipboard.h"
 
 namespace host {
 
