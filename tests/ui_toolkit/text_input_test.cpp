@@ -96,6 +96,8 @@ struct Field : UiFixture {
         field->characterLimit = 15;
         field->onEndEdit.addListener([this](const std::string& s) { ended.push_back(s); });
     }
+    // The world outlives this fixture's members: a field still focused at the end must not report to them.
+    ~Field() override { field->onEndEdit.removeAllListeners(); }
     void type(const char* s) {
         Input::injectText(s);
         world.step();
@@ -130,6 +132,40 @@ TEST_F(Field, TypingAndPastingPassTheSameChecks) {
     world.step();
     EXPECT_FALSE(field->isFocused());
     EXPECT_EQ(ended, (std::vector<std::string>{"Ab1xyzb9b01234"}));
+}
+
+TEST_F(Field, FocusSelectsAllAndEditsReplaceTheSelection) {
+    field->setText("Hello");
+    click({200, 200});
+    EXPECT_EQ(field->selectedText(), "Hello");
+    type("W");
+    EXPECT_EQ(field->text(), "W");  // typing replaced the whole text
+    type("orld");
+    auto key = [&](KeyCode k, bool shift = false, bool control = false) {
+        if (shift) Input::injectKey(KeyCode::LeftShift, true);
+        if (control) Input::injectKey(KeyCode::LeftControl, true);
+        Input::injectKey(k, true);
+        world.step();
+        Input::injectKey(k, false);
+        Input::injectKey(KeyCode::LeftShift, false);
+        Input::injectKey(KeyCode::LeftControl, false);
+        world.step();
+    };
+    key(KeyCode::LeftArrow, true);
+    key(KeyCode::LeftArrow, true);
+    EXPECT_EQ(field->selectedText(), "ld");
+    type("!");  // refused: the selection stays
+    EXPECT_EQ(field->selectedText(), "ld");
+    key(KeyCode::X, false, true);  // cut
+    EXPECT_EQ(field->text(), "Wor");
+    EXPECT_EQ(Clipboard::text(), "ld");
+    key(KeyCode::Home);
+    key(KeyCode::V, false, true);  // paste at the caret
+    EXPECT_EQ(field->text(), "ldWor");
+    key(KeyCode::A, false, true);
+    key(KeyCode::Backspace);
+    EXPECT_EQ(field->text(), "");
+    EXPECT_EQ(Input::keyFromName("x"), KeyCode::X);
 }
 
 TEST_F(Field, TextSetInCodeIsValidatedAndClickingElsewhereEndsTheEdit) {
