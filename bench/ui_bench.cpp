@@ -48,6 +48,29 @@ void BM_LayoutPass(benchmark::State& state) {
 }
 BENCHMARK(BM_LayoutPass)->Arg(20)->Arg(100);
 
+// A fitted list sized by its wrapped texts, as the game log and the dialogue window are.
+void BM_TextListLayout(benchmark::State& state) {
+    World world;
+    SceneObject* canvas = world.createObject("Canvas");
+    canvas->addComponent<Canvas>();
+    SceneObject* list = world.createObject("List");
+    list->transform().setParent(&canvas->transform(), false);
+    RectTransform::of(*list).setSizeDelta({400, 0});
+    auto& group = list->addComponent<VerticalLayoutGroup>();
+    group.childForceExpandHeight = false;
+    list->addComponent<ContentSizeFitter>().verticalFit = FitMode::PreferredSize;
+    for (int i = 0; i < state.range(0); ++i) {
+        SceneObject* row = world.createObject("Line");
+        row->transform().setParent(&list->transform(), false);
+        row->addComponent<Text>().setText(
+            "<color=green>Line " + std::to_string(i) +
+            "</color> of a log that wraps onto a second line when it runs long");
+    }
+    for (auto _ : state) Canvas::forceUpdateCanvases();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_TextListLayout)->Arg(20)->Arg(100);
+
 void BM_Raycast(benchmark::State& state) {
     ListScreen s(static_cast<int>(state.range(0)));
     Canvas::forceUpdateCanvases();

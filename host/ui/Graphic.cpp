@@ -127,6 +127,27 @@ FontStyle combine(FontStyle base, bool bold, bool italic) {
 }  // namespace
 
 std::vector<TextLine> Text::layoutLines(float width) const {
+    bool wraps = horizontalOverflow == HorizontalWrapMode::Wrap && width > 0.0f;
+    LayoutCache& c = m_cache[wraps ? 1 : 0];
+    const Font* f = resolvedFont();
+    if (!c.valid || c.text != m_text || c.font != f || c.fontSize != fontSize || c.fontStyle != fontStyle ||
+        c.richText != supportRichText || c.overflow != horizontalOverflow || c.lineSpacing != lineSpacing ||
+        (wraps && c.width != width)) {
+        c = {true,
+             m_text,
+             f,
+             fontSize,
+             fontStyle,
+             supportRichText,
+             horizontalOverflow,
+             lineSpacing,
+             width,
+             computeLines(width)};
+    }
+    return c.lines;
+}
+
+std::vector<TextLine> Text::computeLines(float width) const {
     const Font* f = resolvedFont();
     float baseSize = static_cast<float>(std::max(fontSize, 0));
     std::vector<TextRun> runs;

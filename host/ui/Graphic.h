@@ -105,7 +105,21 @@ public:
     static void describe(TypeBuilder<Text>& t);
 
 private:
+    // The last layouts, unwrapped and wrapped: layout passes ask for sizes many times a frame.
+    struct LayoutCache {
+        bool valid = false;
+        std::string text;
+        const Font* font = nullptr;
+        int fontSize = 0;
+        FontStyle fontStyle = FontStyle::Normal;
+        bool richText = true;
+        HorizontalWrapMode overflow = HorizontalWrapMode::Wrap;
+        float lineSpacing = 1.0f, width = 0.0f;
+        std::vector<TextLine> lines;
+    };
+    std::vector<TextLine> computeLines(float width) const;
     std::string m_text;
+    mutable LayoutCache m_cache[2];
 };
 
 class Outline : public Component {
