@@ -173,6 +173,16 @@ TEST_F(Hud, ATemplateWithoutHeightStillShowsOneRow) {
     EXPECT_EQ(log().entries.size(), 1u);
 }
 
+TEST_F(Hud, ALogWhoseTemplateIsGoneAddsNothingAndKeepsRunning) {
+    destroy(&log().pfbEntry->sceneObject());
+    world.step();
+    while (!log().entries.empty()) log().removeOldestEntry();
+    world.step();  // must not try to make fillers for ever
+    EXPECT_TRUE(log().entries.empty());
+    EXPECT_TRUE(add("Lost."));
+    EXPECT_TRUE(log().entries.empty());
+}
+
 TEST(GameLogAbsent, SafeEntryAnswersFalse) {
     World world;
     EXPECT_FALSE(UIGameLog::addLogEntrySafe("x", Color::white(), FontStyle::Bold, nullptr, true));
