@@ -7,6 +7,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "host/core/Files.h"
@@ -179,6 +180,10 @@ bool LocalContentHost::start(const std::string& rootFolder, const std::string& c
     }
     m_running = true;
     m_thread = std::thread([impl] { impl->server->listen_after_bind(); });
+    // stop() only reaches a server that is already listening: wait for it, or a quick stop would
+    // leave the listener running and the join waiting for ever.
+    for (int i = 0; i < 5000 && !m_impl->server->is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return true;
 }
 
