@@ -58,8 +58,8 @@ bool Graphic::tickFade(float dt, float unscaledDt) {
 // ---- image ----
 
 void Image::describe(TypeBuilder<Image>& t) {
-    assetField(t, "sprite", &Image::sprite);
-    t.field("type", &Image::type)
+    t.field("sprite", &Image::sprite)
+        .field("type", &Image::type)
         .field("fillMethod", &Image::fillMethod)
         .field("fillOrigin", &Image::fillOrigin)
         .field("fillAmount", &Image::m_fillAmount)

@@ -51,7 +51,7 @@ HOST_ENUM(FillMethod, int32_t, HOST_FILL_METHOD_)
 class Image : public Graphic, public LayoutSource {
     HOST_COMPONENT(Image, Graphic)
 public:
-    std::shared_ptr<Sprite> sprite;
+    Ref<Sprite> sprite;  // owned by its asset store (a bundle, an icon holder)
     ImageType type = ImageType::Simple;
     FillMethod fillMethod = FillMethod::Horizontal;
     int fillOrigin = 0;  // 0: from the left (or bottom)

@@ -27,10 +27,11 @@ namespace host {
     K(Alpha3, 51)                                                                                           \
     K(Alpha4, 52)                                                                                           \
     K(Alpha5, 53)                                                                                           \
-    K(Alpha6, 54) K(Alpha7, 55) K(Alpha8, 56) K(Alpha9, 57) K(A, 97) K(B, 98) K(C, 99) K(D, 100) K(E, 101)  \
-        K(F, 102) K(G, 103) K(H, 104) K(I, 105) K(J, 106) K(K, 107) K(L, 108) K(M, 109) K(N, 110) K(O, 111) \
-            K(P, 112) K(Q, 113) K(R, 114) K(S, 115) K(T, 116) K(U, 117) K(V, 118) K(W, 119) K(X, 120)       \
-                K(Y, 121) K(Z, 122) K(Delete, 127) K(UpArrow, 273) K(DownArrow, 274) K(RightArrow, 275)     \
+    K(Alpha6, 54)                                                                                           \
+    K(Alpha7, 55) K(Alpha8, 56) K(Alpha9, 57) K(A, 97) K(B, 98) K(C, 99) K(D, 100) K(E, 101) K(F, 102)      \
+        K(G, 103) K(H, 104) K(I, 105) K(J, 106) K(K, 107) K(L, 108) K(M, 109) K(N, 110) K(O, 111) K(P, 112) \
+            K(Q, 113) K(R, 114) K(S, 115) K(T, 116) K(U, 117) K(V, 118) K(W, 119) K(X, 120) K(Y, 121)       \
+                K(Z, 122) K(Delete, 127) K(UpArrow, 273) K(DownArrow, 274) K(RightArrow, 275)               \
                     K(LeftArrow, 276) K(Home, 278) K(End, 279) K(RightShift, 303) K(LeftShift, 304)         \
                         K(RightControl, 305) K(LeftControl, 306)
 HOST_ENUM(KeyCode, int32_t, HOST_KEY_CODE_)

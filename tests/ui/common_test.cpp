@@ -126,7 +126,7 @@ TEST_F(ScreenFixture, StyleSkipsMarkedButtonsAndScreensWithTheirOwnLook) {
     auto sprite = Sprite::create(nullptr, Rect(0, 0, 16, 16));
     SceneObject* so = world.createObject("style");
     UIStyle& style = so->addComponent<UIStyle>();
-    style.button_background = sprite;
+    style.button_background = sprite.get();
     style.button_textColor = Color::red();
     world.step();  // applies when it starts
     EXPECT_EQ(plain->getComponent<Image>()->sprite.get(), sprite.get());

@@ -134,7 +134,7 @@ TEST_F(Hud, LinesShowTheirIconOnlyWhenGivenOne) {
     UIGameLogEntry* withIcon = log().entries[log().entries.size() - 2].get();
     UIGameLogEntry* without = log().entries.back().get();
     EXPECT_TRUE(withIcon->imgIcon->sceneObject().activeSelf());
-    EXPECT_EQ(withIcon->imgIcon->sprite, icon);
+    EXPECT_EQ(withIcon->imgIcon->sprite.get(), icon.get());
     EXPECT_EQ(withIcon->txtText->color, Color::green());
     EXPECT_EQ(withIcon->txtText->fontStyle, FontStyle::Bold);
     EXPECT_FALSE(without->imgIcon->sceneObject().activeSelf());

@@ -185,7 +185,8 @@ TEST_F(UiFixture, LayoutElementOutranksTextAndIgnoredChildrenTakeNoSpace) {
     RectTransform& ir = box("icon", nullptr, {0, 0}, {0, 0});
     Image& img = ir.sceneObject().addComponent<Image>();
     EXPECT_EQ(LayoutUtility::getPreferredWidth(ir), 0.0f);
-    img.sprite = Sprite::create(nullptr, Rect(0, 0, 64, 32), {0.5f, 0.5f}, 200.0f);
+    auto sprite = Sprite::create(nullptr, Rect(0, 0, 64, 32), {0.5f, 0.5f}, 200.0f);
+    img.sprite = sprite.get();
     EXPECT_EQ(LayoutUtility::getPreferredWidth(ir), 32.0f);
     EXPECT_EQ(LayoutUtility::getPreferredHeight(ir), 16.0f);
     img.setFillAmount(1.5f);

@@ -13,10 +13,10 @@ void StyleName::describe(TypeBuilder<StyleName>& t) {
 }
 
 void UIStyle::describe(TypeBuilder<UIStyle>& t) {
-    assetField(t, "joystick_background", &UIStyle::joystick_background);
-    assetField(t, "joystick_knob", &UIStyle::joystick_knob);
-    assetField(t, "button_background", &UIStyle::button_background);
-    t.field("button_textColor", &UIStyle::button_textColor)
+    t.field("joystick_background", &UIStyle::joystick_background)
+        .field("joystick_knob", &UIStyle::joystick_knob)
+        .field("button_background", &UIStyle::button_background)
+        .field("button_textColor", &UIStyle::button_textColor)
         .field("joystick_knobColor", &UIStyle::joystick_knobColor)
         .method("applyStyle", &UIStyle::applyStyle);
 }

@@ -17,9 +17,9 @@ public:
 class UIStyle : public host::Component {
     HOST_COMPONENT(UIStyle, host::Component)
 public:
-    std::shared_ptr<host::Sprite> joystick_background;
-    std::shared_ptr<host::Sprite> joystick_knob;
-    std::shared_ptr<host::Sprite> button_background;
+    host::Ref<host::Sprite> joystick_background;
+    host::Ref<host::Sprite> joystick_knob;
+    host::Ref<host::Sprite> button_background;
     host::Color button_textColor = host::Color::white();
     host::Color joystick_knobColor = host::Color::white();
 

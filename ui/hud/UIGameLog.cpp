@@ -85,7 +85,7 @@ UIGameLogEntry* UIGameLog::addEntry(Color color, FontStyle style, const std::str
     line->stackCount = 1;
     if (Image* img = line->imgIcon.get()) {
         if (icon) {
-            img->sprite = icon->sharedSelf();
+            img->sprite = icon;
             img->sceneObject().setActive(true);
         } else {
             img->sceneObject().setActive(false);

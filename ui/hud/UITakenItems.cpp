@@ -59,7 +59,7 @@ void UITakenItems::addRow(const std::string& text, Sprite* icon) {
     row->spentTime = 0.0f;
     if (Text* t = row->txt.get()) t->setText(text);
     if (Image* img = row->img.get()) {
-        img->sprite = icon ? icon->sharedSelf() : nullptr;
+        img->sprite = icon;
         img->sceneObject().setActive(icon != nullptr);
     }
     std::erase_if(list, [](const Ref<UITakenItem>& r) { return !r || r->isPendingDestroy(); });
