@@ -12,7 +12,7 @@ namespace {
 
 struct Hud : ScreenFixture {
     Hud() {
-        loadModule("Module_HUD");
+        loadModule("BaseGame");
         world.step();  // the widgets start
     }
     UIGameLog& log() { return *UIGameLog::Singleton; }
