@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 FRAMES ?= 300
 
-.PHONY: run test bench deps build-release build-test
+.PHONY: run test bench fuzz deps build-release build-test
 
 deps:
 	@scripts/install-deps
@@ -31,3 +31,11 @@ bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DASHGROVE_TESTS=OFF -DASHGROVE_BENCH=ON
 	cmake --build build/bench -j $(JOBS)
 	@for b in build/bench/bench/*; do [ -x "$$b" ] && [ -f "$$b" ] && "$$b"; done; true
+
+# libFuzzer targets under fuzz/ (clang); not part of `make test`. Run one with e.g.
+# build/fuzz/script_parser_fuzz -max_total_time=60
+fuzz: deps
+	cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DASHGROVE_TESTS=OFF \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_PROJECT_INCLUDE=$(CURDIR)/fuzz/fuzz.cmake -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
+	cmake --build build/fuzz -j $(JOBS) --target $(patsubst fuzz/%.cpp,%,$(wildcard fuzz/*_fuzz.cpp))

@@ -12,6 +12,7 @@
 #include "geometry/MeshArrays.h"
 #include "geometry/dBounds.h"
 #include "geometry/dWinding.h"
+#include "host/core/Handle.h"
 #include "host/math/Matrix4x4.h"
 
 namespace geom {
@@ -66,8 +67,8 @@ public:
 class Brush {
 public:
     dBounds myBB;                               // valid after recalcMyBounds
-    house::StairsDef* stairsDef = nullptr;      // borrowed scene component; carried only
-    house::RoomDef* roomDef = nullptr;          // borrowed scene component; carried only
+    host::Ref<house::StairsDef> stairsDef;      // weak: a scene component; carried only
+    host::Ref<house::RoomDef> roomDef;          // weak: a scene component; carried only
     SideList sides;                             // owned faces, in insertion order
     bool bNeverCopyMaterialFromCutter = false;  // cut faces take this brush's first-face material
     int floorIndex = 0;

@@ -9,28 +9,28 @@ namespace geom {
 
 namespace {
 
-// Clearly beyond the clipping epsilon, so a rebuild could not give a different answer.
+// Points this close to a cutting plane count as on it when deciding whether a brush is cut at all;
+// a cut thinner than this would only leave a sliver that is dropped as invalid.
 constexpr double kWhollyOnOneSide = 1e-6;
 
-// SIDE_FRONT or SIDE_BACK when every polygon point lies clearly on that side of pl, else SIDE_CROSS.
+// SIDE_FRONT or SIDE_BACK when no polygon point lies clearly on the other side of pl and some lie
+// clearly on this one (points on the plane allowed), else SIDE_CROSS.
 int wholeSide(const Brush& br, const dPlane& pl) {
-    bool front = false, back = false, any = false;
+    bool front = false, back = false;
     for (const BrushSidePtr& s : br.sides) {
         if (!s->winding) continue;
         for (const dVec3& v : s->winding->p) {
             double d = pl.distanceTo(v);
-            any = true;
             if (d > kWhollyOnOneSide)
                 front = true;
             else if (d < -kWhollyOnOneSide)
                 back = true;
-            else
-                return dWinding::SIDE_CROSS;
             if (front && back) return dWinding::SIDE_CROSS;
         }
     }
-    if (!any) return dWinding::SIDE_CROSS;
-    return front ? dWinding::SIDE_FRONT : dWinding::SIDE_BACK;
+    if (front) return dWinding::SIDE_FRONT;
+    if (back) return dWinding::SIDE_BACK;
+    return dWinding::SIDE_CROSS;
 }
 
 bool hasPolygon(const Brush& br) {

@@ -96,6 +96,7 @@ void ViewWeapon::describe(host::TypeBuilder<ViewWeapon>& t) {
         .field("price", &ViewWeapon::price)
         .field("gridW", &ViewWeapon::gridW)
         .field("gridH", &ViewWeapon::gridH)
+        .field("icon", &ViewWeapon::icon)
         .field("param_addFood", &ViewWeapon::param_addFood)
         .field("param_addHealth", &ViewWeapon::param_addHealth)
         .field("owner", &ViewWeapon::owner)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/core/Object.h"
+#include "host/ui/Sprite.h"
 #include "items/InteractionableBase.h"
 #include "items/ItemType.h"
 
@@ -24,6 +25,7 @@ public:
     int32_t price = 15;        // of one unit
     int32_t gridW = 2;         // [Units: grid cells]
     int32_t gridH = 1;
+    host::Ref<host::Sprite> icon;          // inventory and shop picture; none until content sets it
     int32_t param_addFood = 0;             // food one unit gives when consumed
     int32_t param_addHealth = 0;           // health one unit gives when consumed
     host::Ref<host::SceneObject> owner;    // weak: the holder, none while it lies loose

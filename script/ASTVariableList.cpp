@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "host/core/Log.h"
+#include "host/core/World.h"
+#include "script/SVMObject.h"
 #include "script/SVMObjectAccessor.h"
 
 namespace SVM {
@@ -11,6 +13,11 @@ namespace {
 
 constexpr float NORMALIZE_BELOW = 0.00001f;   // shorter vectors normalise to zero
 constexpr float ASSERT_TOLERANCE = 0.01f;
+
+std::function<SVMObject*(const std::string&)>& registry() {
+    static std::function<SVMObject*(const std::string&)> r;
+    return r;
+}
 
 ValuePtr readVectorMember(const host::Vector3& v, const std::string& member) {
     if (member == "x") return ScriptValue::makeFloat(v.x);
@@ -53,8 +60,42 @@ SVMObjectAccessor& ASTVariableList::temp_hack_accessor() {
     return shared;
 }
 
-SVMObject* ASTVariableList::getSVMObjectForGetterName(const std::string& /*name*/) {
-    // Scene objects are not reachable from here yet; every "$" name matches nothing.
+void ASTVariableList::setScriptObjectRegistry(std::function<SVMObject*(const std::string&)> r) {
+    registry() = std::move(r);
+}
+
+SVMObject* ASTVariableList::getSVMObjectForGetterName(const std::string& name) {
+    if (registry())
+        if (SVMObject* o = registry()(name)) return o;
+    host::World* world = host::World::current();
+    if (!world) return nullptr;
+    if (host::SceneObject* o = world->find(name)) return getSVMObject(o);
+    return FindIncludingInactive(name);
+}
+
+SVMObject* ASTVariableList::FindIncludingInactive(const std::string& name) {
+    host::World* world = host::World::current();
+    host::Scene* scene = world ? world->activeScene() : nullptr;
+    if (!scene || !scene->isLoaded()) return nullptr;
+    for (host::SceneObject* root : scene->roots()) {
+        if (root->name() == name) return getSVMObject(root);
+        if (host::SceneObject* o = FindInChildrenIncludingInactive(*root, name)) return getSVMObject(o);
+    }
+    return nullptr;
+}
+
+host::SceneObject* ASTVariableList::FindInChildrenIncludingInactive(host::SceneObject& object, const std::string& name) {
+    // Depth first without recursion: deep hierarchies can't use up the stack.
+    std::vector<host::Transform*> todo;
+    const auto& top = object.transform().children();
+    for (auto it = top.rbegin(); it != top.rend(); ++it) todo.push_back(*it);
+    while (!todo.empty()) {
+        host::Transform* t = todo.back();
+        todo.pop_back();
+        if (t->sceneObject().name() == name) return &t->sceneObject();
+        const auto& kids = t->children();
+        for (auto it = kids.rbegin(); it != kids.rend(); ++it) todo.push_back(*it);
+    }
     return nullptr;
 }
 
@@ -62,10 +103,7 @@ ValuePtr ASTVariableList::getVariableInternal(const std::string& path) {
     if (path.empty()) return nullptr;
     size_t dot = path.rfind('.');
     if (dot == std::string::npos) {
-        if (path[0] == '$') {
-            getSVMObjectForGetterName(path.substr(1));
-            return ScriptValue::makeObject(std::make_shared<SVMObjectAccessor>());
-        }
+        if (path[0] == '$') return ScriptValue::makeObject(SVMObjectAccessor::ofScriptObject(getSVMObjectForGetterName(path.substr(1))));
         const ASTVariableValue* v = findVariable(path);
         return v ? v->value : nullptr;
     }
@@ -73,8 +111,12 @@ ValuePtr ASTVariableList::getVariableInternal(const std::string& path) {
     std::string member = path.substr(dot + 1);
     if (!owner.empty() && owner[0] == '$') {
         SVMObject* found = getSVMObjectForGetterName(owner.substr(1));
-        if (!found) return ScriptValue::makeNull();
-        return temp_hack_accessor().getPropertyValue(member);
+        if (found) {
+            temp_hack_accessor().go = found;
+            return temp_hack_accessor().getPropertyValue(member);
+        }
+        // "$Door.position.x": no object is named "Door.position", so read $Door.position and take x.
+        if (owner.find('.') == std::string::npos) return ScriptValue::makeNull();
     }
     ValuePtr o = getVariableInternal(owner);
     if (!o) {
@@ -100,7 +142,10 @@ void ASTVariableList::setVariableInternal(const std::string& path, const ValuePt
     std::string owner = path.substr(0, dot);
     std::string member = path.substr(dot + 1);
     if (!owner.empty() && owner[0] == '$') {
-        if (getSVMObjectForGetterName(owner.substr(1))) temp_hack_accessor().setPropertyValue(member, value);
+        if (SVMObject* found = getSVMObjectForGetterName(owner.substr(1))) {
+            temp_hack_accessor().go = found;
+            temp_hack_accessor().setPropertyValue(member, value);
+        }
         return;
     }
     ASTVariableValue* v = findVariable(owner);

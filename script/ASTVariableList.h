@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <unordered_map>
 
@@ -30,7 +31,13 @@ public:
     ValuePtr getVariableInternal(const std::string& path);       // reads split at the last "."
     void setVariableInternal(const std::string& path, const ValuePtr& value);   // writes at the first "."
 
-    static SVMObject* getSVMObjectForGetterName(const std::string& name);   // none when nothing matches
+    // The script object for a "$" name: the registry, then active objects, then the active
+    // scene with inactive ones; a scene object found gets a script object. None when nothing matches.
+    static SVMObject* getSVMObjectForGetterName(const std::string& name);
+    static SVMObject* FindIncludingInactive(const std::string& name);
+    static host::SceneObject* FindInChildrenIncludingInactive(host::SceneObject& object, const std::string& name);
+    // The script manager's registry of script objects, asked first.
+    static void setScriptObjectRegistry(std::function<SVMObject*(const std::string&)> registry);
     static SVMObjectAccessor& temp_hack_accessor();    // the one handle shared for "$" member access
 
     bool assertVariable(const std::string& name, float expected) const;               // within 0.01

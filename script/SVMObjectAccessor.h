@@ -5,7 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "host/core/Object.h"
+#include "host/render/Camera.h"
 #include "script/PropertyTables.h"
+#include "script/SVMObject.h"
 #include "script/ScriptValue.h"
 
 namespace SVM {
@@ -14,10 +17,84 @@ class SVMObjectAccessor {
 public:
     SVMObjectAccessor() = default;                                  // holds nothing
     explicit SVMObjectAccessor(std::shared_ptr<ValueList> list);    // shares the list, no copy
+    explicit SVMObjectAccessor(std::shared_ptr<const host::Collision> collision);
+    static std::shared_ptr<SVMObjectAccessor> ofScriptObject(SVMObject* object);
+    static std::shared_ptr<SVMObjectAccessor> ofCollider(host::Component* collider);
+    static std::shared_ptr<SVMObjectAccessor> ofCamera(host::Camera* camera);
 
-    std::string getStringShortName() const;     // the object's name, else "GenericSVMObject"
-    std::string getName() const;                // warns and answers "NoNameFound" without a name
+    // Members: each none unless set; weak, so a destroyed target reads as absent.
+    host::Ref<SVMObject> go;
+    host::Ref<host::Object> mat;              // a material
+    host::Ref<host::Component> mr;            // a mesh renderer
+    host::Ref<host::Component> rb;            // a rigid body
+    host::Ref<host::Camera> cam;
+    host::Ref<host::Component> canvas;
+    host::Ref<host::Component> img;           // an image
+    host::Ref<host::Component> txt;           // a text element
+    host::Ref<host::Object> spr;              // a sprite
+    host::Ref<host::Object> tex;              // a texture
+    host::Ref<host::Component> bt;            // a button
+    std::shared_ptr<const host::Collision> col;   // the record a collision callback got
+    host::Ref<host::Component> collider;
+    host::Ref<host::Object> shader;
+    std::shared_ptr<ValueList> array;         // the elements of an array; shared with its maker
+
+    // Resolution
+    host::Transform* getTransform() const;    // of the first present scene member
+    host::SceneObject* getGameObject() const;
+    SVMObject* getSVMObject() const { return go.get(); }
+    host::Object* getMaterial() const { return mat.get(); }
+    host::Object* getShader() const { return shader.get(); }
+    host::Object* getSprite() const { return spr.get(); }
+    host::Object* getTexture() const { return tex.get(); }
+    host::Camera* getCamera() const;          // the held camera, else the object's
+    std::string getStringShortName() const;   // the object's name, else "GenericSVMObject"
+    std::string getName() const;              // warns and answers "NoNameFound" without a name
     void setName(const std::string& s);
+
+    // Placement: no transform reads zero and writes nothing.
+    host::Vector3 getPosition() const;
+    void setPosition(host::Vector3 v);
+    host::Vector3 getLocalPosition() const;
+    void setLocalPosition(host::Vector3 v);
+    host::Vector3 getEulerAngles() const;
+    void setEulerAngles(host::Vector3 v);
+    host::Vector3 getLocalEulerAngles() const;
+    void setLocalEulerAngles(host::Vector3 v);
+    host::Vector3 getLocalScale() const;
+    void setLocalScale(host::Vector3 v);
+    void setPositionX(float f) { setComponent(&SVMObjectAccessor::getPosition, &SVMObjectAccessor::setPosition, 0, f); }
+    void setPositionY(float f) { setComponent(&SVMObjectAccessor::getPosition, &SVMObjectAccessor::setPosition, 1, f); }
+    void setPositionZ(float f) { setComponent(&SVMObjectAccessor::getPosition, &SVMObjectAccessor::setPosition, 2, f); }
+    void setLocalPositionX(float f) { setComponent(&SVMObjectAccessor::getLocalPosition, &SVMObjectAccessor::setLocalPosition, 0, f); }
+    void setLocalPositionY(float f) { setComponent(&SVMObjectAccessor::getLocalPosition, &SVMObjectAccessor::setLocalPosition, 1, f); }
+    void setLocalPositionZ(float f) { setComponent(&SVMObjectAccessor::getLocalPosition, &SVMObjectAccessor::setLocalPosition, 2, f); }
+    void setEulerAnglesX(float f) { setComponent(&SVMObjectAccessor::getEulerAngles, &SVMObjectAccessor::setEulerAngles, 0, f); }
+    void setEulerAnglesY(float f) { setComponent(&SVMObjectAccessor::getEulerAngles, &SVMObjectAccessor::setEulerAngles, 1, f); }
+    void setEulerAnglesZ(float f) { setComponent(&SVMObjectAccessor::getEulerAngles, &SVMObjectAccessor::setEulerAngles, 2, f); }
+    void setLocalEulerAnglesX(float f) { setComponent(&SVMObjectAccessor::getLocalEulerAngles, &SVMObjectAccessor::setLocalEulerAngles, 0, f); }
+    void setLocalEulerAnglesY(float f) { setComponent(&SVMObjectAccessor::getLocalEulerAngles, &SVMObjectAccessor::setLocalEulerAngles, 1, f); }
+    void setLocalEulerAnglesZ(float f) { setComponent(&SVMObjectAccessor::getLocalEulerAngles, &SVMObjectAccessor::setLocalEulerAngles, 2, f); }
+    void setLocalScaleX(float f) { setComponent(&SVMObjectAccessor::getLocalScale, &SVMObjectAccessor::setLocalScale, 0, f); }
+    void setLocalScaleY(float f) { setComponent(&SVMObjectAccessor::getLocalScale, &SVMObjectAccessor::setLocalScale, 1, f); }
+    void setLocalScaleZ(float f) { setComponent(&SVMObjectAccessor::getLocalScale, &SVMObjectAccessor::setLocalScale, 2, f); }
+    host::Vector3 getRight() const;
+    host::Vector3 getUp() const;
+    host::Vector3 getForward() const;
+    void setRight(host::Vector3 v);
+    void setUp(host::Vector3 v);
+    void setForward(host::Vector3 v);
+
+    // Hierarchy and identity
+    int getLayer() const;
+    void setLayer(int layer);
+    std::string getTag() const;
+    void setTag(const std::string& tag);
+    int getChildCount() const;
+    host::Transform* getFirstChild() const;
+    host::Transform* getParentTransform() const;
+    SVMObject* getParentObject() const;       // added to the parent when missing
+    void setParent(host::Transform* newParent);   // keeps the world pose; cycles are refused
 
     // Arrays
     bool isArray() const { return array != nullptr; }
@@ -34,10 +111,11 @@ public:
     ValuePtr getPropertyValue(const std::string& name);
     ValuePtr setPropertyValue(const std::string& name, const ValuePtr& value);
 
-    std::shared_ptr<ValueList> array;           // the elements of an array; shared with its maker
-
 private:
-    bool hasTableMember(PropertyTable& out, bool forWrite) const;
+    using Getter = host::Vector3 (SVMObjectAccessor::*)() const;
+    using Setter = void (SVMObjectAccessor::*)(host::Vector3);
+    void setComponent(Getter get, Setter set, int axis, float f);
+    bool tableMember(PropertyTable& out, bool forWrite) const;
 };
 
 }  // namespace SVM

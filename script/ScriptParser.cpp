@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "host/core/Files.h"
 #include "host/core/Log.h"
+#include "host/core/Paths.h"
 #include "host/core/Text.h"
 #include "script/FunctionTable.h"
 #include "script/Trace.h"
@@ -11,7 +13,33 @@ namespace SVM {
 
 namespace {
 
+std::string g_scriptRoot;
+
+// Without the content manager: plain files under the script root, nothing else.
+class BuiltInSources final : public ScriptSources {
+public:
+    std::optional<std::string> readDeviceFile(const std::string& path) override {
+        std::optional<std::string> full = host::Paths::resolveUnder(scriptRoot(), path);
+        if (!full) {
+            if (!path.empty() && !host::text::startsWith(path, "http"))
+                host::Log::warning("ScriptParser::parseFile: " + path + " is not a path under the script folder");
+            return std::nullopt;
+        }
+        if (!host::Files::isFile(*full)) return std::nullopt;
+        std::optional<std::string> text = host::Files::readText(*full, ScriptParser::MAX_FILE_BYTES);
+        if (!text) host::Log::error("ScriptParser::parseFile: can't read " + path + " (at most 1 MiB)");
+        return text;
+    }
+    std::optional<std::string> fetchArchiveEntry(const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+    std::string readAllText(const std::string&) override { return ""; }
+};
+
+BuiltInSources g_builtInSources;
 ScriptSources* g_sources = nullptr;
+
+ScriptSources& sources() { return g_sources ? *g_sources : g_builtInSources; }
 
 // The evaluation context of expressions run while a file is parsed (static initial values).
 // The file owns it, so names it hands out stay readable as long as the statics that hold them.
@@ -118,7 +146,9 @@ bool isLoopHeader(const ScriptBlock* b) {
 
 }  // namespace
 
-void setScriptSources(ScriptSources* sources) { g_sources = sources; }
+void setScriptSources(ScriptSources* s) { g_sources = s; }
+void setScriptRoot(std::string folder) { g_scriptRoot = std::move(folder); }
+std::string scriptRoot() { return g_scriptRoot.empty() ? host::Paths::dataFolder() : g_scriptRoot; }
 
 bool ScriptParser::startsWithIgnoreSpaces(const std::string& txt, const std::string& match, int& after,
                                           bool bRequireSpaceAfter) {
@@ -574,9 +604,7 @@ std::shared_ptr<ScriptFile> ScriptParser::parseText(const std::string& text, con
 }
 
 std::shared_ptr<ScriptFile> ScriptParser::parseFile(const std::string& fileName) {
-    if (g_sources) {
-        if (std::optional<std::string> text = g_sources->readDeviceFile(fileName)) return parseText(*text, fileName);
-    }
+    if (std::optional<std::string> text = sources().readDeviceFile(fileName)) return parseText(*text, fileName);
     if (host::text::startsWith(fileName, "http")) {
         size_t at = fileName.find(".class");
         if (at == std::string::npos) {
@@ -585,14 +613,14 @@ std::shared_ptr<ScriptFile> ScriptParser::parseFile(const std::string& fileName)
         }
         std::string address = fileName.substr(0, at + 6);
         std::string entry = fileName.substr(at + 6);
-        std::optional<std::string> text = g_sources ? g_sources->fetchArchiveEntry(address, entry) : std::nullopt;
+        std::optional<std::string> text = sources().fetchArchiveEntry(address, entry);
         if (!text) {
             host::Log::error("ScriptParser::parseFile: failed to get " + entry + " from " + address);
             return nullptr;
         }
         return parseText(*text, fileName);
     }
-    return parseText(g_sources ? g_sources->readAllText(fileName) : std::string(), fileName);
+    return parseText(sources().readAllText(fileName), fileName);
 }
 
 }  // namespace SVM

@@ -20,11 +20,16 @@ public:
     virtual std::string readAllText(const std::string& fileName) = 0;   // packaged scripts; "" when missing
 };
 
-void setScriptSources(ScriptSources* sources);   // borrowed; null: no sources, every read is empty
+// Borrowed; null restores the built-in sources: files under the script root only, no archives
+// by address, no packaged scripts.
+void setScriptSources(ScriptSources* sources);
+void setScriptRoot(std::string folder);          // "" goes back to the data folder
+std::string scriptRoot();
 
 class ScriptParser {
 public:
     static constexpr long long LINK_BUDGET = 50'000'000;   // block visits while linking one file
+    static constexpr size_t MAX_FILE_BYTES = size_t{1} << 20;   // script files read from the device
 
     std::shared_ptr<ScriptFile> parseText(const std::string& text, const std::string& name);   // none on failure
     std::shared_ptr<ScriptFile> parseFile(const std::string& fileName);

@@ -8,7 +8,9 @@
 #include "host/core/Text.h"
 #include "script/ASTInput.h"
 #include "script/SVMObjectAccessor.h"
+#include "script/SVMObject.h"
 #include "script/ScriptBinaryStream.h"
+#include "script/ScriptThread.h"
 
 namespace SVM {
 
@@ -163,7 +165,58 @@ ValuePtr ScriptValue::makeArray(ValueList elements) {
     return makeObject(std::make_shared<SVMObjectAccessor>(std::make_shared<ValueList>(std::move(elements))));
 }
 
+ValuePtr ScriptValue::makeObject(SVMObject* scriptObject) {
+    return makeObject(SVMObjectAccessor::ofScriptObject(scriptObject));
+}
+
+ValuePtr ScriptValue::makeObject(host::SceneObject* object) {
+    if (!object) return makeNull();
+    return makeObject(SVM::getSVMObject(object));
+}
+
+ValuePtr ScriptValue::makeObject(host::Transform* transform) {
+    return makeObject(transform ? SVM::getSVMObject(&transform->sceneObject()) : nullptr);
+}
+
 // ---- readers ----
+
+host::Vector3 ScriptValue::getVec3OrPosition() const {
+    if (type == ValueType::Vector3) return vec3;
+    host::Transform* t = getTransform();
+    return t ? t->position() : host::Vector3::zero();
+}
+
+host::Transform* ScriptValue::getTransform() const {
+    SVMObjectAccessor* h = getAccessor();
+    return h ? h->getTransform() : nullptr;
+}
+
+host::SceneObject* ScriptValue::getGameObject() const {
+    SVMObjectAccessor* h = getAccessor();
+    return h ? h->getGameObject() : nullptr;
+}
+
+SVMObject* ScriptValue::getSVMObject() const {
+    SVMObjectAccessor* h = getAccessor();
+    return h ? h->getSVMObject() : nullptr;
+}
+
+host::Object* ScriptValue::getMaterial() const {
+    SVMObjectAccessor* h = getAccessor();
+    return h ? h->getMaterial() : nullptr;
+}
+
+std::string ScriptValue::getFullFunctionName(const ScriptThread* caller) const {
+    std::string text = getStringValue();
+    if (text.empty() || text.find("::") != std::string::npos) return text;
+    const ScriptThreadCall* frame = caller ? caller->getTopCall() : nullptr;
+    if (!frame || !frame->function) {
+        host::Log::warning("getFullFunctionName: no running script function to take the file of " + text +
+                           " from, kept as it is");
+        return text;
+    }
+    return frame->getFileName() + "::" + text;
+}
 
 std::string ScriptValue::getStringValue() const {
     switch (type) {

@@ -9,9 +9,17 @@
 
 #include "host/math/Math.h"
 
+namespace host {
+class Component;
+class Object;
+class SceneObject;
+class Transform;
+}  // namespace host
+
 namespace SVM {
 
 class ASTInput;
+class SVMObject;
 class ScriptBinaryStream;
 class ScriptThread;
 class SVMObjectAccessor;
@@ -52,6 +60,9 @@ public:
     static ValuePtr makeStream(std::shared_ptr<ScriptBinaryStream> s);
     static ValuePtr makeObject(std::shared_ptr<SVMObjectAccessor> handle);
     static ValuePtr makeArray(ValueList elements);      // SVMObject holding a new value list
+    static ValuePtr makeObject(SVMObject* scriptObject);            // a new handle on it
+    static ValuePtr makeObject(host::SceneObject* object);          // none: a Null value; else its script object
+    static ValuePtr makeObject(host::Transform* transform);         // its object's script object
 
     // Readers; none of them changes the value.
     std::string getStringValue() const;
@@ -73,6 +84,16 @@ public:
     void shuffleArray() const;
 
     // Writers: the only in-place changes, seen through every holder of the value.
+    host::Vector3 getVec3OrPosition() const;            // a vector, else the handle's world position
+    // Handle readers: none for a value without a handle.
+    host::Transform* getTransform() const;
+    host::SceneObject* getGameObject() const;
+    SVMObject* getSVMObject() const;
+    host::Object* getMaterial() const;
+    SVMObjectAccessor* getAccessor() const { return type == ValueType::SVMObject ? valueGo.get() : nullptr; }
+    // A callback path: a text with "::" as it is, else prefixed with the caller's file and "::".
+    std::string getFullFunctionName(const ScriptThread* caller) const;
+
     void setX(float f);
     void setY(float f);
     void setZ(float f);

@@ -14,13 +14,14 @@ struct Slot {
     Object* object = nullptr;
     uint32_t generation = 1;
 };
+// Never freed: assets held by statics may be released after every other static is gone.
 std::vector<Slot>& slots() {
-    static std::vector<Slot> s(1);   // slot 0 stays empty: it is "none"
-    return s;
+    static auto* s = new std::vector<Slot>(1);   // slot 0 stays empty: it is "none"
+    return *s;
 }
 std::vector<uint32_t>& freeSlots() {
-    static std::vector<uint32_t> f;
-    return f;
+    static auto* f = new std::vector<uint32_t>;
+    return *f;
 }
 size_t g_live = 0;
 }  // namespace

@@ -104,7 +104,7 @@ struct StartupTest : ::testing::Test {
         host::Http::waitForActivity(5);
         world->step(1.0f / 60.0f);
         if (CanvasLoadingScreen* s = CanvasLoadingScreen::Singleton())
-            if (texts.empty() || texts.back() != s->txtExtra) texts.push_back(s->txtExtra);
+            if (texts.empty() || texts.back() != s->statusText()) texts.push_back(s->statusText());
     }
     bool stepUntil(const std::function<bool()>& done, int maxFrames = 6000) {
         for (int i = 0; i < maxFrames; ++i) {

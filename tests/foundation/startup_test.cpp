@@ -160,12 +160,12 @@ TEST_F(StartupTest, AMapLoadsThroughTheLoadingScreenWithItsProgressSteps) {
     CanvasLoadingScreen* screen = CanvasLoadingScreen::Singleton();
     ASSERT_NE(screen, nullptr);
     screen->loadMap("Forest", SpawnLocation::NotSet, SpawnRole::NotSet);
-    std::vector<float> seen{screen->imgBar};
+    std::vector<float> seen{screen->progress()};
     bool hiddenAtOne = false;
     ASSERT_TRUE(stepUntil([&] {
-        if (seen.back() != screen->imgBar) seen.push_back(screen->imgBar);
+        if (seen.back() != screen->progress()) seen.push_back(screen->progress());
         if (!screen->bLoadingMap) {
-            hiddenAtOne = !screen->isShown() && screen->imgBar == 1.0f;
+            hiddenAtOne = !screen->isShown() && screen->progress() == 1.0f;
             return true;
         }
         return false;

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 
 #include "TestBuiltins.h"
+#include "host/core/Files.h"
 #include "host/core/Log.h"
 #include "script/ScriptParser.h"
 #include "script/Trace.h"
@@ -204,4 +208,41 @@ TEST_F(Parsing, LinksOfAnIfChain) {
     EXPECT_EQ(b[5]->jumpIfFalse, b[7]);
     EXPECT_EQ(b[7]->alwaysJumpTowards, b[10]);
     EXPECT_EQ(b[10]->alwaysJumpTowards, nullptr);
+}
+
+TEST_F(Parsing, FilesComeOnlyFromUnderTheScriptRoot) {
+    namespace fs = std::filesystem;
+    fs::path root = fs::temp_directory_path() / ("ashgrove_scripts_" + std::to_string(::getpid()));
+    fs::create_directories(root / "sub");
+    host::Files::writeText((root / "sub" / "a.txt").string(), "static_var g_a = 7;\n");
+    host::Files::writeText((root.parent_path() / "outside_script.txt").string(), "static_var g_a = 1;\n");
+    host::Files::writeText((root / "big.txt").string(), std::string(ScriptParser::MAX_FILE_BYTES + 1, ' '));
+    SVM::setScriptRoot(root.string());
+    host::LogCapture log;
+
+    file = parser.parseFile("sub/a.txt");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(staticNumber("g_a"), 7);
+    EXPECT_EQ(file->fileName, "sub/a.txt");
+
+    for (const char* refused : {"../outside_script.txt", "sub/../../outside_script.txt",
+                                "/etc/passwd", "%2e%2e/outside_script.txt"}) {
+        file = parser.parseFile(refused);
+        ASSERT_NE(file, nullptr) << refused << ": falls through to the packaged scripts, which are empty";
+        EXPECT_TRUE(file->funcs.empty() && file->staticVars.Count() == 0) << refused;
+    }
+    EXPECT_TRUE(log.containsPart(host::LogLevel::Warning, "is not a path under the script folder"));
+
+    log.clear();
+    file = parser.parseFile("big.txt");
+    EXPECT_TRUE(log.containsPart(host::LogLevel::Error, "can't read big.txt"));
+
+    EXPECT_EQ(parser.parseFile("https://host/scripts.txt"), nullptr);
+    EXPECT_TRUE(log.containsPart(host::LogLevel::Error, "names no script archive"));
+    EXPECT_EQ(parser.parseFile("https://host/a.class/intro.txt"), nullptr) << "no verified archive source";
+    EXPECT_TRUE(log.contains(host::LogLevel::Error, "ScriptParser::parseFile: failed to get /intro.txt from https://host/a.class"));
+
+    SVM::setScriptRoot("");
+    fs::remove_all(root);
+    fs::remove(root.parent_path() / "outside_script.txt");
 }

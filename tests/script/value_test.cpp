@@ -125,7 +125,7 @@ TEST(ScriptValue, Truth) {
     EXPECT_TRUE(S("")->isFalse());
     EXPECT_TRUE(S("0")->isTrue());
     EXPECT_TRUE(O()->isTrue());
-    EXPECT_TRUE(ScriptValue::makeObject(nullptr)->isFalse());
+    EXPECT_TRUE(ScriptValue::makeObject(std::shared_ptr<SVM::SVMObjectAccessor>())->isFalse());
     EXPECT_TRUE(ScriptValue::makeBool(true)->isTrue());
     EXPECT_EQ(ScriptValue::makeBool(true)->valueFloat, 1);
 }

@@ -1,0 +1,338 @@
+#include "geometry/dBSPSimple.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "host/core/Log.h"
+
+namespace geom {
+
+namespace {
+
+constexpr double kOnPlaneEpsilon = 1e-5;  // classification while choosing splitters
+constexpr double kSplitEpsilon = 2 * dBSPSimple::CLIP_EPSILON;
+
+// A fragment made while filtering: the piece with the source's material, room and window flag.
+BrushSidePtr surfaceFragment(dWinding w, const BrushSide& src) {
+    BrushSidePtr s = BrushSide::fragment(std::move(w), src, src.material);
+    s->roomRef = src.roomRef;
+    s->bWindowPart = src.bWindowPart;
+    return s;
+}
+
+}  // namespace
+
+void dBSPSimpleNode::setGeometryMaterial(const MaterialPtr& m) {
+    for (const BrushSidePtr& s : geometry) s->material = m;
+}
+
+void dBSPSimpleNode::setGeometryMaterialIfOnPlane(const MaterialPtr& m, const dPlane& pl) {
+    for (const BrushSidePtr& s : geometry)
+        if (s->winding && s->winding->onPlaneSide(pl, 1e-5) == dWinding::SIDE_ON) s->material = m;
+}
+
+std::unique_ptr<dBSPSimple> dBSPSimple::buildBSP(const BrushList& brushes, bool alwaysSplitWinding) {
+    SideList all = Brush::getAllSides(brushes);
+    auto tree = std::make_unique<dBSPSimple>();
+    tree->bAlwaysSplitWinding = alwaysSplitWinding;
+    tree->root = tree->buildTree(all);
+    for (const BrushPtr& b : brushes) tree->markSolid(b);
+    tree->addSurfaces(all, AddSurfaceMode::AddToGeometry);
+    if (tree->nodesCount + tree->leafCount != static_cast<int>(tree->nodes.size()))
+        host::Log::error("buildBSP: somehow there is nodes/leafs/all count mismatch");
+    host::Log::info("buildBSP: " + std::to_string(tree->nodesCount) + " nodes, " +
+                    std::to_string(tree->leafCount) + " leafs");
+    return tree;
+}
+
+namespace {
+
+// Weight of one face for a candidate splitter: +5 when it lies on the candidate's plane, -5 when it
+// crosses it, 0 otherwise (and for faces without polygon). A bounding sphere settles most pairs
+// without looking at the points; the answer is the same as the full classification.
+struct Candidate {
+    BrushSidePtr side;
+    dVec3 centre;
+    double radius = 0;
+    int score = 0;
+};
+
+Candidate makeCandidate(BrushSidePtr s) {
+    Candidate c{std::move(s), {}, 0, 0};
+    if (c.side->winding && !c.side->winding->isEmpty()) {
+        c.centre = c.side->winding->getCenter();
+        for (const dVec3& v : c.side->winding->p) c.radius = std::max(c.radius, v.distance(c.centre));
+    }
+    return c;
+}
+
+int weight(const Candidate& splitter, const Candidate& other) {
+    if (!other.side->winding) return 0;
+    double d = splitter.side->plane.distanceTo(other.centre);
+    if (std::abs(d) > other.radius + 2 * kOnPlaneEpsilon) return 0;  // wholly on one side
+    int side = other.side->winding->onPlaneSide(splitter.side->plane, kOnPlaneEpsilon);
+    return side == dWinding::SIDE_ON ? 5 : side == dWinding::SIDE_CROSS ? -5 : 0;
+}
+
+void scoreAll(std::vector<Candidate>& list) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        int s = 0;
+        for (size_t j = 0; j < list.size(); ++j)
+            if (j != i) s += weight(list[i], list[j]);
+        list[i].score = s;
+    }
+}
+
+void rescore(const std::vector<Candidate>& parent, std::vector<Candidate>& child,
+             const std::vector<int>& kept) {
+    // A child's score of an unsplit face is its parent score minus what the faces that left
+    // contributed, plus what the new fragments contribute. Recomputing is cheaper when most left.
+    std::vector<bool> stays(parent.size(), false);
+    std::vector<size_t> fragments;
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (kept[i] >= 0)
+            stays[static_cast<size_t>(kept[i])] = true;
+        else
+            fragments.push_back(i);
+    }
+    std::vector<size_t> gone;
+    for (size_t j = 0; j < parent.size(); ++j)
+        if (!stays[j]) gone.push_back(j);
+    if (gone.size() + fragments.size() >= child.size()) {
+        scoreAll(child);
+        return;
+    }
+    for (size_t i = 0; i < child.size(); ++i) {
+        if (kept[i] < 0) {
+            int s = 0;
+            for (size_t j = 0; j < child.size(); ++j)
+                if (j != i) s += weight(child[i], child[j]);
+            child[i].score = s;
+            continue;
+        }
+        int s = parent[static_cast<size_t>(kept[i])].score;
+        for (size_t j : gone) s -= weight(child[i], parent[j]);
+        for (size_t j : fragments) s += weight(child[i], child[j]);
+        child[i].score = s;
+    }
+}
+
+}  // namespace
+
+dBSPSimpleNode* dBSPSimple::buildTree(SideList sides) {
+    // Each entry is a list still to be turned into a node (with the scores of its candidates
+    // against that same list), and where that node goes.
+    struct Work {
+        std::vector<Candidate> list;
+        dBSPSimpleNode** slot;
+    };
+    std::vector<Candidate> first;
+    first.reserve(sides.size());
+    for (BrushSidePtr& s : sides) first.push_back(makeCandidate(std::move(s)));
+    scoreAll(first);
+
+    dBSPSimpleNode* top = nullptr;
+    std::vector<Work> stack;
+    stack.push_back({std::move(first), &top});
+    while (!stack.empty()) {
+        Work w = std::move(stack.back());
+        stack.pop_back();
+        if (nodes.size() % 100 == 99) host::Log::info("Node " + std::to_string(nodes.size()));
+        nodes.push_back(std::make_shared<dBSPSimpleNode>());
+        dBSPSimpleNode* node = nodes.back().get();
+        *w.slot = node;
+        if (w.list.empty()) {
+            ++leafCount;
+            continue;
+        }
+        ++nodesCount;
+
+        // Splitter: most faces on its plane, fewest crossing it; ties keep the earliest.
+        int bestScore = -9999999;
+        size_t best = 0;
+        for (size_t i = 0; i < w.list.size(); ++i)
+            if (w.list[i].score > bestScore) {
+                bestScore = w.list[i].score;
+                best = i;
+            }
+        node->plane = w.list[best].side->plane;
+
+        // Partition; `kept` marks the faces that go down unsplit, so their scores can be updated
+        // instead of recomputed.
+        std::vector<Candidate> front, back;
+        std::vector<int> keptFront, keptBack;  // index in w.list of each unsplit entry, -1 for fragments
+        for (size_t i = 0; i < w.list.size(); ++i) {
+            const BrushSidePtr& s = w.list[i].side;
+            if (!s->winding) continue;
+            switch (s->winding->onPlaneSide(node->plane, kOnPlaneEpsilon)) {
+                case dWinding::SIDE_FRONT:
+                    front.push_back(w.list[i]);
+                    keptFront.push_back(static_cast<int>(i));
+                    break;
+                case dWinding::SIDE_BACK:
+                    back.push_back(w.list[i]);
+                    keptBack.push_back(static_cast<int>(i));
+                    break;
+                case dWinding::SIDE_CROSS: {
+                    std::optional<dWinding> wf, wb;
+                    s->winding->splitWinding(node->plane, kSplitEpsilon, wf, wb);
+                    if (wf && !wf->isEmpty()) {
+                        front.push_back(makeCandidate(BrushSide::fragment(std::move(*wf), *s, nullptr)));
+                        keptFront.push_back(-1);
+                    }
+                    if (wb && !wb->isEmpty()) {
+                        back.push_back(makeCandidate(BrushSide::fragment(std::move(*wb), *s, nullptr)));
+                        keptBack.push_back(-1);
+                    }
+                    break;
+                }
+                default:
+                    break;  // on the plane: the splitter's own node holds it
+            }
+        }
+        rescore(w.list, front, keptFront);
+        rescore(w.list, back, keptBack);
+        // Back first onto the stack, so the front subtree is numbered first (pre-order).
+        stack.push_back({std::move(back), &node->back});
+        stack.push_back({std::move(front), &node->front});
+    }
+    return top;
+}
+
+void dBSPSimple::markSolid(const BrushPtr& brush) {
+    std::vector<std::pair<dBSPSimpleNode*, BrushPtr>> stack;
+    if (root) stack.emplace_back(root, brush);
+    while (!stack.empty()) {
+        auto [node, piece] = std::move(stack.back());
+        stack.pop_back();
+        if (node->isLeaf()) {
+            node->solidBrushes.push_back(piece);
+            continue;
+        }
+        BrushPtr f, b;
+        piece->splitBrush(node->plane, nullptr, f, b);
+        if (b) stack.emplace_back(node->back, b);
+        if (f) stack.emplace_back(node->front, f);
+    }
+}
+
+SideList dBSPSimple::getAllGeometry() const {
+    SideList r;
+    for (const auto& n : nodes)
+        if (n->solidBrushes.empty()) r.insert(r.end(), n->geometry.begin(), n->geometry.end());
+    return r;
+}
+
+void dBSPSimple::paintMaterialsFrom(const BrushList& brushes) {
+    for (const BrushPtr& b : brushes)
+        for (const BrushSidePtr& s : b->sides) addSurface(s, AddSurfaceMode::OnlyCopyMaterial);
+}
+
+void dBSPSimple::filterRooms(const HouseRoomList& rooms) {
+    for (const auto& room : rooms) {
+        if (!room) continue;
+        for (const BrushPtr& b : room->brushes)
+            for (const BrushSidePtr& s : b->sides) {
+                s->roomRef = room;
+                addSurface(s, AddSurfaceMode::FilterRoom);
+            }
+    }
+}
+
+std::shared_ptr<dBSPSimpleNode> dBSPSimple::pointInLeaf(const dVec3& p) const {
+    if (nodes.empty()) return nullptr;
+    dBSPSimpleNode* n = nodes.front().get();
+    while (n->front) n = n->plane.distanceTo(p) >= 0 ? n->front : n->back;
+    return n->shared_from_this();
+}
+
+bool dBSPSimple::isInSolid(const dVec3& p) const {
+    auto leaf = pointInLeaf(p);
+    return leaf && !leaf->solidBrushes.empty();
+}
+
+void dBSPSimple::addSurfaces(const SideList& sides, AddSurfaceMode mode) {
+    int fragments = 0;
+    for (const BrushSidePtr& s : sides) fragments += addSurface(s, mode);
+    host::Log::info(std::to_string(sides.size()) + " added as " + std::to_string(fragments) + " fragments!");
+}
+
+int dBSPSimple::addSurface(const BrushSidePtr& side, AddSurfaceMode mode) {
+    if (!side->winding) return 0;
+    int removed = side->winding->removeDoubles(1e-6);
+    if (removed > 0) {
+        host::Log::info("dBSPSimple::addSurface: removed " + std::to_string(removed) +
+                        " doubles points in winding, " + std::to_string(side->winding->size()) +
+                        " points left.");
+        if (side->winding->size() < 3) return 0;
+    }
+    if (!root) return 0;
+
+    // Each entry is a surface (the side or a fragment of it) on its way down, and whether the
+    // leaves it reaches count: surfaces passed down both sides of a node count nothing there.
+    struct Work {
+        dBSPSimpleNode* node;
+        BrushSidePtr surface;
+        bool counts;
+    };
+    const bool split = mode == AddSurfaceMode::FilterRoom || bAlwaysSplitWinding;
+    int reached = 0;
+    std::vector<Work> stack{{root, side, true}};
+    auto pushSplit = [&](const Work& w) {
+        std::optional<dWinding> wf, wb;
+        w.surface->winding->splitWinding(w.node->plane, kSplitEpsilon, wf, wb);
+        if (wb) stack.push_back({w.node->back, surfaceFragment(std::move(*wb), *w.surface), w.counts});
+        if (wf) stack.push_back({w.node->front, surfaceFragment(std::move(*wf), *w.surface), w.counts});
+    };
+    while (!stack.empty()) {
+        Work w = std::move(stack.back());
+        stack.pop_back();
+        if (w.surface->plane.isZero()) {
+            host::Log::info("dBSPSimple::addSurface: skipping surface with zero plane");
+            continue;
+        }
+        dBSPSimpleNode* node = w.node;
+        if (!node->isLeaf()) {
+            if (split) {
+                pushSplit(w);
+                continue;
+            }
+            switch (w.surface->winding->onPlaneSide(node->plane, kSplitEpsilon)) {
+                case dWinding::SIDE_FRONT:
+                    stack.push_back({node->front, w.surface, w.counts});
+                    break;
+                case dWinding::SIDE_BACK:
+                    stack.push_back({node->back, w.surface, w.counts});
+                    break;
+                case dWinding::SIDE_ON:
+                    stack.push_back({node->back, w.surface, false});
+                    stack.push_back({node->front, w.surface, false});
+                    break;
+                default:
+                    pushSplit(w);
+                    break;
+            }
+            continue;
+        }
+        if (w.counts) ++reached;
+        switch (mode) {
+            case AddSurfaceMode::AddToGeometry:
+                w.surface->ownerNode = node->weak_from_this();
+                node->geometry.push_back(w.surface);
+                break;
+            case AddSurfaceMode::OnlyCopyMaterial:
+                node->setGeometryMaterialIfOnPlane(w.surface->material, w.surface->plane);
+                break;
+            case AddSurfaceMode::FilterRoom:
+                if (auto room = w.surface->roomRef.lock())
+                    for (const BrushSidePtr& g : node->geometry)
+                        if (!g->bWindowPart) room->geometry.push_back(g);
+                break;
+        }
+    }
+    return reached;
+}
+
+}  // namespace geom

@@ -1,0 +1,93 @@
+// Renderers: the materials and shadow settings common to all, a mesh renderer drawing its object's
+// mesh filter, and a skinned mesh renderer drawing its own mesh deformed by bones.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "host/core/Object.h"
+#include "host/render/Material.h"
+#include "host/render/Mesh.h"
+
+namespace host {
+
+#define HOST_SHADOW_CASTING(X) X(Off, 0) X(On, 1) X(TwoSided, 2) X(ShadowsOnly, 3)
+HOST_ENUM(ShadowCastingMode, int32_t, HOST_SHADOW_CASTING)
+#undef HOST_SHADOW_CASTING
+
+class Renderer : public Component {
+    HOST_COMPONENT(Renderer, Component)
+public:
+    static constexpr bool hostIsRenderer = true;
+
+    Renderer() = default;
+    Renderer(const Renderer& other);  // shares the materials; a copy owns none yet
+
+    // Shared materials, one per submesh (fewer allowed; entries may be null).
+    const std::vector<std::shared_ptr<Material>>& sharedMaterials() const { return m_materials; }
+    void setSharedMaterials(std::vector<std::shared_ptr<Material>> m);
+    std::shared_ptr<Material> sharedMaterial() const;     // the first, or null
+    void setSharedMaterial(std::shared_ptr<Material> m);  // replaces the first (adds one when empty)
+    // The renderer's own copy of the first material, made on first read and kept after that. With no
+    // material at all a new "Standard" one is made.
+    std::shared_ptr<Material> material();
+    std::vector<std::shared_ptr<Material>> materials();  // own copies of every slot
+    void setMaterial(std::shared_ptr<Material> m);       // the first slot, taken as the renderer's own
+    bool ownsMaterial(int slot) const;                   // the slot holds this renderer's own copy
+
+    ShadowCastingMode shadowCastingMode() const { return m_shadowCasting; }
+    void setShadowCastingMode(ShadowCastingMode m) { m_shadowCasting = m; }
+    bool castShadows() const { return m_shadowCasting != ShadowCastingMode::Off; }
+    void setCastShadows(bool on) { m_shadowCasting = on ? ShadowCastingMode::On : ShadowCastingMode::Off; }
+    bool receiveShadows() const { return m_receiveShadows; }
+    void setReceiveShadows(bool on) { m_receiveShadows = on; }
+    int lightmapIndex() const { return m_lightmapIndex; }  // -1: none
+    void setLightmapIndex(int i) { m_lightmapIndex = i; }
+    bool isPartOfStaticBatch() const { return m_staticBatch; }
+    void setPartOfStaticBatch(bool on) { m_staticBatch = on; }
+
+    virtual Bounds bounds() const = 0;  // world-space box; zero size at the object without a mesh
+
+    static void describe(TypeBuilder<Renderer>& t);
+
+protected:
+    Bounds pointBounds() const;  // zero size at the object's position
+
+private:
+    std::vector<std::shared_ptr<Material>> m_materials;
+    std::vector<char> m_ownMaterial;  // per slot: holds this renderer's own copy
+    ShadowCastingMode m_shadowCasting = ShadowCastingMode::On;
+    bool m_receiveShadows = true;
+    int m_lightmapIndex = -1;
+    bool m_staticBatch = false;
+};
+
+// Draws the mesh of the object's mesh filter.
+class MeshRenderer : public Renderer {
+    HOST_COMPONENT(MeshRenderer, Renderer)
+public:
+    Bounds bounds() const override;  // the filter's mesh bounds in world space
+};
+
+// Draws its own mesh, deformed by bones (transforms) with the mesh's bind poses.
+class SkinnedMeshRenderer : public Renderer {
+    HOST_COMPONENT(SkinnedMeshRenderer, Renderer)
+public:
+    const std::shared_ptr<Mesh>& sharedMesh() const { return m_sharedMesh; }  // shared; may be null
+    void setSharedMesh(std::shared_ptr<Mesh> m) { m_sharedMesh = std::move(m); }
+    const std::vector<Ref<Transform>>& bones() const { return m_bones; }  // weak; one per bind pose
+    void setBones(std::vector<Ref<Transform>> b) { m_bones = std::move(b); }
+    const Ref<Transform>& rootBone() const { return m_rootBone; }  // weak; none: the object's own transform
+    void setRootBone(Ref<Transform> t) { m_rootBone = std::move(t); }
+
+    Bounds bounds() const override;  // the mesh bounds in the root bone's space, in world space
+
+    static void describe(TypeBuilder<SkinnedMeshRenderer>& t);
+
+private:
+    std::shared_ptr<Mesh> m_sharedMesh;
+    std::vector<Ref<Transform>> m_bones;
+    Ref<Transform> m_rootBone;
+};
+
+}  // namespace host

@@ -1,0 +1,51 @@
+// A TrueType font family read with stb_truetype: glyph advances, kerning and line metrics at
+// any pixel size, for text measurement and layout. The default is DejaVu Sans from the system's
+// fonts-dejavu-core package.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "host/core/Handle.h"
+#include "host/core/Reflection.h"
+
+namespace host {
+
+#define HOST_FONT_STYLE_(X) X(Normal, 0) X(Bold, 1) X(Italic, 2) X(BoldAndItalic, 3)
+HOST_ENUM(FontStyle, int32_t, HOST_FONT_STYLE_)
+
+class Font : public Object {
+public:
+    static constexpr const char* kDejaVuFolder = "/usr/share/fonts/truetype/dejavu/";  // Debian's place
+
+    // The regular face from `regularPath`; the other styles from the given paths, falling back to
+    // the regular face. Null (logged) when the regular face can't be read.
+    static std::shared_ptr<Font> load(const std::string& regularPath, const std::string& boldPath = {},
+                                      const std::string& italicPath = {},
+                                      const std::string& boldItalicPath = {});
+    static std::shared_ptr<Font> defaultFont();  // DejaVu Sans; null (logged once) when absent
+
+    float advance(uint32_t codepoint, float pixelSize, FontStyle style) const;  // [Units: px]
+    float kerning(uint32_t left, uint32_t right, float pixelSize, FontStyle style) const;
+    float ascent(float pixelSize) const;      // above the baseline, > 0
+    float descent(float pixelSize) const;     // below the baseline, > 0
+    float lineHeight(float pixelSize) const;  // ascent + descent + line gap
+
+    ~Font() override;
+
+    struct Face;  // one style's file and metrics
+
+private:
+    Font();
+    const Face& face(FontStyle style) const;
+    std::vector<std::unique_ptr<Face>> m_faces;  // Normal, Bold, Italic, BoldAndItalic (may alias 0)
+    int m_faceIndex[4] = {0, 0, 0, 0};
+};
+
+// UTF-8 to code points; a bad byte reads as U+FFFD.
+std::vector<uint32_t> decodeUtf8(std::string_view text);
+
+}  // namespace host

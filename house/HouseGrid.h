@@ -1,0 +1,220 @@
+// The house component: a stack of painted cell grids (one per floor), its editing operations and
+// text dump, and the build state the generator fills from it. All geometry is in the house
+// object's local space: grid x is local X, grid y local Z, a cell is `step` wide, floor f spans
+// f·3.2 .. (f+1)·3.2 on local Y.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "geometry/Brush.h"
+#include "host/core/World.h"
+#include "host/math/Math.h"
+#include "house/HouseDefs.h"
+#include "house/HouseGridData.h"
+#include "house/HouseHoles.h"
+#include "house/HouseMaterials.h"
+
+namespace house {
+
+// Receives the grid dump; operations in slot order.
+class HouseGridWriteStream {
+public:
+    virtual ~HouseGridWriteStream() = default;
+    virtual void writeFloat(float f) = 0;
+    virtual void writeInt(int i) = 0;
+    virtual void writeByte(uint8_t b) = 0;
+    virtual void writeVec3(host::Vector3 v) = 0;
+    virtual void markNewLine() = 0;
+    virtual void writeLineComment(const std::string& t) = 0;
+};
+
+class HouseGrid : public host::Component {
+    HOST_COMPONENT(HouseGrid, host::Component)
+public:
+    static constexpr float FLOOR_HEIGHT = 3.2f;  // [m] one storey, slab included
+    static constexpr float ROOM_HEIGHT = 2.8f;   // [m] floor to ceiling
+    static constexpr float DOOR_HEIGHT = 2.0f;   // [m]
+
+    // The dump as text: values on a line separated by single spaces, lines by a line feed.
+    class HouseGridWriteText : public HouseGridWriteStream {
+    public:
+        bool bWantsSpace = false;  // something is on the current line
+        std::string s;             // the text so far
+
+        void writeFloat(float f) override;
+        void writeInt(int i) override;
+        void writeByte(uint8_t b) override;
+        void writeVec3(host::Vector3 v) override;
+        void markNewLine() override;
+        void writeLineComment(const std::string& t) override;
+
+    private:
+        void value(const std::string& v);
+    };
+
+    struct CellXY {  // element of the flood fill's stack
+        int32_t x = 0, y = 0;
+    };
+
+    // ---- settings ----
+    std::optional<HGridData> grid;    // absent until allocated
+    float step = 0.2f;                // [m] cell edge
+    float foundationHeight = 0.25f;   // [m] below floor 0
+    float lowWallHeight = 0.5f;       // [m]
+    float highWallHeight = 2.0f;      // [m]
+    float defaultWindowYDown = 0.7f;  // [m] sill above the floor
+    float defaultWindowYUp = 2.4f;    // [m] top above the floor
+    WindowsType windowsType = WindowsType::Default;
+    WindowGenMode windowGenMode = WindowGenMode::Brush;
+    bool bLastFloorIsRoof = false;
+    RoofType lastFloorRoofType = RoofType::ShapeV;
+    bool bMergePolys = true;
+    bool bBuildBSP = true;
+    bool bAlwaysSplitWinding = true;
+    bool bMergeWindowBrushesIntoBaseBSP = true;
+    bool bUseBrushesForStairs = true;
+    bool bUseBrushesForLadders = false;
+    bool bBuildDebugRoomShapes = false;
+    bool bShowDebugOutlinePolygons = false;
+    bool bDisableVis = false;
+    int debug_furnitureRepeats = 1;
+    int currentFloor = 0;  // floor shown and painted in the editor
+
+    // ---- editor buttons: ticking one runs its operation at the next validate() ----
+    bool bCopyTxtToClipboard = false;
+    bool bClearBuild = false;
+    bool bResetAll = false;
+    bool bExtend_Rightx5 = false, bExtend_Leftx5 = false, bExtend_Rightx10 = false, bExtend_Leftx10 = false;
+    bool bExtend_Downx5 = false, bExtend_Upx5 = false, bExtend_Downx10 = false, bExtend_Upx10 = false;
+    bool bAddNextFloor_Empty = false, bAddNextFloor_CopyLast = false, bRemoveLastFloor = false;
+    bool bShrink_Rightx5 = false;
+
+    // ---- build state ----
+    std::optional<HGridData> gridWithStairsReplaced;
+    std::optional<HGridIntegers> gridFloods;   // flood index per cell; valid after generateGridFloods
+    std::vector<int> insideRoomFloods;         // floods whose first cell is Empty
+    std::vector<host::Ref<RoomDef>> roomDefs;  // gathered from the children at build time
+    std::vector<host::Ref<StairsDef>> stairsDefs;
+    host::Ref<HouseMatsOverride> hmo;  // on the same object, found at the start of a build
+    geom::BrushList walls, lod1walls, rooms, outsides, doors, windows, stairsUps, nonOutsides, roofCutters,
+        roofs, cutterBrushes, outlineBrushes, windowBrushes;
+    geom::BrushPtr mainBrush, foundationBrush;
+    std::vector<std::shared_ptr<HouseGridRoom>> hRooms;  // shared: brush faces point back weakly
+    std::vector<HouseHoleInfo> doorInfos;                // holes, by holeIndex
+    std::vector<HouseGridPortal> portals;                // by portalIndex
+    std::vector<int> outsidePortals;                     // holes without two rooms
+    std::vector<geom::dBounds> stairExits;
+    host::Bounds worldBounds;
+    int stat_createdCSGHoles = 0, stat_rooms_bathroom = 0, stat_rooms_kitchen = 0, stat_rooms_livingRoom = 0;
+
+    // ---- shared ----
+    static std::vector<host::Ref<HouseGrid>>& allHouseGrids();  // every started house
+    static constexpr int n_ofsX[4] = {-1, -1, 1, 1};            // diagonal neighbours, in this order
+    static constexpr int n_ofsY[4] = {1, -1, -1, 1};
+    static const host::Color g_colors[4];  // red, green, blue, yellow
+
+    static void describe(host::TypeBuilder<HouseGrid>& t);
+    void start() override;
+    void onDestroy() override;
+
+    int getTotalFloors() const;  // 0 repaired to 1; 1 without a grid
+
+    // ---- editing ----
+    void validate();  // runs ticked buttons; replaces a 0-wide grid
+    void extendRight(int n);
+    void extendLeft(int n);  // the object moves -n·step along world X
+    void extendUp(int n);
+    void extendDown(int n);  // the object moves -n·step along world Z
+    void shrinkRight(int n);
+    void addNextFloor(bool bCopyLast);
+    void removeLastFloor();
+    void toggle(int i, int j, GridCellType prefType);  // paints cell (i, j) of currentFloor
+    void toggle(int i, int j);                         // Empty <-> Wall
+    void viewFloor(int fc);
+    void repaintEditorWindow() {}
+    void allocGridIfNeeded();     // 10x10 walled room when absent
+    bool isInstantiated() const;  // a generated child exists
+    void clearBuild();
+    void copyToClipboard();
+    void writeToStream(HouseGridWriteStream& ws) const;
+
+    // ---- decomposition and floods ----
+    // Replaces stairs, floods the grid and cuts every floor into rectangles; `grid` ends as it was.
+    std::vector<NodeGroup> decomposeGrid();
+    void fitGroup(int pX, int pY, int floor, NodeGroup& g) const;
+    void markArea(const NodeGroup& g, GridCellType t);
+    void generateGridFloods();
+    int floodGrid_r(GridCellType baseType, int curFloodIndex, int starti, int startj, int fi);
+    bool isConnectedToBorder(const NodeGroup& g) const;  // its flood touches the grid border
+    bool isConnectedToOutside(const NodeGroup& g) const;
+
+    // ---- room markers and room registration ----
+    RoomDef* findRoomDefForBounds(const geom::dBounds& bb) const;  // first marker inside bb; null if none
+    RoomDef* findRoomDefForBrush(const geom::Brush& br) const;
+    StairsDef* findStairsDefForBounds(const geom::dBounds& bb) const;
+    StairsDef* findStairsDefForBrush(const geom::Brush& br) const;
+    void getRoomDef(geom::Brush& br) const { br.roomDef = findRoomDefForBrush(br); }
+    void getStairDef(geom::Brush& br) const { br.stairsDef = findStairsDefForBrush(br); }
+    void propagateRoomDefsAlongFloods();
+    void registerRoom(const geom::BrushPtr& brush);  // brush.nodeGroup is its grid rectangle
+    static void addBrushToRoom(HouseGridRoom& hgr, const geom::BrushPtr& brush);
+    void makeSureThatHRoomsHasTheSameRoomDefs();
+
+    // ---- holes and portals ----
+    void floodFindDoorsAndWindows();
+    void floodFindDoorsAndWindows_lvl(int level);
+    void findHoleNeighbours(HouseHoleInfo& hole, int x, int y, int level);
+    void findStairsNeighbours(HouseHoleInfo* h, int i, int j, int lvl);  // a room beside and the room above
+    void fixNullOtherRoomOfs(HouseHoleInfo& hole) { hole.fixNullOtherRoomOfsOld(); }
+    void generatePortalsFromFoundHoles();
+    void generatePortalsFromFoundHoles(HouseGridRoom& room);
+    void findOutsidePortals();
+    bool tryToLinkRoomAt(geom::Brush& stairs, int x, int y);
+    GridCellType sampleGridType(const geom::dVec3& pos) const;
+    HouseHoleInfo* findHoleForFloor(int flood);
+    HouseHoleInfo* findDoorInfoForFlood(int flood);
+    HouseGridRoom* findHouseGridRoomForFlood(int flood) const;
+    RoomDef* findRDforFlood(int flood) const;
+    int getFloodIndexSafe(int x, int y, int level) const;         // -1 outside the flood grid
+    GridCellType getCellTypeSafe(int x, int y, int level) const;  // Forbidden outside the flood grid
+
+    // ---- materials: the override's setting when set, else the scene palette; none without either ----
+    static TestHouseMaterials* tryToFindTestHouseMats();
+    MaterialPtr tryToFindWallMat() const;
+    MaterialPtr tryToFindFoundationMat() const;
+    MaterialPtr tryToFindWoodenFloorMat() const;
+    MaterialPtr tryToFindCeilingMat() const;
+    MaterialPtr tryToFindTapestryMat() const;
+    MaterialPtr tryToFindConcreteMat() const;
+    MaterialPtr tryToFindConcreteBareDirtyMat() const;
+    MaterialPtr tryToFindWoodMat() const;
+    MaterialPtr tryToFindGlassMat() const;
+    MaterialPtr tryToFindRoofMat() const;
+    MaterialPtr tryToFindUnderRoofMat() const;
+    MaterialPtr tryToFindClearConcreteMat() const;
+    static const RoomTypeDef* findRoomTypeDef(RoomType type);
+
+    // ---- placement helpers (XZ plane) ----
+    static std::vector<host::Vector3> calcNormalsForPolyXZ(const std::vector<host::Vector3>& poly);
+    static std::vector<float> calcEdgeLensPolyXZ(const std::vector<host::Vector3>& poly);
+    static void determineAxisAndDirection(host::Vector3 v, int& axis, bool& bNeg);
+    static float findOfs(const host::Bounds& bb, int axis, bool bNeg);
+
+private:
+    enum class SweepCheck { None, OnlyStairs, OnlyFootprint };
+    // One sweep of a pass: finds the largest accepted rectangle of the floor, marks it Forbidden
+    // and appends it. Answers false when nothing was found (the grid is then unchanged).
+    bool sweepFloor(int floor, bool (*accept)(GridCellType), SweepCheck check, int& remaining,
+                    std::vector<NodeGroup>& out);
+    // Sweeps each floor until its count of cells left drops below 1, w·h sweeps ran or one found
+    // nothing; the count starts at the floor's stairs cells (stairsCount) or at w·h.
+    void runPass(bool (*accept)(GridCellType), SweepCheck check, bool stairsCount,
+                 std::vector<NodeGroup>& out);
+    void replaceStairs(const std::vector<NodeGroup>& stairs);
+    void replaceGrid(HGridData g) { grid = std::move(g); }
+    int clampedFloor() const;  // currentFloor within the grid's floors
+};
+
+}  // namespace house

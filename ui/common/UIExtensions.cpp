@@ -1,0 +1,21 @@
+#include "ui/common/UIExtensions.h"
+
+#include <algorithm>
+
+#include "host/ui/Layout.h"
+
+using namespace host;
+
+Rect RectExtensions::GetExtended(const Rect& rect, Vector2 point) {
+    return Rect::minMax(std::min(rect.xMin(), point.x), std::min(rect.yMin(), point.y),
+                        std::max(rect.xMax(), point.x), std::max(rect.yMax(), point.y));
+}
+
+Vector2 RectTransformExtension::GetProperSize(RectTransform& rt) {
+    Vector2 size = rt.rect().size();
+    if (size.x != 0.0f || size.y != 0.0f) return size;
+    size = {LayoutUtility::getPreferredWidth(rt), LayoutUtility::getPreferredHeight(rt)};
+    if (size.x != 0.0f || size.y != 0.0f) return size;
+    if (LayoutGroup* g = rt.getComponent<LayoutGroup>()) return {g->preferredWidth(), g->preferredHeight()};
+    return size;
+}

@@ -1,0 +1,23 @@
+// Small helpers on rectangles, rect transforms and scroll views.
+#pragma once
+
+#include "host/ui/ScrollRect.h"
+
+class RectExtensions {
+public:
+    // The smallest rectangle holding both the rectangle and the point.
+    static host::Rect GetExtended(const host::Rect& rect, host::Vector2 point);
+};
+
+class RectTransformExtension {
+public:
+    // The rect's size; when that is zero, the layout's preferred size; when that is zero too,
+    // its layout group's preferred size.
+    static host::Vector2 GetProperSize(host::RectTransform& rt);
+};
+
+class ScrollRectExtensions {
+public:
+    static void ScrollToTop(host::ScrollRect& scroll) { scroll.setNormalizedPosition({0, 1}); }
+    static void ScrollToBottom(host::ScrollRect& scroll) { scroll.setNormalizedPosition({0, 0}); }
+};
