@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/BundlesInitEvents.h"
@@ -14,6 +15,7 @@
 #include "host/content/ContentBundle.h"
 #include "host/content/Zip.h"
 #include "host/core/World.h"
+#include "script/ScriptManager.h"
 
 // One open content file.
 struct BundleWrapper {
@@ -42,6 +44,7 @@ public:
     std::shared_ptr<MapWrapper> baseMap;
     bool bParsingMapSettingsNow = false;
     std::vector<std::unique_ptr<BundleWrapper>> loaded;
+    std::unordered_map<uint64_t, std::unique_ptr<SVM::ScriptTextAsset>> scriptAssets;   // by text asset identity
 
     static BundlesManager* Singleton();  // creates "BundlesManager" when there is none
     static BundlesManager* existing();   // the manager or null; creates nothing
@@ -110,6 +113,9 @@ public:
     void start() override;
     void update() override;
     void onDestroy() override;
+
+    // The script machine's form of a bundle's text asset, made once per asset.
+    const SVM::ScriptTextAsset* scriptAssetFor(const host::TextAsset* asset);
 
 private:
     BundlesInitEvents* listener() const;

@@ -23,8 +23,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     };
     while (i < size) {
         switch (next() % 10) {
-            case 0: s.WriteByte(next()); break;
-            case 1: s.WriteInt(nextInt()); break;
+            case 0:
+                s.WriteByte(next());
+                break;
+            case 1:
+                s.WriteInt(nextInt());
+                break;
             case 2: {
                 float f;
                 int32_t v = nextInt();
@@ -39,12 +43,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 s.WriteStr(t);
                 break;
             }
-            case 4: s.seek(nextInt() % (SVM::ScriptBinaryStream::MAX_SIZE + 16)); break;
-            case 5: s.ReadByte(); break;
-            case 6: s.ReadInt(); break;
-            case 7: s.ReadFloat(); break;
-            case 8: s.ReadStr(); break;
-            default: s.seek(0); break;
+            case 4:
+                s.seek(nextInt() % (SVM::ScriptBinaryStream::MAX_SIZE + 16));
+                break;
+            case 5:
+                s.ReadByte();
+                break;
+            case 6:
+                s.ReadInt();
+                break;
+            case 7:
+                s.ReadFloat();
+                break;
+            case 8:
+                s.ReadStr();
+                break;
+            default:
+                s.seek(0);
+                break;
         }
     }
     return 0;

@@ -16,9 +16,9 @@ public:
     virtual ValuePtr runFunctionCall(const std::string& name, const ValueList* vals,
                                      SVMFunctionCallType& callType) = 0;
     virtual void setVariable(const std::string& valueString, const ValuePtr& value) = 0;
-    virtual ValuePtr getVariable(const std::string& valueString) = 0;        // none when unset
-    virtual ValuePtr resolveVariable(const ValuePtr& v) = 0;                 // a name by its value, or v
-    virtual void setDelayedReturnTarget(const ValuePtr& v) = 0;              // x = f(): where f's value goes
+    virtual ValuePtr getVariable(const std::string& valueString) = 0;  // none when unset
+    virtual ValuePtr resolveVariable(const ValuePtr& v) = 0;           // a name by its value, or v
+    virtual void setDelayedReturnTarget(const ValuePtr& v) = 0;        // x = f(): where f's value goes
 };
 
 }  // namespace SVM

@@ -11,7 +11,7 @@ namespace SVM {
 
 namespace {
 
-constexpr float NORMALIZE_BELOW = 0.00001f;   // shorter vectors normalise to zero
+constexpr float NORMALIZE_BELOW = 0.00001f;  // shorter vectors normalise to zero
 constexpr float ASSERT_TOLERANCE = 0.01f;
 
 std::function<SVMObject*(const std::string&)>& registry() {
@@ -35,7 +35,9 @@ ValuePtr readVectorMember(const host::Vector3& v, const std::string& member) {
 
 }  // namespace
 
-std::string ASTVariableValue::getStringValue() const { return value ? value->getStringValue() : "NULL"; }
+std::string ASTVariableValue::getStringValue() const {
+    return value ? value->getStringValue() : "NULL";
+}
 
 ASTVariableValue& ASTVariableList::registerVariable(const std::string& name) {
     auto it = m_index.find(name);
@@ -84,7 +86,8 @@ SVMObject* ASTVariableList::FindIncludingInactive(const std::string& name) {
     return nullptr;
 }
 
-host::SceneObject* ASTVariableList::FindInChildrenIncludingInactive(host::SceneObject& object, const std::string& name) {
+host::SceneObject* ASTVariableList::FindInChildrenIncludingInactive(host::SceneObject& object,
+                                                                    const std::string& name) {
     // Depth first without recursion: deep hierarchies can't use up the stack.
     std::vector<host::Transform*> todo;
     const auto& top = object.transform().children();
@@ -103,7 +106,9 @@ ValuePtr ASTVariableList::getVariableInternal(const std::string& path) {
     if (path.empty()) return nullptr;
     size_t dot = path.rfind('.');
     if (dot == std::string::npos) {
-        if (path[0] == '$') return ScriptValue::makeObject(SVMObjectAccessor::ofScriptObject(getSVMObjectForGetterName(path.substr(1))));
+        if (path[0] == '$')
+            return ScriptValue::makeObject(
+                SVMObjectAccessor::ofScriptObject(getSVMObjectForGetterName(path.substr(1))));
         const ASTVariableValue* v = findVariable(path);
         return v ? v->value : nullptr;
     }
@@ -128,8 +133,8 @@ ValuePtr ASTVariableList::getVariableInternal(const std::string& path) {
         if (!o->valueGo) return ScriptValue::makeNull();
         return o->valueGo->getPropertyValue(member);
     }
-    host::Log::error(std::string("Owner is not an object, it's ") + valueTypeName(o->type) + ", can't get " + member +
-                     "!");
+    host::Log::error(std::string("Owner is not an object, it's ") + valueTypeName(o->type) + ", can't get " +
+                     member + "!");
     return ScriptValue::makeNull();
 }
 
@@ -155,22 +160,26 @@ void ASTVariableList::setVariableInternal(const std::string& path, const ValuePt
         if (o->valueGo) o->valueGo->setPropertyValue(member, value);
     } else if (o->type == ValueType::Vector3) {
         float f = value ? value->getFloatValue() : 0.0f;
-        if (member == "x") o->setX(f);
-        else if (member == "y") o->setY(f);
-        else if (member == "z") o->setZ(f);
+        if (member == "x")
+            o->setX(f);
+        else if (member == "y")
+            o->setY(f);
+        else if (member == "z")
+            o->setZ(f);
     }
 }
 
 bool ASTVariableList::assertVariable(const std::string& name, float expected) const {
     const ASTVariableValue* v = findVariable(name);
     if (!v) {
-        host::Log::error("assertVariable: " + name + " is not present at all, it should be " + formatNumber(expected));
+        host::Log::error("assertVariable: " + name + " is not present at all, it should be " +
+                         formatNumber(expected));
         return false;
     }
     float actual = v->value ? v->value->getFloatValue() : 0.0f;
     if (std::fabs(actual - expected) <= ASSERT_TOLERANCE) return true;
-    host::Log::error("assertVariable: " + name + " has wrong value, has " + v->getStringValue() + ",  should be " +
-                     formatNumber(expected));
+    host::Log::error("assertVariable: " + name + " has wrong value, has " + v->getStringValue() +
+                     ",  should be " + formatNumber(expected));
     return false;
 }
 
@@ -178,8 +187,8 @@ bool ASTVariableList::assertVariable(const std::string& name, const std::string&
     const ASTVariableValue* v = findVariable(name);
     if (!v) return false;
     if (v->getStringValue() == expected) return true;
-    host::Log::error("assertVariable: " + name + " has wrong value, has " + v->getStringValue() + ",  should be " +
-                     expected);
+    host::Log::error("assertVariable: " + name + " has wrong value, has " + v->getStringValue() +
+                     ",  should be " + expected);
     return false;
 }
 

@@ -6,7 +6,11 @@ namespace {
 FunctionTable* g_table = nullptr;
 }
 
-void setFunctionTable(FunctionTable* table) { g_table = table; }
-FunctionTable* functionTable() { return g_table; }
+void setFunctionTable(FunctionTable* table) {
+    g_table = table;
+}
+FunctionTable* functionTable() {
+    return g_table;
+}
 
 }  // namespace SVM

@@ -15,7 +15,7 @@ public:
                                   bool& found) = 0;
 };
 
-void setFunctionTable(FunctionTable* table);      // borrowed; null: no built-ins
-FunctionTable* functionTable();                   // null when none is installed
+void setFunctionTable(FunctionTable* table);  // borrowed; null: no built-ins
+FunctionTable* functionTable();               // null when none is installed
 
 }  // namespace SVM

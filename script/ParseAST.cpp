@@ -9,13 +9,15 @@ namespace {
 
 constexpr int NO_PRIORITY = -1;
 constexpr int BEST_START = 999999;
-constexpr size_t MESSAGE_TEXT_CAP = 200;   // expression text quoted in a log line
+constexpr size_t MESSAGE_TEXT_CAP = 200;  // expression text quoted in a log line
 
 bool isLetter(char c) {
     unsigned char u = static_cast<unsigned char>(c);
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || u >= 0x80;   // UTF-8 letters stay in names
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || u >= 0x80;  // UTF-8 letters stay in names
 }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 std::string quoteForLog(const std::string& s) {
     if (s.size() <= MESSAGE_TEXT_CAP) return s;
@@ -26,31 +28,56 @@ std::string quoteForLog(const std::string& s) {
 
 const char* lexemTypeName(LexemType t) {
     switch (t) {
-        case LexemType::Bad: return "Bad";
-        case LexemType::Number: return "Number";
-        case LexemType::Operation_AddTo: return "Operation_AddTo";
-        case LexemType::Operation_Add: return "Operation_Add";
-        case LexemType::Operation_SubTo: return "Operation_SubTo";
-        case LexemType::Operation_Sub: return "Operation_Sub";
-        case LexemType::Operation_MulTo: return "Operation_MulTo";
-        case LexemType::Operation_Mul: return "Operation_Mul";
-        case LexemType::Operation_DivTo: return "Operation_DivTo";
-        case LexemType::Operation_Div: return "Operation_Div";
-        case LexemType::Operation_Equals: return "Operation_Equals";
-        case LexemType::Operation_Set: return "Operation_Set";
-        case LexemType::Brace_Open: return "Brace_Open";
-        case LexemType::Brace_Close: return "Brace_Close";
-        case LexemType::Text: return "Text";
-        case LexemType::FunctionCall: return "FunctionCall";
-        case LexemType::Comma: return "Comma";
-        case LexemType::QuotedText: return "QuotedText";
-        case LexemType::Operation_Less: return "Operation_Less";
-        case LexemType::Operation_More: return "Operation_More";
-        case LexemType::Operation_LessEq: return "Operation_LessEq";
-        case LexemType::Operation_MoreEq: return "Operation_MoreEq";
-        case LexemType::Operation_And: return "Operation_And";
-        case LexemType::Operation_Or: return "Operation_Or";
-        case LexemType::Operation_NotEquals: return "Operation_NotEquals";
+        case LexemType::Bad:
+            return "Bad";
+        case LexemType::Number:
+            return "Number";
+        case LexemType::Operation_AddTo:
+            return "Operation_AddTo";
+        case LexemType::Operation_Add:
+            return "Operation_Add";
+        case LexemType::Operation_SubTo:
+            return "Operation_SubTo";
+        case LexemType::Operation_Sub:
+            return "Operation_Sub";
+        case LexemType::Operation_MulTo:
+            return "Operation_MulTo";
+        case LexemType::Operation_Mul:
+            return "Operation_Mul";
+        case LexemType::Operation_DivTo:
+            return "Operation_DivTo";
+        case LexemType::Operation_Div:
+            return "Operation_Div";
+        case LexemType::Operation_Equals:
+            return "Operation_Equals";
+        case LexemType::Operation_Set:
+            return "Operation_Set";
+        case LexemType::Brace_Open:
+            return "Brace_Open";
+        case LexemType::Brace_Close:
+            return "Brace_Close";
+        case LexemType::Text:
+            return "Text";
+        case LexemType::FunctionCall:
+            return "FunctionCall";
+        case LexemType::Comma:
+            return "Comma";
+        case LexemType::QuotedText:
+            return "QuotedText";
+        case LexemType::Operation_Less:
+            return "Operation_Less";
+        case LexemType::Operation_More:
+            return "Operation_More";
+        case LexemType::Operation_LessEq:
+            return "Operation_LessEq";
+        case LexemType::Operation_MoreEq:
+            return "Operation_MoreEq";
+        case LexemType::Operation_And:
+            return "Operation_And";
+        case LexemType::Operation_Or:
+            return "Operation_Or";
+        case LexemType::Operation_NotEquals:
+            return "Operation_NotEquals";
     }
     return "Bad";
 }
@@ -68,12 +95,16 @@ int ParseAST::getPriority(LexemType t) {
     switch (t) {
         case LexemType::Number:
         case LexemType::Text:
-        case LexemType::QuotedText: return 10000;
-        case LexemType::FunctionCall: return 9000;
+        case LexemType::QuotedText:
+            return 10000;
+        case LexemType::FunctionCall:
+            return 9000;
         case LexemType::Operation_Mul:
-        case LexemType::Operation_Div: return 5000;
+        case LexemType::Operation_Div:
+            return 5000;
         case LexemType::Operation_Add:
-        case LexemType::Operation_Sub: return 1000;
+        case LexemType::Operation_Sub:
+            return 1000;
         case LexemType::Operation_AddTo:
         case LexemType::Operation_SubTo:
         case LexemType::Operation_MulTo:
@@ -84,10 +115,13 @@ int ParseAST::getPriority(LexemType t) {
         case LexemType::Operation_More:
         case LexemType::Operation_LessEq:
         case LexemType::Operation_MoreEq:
-        case LexemType::Operation_NotEquals: return 500;
+        case LexemType::Operation_NotEquals:
+            return 500;
         case LexemType::Operation_And:
-        case LexemType::Operation_Or: return 400;
-        default: return NO_PRIORITY;
+        case LexemType::Operation_Or:
+            return 400;
+        default:
+            return NO_PRIORITY;
     }
 }
 
@@ -122,33 +156,77 @@ void ParseAST::lex(const std::string& src) {
         char c = s[i];
         char next = i + 1 < n ? s[i + 1] : '\0';
         switch (c) {
-            case '(': add(LexemType::Brace_Open); ++i; continue;
-            case ')': add(LexemType::Brace_Close); ++i; continue;
-            case ',': add(LexemType::Comma); ++i; continue;
-            case '<': case '>': case '+': case '-': case '*': case '/': case '=': {
+            case '(':
+                add(LexemType::Brace_Open);
+                ++i;
+                continue;
+            case ')':
+                add(LexemType::Brace_Close);
+                ++i;
+                continue;
+            case ',':
+                add(LexemType::Comma);
+                ++i;
+                continue;
+            case '<':
+            case '>':
+            case '+':
+            case '-':
+            case '*':
+            case '/':
+            case '=': {
                 bool eq = next == '=';
                 LexemType t = LexemType::Bad;
                 switch (c) {
-                    case '<': t = eq ? LexemType::Operation_LessEq : LexemType::Operation_Less; break;
-                    case '>': t = eq ? LexemType::Operation_MoreEq : LexemType::Operation_More; break;
-                    case '+': t = eq ? LexemType::Operation_AddTo : LexemType::Operation_Add; break;
-                    case '-': t = eq ? LexemType::Operation_SubTo : LexemType::Operation_Sub; break;
-                    case '*': t = eq ? LexemType::Operation_MulTo : LexemType::Operation_Mul; break;
-                    case '/': t = eq ? LexemType::Operation_DivTo : LexemType::Operation_Div; break;
-                    default: t = eq ? LexemType::Operation_Equals : LexemType::Operation_Set; break;
+                    case '<':
+                        t = eq ? LexemType::Operation_LessEq : LexemType::Operation_Less;
+                        break;
+                    case '>':
+                        t = eq ? LexemType::Operation_MoreEq : LexemType::Operation_More;
+                        break;
+                    case '+':
+                        t = eq ? LexemType::Operation_AddTo : LexemType::Operation_Add;
+                        break;
+                    case '-':
+                        t = eq ? LexemType::Operation_SubTo : LexemType::Operation_Sub;
+                        break;
+                    case '*':
+                        t = eq ? LexemType::Operation_MulTo : LexemType::Operation_Mul;
+                        break;
+                    case '/':
+                        t = eq ? LexemType::Operation_DivTo : LexemType::Operation_Div;
+                        break;
+                    default:
+                        t = eq ? LexemType::Operation_Equals : LexemType::Operation_Set;
+                        break;
                 }
                 add(t);
                 i += eq ? 2 : 1;
                 continue;
             }
             case '!':
-                if (next == '=') { add(LexemType::Operation_NotEquals); i += 2; } else { ++i; }
+                if (next == '=') {
+                    add(LexemType::Operation_NotEquals);
+                    i += 2;
+                } else {
+                    ++i;
+                }
                 continue;
             case '|':
-                if (next == '|') { add(LexemType::Operation_Or); i += 2; } else { ++i; }
+                if (next == '|') {
+                    add(LexemType::Operation_Or);
+                    i += 2;
+                } else {
+                    ++i;
+                }
                 continue;
             case '&':
-                if (next == '&') { add(LexemType::Operation_And); i += 2; } else { ++i; }
+                if (next == '&') {
+                    add(LexemType::Operation_And);
+                    i += 2;
+                } else {
+                    ++i;
+                }
                 continue;
             case '"': {
                 size_t close = s.find('"', i + 1);
@@ -159,7 +237,8 @@ void ParseAST::lex(const std::string& src) {
                 i = close == std::string::npos ? n : close + 1;
                 continue;
             }
-            default: break;
+            default:
+                break;
         }
         if (isDigit(c)) {
             size_t j = i + 1;
@@ -245,7 +324,8 @@ bool ParseAST::build(int s, int e, ASTNode& out, int depth) {
             continue;
         }
         int pr = getPriority(l.type);
-        if (pr == NO_PRIORITY) trace(std::string("ERROR priority not set for ") + lexemTypeName(l.type) + "!");
+        if (pr == NO_PRIORITY)
+            trace(std::string("ERROR priority not set for ") + lexemTypeName(l.type) + "!");
         if (pr < best) {
             best = pr;
             root = i;
@@ -257,8 +337,12 @@ bool ParseAST::build(int s, int e, ASTNode& out, int depth) {
     const ASTLexem& r = lexems[static_cast<size_t>(root)];
     out.type = r.type;
     switch (r.type) {
-        case LexemType::Number: out.floatValue = readNumberText(r.text).value_or(0.0f); return true;
-        case LexemType::QuotedText: out.stringValue = r.text; return true;
+        case LexemType::Number:
+            out.floatValue = readNumberText(r.text).value_or(0.0f);
+            return true;
+        case LexemType::QuotedText:
+            out.stringValue = r.text;
+            return true;
         case LexemType::Text: {
             out.stringValue = r.text;
             if (constantResolver) {
@@ -274,8 +358,10 @@ bool ParseAST::build(int s, int e, ASTNode& out, int depth) {
             }
             return true;
         }
-        case LexemType::FunctionCall: return buildCall(root, e, out, depth);
-        default: break;
+        case LexemType::FunctionCall:
+            return buildCall(root, e, out, depth);
+        default:
+            break;
     }
     if (!isBinaryOperator(r.type)) return true;  // a stray ")" or ",": the evaluator reports it
     out.children.resize(2);
@@ -292,7 +378,8 @@ bool ParseAST::build(int s, int e, ASTNode& out, int depth) {
 bool ParseAST::buildCall(int root, int e, ASTNode& out, int depth) {
     out.stringValue = lexems[static_cast<size_t>(root)].text;
     int open = root + 1;
-    if (!isLex(open, LexemType::Brace_Open)) trace("Error, there should be an open brace after function call node");
+    if (!isLex(open, LexemType::Brace_Open))
+        trace("Error, there should be an open brace after function call node");
     if (!isLex(e - 1, LexemType::Brace_Close))
         trace("Error, there should be an close brace at the end of function call node");
     trace("Parsing function call!");

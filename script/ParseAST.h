@@ -11,15 +11,35 @@
 namespace SVM {
 
 enum class LexemType {
-    Bad = 0, Number = 1, Operation_AddTo = 2, Operation_Add = 3, Operation_SubTo = 4, Operation_Sub = 5,
-    Operation_MulTo = 6, Operation_Mul = 7, Operation_DivTo = 8, Operation_Div = 9, Operation_Equals = 10,
-    Operation_Set = 11, Brace_Open = 12, Brace_Close = 13, Text = 14, FunctionCall = 15, Comma = 16,
-    QuotedText = 17, Operation_Less = 18, Operation_More = 19, Operation_LessEq = 20, Operation_MoreEq = 21,
-    Operation_And = 22, Operation_Or = 23, Operation_NotEquals = 24
+    Bad = 0,
+    Number = 1,
+    Operation_AddTo = 2,
+    Operation_Add = 3,
+    Operation_SubTo = 4,
+    Operation_Sub = 5,
+    Operation_MulTo = 6,
+    Operation_Mul = 7,
+    Operation_DivTo = 8,
+    Operation_Div = 9,
+    Operation_Equals = 10,
+    Operation_Set = 11,
+    Brace_Open = 12,
+    Brace_Close = 13,
+    Text = 14,
+    FunctionCall = 15,
+    Comma = 16,
+    QuotedText = 17,
+    Operation_Less = 18,
+    Operation_More = 19,
+    Operation_LessEq = 20,
+    Operation_MoreEq = 21,
+    Operation_And = 22,
+    Operation_Or = 23,
+    Operation_NotEquals = 24
 };
 
-const char* lexemTypeName(LexemType t);       // "Number", "Operation_Add", ...
-bool isBinaryOperator(LexemType t);           // types 2 to 11 and 18 to 24
+const char* lexemTypeName(LexemType t);  // "Number", "Operation_Add", ...
+bool isBinaryOperator(LexemType t);      // types 2 to 11 and 18 to 24
 
 // Answers enumeration labels as numbers while a file is parsed.
 class ScriptConstantResolver {
@@ -31,16 +51,16 @@ public:
 
 struct ASTNode {
     LexemType type = LexemType::Bad;
-    std::vector<ASTNode> children;     // binary operators: left, right; calls: one per argument
-    float floatValue = 0;              // of a Number
-    std::string stringValue;           // name of a Text, text of a QuotedText, name of a FunctionCall
+    std::vector<ASTNode> children;  // binary operators: left, right; calls: one per argument
+    float floatValue = 0;           // of a Number
+    std::string stringValue;        // name of a Text, text of a QuotedText, name of a FunctionCall
 };
 
 class ScriptAST {
 public:
     std::unique_ptr<ASTNode> root;
 
-    static const ValuePtr& NullVariable();   // the shared Float 0 standing in for a missing operand
+    static const ValuePtr& NullVariable();  // the shared Float 0 standing in for a missing operand
 
     ValuePtr evaluateAST(ASTInput& p) const;
     static ValuePtr evaluateAST_r(const ASTNode& node, ASTInput& p, SVMFunctionCallType& callType);
@@ -49,19 +69,19 @@ public:
 
 class ParseAST {
 public:
-    static constexpr int MAX_DEPTH = 2000;   // tree height; deeper expressions are refused, not recursed
+    static constexpr int MAX_DEPTH = 2000;  // tree height; deeper expressions are refused, not recursed
 
     struct ASTLexem {
         LexemType type = LexemType::Bad;
-        std::string text;                    // of Number, Text, FunctionCall, QuotedText
-        std::string ToString() const;        // "[Type] - 'text'"
+        std::string text;              // of Number, Text, FunctionCall, QuotedText
+        std::string ToString() const;  // "[Type] - 'text'"
         bool isOperator() const { return isBinaryOperator(type); }
     };
 
     // The whole pipeline. Null (with a logged error) when the text gives no tree.
     static std::unique_ptr<ScriptAST> parseAST(const std::string& s, ScriptConstantResolver* resolver);
 
-    static int getPriority(LexemType t);                          // -1 without priority
+    static int getPriority(LexemType t);  // -1 without priority
     bool isMatchingBracesPair(int s, int e) const;
     bool isLex(int i, LexemType t) const;
     int countLexemsBetween(int opening, int closing, LexemType t) const;
@@ -79,7 +99,7 @@ private:
     bool build(int s, int e, ASTNode& out, int depth);
     bool buildCall(int root, int e, ASTNode& out, int depth);
 
-    std::vector<int> m_match;     // index of the ")" that closes each "(", -1 when unclosed
+    std::vector<int> m_match;  // index of the ")" that closes each "(", -1 when unclosed
     bool m_tooDeep = false;
 };
 

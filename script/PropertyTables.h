@@ -7,19 +7,32 @@
 
 namespace SVM {
 
-enum class PropertyTable { Common, Material, Image, Text, MeshRenderer, Rigidbody, Camera, Texture, Sprite, Button,
-                           Collision, Array };
+enum class PropertyTable {
+    Common,
+    Material,
+    Image,
+    Text,
+    MeshRenderer,
+    Rigidbody,
+    Camera,
+    Texture,
+    Sprite,
+    Button,
+    Collision,
+    Array
+};
 
 class PropertyTables {
 public:
     virtual ~PropertyTables() = default;
     // found is false when the table lacks the name; the answer may be none either way.
-    virtual ValuePtr get(PropertyTable table, SVMObjectAccessor& handle, const std::string& name, bool& found) = 0;
+    virtual ValuePtr get(PropertyTable table, SVMObjectAccessor& handle, const std::string& name,
+                         bool& found) = 0;
     virtual ValuePtr set(PropertyTable table, SVMObjectAccessor& handle, const std::string& name,
                          const ValuePtr& value, bool& found) = 0;
 };
 
-void setPropertyTables(PropertyTables* tables);   // borrowed; null restores the empty tables
-PropertyTables& propertyTables();                 // the installed tables, or ones that know no name
+void setPropertyTables(PropertyTables* tables);  // borrowed; null restores the empty tables
+PropertyTables& propertyTables();                // the installed tables, or ones that know no name
 
 }  // namespace SVM

@@ -17,7 +17,8 @@ public:
         found = false;
         return nullptr;
     }
-    ValuePtr set(PropertyTable, SVMObjectAccessor&, const std::string&, const ValuePtr&, bool& found) override {
+    ValuePtr set(PropertyTable, SVMObjectAccessor&, const std::string&, const ValuePtr&,
+                 bool& found) override {
         found = false;
         return nullptr;
     }
@@ -28,12 +29,17 @@ PropertyTables* g_tables = nullptr;
 
 }  // namespace
 
-void setPropertyTables(PropertyTables* tables) { g_tables = tables; }
-PropertyTables& propertyTables() { return g_tables ? *g_tables : g_emptyTables; }
+void setPropertyTables(PropertyTables* tables) {
+    g_tables = tables;
+}
+PropertyTables& propertyTables() {
+    return g_tables ? *g_tables : g_emptyTables;
+}
 
 SVMObjectAccessor::SVMObjectAccessor(std::shared_ptr<ValueList> list) : array(std::move(list)) {}
 
-SVMObjectAccessor::SVMObjectAccessor(std::shared_ptr<const host::Collision> collision) : col(std::move(collision)) {}
+SVMObjectAccessor::SVMObjectAccessor(std::shared_ptr<const host::Collision> collision)
+    : col(std::move(collision)) {}
 
 std::shared_ptr<SVMObjectAccessor> SVMObjectAccessor::ofScriptObject(SVMObject* object) {
     auto h = std::make_shared<SVMObjectAccessor>();
@@ -41,7 +47,19 @@ std::shared_ptr<SVMObjectAccessor> SVMObjectAccessor::ofScriptObject(SVMObject* 
     return h;
 }
 
-std::shared_ptr<SVMObjectAccessor> SVMObjectAccessor::ofCollider(host::Component* c) {
+std::shared_ptr<SVMObjectAccessor> SVMObjectAccessor::ofMeshRenderer(host::MeshRenderer* r) {
+    auto h = std::make_shared<SVMObjectAccessor>();
+    h->mr = r;
+    return h;
+}
+
+std::shared_ptr<SVMObjectAccessor> SVMObjectAccessor::ofShader(host::Shader* s) {
+    auto h = std::make_shared<SVMObjectAccessor>();
+    h->shader = s;
+    return h;
+}
+
+std::shared_ptr<SVMObjectAccessor> SVMObjectAccessor::ofCollider(host::Collider* c) {
     auto h = std::make_shared<SVMObjectAccessor>();
     h->collider = c;
     return h;
@@ -54,14 +72,10 @@ std::shared_ptr<SVMObjectAccessor> SVMObjectAccessor::ofCamera(host::Camera* cam
 }
 
 host::Transform* SVMObjectAccessor::getTransform() const {
-    if (SVMObject* o = go.get()) return &o->transform();
-    for (const host::Ref<host::Component>* c : {&mr, &rb, &img}) {
-        if (host::Component* p = c->get()) return &p->transform();
-    }
-    if (host::Camera* c = cam.get()) return &c->transform();
-    for (const host::Ref<host::Component>* c : {&canvas, &txt, &bt, &collider}) {
-        if (host::Component* p = c->get()) return &p->transform();
-    }
+    host::Component* members[] = {go.get(),     mr.get(),  rb.get(), img.get(),     cam.get(),
+                                  canvas.get(), txt.get(), bt.get(), collider.get()};
+    for (host::Component* c : members)
+        if (c) return &c->transform();
     return nullptr;
 }
 
@@ -70,10 +84,35 @@ host::SceneObject* SVMObjectAccessor::getGameObject() const {
     return t ? &t->sceneObject() : nullptr;
 }
 
-host::Camera* SVMObjectAccessor::getCamera() const {
-    if (host::Camera* c = cam.get()) return c;
+namespace {
+template <typename T>
+T* heldOrOnObject(const host::Ref<T>& held, host::SceneObject* object) {
+    if (T* t = held.get()) return t;
+    return object ? object->getComponent<T>() : nullptr;
+}
+}  // namespace
+
+host::RectTransform* SVMObjectAccessor::getRectTransform() const {
     host::SceneObject* o = getGameObject();
-    return o ? o->getComponent<host::Camera>() : nullptr;
+    return o ? host::RectTransform::find(*o) : nullptr;
+}
+host::MeshRenderer* SVMObjectAccessor::getMeshRenderer() const {
+    return heldOrOnObject(mr, getGameObject());
+}
+host::Text* SVMObjectAccessor::getText() const {
+    return heldOrOnObject(txt, getGameObject());
+}
+host::Image* SVMObjectAccessor::getImage() const {
+    return heldOrOnObject(img, getGameObject());
+}
+host::Button* SVMObjectAccessor::getButton() const {
+    return heldOrOnObject(bt, getGameObject());
+}
+host::Canvas* SVMObjectAccessor::getCanvas() const {
+    return heldOrOnObject(canvas, getGameObject());
+}
+host::Camera* SVMObjectAccessor::getCamera() const {
+    return heldOrOnObject(cam, getGameObject());
 }
 
 std::string SVMObjectAccessor::getStringShortName() const {
@@ -198,15 +237,38 @@ SVMObject* SVMObjectAccessor::getParentObject() const {
     return p ? SVM::getSVMObject(&p->sceneObject()) : nullptr;
 }
 void SVMObjectAccessor::setParent(host::Transform* newParent) {
-    if (host::Transform* t = getTransform()) t->setParent(newParent, true);
+    host::Transform* t = getTransform();
+    if (!t) return;
+    // An object put under an interface element becomes one itself.
+    if (newParent && host::RectTransform::find(newParent->sceneObject()) &&
+        !host::RectTransform::find(t->sceneObject()))
+        host::RectTransform::of(t->sceneObject());
+    t->setParent(newParent, true);
+}
+
+std::shared_ptr<SVMObjectAccessor> SVMObjectAccessor::addMeshRenderer() {
+    host::SceneObject* o = getGameObject();
+    if (!o) return nullptr;
+    host::MeshRenderer* r = o->getComponent<host::MeshRenderer>();
+    if (!r) r = &o->addComponent<host::MeshRenderer>();
+    return ofMeshRenderer(r);
+}
+
+host::Button* SVMObjectAccessor::addButton() {
+    host::SceneObject* o = getGameObject();
+    if (!o) return nullptr;
+    if (host::Button* b = o->getComponent<host::Button>()) return b;
+    host::Button& b = o->addComponent<host::Button>();
+    b.targetGraphic = o->getComponent<host::Image>();
+    return &b;
 }
 
 ValuePtr SVMObjectAccessor::getArrayElement(int i) const {
     if (!array) return nullptr;
     int size = getArraySize();
     if (i < 0 || i >= size) {
-        host::Log::error("getArrayElement: SVM array index out of range (" + std::to_string(i) + ") while size is " +
-                         std::to_string(size));
+        host::Log::error("getArrayElement: SVM array index out of range (" + std::to_string(i) +
+                         ") while size is " + std::to_string(size));
         return nullptr;
     }
     return (*array)[static_cast<size_t>(i)];
@@ -216,8 +278,8 @@ void SVMObjectAccessor::setArrayElement(int i, const ValuePtr& v) {
     if (!array) return;
     int size = getArraySize();
     if (i < 0 || i >= size) {
-        host::Log::error("setArrayElement: SVM array index out of range (" + std::to_string(i) + ") while size is " +
-                         std::to_string(size));
+        host::Log::error("setArrayElement: SVM array index out of range (" + std::to_string(i) +
+                         ") while size is " + std::to_string(size));
         return;
     }
     (*array)[static_cast<size_t>(i)] = v;
@@ -246,8 +308,8 @@ void SVMObjectAccessor::insertToArray(int i, const ValuePtr& v) {
     }
     int size = getArraySize();
     if (i < 0 || i > size) {
-        host::Log::error("insertToArray: SVM array index out of range (" + std::to_string(i) + ") while size is " +
-                         std::to_string(size));
+        host::Log::error("insertToArray: SVM array index out of range (" + std::to_string(i) +
+                         ") while size is " + std::to_string(size));
         return;
     }
     array->insert(array->begin() + i, v);
@@ -266,12 +328,16 @@ bool SVMObjectAccessor::tableMember(PropertyTable& out, bool forWrite) const {
     // Reads try the material before the mesh renderer and the image before the text; writes
     // the other way round.
     const std::pair<bool, PropertyTable> reads[] = {
-        {mat.get() != nullptr, PropertyTable::Material}, {img.get() != nullptr, PropertyTable::Image},
-        {txt.get() != nullptr, PropertyTable::Text},     {mr.get() != nullptr, PropertyTable::MeshRenderer},
+        {mat.get() != nullptr, PropertyTable::Material},
+        {img.get() != nullptr, PropertyTable::Image},
+        {txt.get() != nullptr, PropertyTable::Text},
+        {mr.get() != nullptr, PropertyTable::MeshRenderer},
     };
     const std::pair<bool, PropertyTable> writes[] = {
-        {mr.get() != nullptr, PropertyTable::MeshRenderer}, {mat.get() != nullptr, PropertyTable::Material},
-        {txt.get() != nullptr, PropertyTable::Text},        {img.get() != nullptr, PropertyTable::Image},
+        {mr.get() != nullptr, PropertyTable::MeshRenderer},
+        {mat.get() != nullptr, PropertyTable::Material},
+        {txt.get() != nullptr, PropertyTable::Text},
+        {img.get() != nullptr, PropertyTable::Image},
     };
     const std::pair<bool, PropertyTable> rest[] = {
         {rb.get() != nullptr, PropertyTable::Rigidbody}, {cam.get() != nullptr, PropertyTable::Camera},

@@ -7,8 +7,9 @@ namespace SVM {
 namespace {
 
 bool isAssignment(LexemType t) {
-    return t == LexemType::Operation_Set || t == LexemType::Operation_AddTo || t == LexemType::Operation_SubTo ||
-           t == LexemType::Operation_MulTo || t == LexemType::Operation_DivTo;
+    return t == LexemType::Operation_Set || t == LexemType::Operation_AddTo ||
+           t == LexemType::Operation_SubTo || t == LexemType::Operation_MulTo ||
+           t == LexemType::Operation_DivTo;
 }
 
 ValuePtr withSource(ValuePtr v, ASTInput& p) {
@@ -25,7 +26,8 @@ ValuePtr evaluateAssignment(LexemType op, const ValuePtr& left, const ValuePtr& 
     const std::string& name = left->valueString;
     if (op == LexemType::Operation_Set) {
         if (rightCall == SVMFunctionCallType::ScriptThread) {
-            host::Log::warning("Hacky solution to support Return value from script function (works only for set)");
+            host::Log::warning(
+                "Hacky solution to support Return value from script function (works only for set)");
             p.setDelayedReturnTarget(left);
             return nullptr;
         }
@@ -40,9 +42,12 @@ ValuePtr evaluateAssignment(LexemType op, const ValuePtr& left, const ValuePtr& 
     } else {
         // An unset variable counts as a Null value here.
         if (!current) current = ScriptValue::makeNull();
-        if (op == LexemType::Operation_SubTo) result = ScriptValue::opSub(*current, *r);
-        else if (op == LexemType::Operation_MulTo) result = ScriptValue::opMul(*current, *r);
-        else result = ScriptValue::opDiv(*current, *r);
+        if (op == LexemType::Operation_SubTo)
+            result = ScriptValue::opSub(*current, *r);
+        else if (op == LexemType::Operation_MulTo)
+            result = ScriptValue::opMul(*current, *r);
+        else
+            result = ScriptValue::opDiv(*current, *r);
     }
     p.setVariable(name, result);
     return result;
@@ -64,9 +69,12 @@ ValuePtr ScriptAST::evaluateAST(ASTInput& p) const {
 ValuePtr ScriptAST::evaluateAST_r(const ASTNode& node, ASTInput& p, SVMFunctionCallType& callType) {
     callType = SVMFunctionCallType::None;
     switch (node.type) {
-        case LexemType::Number: return withSource(ScriptValue::makeFloat(node.floatValue), p);
-        case LexemType::QuotedText: return withSource(ScriptValue::makeString(node.stringValue), p);
-        case LexemType::Text: return ScriptValue::makeVariable(node.stringValue, &p);
+        case LexemType::Number:
+            return withSource(ScriptValue::makeFloat(node.floatValue), p);
+        case LexemType::QuotedText:
+            return withSource(ScriptValue::makeString(node.stringValue), p);
+        case LexemType::Text:
+            return ScriptValue::makeVariable(node.stringValue, &p);
         case LexemType::FunctionCall: {
             if (node.children.empty()) return p.runFunctionCall(node.stringValue, nullptr, callType);
             ValueList args;
@@ -77,7 +85,8 @@ ValuePtr ScriptAST::evaluateAST_r(const ASTNode& node, ASTInput& p, SVMFunctionC
             }
             return p.runFunctionCall(node.stringValue, &args, callType);
         }
-        default: break;
+        default:
+            break;
     }
     if (!isBinaryOperator(node.type) || node.children.size() != 2) {
         host::Log::error(std::string("TODO - ") + lexemTypeName(node.type));
@@ -99,17 +108,28 @@ ValuePtr ScriptAST::evaluateAST_r(const ASTNode& node, ASTInput& p, SVMFunctionC
         case LexemType::Operation_NotEquals:
             if (!left && !right) return ScriptValue::makeFloat(0);
             return ScriptValue::opNot(*l.myEquals(r));
-        case LexemType::Operation_Add: return ScriptValue::opAdd(resolveNullRref(left), resolveNullRref(right));
-        case LexemType::Operation_Sub: return ScriptValue::opSub(l, r);
-        case LexemType::Operation_Mul: return ScriptValue::opMul(l, r);
-        case LexemType::Operation_Div: return ScriptValue::opDiv(l, r);
-        case LexemType::Operation_Less: return ScriptValue::opLess(l, r);
-        case LexemType::Operation_More: return ScriptValue::opMore(l, r);
-        case LexemType::Operation_LessEq: return ScriptValue::opLessEq(l, r);
-        case LexemType::Operation_MoreEq: return ScriptValue::opMoreEq(l, r);
-        case LexemType::Operation_And: return ScriptValue::makeBool(!(l.isFalse() || r.isFalse()));
-        case LexemType::Operation_Or: return ScriptValue::makeBool(!(l.isFalse() && r.isFalse()));
-        default: return evaluateAssignment(node.type, left, right, rightCall, p);
+        case LexemType::Operation_Add:
+            return ScriptValue::opAdd(resolveNullRref(left), resolveNullRref(right));
+        case LexemType::Operation_Sub:
+            return ScriptValue::opSub(l, r);
+        case LexemType::Operation_Mul:
+            return ScriptValue::opMul(l, r);
+        case LexemType::Operation_Div:
+            return ScriptValue::opDiv(l, r);
+        case LexemType::Operation_Less:
+            return ScriptValue::opLess(l, r);
+        case LexemType::Operation_More:
+            return ScriptValue::opMore(l, r);
+        case LexemType::Operation_LessEq:
+            return ScriptValue::opLessEq(l, r);
+        case LexemType::Operation_MoreEq:
+            return ScriptValue::opMoreEq(l, r);
+        case LexemType::Operation_And:
+            return ScriptValue::makeBool(!(l.isFalse() || r.isFalse()));
+        case LexemType::Operation_Or:
+            return ScriptValue::makeBool(!(l.isFalse() && r.isFalse()));
+        default:
+            return evaluateAssignment(node.type, left, right, rightCall, p);
     }
 }
 

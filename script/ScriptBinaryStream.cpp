@@ -49,8 +49,9 @@ bool ScriptBinaryStream::write(const uint8_t* bytes, size_t n, const char* what)
 
 bool ScriptBinaryStream::canRead(size_t n, const char* what) const {
     if (m_pos + n <= m_bytes.size()) return true;
-    host::Log::warning(std::string("ScriptBinaryStream::") + what + ": read past the end of the stream (position " +
-                       std::to_string(m_pos) + ", size " + std::to_string(m_bytes.size()) + ")");
+    host::Log::warning(std::string("ScriptBinaryStream::") + what +
+                       ": read past the end of the stream (position " + std::to_string(m_pos) + ", size " +
+                       std::to_string(m_bytes.size()) + ")");
     return false;
 }
 
@@ -81,17 +82,21 @@ std::string ScriptBinaryStream::ReadStr() {
     std::string out;
     while (true) {
         if (m_pos >= m_bytes.size()) {
-            host::Log::warning("ScriptBinaryStream::ReadStr: text without its 0 byte at the end of the stream");
+            host::Log::warning(
+                "ScriptBinaryStream::ReadStr: text without its 0 byte at the end of the stream");
             return out;
         }
         uint8_t b = m_bytes[m_pos++];
         if (b == 0) return out;
         // The terminator takes the last of the STR_BUFFER places, so longer texts are cut.
-        if (out.size() < static_cast<size_t>(STR_BUFFER - 1)) out.push_back(b > 127 ? '?' : static_cast<char>(b));
+        if (out.size() < static_cast<size_t>(STR_BUFFER - 1))
+            out.push_back(b > 127 ? '?' : static_cast<char>(b));
     }
 }
 
-bool ScriptBinaryStream::WriteByte(uint8_t v) { return write(&v, 1, "WriteByte"); }
+bool ScriptBinaryStream::WriteByte(uint8_t v) {
+    return write(&v, 1, "WriteByte");
+}
 
 bool ScriptBinaryStream::WriteInt(int32_t v) {
     uint8_t b[4];

@@ -6,38 +6,64 @@ namespace SVM {
 
 const char* blockTypeName(BlockType t) {
     switch (t) {
-        case BlockType::Unknown: return "Unknown";
-        case BlockType::Bracket_Curly_Open: return "Bracket_Curly_Open";
-        case BlockType::Bracket_Curly_Close: return "Bracket_Curly_Close";
-        case BlockType::Operand: return "Operand";
-        case BlockType::Operand_FunctionHeader: return "Operand_FunctionHeader";
-        case BlockType::Operand_If: return "Operand_If";
-        case BlockType::Operand_While: return "Operand_While";
-        case BlockType::Operand_For: return "Operand_For";
-        case BlockType::Operand_Else: return "Operand_Else";
-        case BlockType::Operand_ElseIf: return "Operand_ElseIf";
-        case BlockType::Operand_Generic: return "Operand_Generic";
-        case BlockType::Operand_StaticVariable: return "Operand_StaticVariable";
-        case BlockType::Operand_Return: return "Operand_Return";
-        case BlockType::Label: return "Label";
-        case BlockType::Operand_Goto: return "Operand_Goto";
-        case BlockType::EnumHeader: return "EnumHeader";
-        case BlockType::Break: return "Break";
-        case BlockType::Continue: return "Continue";
+        case BlockType::Unknown:
+            return "Unknown";
+        case BlockType::Bracket_Curly_Open:
+            return "Bracket_Curly_Open";
+        case BlockType::Bracket_Curly_Close:
+            return "Bracket_Curly_Close";
+        case BlockType::Operand:
+            return "Operand";
+        case BlockType::Operand_FunctionHeader:
+            return "Operand_FunctionHeader";
+        case BlockType::Operand_If:
+            return "Operand_If";
+        case BlockType::Operand_While:
+            return "Operand_While";
+        case BlockType::Operand_For:
+            return "Operand_For";
+        case BlockType::Operand_Else:
+            return "Operand_Else";
+        case BlockType::Operand_ElseIf:
+            return "Operand_ElseIf";
+        case BlockType::Operand_Generic:
+            return "Operand_Generic";
+        case BlockType::Operand_StaticVariable:
+            return "Operand_StaticVariable";
+        case BlockType::Operand_Return:
+            return "Operand_Return";
+        case BlockType::Label:
+            return "Label";
+        case BlockType::Operand_Goto:
+            return "Operand_Goto";
+        case BlockType::EnumHeader:
+            return "EnumHeader";
+        case BlockType::Break:
+            return "Break";
+        case BlockType::Continue:
+            return "Continue";
     }
     return "Unknown";
 }
 
 const char* parseResultName(ParseResult r) {
     switch (r) {
-        case ParseResult::Ok: return "Ok";
-        case ParseResult::GenericError: return "GenericError";
-        case ParseResult::NotSet: return "NotSet";
-        case ParseResult::MissingClosingCurlyBrace: return "MissingClosingCurlyBrace";
-        case ParseResult::MissingOpenCurlyBrace: return "MissingOpenCurlyBrace";
-        case ParseResult::EndOfFileInsideQuote: return "EndOfFileInsideQuote";
-        case ParseResult::EnumHeaderMissingBrace: return "EnumHeaderMissingBrace";
-        case ParseResult::UnexpectedEndOfFileInEnum: return "UnexpectedEndOfFileInEnum";
+        case ParseResult::Ok:
+            return "Ok";
+        case ParseResult::GenericError:
+            return "GenericError";
+        case ParseResult::NotSet:
+            return "NotSet";
+        case ParseResult::MissingClosingCurlyBrace:
+            return "MissingClosingCurlyBrace";
+        case ParseResult::MissingOpenCurlyBrace:
+            return "MissingOpenCurlyBrace";
+        case ParseResult::EndOfFileInsideQuote:
+            return "EndOfFileInsideQuote";
+        case ParseResult::EnumHeaderMissingBrace:
+            return "EnumHeaderMissingBrace";
+        case ParseResult::UnexpectedEndOfFileInEnum:
+            return "UnexpectedEndOfFileInEnum";
     }
     return "GenericError";
 }
@@ -64,7 +90,9 @@ void ScriptFunction::addArgument(const std::string& type, const std::string& arg
     args->push_back({argName, type});
 }
 
-void ScriptEnum::addValue(const std::string& l, int index) { vals.push_back({l, index}); }
+void ScriptEnum::addValue(const std::string& l, int index) {
+    vals.push_back({l, index});
+}
 
 const ScriptEnumValue* ScriptEnum::findValue(const std::string& l) const {
     for (const ScriptEnumValue& v : vals)
@@ -101,7 +129,8 @@ bool ScriptFile::isBlock(int i, BlockType type) const {
 
 void ScriptFile::printStaticVariablesList() const {
     host::Log::info("Static variables of " + fileName);
-    for (const ASTVariableValue& v : staticVars.vars) host::Log::info("Var - " + v.name + " value " + v.getStringValue());
+    for (const ASTVariableValue& v : staticVars.vars)
+        host::Log::info("Var - " + v.name + " value " + v.getStringValue());
 }
 
 void ScriptFile::indexEnums() {

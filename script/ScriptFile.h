@@ -14,15 +14,35 @@
 namespace SVM {
 
 enum class BlockType {
-    Unknown = 0, Bracket_Curly_Open = 1, Bracket_Curly_Close = 2, Operand = 3, Operand_FunctionHeader = 4,
-    Operand_If = 5, Operand_While = 6, Operand_For = 7, Operand_Else = 8, Operand_ElseIf = 9, Operand_Generic = 10,
-    Operand_StaticVariable = 11, Operand_Return = 12, Label = 13, Operand_Goto = 14, EnumHeader = 15, Break = 16,
+    Unknown = 0,
+    Bracket_Curly_Open = 1,
+    Bracket_Curly_Close = 2,
+    Operand = 3,
+    Operand_FunctionHeader = 4,
+    Operand_If = 5,
+    Operand_While = 6,
+    Operand_For = 7,
+    Operand_Else = 8,
+    Operand_ElseIf = 9,
+    Operand_Generic = 10,
+    Operand_StaticVariable = 11,
+    Operand_Return = 12,
+    Label = 13,
+    Operand_Goto = 14,
+    EnumHeader = 15,
+    Break = 16,
     Continue = 17
 };
 
 enum class ParseResult {
-    Ok = 0, GenericError = 1, NotSet = 2, MissingClosingCurlyBrace = 3, MissingOpenCurlyBrace = 4,
-    EndOfFileInsideQuote = 5, EnumHeaderMissingBrace = 6, UnexpectedEndOfFileInEnum = 7
+    Ok = 0,
+    GenericError = 1,
+    NotSet = 2,
+    MissingClosingCurlyBrace = 3,
+    MissingOpenCurlyBrace = 4,
+    EndOfFileInsideQuote = 5,
+    EnumHeaderMissingBrace = 6,
+    UnexpectedEndOfFileInEnum = 7
 };
 
 const char* blockTypeName(BlockType t);
@@ -32,31 +52,31 @@ class ScriptFile;
 
 struct ScriptBlock {
     int indexInFunction = 0;
-    int line = 0;                               // source line (from 1) on which the block closed
+    int line = 0;  // source line (from 1) on which the block closed
     BlockType type = BlockType::Unknown;
-    std::string buffer;                         // after typing: the text after the keyword
-    int level = 0;                              // "{" carries the depth inside, "}" the depth outside
-    std::unique_ptr<ScriptAST> ast;             // statement, condition, returned value, for condition
-    ScriptBlock* jumpIfFalse = nullptr;         // links point into the same function
+    std::string buffer;                  // after typing: the text after the keyword
+    int level = 0;                       // "{" carries the depth inside, "}" the depth outside
+    std::unique_ptr<ScriptAST> ast;      // statement, condition, returned value, for condition
+    ScriptBlock* jumpIfFalse = nullptr;  // links point into the same function
     ScriptBlock* alwaysJumpTowards = nullptr;
     std::unique_ptr<ScriptAST> ast_for_startOperand;
     std::unique_ptr<ScriptAST> ast_for_postOperation;
     ScriptBlock* myOwnerIf = nullptr;
 
-    std::string ToString() const;               // "[Type; level] buffer"
+    std::string ToString() const;  // "[Type; level] buffer"
 };
 
 struct ScriptFunctionArgument {
     std::string name;
-    std::string type;                           // the type word as written; nothing reads it
+    std::string type;  // the type word as written; nothing reads it
 };
 
 class ScriptFunction {
 public:
-    ScriptFile* ownerFile = nullptr;                // borrowed: the file owns its functions
-    std::vector<ScriptBlock*> blocks;               // borrowed from the file; the header first
-    std::string name;                               // empty when the header was malformed
-    std::optional<std::vector<ScriptFunctionArgument>> args;   // absent without parameters
+    ScriptFile* ownerFile = nullptr;                          // borrowed: the file owns its functions
+    std::vector<ScriptBlock*> blocks;                         // borrowed from the file; the header first
+    std::string name;                                         // empty when the header was malformed
+    std::optional<std::vector<ScriptFunctionArgument>> args;  // absent without parameters
 
     bool isBlockType(int i, BlockType t) const;
     ScriptBlock* getBlockOnlyIf(int i, BlockType t) const;
@@ -72,7 +92,7 @@ struct ScriptEnumValue {
 
 class ScriptEnum {
 public:
-    std::string label;                           // not filled: the enumeration's own name is dropped
+    std::string label;  // not filled: the enumeration's own name is dropped
     std::vector<ScriptEnumValue> vals;
 
     void addValue(const std::string& l, int index);
@@ -84,29 +104,31 @@ public:
 class ScriptFile : public ScriptConstantResolver, public std::enable_shared_from_this<ScriptFile> {
 public:
     std::vector<ScriptEnum> enums;
-    std::vector<std::unique_ptr<ScriptBlock>> blocks;   // every block in source order
+    std::vector<std::unique_ptr<ScriptBlock>> blocks;  // every block in source order
     std::vector<std::unique_ptr<ScriptFunction>> funcs;
     ASTVariableList staticVars;
     std::string fileName;
-    const void* textAsset = nullptr;                    // the packaged text it came from; not set here
-    std::unique_ptr<ASTInput> parseContext;             // the context of parse-time values, kept with
-                                                        // the statics that may still name it
+    const void* textAsset = nullptr;         // the packaged text it came from; not set here
+    std::unique_ptr<ASTInput> parseContext;  // the context of parse-time values, kept with
+                                             // the statics that may still name it
 
-    ScriptFunction* findFunction(const std::string& name) const;    // first of that exact name
+    ScriptFunction* findFunction(const std::string& name) const;  // first of that exact name
     std::string resolveConstant(const std::string& s, ValueType& vt) override;
     ScriptBlock* addBlock(BlockType type, const std::string& text, int line, int level);
     bool isBlock(int i, BlockType type) const;
     void printStaticVariablesList() const;
-    bool assertStaticVariable(const std::string& name, float expected) const { return staticVars.assertVariable(name, expected); }
+    bool assertStaticVariable(const std::string& name, float expected) const {
+        return staticVars.assertVariable(name, expected);
+    }
     bool assertStaticVariable(const std::string& name, const std::string& expected) const {
         return staticVars.assertVariable(name, expected);
     }
 
-    void indexEnums();                                  // after the enumerations are read
-    void indexFunctions();                              // after the headers are read
+    void indexEnums();      // after the enumerations are read
+    void indexFunctions();  // after the headers are read
 
 private:
-    std::unordered_map<std::string, int> m_enumLabels;          // first enumeration holding a label wins
+    std::unordered_map<std::string, int> m_enumLabels;  // first enumeration holding a label wins
     std::unordered_map<std::string, ScriptFunction*> m_functionsByName;
 };
 

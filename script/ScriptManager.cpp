@@ -1,114 +1,215 @@
 #include "script/ScriptManager.h"
 
-#include "host/content/ContentBundle.h"
+#include <algorithm>
+
 #include "host/core/Log.h"
-#include "script/ScriptParser.h"
+#include "host/core/World.h"
+#include "script/SVMObjectAccessor.h"
 
 namespace SVM {
 
-namespace {
-std::function<std::string(const std::string&)>& packagedReader() {
-    static std::function<std::string(const std::string&)> r;
-    return r;
-}
-}  // namespace
+HOST_REGISTER(ScriptManager)
 
-host::Ref<ScriptManager> ScriptManager::s_singleton;
+host::Ref<ScriptManager> ScriptManager::prvSng;
 
 ScriptManager* ScriptManager::Singleton() {
-    if (ScriptManager* m = s_singleton.get()) return m;
-    host::SceneObject* obj = host::world().createObject("ScriptManager");
-    return &obj->addComponent<ScriptManager>();
+    if (ScriptManager* m = prvSng.get()) return m;
+    host::World* world = host::World::current();
+    if (!world) {
+        host::Log::error("ScriptManager::Singleton: no world to run scripts in");
+        return nullptr;
+    }
+    host::SceneObject* obj = world->createObject("ScriptManager");
+    ScriptManager& m = obj->addComponent<ScriptManager>();
+    prvSng = &m;
+    return &m;
 }
 
 void ScriptManager::awake() {
-    if (!s_singleton) s_singleton = this;
+    if (!prvSng) prvSng = this;
+    ASTVariableList::setScriptObjectRegistry([](const std::string& name) -> SVMObject* {
+        ScriptManager* m = ScriptManager::existing();
+        return m ? m->findFirstObject(name) : nullptr;
+    });
 }
 
 void ScriptManager::onDestroy() {
-    if (s_singleton.get() == this) s_singleton.reset();
+    if (prvSng.get() == this) prvSng.reset();
+    threads.clear();
 }
 
-std::optional<std::string> ScriptManager::getFileFunction(const std::optional<std::string>& path) {
-    if (!path) return std::nullopt;
-    size_t at = path->rfind(':');
-    return at == std::string::npos ? *path : path->substr(at + 1);
+void ScriptManager::update() {
+    updateThreads(host::Time::deltaTime());
 }
 
-std::optional<std::string> ScriptManager::getFileName(const std::optional<std::string>& path) {
-    if (!path) return std::nullopt;
-    size_t at = path->find(':');
-    return at == std::string::npos ? *path : path->substr(0, at);
+void ScriptManager::updateThreads(float dt) {
+    const size_t before = threads.size();
+    for (size_t i = 0; i < threads.size(); ++i) {
+        // Threads started during this update run in it too, but only so many: a thread that
+        // starts threads can't keep the frame from ending.
+        if (i >= before + MAX_FIRST_STEPS_PER_UPDATE) break;
+        std::shared_ptr<ScriptThread> t = threads[i];
+        if (t->hasOwner && !t->owner) {
+            host::Log::info("A script thread ended with its destroyed object");
+            t->end();
+        }
+        if (t->isFinished()) continue;
+        currentThread = t.get();
+        t->updateThread(dt);
+    }
+    currentThread = nullptr;
+    // Finished threads go; a script that holds one as a value keeps it alive.
+    threads.erase(std::remove_if(threads.begin(), threads.end(),
+                                 [](const std::shared_ptr<ScriptThread>& t) { return t->isFinished(); }),
+                  threads.end());
 }
 
-void ScriptManager::setPackagedTextReader(std::function<std::string(const std::string&)> reader) {
-    packagedReader() = std::move(reader);
+std::shared_ptr<ScriptFile> ScriptManager::registerFile(const std::string& fileName) {
+    for (const auto& f : cachedFiles)
+        if (f->fileName == fileName) return f;
+    ScriptParser parser;
+    std::shared_ptr<ScriptFile> file = parser.parseFile(fileName);
+    if (file) cachedFiles.push_back(file);
+    return file;
 }
 
-ScriptThread* ScriptManager::start(const std::shared_ptr<ScriptFile>& file, const std::string& function,
-                                   const std::string& fileName) {
+std::shared_ptr<ScriptFile> ScriptManager::registerFile(const ScriptTextAsset* asset) {
+    if (!asset) return nullptr;
+    for (const auto& f : cachedFiles)
+        if (f->textAsset == asset) return f;
+    ScriptParser parser;
+    std::shared_ptr<ScriptFile> file = parser.parseText(asset->text, asset->name);
+    if (!file) return nullptr;
+    file->textAsset = asset;
+    cachedFiles.push_back(file);
+    return file;
+}
+
+std::shared_ptr<ScriptThread> ScriptManager::runScriptFileOn(host::SceneObject* self,
+                                                             const ScriptTextAsset* asset,
+                                                             const std::string& function) {
+    std::shared_ptr<ScriptFile> file = registerFile(asset);
+    if (!file) {
+        host::Log::warning("Failed to parse file for TextAsset named " +
+                           (asset ? asset->name : std::string()));
+        return nullptr;
+    }
     ScriptFunction* f = file->findFunction(function);
     if (!f) {
-        host::Log::warning("No function '" + function + "' in file " + fileName);
+        host::Log::warning("No function '" + function + "' in file " + file->fileName);
         return nullptr;
     }
-    auto t = std::make_unique<ScriptThread>();
-    t->addFunctionCall(f, nullptr);
-    ScriptThread* raw = t.get();
-    m_threads.push_back(std::move(t));
-    if (std::find(m_files.begin(), m_files.end(), file) == m_files.end()) m_files.push_back(file);
-    return raw;
+    return createThread(self, f);
 }
 
-ScriptThread* ScriptManager::runScriptFileOn(host::SceneObject*, const std::string& fullFunctionPath) {
-    if (fullFunctionPath.empty()) return nullptr;
-    size_t sep = fullFunctionPath.find("::");
-    if (sep == std::string::npos) {
-        host::Log::error("Malformed name of call - " + fullFunctionPath);
-        return nullptr;
-    }
-    std::string fileName = fullFunctionPath.substr(0, sep);
-    std::string function = fullFunctionPath.substr(sep + 2);
-    ScriptParser parser;
-    std::shared_ptr<ScriptFile> file;
-    if (fileName.find(".class") != std::string::npos) {
-        std::string text = packagedReader() ? packagedReader()(fileName) : std::string();
-        if (!text.empty()) file = parser.parseText(text, fileName);
-    } else {
-        file = parser.parseFile(fileName);
-    }
+std::shared_ptr<ScriptThread> ScriptManager::runScriptFileOn(host::SceneObject* self,
+                                                             const std::string& fileName,
+                                                             const std::string& function) {
+    std::shared_ptr<ScriptFile> file = registerFile(fileName);
     if (!file) {
         host::Log::warning("Failed to parse file " + fileName);
         return nullptr;
     }
-    return start(file, function, fileName);
-}
-
-ScriptThread* ScriptManager::runScriptFileOn(host::SceneObject*, const host::TextAsset* asset,
-                                             const std::string& function) {
-    if (!asset) return nullptr;
-    std::shared_ptr<ScriptFile> file;
-    if (auto it = m_assetFiles.find(asset->identity()); it != m_assetFiles.end()) {
-        file = it->second;
-    } else {
-        ScriptParser parser;
-        file = parser.parseText(asset->text(), asset->name());
-        if (!file) {
-            host::Log::warning("Failed to parse file for TextAsset named " + asset->name());
-            return nullptr;
-        }
-        file->textAsset = asset;
-        m_assetFiles[asset->identity()] = file;
+    ScriptFunction* f = file->findFunction(function);
+    if (!f) {
+        host::Log::warning("No function '" + function + "' in file " + file->fileName);
+        return nullptr;
     }
-    return start(file, function, asset->name());
+    return createThread(self, f);
 }
 
-void ScriptManager::update() {
-    float dt = host::Time::deltaTime();
-    for (size_t i = 0; i < m_threads.size(); ++i) m_threads[i]->updateThread(dt);
-    m_threads.erase(
-        std::remove_if(m_threads.begin(), m_threads.end(), [](auto& t) { return t->isFinished(); }),
-        m_threads.end());
+std::shared_ptr<ScriptThread> ScriptManager::runScriptFileOn(host::SceneObject* self,
+                                                             const std::string& path) {
+    if (path.empty()) return nullptr;
+    size_t at = path.find("::");
+    if (at == std::string::npos) {
+        host::Log::error("Malformed name of call - " + path);
+        return nullptr;
+    }
+    return runScriptFileOn(self, path.substr(0, at), path.substr(at + 2));
+}
+
+std::shared_ptr<ScriptThread> ScriptManager::runScriptFileOn(host::SceneObject* self, const std::string& path,
+                                                             const ValuePtr& first, const ValuePtr& second) {
+    if (path.empty()) return nullptr;
+    std::shared_ptr<ScriptThread> t = runScriptFileOn(self, path);
+    if (!t) {
+        host::Log::warning("runScriptFileOn: failed to run " + path);
+        return nullptr;
+    }
+    ScriptThreadCall* top = t->getTopCall();
+    if (top && top->function && top->function->args) {
+        const auto& args = *top->function->args;
+        top->setVariableInternal(args[0].name, first);
+        if (args.size() >= 2) top->setVariableInternal(args[1].name, second);
+    }
+    return t;
+}
+
+std::shared_ptr<ScriptThread> ScriptManager::createThread(host::SceneObject* self, ScriptFunction* function) {
+    SVMObject* so = self ? getSVMObject(self) : nullptr;
+    std::shared_ptr<ScriptThread> t =
+        createThread(ScriptValue::makeObject(SVMObjectAccessor::ofScriptObject(so)), function);
+    if (t && so) {
+        t->owner = so;
+        t->hasOwner = true;
+    }
+    return t;
+}
+
+std::shared_ptr<ScriptThread> ScriptManager::createThread(const ValuePtr& self, ScriptFunction* function) {
+    if (threads.size() >= MAX_THREADS) {
+        host::Log::error("ScriptManager::createThread: " + std::to_string(MAX_THREADS) +
+                         " script threads are running, " + (function ? function->name : std::string()) +
+                         " not started");
+        return nullptr;
+    }
+    auto t = std::make_shared<ScriptThread>();
+    t->addFunctionCall(function, nullptr);
+    t->setSelf(self);
+    threads.push_back(t);
+    return t;
+}
+
+SVMObject* ScriptManager::findFirstObject(const std::string& name) const {
+    for (const auto& r : gameObjects)
+        if (SVMObject* o = r.get(); o && o->sceneObject().name() == name) return o;
+    return nullptr;
+}
+
+void ScriptManager::registerObject(SVMObject& object) {
+    gameObjects.emplace_back(&object);
+}
+
+void ScriptManager::unregisterObject(SVMObject& object) {
+    // Dead handles go too, so the registry does not grow with destroyed objects.
+    gameObjects.erase(std::remove_if(gameObjects.begin(), gameObjects.end(),
+                                     [&](const host::Ref<SVMObject>& r) { return !r || r.get() == &object; }),
+                      gameObjects.end());
+}
+
+void ScriptManager::broadcastScriptEvent(EventForThreadToWait kind, SVMObject* source) {
+    for (size_t i = 0; i < threads.size(); ++i) threads[i]->processScriptEvent(kind, source);
+}
+
+void ScriptManager::broadcastScriptEvent_ifThisGameObjectIsScriptObject(EventForThreadToWait kind,
+                                                                        host::SceneObject* object) {
+    if (!object) return;
+    if (SVMObject* so = object->getComponent<SVMObject>()) broadcastScriptEvent(kind, so);
+}
+
+std::string ScriptManager::getFileName(const std::string& path) {
+    size_t at = path.find(':');
+    return at == std::string::npos ? path : path.substr(0, at);
+}
+
+std::string ScriptManager::getFileFunction(const std::string& path) {
+    size_t at = path.rfind(':');
+    return at == std::string::npos ? path : path.substr(at + 1);
+}
+
+void ScriptManager::fPrintStatics() const {
+    for (const auto& f : cachedFiles) f->printStaticVariablesList();
 }
 
 }  // namespace SVM

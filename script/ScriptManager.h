@@ -1,60 +1,74 @@
-// The script manager: starts script functions on scene objects by entry path ("file::function")
-// or from a text asset, and steps every script thread once a frame.
+// The one component that runs scripts: the parsed-file cache, the script threads stepped once
+// per frame, and the registry of script objects.
 #pragma once
 
-#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
-#include "host/core/World.h"
+#include "host/core/Object.h"
+#include "script/SVMObject.h"
+#include "script/ScriptParser.h"
 #include "script/ScriptThread.h"
-
-namespace host {
-class TextAsset;
-}
 
 namespace SVM {
 
+// A script text packaged with content: a name and its text. Parsed once per asset.
+struct ScriptTextAsset {
+    std::string name;
+    std::string text;
+};
+
 class ScriptManager : public host::Component {
-    HOST_COMPONENT(ScriptManager, host::Component)
+    HOST_COMPONENT_NAMED(ScriptManager, host::Component, "SVM.ScriptManager")
 public:
-    ScriptManager() = default;
-    ScriptManager(const ScriptManager&) = delete;  // holds open files and threads: never cloned
-    // The manager; created on first use as a scene object named "ScriptManager".
+    static constexpr size_t MAX_FIRST_STEPS_PER_UPDATE = 256;  // threads started during an update
+    static constexpr size_t MAX_THREADS = 10000;               // live threads; more are refused
+
+    // The instance; made on a new object "ScriptManager" when there is none. Null without a world.
     static ScriptManager* Singleton();
+    static ScriptManager* existing() { return prvSng.get(); }  // never makes one
 
-    // The text after the last ':' of `path` (the whole path without one); none for none.
-    static std::optional<std::string> getFileFunction(const std::optional<std::string>& path);
-    // The text before the first ':' of `path` (the whole path without one); none for none.
-    static std::optional<std::string> getFileName(const std::optional<std::string>& path);
+    ScriptThread* currentThread = nullptr;                 // the thread being stepped
+    std::vector<std::shared_ptr<ScriptFile>> cachedFiles;  // in first-parse order
+    std::vector<std::shared_ptr<ScriptThread>> threads;    // in start order; finished ones dropped
+    std::vector<host::Ref<SVMObject>> gameObjects;         // live script objects, registration order
+    bool printGlobals = false;
+    bool printStatics = false;
 
-    // `fullFunctionPath` is "file::function"; files inside script archives (".class") are read
-    // through the packaged-text reader. Answers the started thread, or null (logged).
-    ScriptThread* runScriptFileOn(host::SceneObject* object, const std::string& fullFunctionPath);
-    // Parses the asset once and starts `function` of it; null (warned) when it does not parse
-    // or has no such function.
-    ScriptThread* runScriptFileOn(host::SceneObject* object, const host::TextAsset* asset,
-                                  const std::string& function);
+    std::shared_ptr<ScriptFile> registerFile(const std::string& fileName);   // cached, else parsed
+    std::shared_ptr<ScriptFile> registerFile(const ScriptTextAsset* asset);  // cached by asset, else parsed
+    std::shared_ptr<ScriptThread> runScriptFileOn(host::SceneObject* self, const ScriptTextAsset* asset,
+                                                  const std::string& function);
+    std::shared_ptr<ScriptThread> runScriptFileOn(host::SceneObject* self, const std::string& fileName,
+                                                  const std::string& function);
+    std::shared_ptr<ScriptThread> runScriptFileOn(host::SceneObject* self, const std::string& path);
+    std::shared_ptr<ScriptThread> runScriptFileOn(host::SceneObject* self, const std::string& path,
+                                                  const ValuePtr& first, const ValuePtr& second);
+    std::shared_ptr<ScriptThread> createThread(host::SceneObject* self, ScriptFunction* function);
+    std::shared_ptr<ScriptThread> createThread(const ValuePtr& self, ScriptFunction* function);
 
-    // Reader of files inside script archives, installed by the content manager.
-    static void setPackagedTextReader(std::function<std::string(const std::string&)> reader);
+    static SVMObject* getSVMObject(host::SceneObject* object) { return SVM::getSVMObject(object); }
+    SVMObject* findFirstObject(const std::string& name) const;
+    void registerObject(SVMObject& object);
+    void unregisterObject(SVMObject& object);
+    void broadcastScriptEvent(EventForThreadToWait kind, SVMObject* source);
+    void broadcastScriptEvent_ifThisGameObjectIsScriptObject(EventForThreadToWait kind,
+                                                             host::SceneObject* object);
 
-    size_t threadCount() const { return m_threads.size(); }
+    static std::string getFileName(const std::string& path);      // before the first ":"
+    static std::string getFileFunction(const std::string& path);  // after the last ":"
+    void fPrintStatics() const;
+    void fPrintGlobals() const {}
+
+    void updateThreads(float dt);  // one frame's stepping; update() calls it with the frame time
+
     void awake() override;
-    void update() override;  // one step of every thread
+    void update() override;
     void onDestroy() override;
 
 private:
-    ScriptThread* start(const std::shared_ptr<ScriptFile>& file, const std::string& function,
-                        const std::string& fileName);
-
-    static host::Ref<ScriptManager> s_singleton;
-    std::vector<std::unique_ptr<ScriptThread>> m_threads;
-    std::vector<std::shared_ptr<ScriptFile>> m_files;  // keeps parsed files alive for their threads
-    std::unordered_map<uint64_t, std::shared_ptr<ScriptFile>> m_assetFiles;  // by text asset identity
+    static host::Ref<ScriptManager> prvSng;
 };
 
 }  // namespace SVM

@@ -22,7 +22,8 @@ public:
         std::optional<std::string> full = host::Paths::resolveUnder(scriptRoot(), path);
         if (!full) {
             if (!path.empty() && !host::text::startsWith(path, "http"))
-                host::Log::warning("ScriptParser::parseFile: " + path + " is not a path under the script folder");
+                host::Log::warning("ScriptParser::parseFile: " + path +
+                                   " is not a path under the script folder");
             return std::nullopt;
         }
         if (!host::Files::isFile(*full)) return std::nullopt;
@@ -39,7 +40,9 @@ public:
 BuiltInSources g_builtInSources;
 ScriptSources* g_sources = nullptr;
 
-ScriptSources& sources() { return g_sources ? *g_sources : g_builtInSources; }
+ScriptSources& sources() {
+    return g_sources ? *g_sources : g_builtInSources;
+}
 
 // The evaluation context of expressions run while a file is parsed (static initial values).
 // The file owns it, so names it hands out stay readable as long as the statics that hold them.
@@ -47,7 +50,8 @@ class CompileContext final : public ASTInput {
 public:
     explicit CompileContext(ScriptFile& file) : m_file(file) {}
 
-    ValuePtr runFunctionCall(const std::string& name, const ValueList* vals, SVMFunctionCallType& callType) override {
+    ValuePtr runFunctionCall(const std::string& name, const ValueList* vals,
+                             SVMFunctionCallType& callType) override {
         host::Log::warning("Compile time function call to " + name);
         callType = SVMFunctionCallType::Failed;
         FunctionTable* table = functionTable();
@@ -60,7 +64,9 @@ public:
     void setVariable(const std::string& name, const ValuePtr& value) override {
         m_file.staticVars.setVariableInternal(name, value);
     }
-    ValuePtr getVariable(const std::string& name) override { return m_file.staticVars.getVariableInternal(name); }
+    ValuePtr getVariable(const std::string& name) override {
+        return m_file.staticVars.getVariableInternal(name);
+    }
     ValuePtr resolveVariable(const ValuePtr& v) override { return v; }
     void setDelayedReturnTarget(const ValuePtr&) override {
         host::Log::error("setDelayedReturnTarget for ScriptParser is Not supported.");
@@ -70,8 +76,12 @@ private:
     ScriptFile& m_file;
 };
 
-bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 std::string trimSpaces(const std::string& t, const char* chars = " ") {
     size_t b = t.find_first_not_of(chars);
@@ -146,9 +156,15 @@ bool isLoopHeader(const ScriptBlock* b) {
 
 }  // namespace
 
-void setScriptSources(ScriptSources* s) { g_sources = s; }
-void setScriptRoot(std::string folder) { g_scriptRoot = std::move(folder); }
-std::string scriptRoot() { return g_scriptRoot.empty() ? host::Paths::dataFolder() : g_scriptRoot; }
+void setScriptSources(ScriptSources* s) {
+    g_sources = s;
+}
+void setScriptRoot(std::string folder) {
+    g_scriptRoot = std::move(folder);
+}
+std::string scriptRoot() {
+    return g_scriptRoot.empty() ? host::Paths::dataFolder() : g_scriptRoot;
+}
 
 bool ScriptParser::startsWithIgnoreSpaces(const std::string& txt, const std::string& match, int& after,
                                           bool bRequireSpaceAfter) {
@@ -183,8 +199,10 @@ bool ScriptParser::split() {
         char c = s[pos];
         if (c == '"') inQuote = !inQuote;
         if (inQuote) {
-            if (c == '\n') ++lineIndex;
-            else buffer.push_back(c);
+            if (c == '\n')
+                ++lineIndex;
+            else
+                buffer.push_back(c);
             continue;
         }
         if (c == '/' && pos + 1 < n && (s[pos + 1] == '/' || s[pos + 1] == '*')) {
@@ -216,10 +234,18 @@ bool ScriptParser::split() {
                 --level;
                 outFile->addBlock(BlockType::Bracket_Curly_Close, "", lineIndex, level);
                 break;
-            case '\n': ++lineIndex; break;
-            case ';': endBufferParse(BlockType::Operand); break;
-            case ':': endBufferParse(BlockType::Label); break;
-            default: buffer.push_back(c); break;
+            case '\n':
+                ++lineIndex;
+                break;
+            case ';':
+                endBufferParse(BlockType::Operand);
+                break;
+            case ':':
+                endBufferParse(BlockType::Label);
+                break;
+            default:
+                buffer.push_back(c);
+                break;
         }
     }
     if (inQuote) {
@@ -252,7 +278,7 @@ void ScriptParser::typeBlocks() {
         }
         if (b.level == 0) {
             b.type = host::text::startsWith(b.buffer, "static") ? BlockType::Operand_StaticVariable
-                                                                 : BlockType::Operand_FunctionHeader;
+                                                                : BlockType::Operand_FunctionHeader;
             continue;
         }
         b.type = BlockType::Operand_Generic;
@@ -309,7 +335,8 @@ void ScriptParser::joinForHeaders() {
         // The header's ";" split it into three plain blocks; anything else (an empty part, a "{"
         // where a part should be) is malformed, and its braces are never taken as parts.
         size_t plain = 0;
-        while (plain < 2 && i + 1 + plain < blocks.size() && blocks[i + 1 + plain]->type == BlockType::Operand_Generic)
+        while (plain < 2 && i + 1 + plain < blocks.size() &&
+               blocks[i + 1 + plain]->type == BlockType::Operand_Generic)
             ++plain;
         std::string joined = f.buffer;
         for (size_t k = 0; k < plain; ++k) joined += ";" + blocks[i + 1 + k]->buffer;
@@ -320,7 +347,8 @@ void ScriptParser::joinForHeaders() {
             m_malformedFor.push_back(&f);
         }
         f.buffer = joined;
-        blocks.erase(blocks.begin() + static_cast<long>(i) + 1, blocks.begin() + static_cast<long>(i + 1 + plain));
+        blocks.erase(blocks.begin() + static_cast<long>(i) + 1,
+                     blocks.begin() + static_cast<long>(i + 1 + plain));
     }
 }
 
@@ -330,10 +358,13 @@ void ScriptParser::processBlock(ScriptBlock& b) {
         case BlockType::Operand_If:
         case BlockType::Operand_While:
         case BlockType::Operand_ElseIf:
-        case BlockType::Operand_Generic: b.ast = ParseAST::parseAST(b.buffer, file); break;
+        case BlockType::Operand_Generic:
+            b.ast = ParseAST::parseAST(b.buffer, file);
+            break;
         case BlockType::Operand_For: {
             std::vector<std::string> parts = splitKeepEmpty(b.buffer, ';');
-            bool malformed = std::find(m_malformedFor.begin(), m_malformedFor.end(), &b) != m_malformedFor.end();
+            bool malformed =
+                std::find(m_malformedFor.begin(), m_malformedFor.end(), &b) != m_malformedFor.end();
             if (parts.size() != 3 || malformed) {
                 trace("Fore should have 3 operands with two ;");
                 break;
@@ -361,7 +392,8 @@ void ScriptParser::processBlock(ScriptBlock& b) {
             b.buffer = label;
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -397,7 +429,7 @@ void ScriptParser::buildFunctions() {
 
 bool ScriptParser::readHeader(ScriptFunction& fi) {
     ParseUtil u{fi.blocks.front()->buffer};
-    u.read();                         // the return type word
+    u.read();  // the return type word
     std::string name = u.read();
     if (u.peek() != "(") {
         host::Log::error("Error in function header");
@@ -423,7 +455,8 @@ bool ScriptParser::spend(long long steps) {
     m_linkSteps += steps;
     if (m_linkSteps <= LINK_BUDGET) return true;
     if (!m_budgetLogged) {
-        host::Log::error("ScriptParser: " + outFile->fileName + " is too large to link, the rest stays unlinked");
+        host::Log::error("ScriptParser: " + outFile->fileName +
+                         " is too large to link, the rest stays unlinked");
         m_budgetLogged = true;
     }
     return false;
@@ -448,7 +481,8 @@ ScriptBlock* ScriptParser::findLabel(const std::vector<ScriptBlock*>& blocks, co
     return nullptr;
 }
 
-ScriptBlock* ScriptParser::findJumpTargetOutsideElseIfBlock(const std::vector<ScriptBlock*>& blocks, int from) {
+ScriptBlock* ScriptParser::findJumpTargetOutsideElseIfBlock(const std::vector<ScriptBlock*>& blocks,
+                                                            int from) {
     if (from < 0 || static_cast<size_t>(from) >= blocks.size() ||
         blocks[static_cast<size_t>(from)]->type != BlockType::Bracket_Curly_Close) {
         host::Log::error("findJumpTargetOutsideElseIfBlock - caller mistake!");
@@ -486,21 +520,18 @@ ScriptBlock* ScriptParser::linkLoopExit(const std::vector<ScriptBlock*>& blocks,
 }
 
 void ScriptParser::linkBreak(const std::vector<ScriptBlock*>& blocks, int i) {
-    ScriptBlock* target = linkLoopExit(blocks, i);
-    if (!target) {
-        host::Log::error("LinkBreak: failed to find jump target for break");
-        return;
-    }
-    blocks[static_cast<size_t>(i)]->alwaysJumpTowards = target;
+    linkToLoopExit(blocks, i, "LinkBreak: failed to find jump target for break");
 }
 
 void ScriptParser::linkContinue(const std::vector<ScriptBlock*>& blocks, int i) {
-    ScriptBlock* target = linkLoopExit(blocks, i);
-    if (!target) {
-        host::Log::error("linkContinue: failed to find jump target for break");
-        return;
-    }
-    blocks[static_cast<size_t>(i)]->alwaysJumpTowards = target;
+    linkToLoopExit(blocks, i, "linkContinue: failed to find jump target for break");
+}
+
+void ScriptParser::linkToLoopExit(const std::vector<ScriptBlock*>& blocks, int i, const char* failure) {
+    if (ScriptBlock* target = linkLoopExit(blocks, i))
+        blocks[static_cast<size_t>(i)]->alwaysJumpTowards = target;
+    else
+        host::Log::error(failure);
 }
 
 void ScriptParser::linkFunction(ScriptFunction& fi) {
@@ -541,7 +572,8 @@ void ScriptParser::linkFunction(ScriptFunction& fi) {
             case BlockType::Operand_Goto:
                 if (!b.buffer.empty()) b.alwaysJumpTowards = findLabel(blocks, b.buffer);
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     for (int i = 0; i < n; ++i) {
@@ -604,11 +636,13 @@ std::shared_ptr<ScriptFile> ScriptParser::parseText(const std::string& text, con
 }
 
 std::shared_ptr<ScriptFile> ScriptParser::parseFile(const std::string& fileName) {
-    if (std::optional<std::string> text = sources().readDeviceFile(fileName)) return parseText(*text, fileName);
+    if (std::optional<std::string> text = sources().readDeviceFile(fileName))
+        return parseText(*text, fileName);
     if (host::text::startsWith(fileName, "http")) {
         size_t at = fileName.find(".class");
         if (at == std::string::npos) {
-            host::Log::error("ScriptParser::parseFile: " + fileName + " names no script archive, nothing parsed");
+            host::Log::error("ScriptParser::parseFile: " + fileName +
+                             " names no script archive, nothing parsed");
             return nullptr;
         }
         std::string address = fileName.substr(0, at + 6);

@@ -14,24 +14,26 @@ namespace SVM {
 class ScriptSources {
 public:
     virtual ~ScriptSources() = default;
-    virtual std::optional<std::string> readDeviceFile(const std::string& path) = 0;   // none: no such file
+    virtual std::optional<std::string> readDeviceFile(const std::string& path) = 0;  // none: no such file
     // The entry of a verified script archive at an address; none when refused or failed.
-    virtual std::optional<std::string> fetchArchiveEntry(const std::string& address, const std::string& entry) = 0;
-    virtual std::string readAllText(const std::string& fileName) = 0;   // packaged scripts; "" when missing
+    virtual std::optional<std::string> fetchArchiveEntry(const std::string& address,
+                                                         const std::string& entry) = 0;
+    virtual std::string readAllText(const std::string& fileName) = 0;  // packaged scripts; "" when missing
 };
 
 // Borrowed; null restores the built-in sources: files under the script root only, no archives
 // by address, no packaged scripts.
 void setScriptSources(ScriptSources* sources);
-void setScriptRoot(std::string folder);          // "" goes back to the data folder
+void setScriptRoot(std::string folder);  // "" goes back to the data folder
 std::string scriptRoot();
 
 class ScriptParser {
 public:
-    static constexpr long long LINK_BUDGET = 50'000'000;   // block visits while linking one file
-    static constexpr size_t MAX_FILE_BYTES = size_t{1} << 20;   // script files read from the device
+    static constexpr long long LINK_BUDGET = 50'000'000;       // block visits while linking one file
+    static constexpr size_t MAX_FILE_BYTES = size_t{1} << 20;  // script files read from the device
 
-    std::shared_ptr<ScriptFile> parseText(const std::string& text, const std::string& name);   // none on failure
+    std::shared_ptr<ScriptFile> parseText(const std::string& text,
+                                          const std::string& name);  // none on failure
     std::shared_ptr<ScriptFile> parseFile(const std::string& fileName);
 
     // Keyword match that skips spaces; after is the index past the match, -1 on failure.
@@ -58,6 +60,7 @@ private:
     void evaluateStatic(ScriptBlock& b);
     bool readHeader(ScriptFunction& fi);
     ScriptBlock* linkLoopExit(const std::vector<ScriptBlock*>& blocks, int i);
+    void linkToLoopExit(const std::vector<ScriptBlock*>& blocks, int i, const char* failure);
     bool spend(long long steps);
 
     size_t pos = 0;
@@ -68,7 +71,7 @@ private:
     std::shared_ptr<ScriptFile> outFile;
     long long m_linkSteps = 0;
     bool m_budgetLogged = false;
-    std::vector<ScriptBlock*> m_malformedFor;     // for headers that get no trees
+    std::vector<ScriptBlock*> m_malformedFor;  // for headers that get no trees
 };
 
 }  // namespace SVM

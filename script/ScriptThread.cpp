@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "host/core/Log.h"
+#include "host/ui/Input.h"
 #include "script/FunctionTable.h"
 #include "script/SVMObjectAccessor.h"
 
@@ -21,7 +22,9 @@ std::string headOfPath(const std::string& name) {
 
 bool ScriptThreadCall::isStaticVar(const std::string& name) const {
     ScriptFile* file = getFile();
-    return file && file->staticVars.hasVariableNamed(headOfPath(name));
+    if (!file || file->staticVars.Count() == 0) return false;
+    return name.find('.') == std::string::npos ? file->staticVars.hasVariableNamed(name)
+                                               : file->staticVars.hasVariableNamed(headOfPath(name));
 }
 
 ValuePtr ScriptThreadCall::getVariableInternal(const std::string& name) {
@@ -30,8 +33,10 @@ ValuePtr ScriptThreadCall::getVariableInternal(const std::string& name) {
 }
 
 void ScriptThreadCall::setVariableInternal(const std::string& name, const ValuePtr& value) {
-    if (isStaticVar(name)) getFile()->staticVars.setVariableInternal(name, value);
-    else vars.setVariableInternal(name, value);
+    if (isStaticVar(name))
+        getFile()->staticVars.setVariableInternal(name, value);
+    else
+        vars.setVariableInternal(name, value);
 }
 
 // ---- thread ----
@@ -45,7 +50,8 @@ ScriptThreadCall* ScriptThread::addFunctionCall(ScriptFunction* function, const 
     stack.push_back(std::move(frame));
     if (function && function->args && values) {
         const auto& args = *function->args;
-        for (size_t i = 0; i < args.size() && i < values->size(); ++i) f->setVariableInternal(args[i].name, (*values)[i]);
+        for (size_t i = 0; i < args.size() && i < values->size(); ++i)
+            f->setVariableInternal(args[i].name, (*values)[i]);
     }
     return f;
 }
@@ -68,7 +74,10 @@ bool ScriptThread::isWaiting() const {
 }
 
 void ScriptThread::updateThread(float dt) {
-    if (waitingForKeyDown != 0) return;  // released by the input side
+    if (waitingForKeyDown != 0) {
+        if (!host::Input::getKeyDown(static_cast<host::KeyCode>(waitingForKeyDown))) return;
+        waitingForKeyDown = 0;
+    }
     if (waitingFor == EventForThreadToWait::WaitForGameReady) waitingFor = EventForThreadToWait::None;
     if (curDelayFrames >= 1) {
         --curDelayFrames;
@@ -76,8 +85,10 @@ void ScriptThread::updateThread(float dt) {
     }
     if (curDelaySeconds > 0) {
         curDelaySeconds -= dt;
-        if (curDelaySeconds <= 0) curDelaySeconds = 0;
-        else return;
+        if (curDelaySeconds <= 0)
+            curDelaySeconds = 0;
+        else
+            return;
     }
     int counter = 0;
     while (!stack.empty()) {
@@ -112,7 +123,8 @@ void ScriptThread::finishCurrentCall(const ValuePtr& value) {
         ScriptThreadCall& c = *stack.back();
         if (value && t->returnTarget && !t->m_finishesCaller) {
             if (t->returnTarget->type != ValueType::Variable) {
-                host::Log::warning("Return target should be of type Variable! You can only set Variable to given value!");
+                host::Log::warning(
+                    "Return target should be of type Variable! You can only set Variable to given value!");
                 c.setVariableInternal("", value);
             } else {
                 c.setVariableInternal(t->returnTarget->valueString, value);
@@ -140,8 +152,10 @@ ValuePtr ScriptThread::evaluate(const ScriptAST* ast) {
 }
 
 void ScriptThread::jumpAfter(ScriptThreadCall& f, const ScriptBlock* target) {
-    if (target) f.curBlock = target->indexInFunction + 1;
-    else f.curBlock = static_cast<int>(f.function->blocks.size());  // unlinked: the frame ends
+    if (target)
+        f.curBlock = target->indexInFunction + 1;
+    else
+        f.curBlock = static_cast<int>(f.function->blocks.size());  // unlinked: the frame ends
 }
 
 void ScriptThread::executeBlock(ScriptThreadCall& f) {
@@ -173,8 +187,10 @@ void ScriptThread::executeBlock(ScriptThreadCall& f) {
         case BlockType::Operand_If:
         case BlockType::Operand_ElseIf:
         case BlockType::Operand_While:
-            if (isFalse(evaluate(b.ast.get()))) jumpAfter(f, b.jumpIfFalse);
-            else ++f.curBlock;
+            if (isFalse(evaluate(b.ast.get())))
+                jumpAfter(f, b.jumpIfFalse);
+            else
+                ++f.curBlock;
             return;
         case BlockType::Operand_For:
             evaluate(b.ast_for_startOperand.get());
@@ -201,18 +217,25 @@ void ScriptThread::executeBlock(ScriptThreadCall& f) {
         }
         case BlockType::Operand_Goto:
         case BlockType::Continue:
-            if (b.alwaysJumpTowards) f.curBlock = b.alwaysJumpTowards->indexInFunction;
-            else ++f.curBlock;
+            if (b.alwaysJumpTowards)
+                f.curBlock = b.alwaysJumpTowards->indexInFunction;
+            else
+                ++f.curBlock;
             return;
         case BlockType::Break:
-            if (b.alwaysJumpTowards) f.curBlock = b.alwaysJumpTowards->indexInFunction + 1;
-            else ++f.curBlock;
+            if (b.alwaysJumpTowards)
+                f.curBlock = b.alwaysJumpTowards->indexInFunction + 1;
+            else
+                ++f.curBlock;
             return;
-        default: ++f.curBlock; return;
+        default:
+            ++f.curBlock;
+            return;
     }
 }
 
-ValuePtr ScriptThread::runFunctionCall(const std::string& name, const ValueList* vals, SVMFunctionCallType& callType) {
+ValuePtr ScriptThread::runFunctionCall(const std::string& name, const ValueList* vals,
+                                       SVMFunctionCallType& callType) {
     callType = SVMFunctionCallType::Failed;
     ScriptThreadCall* top = getTopCall();
     if (top && top->function && top->getFile()) {
@@ -270,7 +293,8 @@ TestResult ScriptThread::assertVariableValue(const std::string& name, const std:
         host::Log::info("AssertVariableValue: - " + name + " is OK (its " + expected + ")");
         return TestResult::Ok;
     }
-    host::Log::error("AssertVariableValue: - ERROR - var " + name + " should be " + expected + ", it is " + actual);
+    host::Log::error("AssertVariableValue: - ERROR - var " + name + " should be " + expected + ", it is " +
+                     actual);
     return TestResult::Error;
 }
 

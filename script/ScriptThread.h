@@ -7,30 +7,39 @@
 #include <string>
 #include <vector>
 
+#include "host/core/Object.h"
 #include "script/ASTInput.h"
 #include "script/ASTVariableList.h"
 #include "script/ScriptFile.h"
 
 namespace SVM {
 
+class SVMObject;
+
 enum class EventForThreadToWait {
-    None = 0, WaitForGameReady = 1, WaitForCinematicSkip = 2, WaitForAimDone = 3, WaitForMoveDone = 4,
-    WaitForBehaviourDone = 5, WaitForMessageBoxClose = 6, WaitForRotationDone = 7
+    None = 0,
+    WaitForGameReady = 1,
+    WaitForCinematicSkip = 2,
+    WaitForAimDone = 3,
+    WaitForMoveDone = 4,
+    WaitForBehaviourDone = 5,
+    WaitForMessageBoxClose = 6,
+    WaitForRotationDone = 7
 };
 
 enum class TestResult { Ok = 0, Error = 1 };
 
 class ScriptThreadCall {
 public:
-    ScriptFunction* function = nullptr;     // borrowed; none for a bare evaluation frame
-    int curBlock = 0;                       // next block to execute
-    ASTVariableList vars;                   // locals: parameters, "self", assigned names
-    ValuePtr returnTarget;                  // a Variable naming the caller's receiver; none: discarded
+    ScriptFunction* function = nullptr;  // borrowed; none for a bare evaluation frame
+    int curBlock = 0;                    // next block to execute
+    ASTVariableList vars;                // locals: parameters, "self", assigned names
+    ValuePtr returnTarget;               // a Variable naming the caller's receiver; none: discarded
 
     ScriptFile* getFile() const { return function ? function->ownerFile : nullptr; }
     std::string getFuncName() const { return function ? function->name : ""; }
     std::string getFileName() const { return function ? function->getFileName() : ""; }
-    bool isStaticVar(const std::string& name) const;      // the scope rule: statics of the file first
+    bool isStaticVar(const std::string& name) const;  // the scope rule: statics of the file first
     ValuePtr getVariableInternal(const std::string& name);
     void setVariableInternal(const std::string& name, const ValuePtr& value);
 
@@ -38,19 +47,21 @@ private:
     friend class ScriptThread;
     std::shared_ptr<ScriptFile> m_fileHold;  // keeps the function's file alive while the frame runs
     uint64_t m_id = 0;
-    bool m_finishesCaller = false;           // pushed by "return f()": its return also returns the caller
+    bool m_finishesCaller = false;  // pushed by "return f()": its return also returns the caller
 };
 
 class ScriptThread : public ASTInput {
 public:
     static constexpr int MAX_BLOCKS_PER_STEP = 101;
-    static constexpr size_t MAX_CALL_DEPTH = 512;   // deeper recursion ends the thread with an error
+    static constexpr size_t MAX_CALL_DEPTH = 512;  // deeper recursion ends the thread with an error
 
     int curDelayFrames = 0;
-    float curDelaySeconds = 0;                      // [Units: s]
-    int waitingForKeyDown = 0;                      // key code; 0: no key wait
+    float curDelaySeconds = 0;  // [Units: s]
+    int waitingForKeyDown = 0;  // key code; 0: no key wait
     EventForThreadToWait waitingFor = EventForThreadToWait::None;
-    const void* waitingForSource = nullptr;         // the script object the event must come from
+    const void* waitingForSource = nullptr;  // the script object the event must come from
+    host::Ref<SVMObject> owner;              // the object it was started on, if any
+    bool hasOwner = false;                   // then the thread ends with its object
 
     ScriptThread() = default;
     ScriptThread(const ScriptThread&) = delete;
@@ -59,25 +70,29 @@ public:
     ScriptThreadCall* addFunctionCall(ScriptFunction* function, const ValueList* values);
     void setSelf(const ValuePtr& self);
     ScriptThreadCall* getTopCall() const { return stack.empty() ? nullptr : stack.back().get(); }
-    ScriptThreadCall* getPrevCall() const { return stack.size() < 2 ? nullptr : stack[stack.size() - 2].get(); }
+    ScriptThreadCall* getPrevCall() const {
+        return stack.size() < 2 ? nullptr : stack[stack.size() - 2].get();
+    }
     void setArgument(int index, const ValuePtr& value);
-    void updateThread(float dt);                    // one step
+    void updateThread(float dt);  // one step
     void finishCurrentCall(const ValuePtr& value);
     void processScriptEvent(EventForThreadToWait kind, const void* source);
     bool isFinished() const { return stack.empty(); }
+    void end() { stack.clear(); }  // no more blocks run
     bool isWaiting() const;
 
     TestResult assertVariableValue(const std::string& name, const std::string& expected);
     TestResult assertVariableValue(const std::string& name, float expected);
 
     // ASTInput
-    ValuePtr runFunctionCall(const std::string& name, const ValueList* vals, SVMFunctionCallType& callType) override;
+    ValuePtr runFunctionCall(const std::string& name, const ValueList* vals,
+                             SVMFunctionCallType& callType) override;
     void setVariable(const std::string& name, const ValuePtr& value) override;
     ValuePtr getVariable(const std::string& name) override;
     ValuePtr resolveVariable(const ValuePtr& v) override;
     void setDelayedReturnTarget(const ValuePtr& v) override;
 
-    std::vector<std::unique_ptr<ScriptThreadCall>> stack;   // the last is the innermost frame
+    std::vector<std::unique_ptr<ScriptThreadCall>> stack;  // the last is the innermost frame
 
 private:
     void executeBlock(ScriptThreadCall& f);
@@ -85,7 +100,7 @@ private:
     void jumpAfter(ScriptThreadCall& f, const ScriptBlock* target);
 
     uint64_t m_nextFrameId = 1;
-    bool m_abort = false;                           // set inside a block; the stack is cleared after it
+    bool m_abort = false;  // set inside a block; the stack is cleared after it
 };
 
 // The plain context: one frame without function, so calls go to the built-ins and names are its locals.

@@ -7,8 +7,8 @@
 #include "host/core/Log.h"
 #include "host/core/Text.h"
 #include "script/ASTInput.h"
-#include "script/SVMObjectAccessor.h"
 #include "script/SVMObject.h"
+#include "script/SVMObjectAccessor.h"
 #include "script/ScriptBinaryStream.h"
 #include "script/ScriptThread.h"
 
@@ -16,11 +16,13 @@ namespace SVM {
 
 namespace {
 
-constexpr double FALSE_BELOW = 0.0001;     // a number this close to 0 is false
-constexpr double EQUAL_BELOW = 0.001;      // == on numbers
-constexpr int MAX_VARIABLE_HOPS = 64;      // a static may name a static that names it back
+constexpr double FALSE_BELOW = 0.0001;  // a number this close to 0 is false
+constexpr double EQUAL_BELOW = 0.001;   // == on numbers
+constexpr int MAX_VARIABLE_HOPS = 64;   // a static may name a static that names it back
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 float toFloatSaturated(double d) {
     if (std::isnan(d)) return std::numeric_limits<float>::quiet_NaN();
@@ -33,14 +35,22 @@ float toFloatSaturated(double d) {
 
 const char* valueTypeName(ValueType t) {
     switch (t) {
-        case ValueType::Null: return "Null";
-        case ValueType::Float: return "Float";
-        case ValueType::String: return "String";
-        case ValueType::Variable: return "Variable";
-        case ValueType::SVMObject: return "SVMObject";
-        case ValueType::Vector3: return "Vector3";
-        case ValueType::ScriptThread: return "ScriptThread";
-        case ValueType::BinaryStream: return "BinaryStream";
+        case ValueType::Null:
+            return "Null";
+        case ValueType::Float:
+            return "Float";
+        case ValueType::String:
+            return "String";
+        case ValueType::Variable:
+            return "Variable";
+        case ValueType::SVMObject:
+            return "SVMObject";
+        case ValueType::Vector3:
+            return "Vector3";
+        case ValueType::ScriptThread:
+            return "ScriptThread";
+        case ValueType::BinaryStream:
+            return "BinaryStream";
     }
     return "Unknown";
 }
@@ -52,8 +62,9 @@ std::optional<float> readNumberText(std::string_view s) {
     size_t i = 0;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) clean.push_back(s[i++]);
     std::string_view rest = s.substr(i);
-    if (rest == "Infinity") return clean == "-" ? -std::numeric_limits<float>::infinity()
-                                                : std::numeric_limits<float>::infinity();
+    if (rest == "Infinity")
+        return clean == "-" ? -std::numeric_limits<float>::infinity()
+                            : std::numeric_limits<float>::infinity();
     if (rest == "NaN" && clean.empty()) return std::numeric_limits<float>::quiet_NaN();
     if (!clean.empty() && clean[0] == '+') clean.clear();
     bool digits = false;
@@ -103,11 +114,15 @@ std::optional<float> readNumberText(std::string_view s) {
     return toFloatSaturated(d);
 }
 
-std::string formatNumber(float v) { return host::text::formatFloat(v); }
+std::string formatNumber(float v) {
+    return host::text::formatFloat(v);
+}
 
 // ---- constructors ----
 
-ValuePtr ScriptValue::makeNull() { return std::make_shared<ScriptValue>(); }
+ValuePtr ScriptValue::makeNull() {
+    return std::make_shared<ScriptValue>();
+}
 
 ValuePtr ScriptValue::makeFloat(float v) {
     auto p = std::make_shared<ScriptValue>();
@@ -116,9 +131,13 @@ ValuePtr ScriptValue::makeFloat(float v) {
     return p;
 }
 
-ValuePtr ScriptValue::makeBool(bool v) { return makeFloat(v ? 1.0f : 0.0f); }
+ValuePtr ScriptValue::makeBool(bool v) {
+    return makeFloat(v ? 1.0f : 0.0f);
+}
 
-ValuePtr ScriptValue::makeString(std::string s) { return makeKind(ValueType::String, std::move(s)); }
+ValuePtr ScriptValue::makeString(std::string s) {
+    return makeKind(ValueType::String, std::move(s));
+}
 
 ValuePtr ScriptValue::makeKind(ValueType t, std::string s) {
     auto p = std::make_shared<ScriptValue>();
@@ -201,11 +220,6 @@ SVMObject* ScriptValue::getSVMObject() const {
     return h ? h->getSVMObject() : nullptr;
 }
 
-host::Object* ScriptValue::getMaterial() const {
-    SVMObjectAccessor* h = getAccessor();
-    return h ? h->getMaterial() : nullptr;
-}
-
 std::string ScriptValue::getFullFunctionName(const ScriptThread* caller) const {
     std::string text = getStringValue();
     if (text.empty() || text.find("::") != std::string::npos) return text;
@@ -220,12 +234,17 @@ std::string ScriptValue::getFullFunctionName(const ScriptThread* caller) const {
 
 std::string ScriptValue::getStringValue() const {
     switch (type) {
-        case ValueType::Float: return formatNumber(valueFloat);
-        case ValueType::String: return valueString;
+        case ValueType::Float:
+            return formatNumber(valueFloat);
+        case ValueType::String:
+            return valueString;
         case ValueType::SVMObject:
-            return "[Object=" + (valueGo ? valueGo->getStringShortName() : std::string("GenericSVMObject")) + "]";
-        case ValueType::Vector3: return host::text::formatVector(vec3);
-        default: return "";
+            return "[Object=" + (valueGo ? valueGo->getStringShortName() : std::string("GenericSVMObject")) +
+                   "]";
+        case ValueType::Vector3:
+            return host::text::formatVector(vec3);
+        default:
+            return "";
     }
 }
 
@@ -234,15 +253,18 @@ float ScriptValue::getFloatValue() const {
     ValuePtr hold;  // keeps each looked-up value alive while it is read
     for (int hop = 0; hop <= MAX_VARIABLE_HOPS; ++hop) {
         switch (v->type) {
-            case ValueType::Float: return v->valueFloat;
-            case ValueType::String: return readNumberText(v->valueString).value_or(0.0f);
+            case ValueType::Float:
+                return v->valueFloat;
+            case ValueType::String:
+                return readNumberText(v->valueString).value_or(0.0f);
             case ValueType::Variable:
                 if (!v->src) return 0;
                 hold = v->src->getVariable(v->valueString);
                 if (!hold) return 0;
                 v = hold.get();
                 break;
-            default: return 0;
+            default:
+                return 0;
         }
     }
     host::Log::warning("ScriptValue::getFloatValue: variable " + valueString + " names itself, read as 0");
@@ -259,10 +281,14 @@ int ScriptValue::getIntValue() const {
 
 bool ScriptValue::isFalse() const {
     switch (type) {
-        case ValueType::Float: return std::fabs(static_cast<double>(valueFloat)) < FALSE_BELOW;
-        case ValueType::String: return valueString.empty();
-        case ValueType::SVMObject: return !valueGo;
-        default: return true;
+        case ValueType::Float:
+            return std::fabs(static_cast<double>(valueFloat)) < FALSE_BELOW;
+        case ValueType::String:
+            return valueString.empty();
+        case ValueType::SVMObject:
+            return !valueGo;
+        default:
+            return true;
     }
 }
 
@@ -280,16 +306,24 @@ host::Color ScriptValue::getColor() const {
     return {1, 1, 1, 1};
 }
 
-std::string ScriptValue::getVariableName() const { return type == ValueType::Variable ? valueString : ""; }
+std::string ScriptValue::getVariableName() const {
+    return type == ValueType::Variable ? valueString : "";
+}
 
-bool ScriptValue::isArray() const { return type == ValueType::SVMObject && valueGo && valueGo->isArray(); }
+bool ScriptValue::isArray() const {
+    return type == ValueType::SVMObject && valueGo && valueGo->isArray();
+}
 
 bool ScriptValue::isNonNumericalString() const {
     return type == ValueType::String && !readNumberText(valueString).has_value();
 }
 
-int ScriptValue::getStreamSize() const { return binaryStream ? binaryStream->getSize() : 0; }
-int ScriptValue::getStreamPosition() const { return binaryStream ? binaryStream->getPosition() : 0; }
+int ScriptValue::getStreamSize() const {
+    return binaryStream ? binaryStream->getSize() : 0;
+}
+int ScriptValue::getStreamPosition() const {
+    return binaryStream ? binaryStream->getPosition() : 0;
+}
 
 int ScriptValue::getArraySize() const {
     return type == ValueType::SVMObject && valueGo ? valueGo->getArraySize() : 0;

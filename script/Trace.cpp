@@ -14,7 +14,11 @@ void trace(std::string_view line) {
     std::fputc('\n', stdout);
 }
 
-void setTraceEnabled(bool on) { g_trace = on; }
-bool traceEnabled() { return g_trace; }
+void setTraceEnabled(bool on) {
+    g_trace = on;
+}
+bool traceEnabled() {
+    return g_trace;
+}
 
 }  // namespace SVM

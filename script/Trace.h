@@ -5,8 +5,8 @@
 
 namespace SVM {
 
-void trace(std::string_view line);       // one line to standard output, when tracing is on
-void setTraceEnabled(bool on);           // on by default; benchmarks turn it off
+void trace(std::string_view line);  // one line to standard output, when tracing is on
+void setTraceEnabled(bool on);      // on by default; benchmarks turn it off
 bool traceEnabled();
 
 }  // namespace SVM

@@ -13,8 +13,8 @@ namespace scripttest {
 
 class TestBuiltins final : public SVM::FunctionTable {
 public:
-    TestBuiltins() { SVM::setFunctionTable(this); }
-    ~TestBuiltins() override { SVM::setFunctionTable(nullptr); }
+    TestBuiltins() : m_previous(SVM::functionTable()) { SVM::setFunctionTable(this); }
+    ~TestBuiltins() override { SVM::setFunctionTable(m_previous); }
 
     int calls = 0;
 
@@ -31,7 +31,8 @@ public:
         if (name == "breakpoint") return nullptr;
         if (name == "printf") {
             if (args)
-                for (const auto& v : *args) host::Log::info("[SVM]: " + (v ? v->getStringValue() : std::string()));
+                for (const auto& v : *args)
+                    host::Log::info("[SVM]: " + (v ? v->getStringValue() : std::string()));
             return nullptr;
         }
         if (name == "makeArray") return SVM::ScriptValue::makeArray(args ? *args : SVM::ValueList{});
@@ -44,6 +45,9 @@ public:
         found = false;
         return nullptr;
     }
+
+private:
+    SVM::FunctionTable* m_previous;
 };
 
 }  // namespace scripttest

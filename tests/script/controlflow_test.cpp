@@ -27,35 +27,47 @@ const std::string G12 = "static_var g_a = 1234;\nstatic_var g_b = 5678;\n";
 
 std::vector<FlowCase> flowCases() {
     return {
-        {"for with continue", G + "void MyTest(){\nfor(g_a = 0; g_a < 5; g_a += 1){\ng_b += 4;\ncontinue;\n"
-                                  "g_b += 40;\n}\ng_b += 400;\n}\n",
+        {"for with continue",
+         G + "void MyTest(){\nfor(g_a = 0; g_a < 5; g_a += 1){\ng_b += 4;\ncontinue;\n"
+             "g_b += 40;\n}\ng_b += 400;\n}\n",
          {{"g_a", 5}, {"g_b", 420}}},
         {"for with continue between loops",
-         G + "void MyTest(){\nfor(g_a = 0; g_a < 5; g_a += 1){\ng_b += 4;\nwhile(0){\ng_b += 1000;\n}\ncontinue;\n"
+         G + "void MyTest(){\nfor(g_a = 0; g_a < 5; g_a += 1){\ng_b += 4;\nwhile(0){\ng_b += "
+             "1000;\n}\ncontinue;\n"
              "while(1){\ng_b += 40;\n}\n}\ng_b += 400;\n}\n",
          {{"g_a", 5}, {"g_b", 420}}},
-        {"for with break", G + "void MyTest(){\nfor(g_a = 0; g_a < 5; g_a += 1){\ng_b += 4;\nbreak;\n"
-                               "g_b += 40;\n}\ng_b += 400;\n}\n",
+        {"for with break",
+         G + "void MyTest(){\nfor(g_a = 0; g_a < 5; g_a += 1){\ng_b += 4;\nbreak;\n"
+             "g_b += 40;\n}\ng_b += 400;\n}\n",
          {{"g_a", 0}, {"g_b", 404}}},
-        {"goto inside a loop", G12 + "void MyTest(){\nwhile(1){\ngoto skipper;\ng_b += 1;\ng_b += 2;\nskipper:\n"
-                                     "g_a += 1;\nbreak;\n}\n}\n",
+        {"goto inside a loop",
+         G12 + "void MyTest(){\nwhile(1){\ngoto skipper;\ng_b += 1;\ng_b += 2;\nskipper:\n"
+               "g_a += 1;\nbreak;\n}\n}\n",
          {{"g_a", 1235}, {"g_b", 5678}}},
-        {"goto out of a loop", G12 + "void MyTest(){\nwhile(1){\ngoto outside;\ng_a += 1;\n}\noutside:\n}\n",
+        {"goto out of a loop",
+         G12 + "void MyTest(){\nwhile(1){\ngoto outside;\ng_a += 1;\n}\noutside:\n}\n",
          {{"g_a", 1234}, {"g_b", 5678}}},
-        {"break first", G12 + "void MyTest(){\nwhile(1){\nbreak;\ng_a += 1;\n}\n}\n", {{"g_a", 1234}, {"g_b", 5678}}},
-        {"break inside an if", G + "void MyTest(){\nwhile(1){\ng_b += 1;\nif(g_a == 5){\nbreak;\nwhile(1){\n}\n"
-                                   "g_b += 1000;\n}\ng_b += 10;\ng_a += 1;\n}\n}\n",
+        {"break first",
+         G12 + "void MyTest(){\nwhile(1){\nbreak;\ng_a += 1;\n}\n}\n",
+         {{"g_a", 1234}, {"g_b", 5678}}},
+        {"break inside an if",
+         G + "void MyTest(){\nwhile(1){\ng_b += 1;\nif(g_a == 5){\nbreak;\nwhile(1){\n}\n"
+             "g_b += 1000;\n}\ng_b += 10;\ng_a += 1;\n}\n}\n",
          {{"g_b", 56}}},
         {"for by a static step with break",
          G + "static_var g_step = 1;\nvoid MyTest(){\nfor(g_a = 0; g_a < 5; g_a += g_step){\ng_b += 2;\n"
              "if(g_a == 3){\nbreak;\n}\n}\n}\n",
          {{"g_a", 3}, {"g_b", 8}}},
         {"for by a static step",
-         G + "static_var g_step = 1;\nvoid MyTest(){\nfor(g_a = 0; g_a < 5; g_a += g_step){\ng_b += 2;\n}\n}\n",
+         G + "static_var g_step = 1;\nvoid MyTest(){\nfor(g_a = 0; g_a < 5; g_a += g_step){\ng_b += "
+             "2;\n}\n}\n",
          {{"g_a", 5}, {"g_b", 10}}},
-        {"while with &&", G + "void MyTest(){\nwhile(g_a < 16 && g_b != 2){\ng_a += 2;\ng_b += 1;\n}\n}\n",
+        {"while with &&",
+         G + "void MyTest(){\nwhile(g_a < 16 && g_b != 2){\ng_a += 2;\ng_b += 1;\n}\n}\n",
          {{"g_a", 4}, {"g_b", 2}}},
-        {"while", G + "void MyTest(){\nwhile(g_a < 8){\ng_a += 2;\ng_b += 1;\n}\n}\n", {{"g_a", 8}, {"g_b", 4}}},
+        {"while",
+         G + "void MyTest(){\nwhile(g_a < 8){\ng_a += 2;\ng_b += 1;\n}\n}\n",
+         {{"g_a", 8}, {"g_b", 4}}},
         {"|| and && conditions",
          G + "static_var g_c = 0;\nstatic_var g_d = 0;\nvoid MyTest(){\nx = 5;\ny = 15;\n"
              "if(x < 1 || y > 225){\ng_a = 1;\n}\nelse{\ng_a = 666655;\n}\n"
@@ -65,49 +77,64 @@ std::vector<FlowCase> flowCases() {
          {{"g_a", 666655}, {"g_b", 222255}, {"g_c", 6666}, {"g_d", 2222}}},
         {"if chains",
          "static_var g_a = 1;\nstatic_var g_b = 2;\nvoid MyTest(){\n"
-         "if(0){\ng_a = 10;\n}\nelse if(0){\ng_a = 20;\n}\nelse if(0){\ng_a = 30;\n}\nelse if(0){\ng_a = 40;\n}\n"
+         "if(0){\ng_a = 10;\n}\nelse if(0){\ng_a = 20;\n}\nelse if(0){\ng_a = 30;\n}\nelse if(0){\ng_a = "
+         "40;\n}\n"
          "else if(1){\ng_a += 1004;\nif(0){\ng_a = 50;\n}\nelse if(0){\ng_a = 60;\n}\nelse{\ng_a += 20000;\n"
          "breakpoint();\n}\n}\nelse if(1){\ng_a = 70;\n}\n"
          "if(0){\ng_b = 1;\n}\nelse if(1){\ng_b += 9990;\n}\nelse if(1){\ng_b = 80;\n}\nelse{\ng_b = 3;\n}\n"
          "if(0){\ng_b = 90;\n}\nelse if(1){\ng_b += 20000;\n}\n}\n",
          {{"g_a", 21005}, {"g_b", 29992}}},
-        {"chain of zeros", "static_var g_a = 1;\nvoid MyTest(){\nif(0){\ng_a = 2;\n}\nelse if(0){\ng_a = 3;\n}\n"
-                           "else if(0){\ng_a = 4;\n}\n}\n",
+        {"chain of zeros",
+         "static_var g_a = 1;\nvoid MyTest(){\nif(0){\ng_a = 2;\n}\nelse if(0){\ng_a = 3;\n}\n"
+         "else if(0){\ng_a = 4;\n}\n}\n",
          {{"g_a", 1}}},
-        {"if and else", G + "static_var g_c = 0;\nvoid MyTest(){\nif(0){\ng_a = 1;\n}\nelse{\ng_a = 5;\n}\n"
-                            "if(1){\ng_b = 3;\n}\nelse{\ng_b = 4;\n}\n"
-                            "if(0){\n}\nelse{\nif(1){\ng_c = 7;\n}\nelse{\ng_c = 8;\n}\n}\n}\n",
+        {"if and else",
+         G + "static_var g_c = 0;\nvoid MyTest(){\nif(0){\ng_a = 1;\n}\nelse{\ng_a = 5;\n}\n"
+             "if(1){\ng_b = 3;\n}\nelse{\ng_b = 4;\n}\n"
+             "if(0){\n}\nelse{\nif(1){\ng_c = 7;\n}\nelse{\ng_c = 8;\n}\n}\n}\n",
          {{"g_a", 5}, {"g_b", 3}, {"g_c", 7}}},
-        {"loop calling a function", G + "void AddToVar(){\ng_b += 1;\n}\nvoid MyTest(){\n"
-                                        "for(g_a = 5; g_a < 10; g_a += 1){\nAddToVar();\n}\n}\n",
+        {"loop calling a function",
+         G + "void AddToVar(){\ng_b += 1;\n}\nvoid MyTest(){\n"
+             "for(g_a = 5; g_a < 10; g_a += 1){\nAddToVar();\n}\n}\n",
          {{"g_b", 5}}},
-        {"loop calling with a parameter", G + "void AddToVar(var a){\ng_b += a;\n}\nvoid MyTest(){\n"
-                                              "for(g_a = 0; g_a < 10; g_a += 1){\nAddToVar(g_a);\n}\n}\n",
+        {"loop calling with a parameter",
+         G + "void AddToVar(var a){\ng_b += a;\n}\nvoid MyTest(){\n"
+             "for(g_a = 0; g_a < 10; g_a += 1){\nAddToVar(g_a);\n}\n}\n",
          {{"g_b", 45}}},
-        {"loop calling with two parameters", G + "void AddToVar(var x, var a){\ng_b += x + a;\n}\nvoid MyTest(){\n"
-                                                 "for(g_a = 0; g_a < 10; g_a += 1){\nAddToVar(1, g_a);\n}\n}\n",
+        {"loop calling with two parameters",
+         G + "void AddToVar(var x, var a){\ng_b += x + a;\n}\nvoid MyTest(){\n"
+             "for(g_a = 0; g_a < 10; g_a += 1){\nAddToVar(1, g_a);\n}\n}\n",
          {{"g_b", 55}}},
-        {"loop calling from 345", "static_var g_a = 0;\nstatic_var g_b = 345;\nvoid AddToVar(var x, var a){\n"
-                                  "g_b += x + a;\n}\nvoid MyTest(){\nfor(g_a = 0; g_a < 10; g_a += 1){\n"
-                                  "AddToVar(1, g_a);\n}\n}\n",
+        {"loop calling from 345",
+         "static_var g_a = 0;\nstatic_var g_b = 345;\nvoid AddToVar(var x, var a){\n"
+         "g_b += x + a;\n}\nvoid MyTest(){\nfor(g_a = 0; g_a < 10; g_a += 1){\n"
+         "AddToVar(1, g_a);\n}\n}\n",
          {{"g_b", 400}}},
-        {"loop doing nothing", G + "void MyTest(){\nfor(g_a = 0; g_a < 10; g_a += 1){\nprintf(\"Do nothing\");\n}\n}\n",
+        {"loop doing nothing",
+         G + "void MyTest(){\nfor(g_a = 0; g_a < 10; g_a += 1){\nprintf(\"Do nothing\");\n}\n}\n",
          {{"g_b", 0}}},
-        {"parameters", G + "void AddToA(var a){\ng_a += a;\n}\nvoid AddToB(var b){\ng_b += b;\n}\nvoid MyTest(){\n"
-                           "AddToA(20);\nAddToB(10);\nAddToA(6);\nAddToB(5);\nAddToA(300);\nAddToB(400);\n}\n",
+        {"parameters",
+         G + "void AddToA(var a){\ng_a += a;\n}\nvoid AddToB(var b){\ng_b += b;\n}\nvoid MyTest(){\n"
+             "AddToA(20);\nAddToB(10);\nAddToA(6);\nAddToB(5);\nAddToA(300);\nAddToB(400);\n}\n",
          {{"g_a", 326}, {"g_b", 415}}},
         {"greatest common divisor",
-         "static_var g_a;\nstatic_var g_b;\nvoid GetGCD(var a, var b){\nwhile(a != b)\n{\nif(a > b)\n{\na -= b;\n}\n"
-         "else\n{\nb -= a;\n}\n}\nreturn a;\n}\nvoid MyTest(){\ng_a = GetGCD(81,153);\ng_b = GetGCD(534,21);\n}\n",
+         "static_var g_a;\nstatic_var g_b;\nvoid GetGCD(var a, var b){\nwhile(a != b)\n{\nif(a > b)\n{\na -= "
+         "b;\n}\n"
+         "else\n{\nb -= a;\n}\n}\nreturn a;\n}\nvoid MyTest(){\ng_a = GetGCD(81,153);\ng_b = "
+         "GetGCD(534,21);\n}\n",
          {{"g_a", 9}, {"g_b", 3}}},
-        {"factorial", G + "void GetFactorial(var a){\nif( a <= 1){\nreturn 1;\n}\nelse{\nx = GetFactorial(a-1);\n"
-                          "return a*x;\n}\n}\nvoid MyTest(){\ng_a = GetFactorial(7);\n}\n",
+        {"factorial",
+         G + "void GetFactorial(var a){\nif( a <= 1){\nreturn 1;\n}\nelse{\nx = GetFactorial(a-1);\n"
+             "return a*x;\n}\n}\nvoid MyTest(){\ng_a = GetFactorial(7);\n}\n",
          {{"g_a", 5040}}},
-        {"sums", G + "static_var g_c = 0;\nvoid GetSum(var a, var b){\nreturn a+b;\n}\nvoid GetDif(var a, var b){\n"
-                     "return a-b;\n}\nvoid MyTest(){\ng_a = GetSum(97,3);\ng_b = GetDif(1488,12);\ng_c = GetSum(1488,12);\n}\n",
+        {"sums",
+         G + "static_var g_c = 0;\nvoid GetSum(var a, var b){\nreturn a+b;\n}\nvoid GetDif(var a, var b){\n"
+             "return a-b;\n}\nvoid MyTest(){\ng_a = GetSum(97,3);\ng_b = GetDif(1488,12);\ng_c = "
+             "GetSum(1488,12);\n}\n",
          {{"g_a", 100}, {"g_b", 1476}, {"g_c", 1500}}},
-        {"returns without parameters", G + "void Five(){\nreturn 5;\n}\nvoid Four(){\nreturn 2+2;\n}\nvoid MyTest(){\n"
-                                           "g_a = Five();\ng_b = Four();\n}\n",
+        {"returns without parameters",
+         G + "void Five(){\nreturn 5;\n}\nvoid Four(){\nreturn 2+2;\n}\nvoid MyTest(){\n"
+             "g_a = Five();\ng_b = Four();\n}\n",
          {{"g_a", 5}, {"g_b", 4}}},
     };
 }
@@ -142,14 +169,16 @@ TEST_F(ControlFlow, SelfCheckScripts) {
         auto file = run(c.script);
         ASSERT_NE(file, nullptr) << c.name;
         EXPECT_TRUE(thread->isFinished()) << c.name;
-        for (const Expect& e : c.statics) EXPECT_TRUE(file->assertStaticVariable(e.name, e.value)) << c.name << " " << e.name;
+        for (const Expect& e : c.statics)
+            EXPECT_TRUE(file->assertStaticVariable(e.name, e.value)) << c.name << " " << e.name;
     }
     EXPECT_EQ(log.count(host::LogLevel::Error), 0u);
 }
 
 TEST_F(ControlFlow, CallsInsideExpressionsGiveNoValue) {
-    auto file = run(G + "static_var g_c = 0;\nstatic_var g_d = 0;\nvoid Five(){\nreturn 5;\n}\nvoid MyTest(){\n"
-                        "g_a = Five() + 1;\ng_b += Five();\nif(Five()){\ng_c = 1;\n}\ng_d = Five();\n}\n");
+    auto file = run(G +
+                    "static_var g_c = 0;\nstatic_var g_d = 0;\nvoid Five(){\nreturn 5;\n}\nvoid MyTest(){\n"
+                    "g_a = Five() + 1;\ng_b += Five();\nif(Five()){\ng_c = 1;\n}\ng_d = Five();\n}\n");
     ASSERT_NE(file, nullptr);
     EXPECT_TRUE(file->assertStaticVariable("g_a", 1.0f)) << "the call's value is lost";
     EXPECT_TRUE(file->assertStaticVariable("g_b", 0.0f));
@@ -159,8 +188,9 @@ TEST_F(ControlFlow, CallsInsideExpressionsGiveNoValue) {
 
 TEST_F(ControlFlow, ReturnOfACallReturnsOnce) {
     host::LogCapture log;
-    auto file = run(G + "void Count(){\ng_b += 1;\nreturn 5;\n}\nvoid Outer(){\nreturn Count();\ng_b += 100;\n}\n"
-                        "void MyTest(){\ng_a = Outer();\n}\n");
+    auto file = run(G +
+                    "void Count(){\ng_b += 1;\nreturn 5;\n}\nvoid Outer(){\nreturn Count();\ng_b += 100;\n}\n"
+                    "void MyTest(){\ng_a = Outer();\n}\n");
     ASSERT_NE(file, nullptr);
     EXPECT_TRUE(thread->isFinished());
     EXPECT_TRUE(file->assertStaticVariable("g_a", 5.0f)) << "the caller returns the callee's value";

@@ -20,15 +20,19 @@ namespace {
 // Writes a tree as nested text: numbers, names, 'texts', calls f(a, b) and [op l r].
 std::string shape(const ASTNode& n) {
     switch (n.type) {
-        case LexemType::Number: return SVM::formatNumber(n.floatValue);
-        case LexemType::Text: return n.stringValue;
-        case LexemType::QuotedText: return "'" + n.stringValue + "'";
+        case LexemType::Number:
+            return SVM::formatNumber(n.floatValue);
+        case LexemType::Text:
+            return n.stringValue;
+        case LexemType::QuotedText:
+            return "'" + n.stringValue + "'";
         case LexemType::FunctionCall: {
             std::string s = n.stringValue + "(";
             for (size_t i = 0; i < n.children.size(); ++i) s += (i ? ", " : "") + shape(n.children[i]);
             return s + ")";
         }
-        default: break;
+        default:
+            break;
     }
     if (n.children.size() == 2) {
         return std::string("[") + SVM::lexemTypeName(n.type) + " " + shape(n.children[0]) + " " +
@@ -147,12 +151,12 @@ TEST_F(Evaluation, SelfCheckExpressions) {
         float expected;
     };
     const Case cases[] = {
-        {"7-7 < 6", 1},  {"4 < 6", 1},         {"4 > 6", 0},         {"(4*4)*0.1 > 6", 0},
-        {"2*sin(1.57)", 2}, {"sin(3.14)", 0},  {"sin(1.57)", 1},     {"asin(sqrt(4)/2)", 1.5707964f},
-        {"3==2", 0},     {"2==2", 1},          {"(2+2)*(1+1)", 8},   {"2+2*1+1", 5},
-        {"(2+2)*2", 8},  {"2+2*2", 6},         {"3.14 + 2.86", 6},   {"22+22 == 44", 1},
-        {"5 == 0", 0},   {"44 == 44", 1},      {"993 + 7", 1000},    {"4*4 + 2*2", 20},
-        {"10 - 2 + 3", 5}, {"8 / 4 / 2", 4},   {"5 -3", 2},          {"-1", -1},
+        {"7-7 < 6", 1},     {"4 < 6", 1},     {"4 > 6", 0},       {"(4*4)*0.1 > 6", 0},
+        {"2*sin(1.57)", 2}, {"sin(3.14)", 0}, {"sin(1.57)", 1},   {"asin(sqrt(4)/2)", 1.5707964f},
+        {"3==2", 0},        {"2==2", 1},      {"(2+2)*(1+1)", 8}, {"2+2*1+1", 5},
+        {"(2+2)*2", 8},     {"2+2*2", 6},     {"3.14 + 2.86", 6}, {"22+22 == 44", 1},
+        {"5 == 0", 0},      {"44 == 44", 1},  {"993 + 7", 1000},  {"4*4 + 2*2", 20},
+        {"10 - 2 + 3", 5},  {"8 / 4 / 2", 4}, {"5 -3", 2},        {"-1", -1},
     };
     for (const Case& c : cases) {
         SVM::ASTInput_Basic ctx;
@@ -169,10 +173,17 @@ TEST_F(Evaluation, SelfCheckAssignmentsInOneContext) {
         float expected;
     };
     const Step steps[] = {
-        {"one = 1", "one", 1},          {"x = 3.14", "x", 3.14f},      {"y = x * 2", "y", 6.28f},
-        {"z = x + 86*0.01", "z", 4},    {"a = z", "a", 4},             {"a += 1", "a", 5},
-        {"a += 2*2", "a", 9},           {"a += one", "a", 10},         {"a += one*10", "a", 20},
-        {"a += 10*one", "a", 30},       {"a += 5*one+5*one", "a", 40},
+        {"one = 1", "one", 1},
+        {"x = 3.14", "x", 3.14f},
+        {"y = x * 2", "y", 6.28f},
+        {"z = x + 86*0.01", "z", 4},
+        {"a = z", "a", 4},
+        {"a += 1", "a", 5},
+        {"a += 2*2", "a", 9},
+        {"a += one", "a", 10},
+        {"a += one*10", "a", 20},
+        {"a += 10*one", "a", 30},
+        {"a += 5*one+5*one", "a", 40},
     };
     for (const Step& s : steps) {
         evaluateIn(ctx, s.text);
@@ -230,7 +241,8 @@ TEST_F(Evaluation, NonNameLeftSidesAreRefused) {
     for (const char* text : {"5 = x", "five() = 3", "\"t\" += 1"}) {
         log.clear();
         evaluateIn(ctx, text);
-        EXPECT_TRUE(log.contains(host::LogLevel::Error, "Left side of an assignment is not a name, nothing assigned"))
+        EXPECT_TRUE(
+            log.contains(host::LogLevel::Error, "Left side of an assignment is not a name, nothing assigned"))
             << text;
     }
     EXPECT_EQ(ctx.stack.back()->vars.Count(), 1);

@@ -30,7 +30,8 @@ public:
     ValuePtr get(PropertyTable table, SVMObjectAccessor& h, const std::string& name, bool& found) override {
         asked.push_back(table);
         found = true;
-        if (table == PropertyTable::Common && name == "position") return ScriptValue::makeVector(h.getPosition());
+        if (table == PropertyTable::Common && name == "position")
+            return ScriptValue::makeVector(h.getPosition());
         if (table == PropertyTable::Common && name == "name") return ScriptValue::makeString(h.getName());
         if (table == PropertyTable::Camera && name == "fov") return ScriptValue::makeFloat(fov);
         found = false;
@@ -51,10 +52,6 @@ public:
         found = false;
         return nullptr;
     }
-};
-
-struct TestAsset : host::Object {
-    explicit TestAsset(const char* n) { setName(n); }
 };
 
 struct Handles : ::testing::Test {
@@ -97,9 +94,9 @@ TEST_F(Handles, ComponentHandlesRouteToTheirTable) {
     EXPECT_EQ(eval("cam.position.y")->valueFloat, 2) << "reads split at the last dot";
     EXPECT_EQ(eval("cam.name")->getStringValue(), "Cam");
 
-    TestAsset texture("bricks");
+    auto texture = host::Texture2D::create(4, 4, "bricks");
     auto texOnly = std::make_shared<SVMObjectAccessor>();
-    texOnly->tex = &texture;
+    texOnly->tex = texture.get();
     host::LogCapture log;
     EXPECT_EQ(texOnly->getPropertyValue("width"), nullptr);
     EXPECT_EQ(texOnly->getPosition(), host::Vector3::zero());
@@ -107,12 +104,14 @@ TEST_F(Handles, ComponentHandlesRouteToTheirTable) {
     EXPECT_EQ(texOnly->getName(), "NoNameFound");
     EXPECT_TRUE(log.contains(host::LogLevel::Warning, "Has no name, can't get!"));
 
-    TestAsset material("Stone");
+    auto material = host::Material::create();
+    material->setName("Stone");
     auto matOnly = std::make_shared<SVMObjectAccessor>();
-    matOnly->mat = &material;
+    matOnly->mat = material.get();
     EXPECT_EQ(matOnly->getName(), "Stone");
     matOnly->setName("Moss");
-    EXPECT_EQ(material.name(), "Moss");
+    EXPECT_EQ(material->name(), "Moss");
+    EXPECT_EQ(matOnly->getPosition(), host::Vector3::zero()) << "a material has no transform";
 
     SVMObjectAccessor empty;
     log.clear();
@@ -156,6 +155,24 @@ TEST_F(Handles, PlacementAndHierarchy) {
     h->setTag("Loot");
     EXPECT_EQ(h->getLayer(), 5);
     EXPECT_EQ(h->getTag(), "Loot");
+
+    host::SceneObject* panel = world.createObject("Panel");
+    host::RectTransform::of(*panel);
+    host::SceneObject* plain = world.createObject("Plain");
+    auto q = SVMObjectAccessor::ofScriptObject(SVM::getSVMObject(plain));
+    EXPECT_EQ(q->getRectTransform(), nullptr);
+    q->setParent(&panel->transform());
+    EXPECT_NE(q->getRectTransform(), nullptr) << "under an interface element it gets a rectangle first";
+
+    host::Image& image = plain->addComponent<host::Image>();
+    host::Button* button = q->addButton();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->targetGraphic.get(), &image);
+    EXPECT_EQ(q->addButton(), button);
+    EXPECT_EQ(q->getImage(), &image);
+    auto r = q->addMeshRenderer();
+    EXPECT_EQ(r->mr.get(), plain->getComponent<host::MeshRenderer>());
+    EXPECT_EQ(r->getTransform(), &plain->transform());
 }
 
 TEST_F(Handles, DollarNamesFindSceneObjects) {

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <filesystem>
@@ -45,21 +44,26 @@ TEST_F(Parsing, FailuresNameTheirCause) {
         ParseResult result;
     };
     const Case cases[] = {
-        {"enum without end", "}\nenum GameStage\n{\nGS_ZERO, GS_ONE,\n", ParseResult::UnexpectedEndOfFileInEnum},
-        {"enum without brace", "enum GameStage\nGS_ZERO, GS_ONE\n}\n{\n", ParseResult::EnumHeaderMissingBrace},
+        {"enum without end", "}\nenum GameStage\n{\nGS_ZERO, GS_ONE,\n",
+         ParseResult::UnexpectedEndOfFileInEnum},
+        {"enum without brace", "enum GameStage\nGS_ZERO, GS_ONE\n}\n{\n",
+         ParseResult::EnumHeaderMissingBrace},
         {"open quote", "void MyTest(){\nx = \"abc;\n}\n", ParseResult::EndOfFileInsideQuote},
         {"lone quote", "void MyTest(){\n\"\n}\n", ParseResult::EndOfFileInsideQuote},
         {"extra }", "void MyTest(){\nx = 1;\n}\n}\n", ParseResult::MissingOpenCurlyBrace},
         {"extra {", "void MyTest(){\n{\nx = 1;\n}\n", ParseResult::MissingClosingCurlyBrace},
-        {"enum-looking statement", "void MyTest(){\nenumCount = 1;\n}\n", ParseResult::EnumHeaderMissingBrace},
+        {"enum-looking statement", "void MyTest(){\nenumCount = 1;\n}\n",
+         ParseResult::EnumHeaderMissingBrace},
     };
     host::LogCapture log;
     for (const Case& c : cases) {
         EXPECT_EQ(parse(c.text), nullptr) << c.name;
-        EXPECT_EQ(parser.lastParseResult, c.result) << c.name << ": " << SVM::parseResultName(parser.lastParseResult);
+        EXPECT_EQ(parser.lastParseResult, c.result)
+            << c.name << ": " << SVM::parseResultName(parser.lastParseResult);
     }
     EXPECT_TRUE(log.contains(host::LogLevel::Warning, "Unexpected end of file found in enum"));
-    EXPECT_TRUE(log.contains(host::LogLevel::Warning, "There should be an opening brace directly after enum header"));
+    EXPECT_TRUE(
+        log.contains(host::LogLevel::Warning, "There should be an opening brace directly after enum header"));
     EXPECT_NE(parse(""), nullptr) << "an empty text is a file without functions";
     EXPECT_EQ(parser.lastParseResult, ParseResult::Ok);
 }
@@ -70,24 +74,30 @@ TEST_F(Parsing, EnumerationsAndStatics) {
         "enum GameStage {GS_ZERO, GS_ONE, GS_TWO, GS_THREE, GS_FOUR, GS_FIVE, GS_SIX,}\n",
     };
     for (const char* e : enums) {
-        ASSERT_NE(parse(std::string(e) + "static_var g_a = GS_TWO;\nstatic_var g_b = GS_FIVE;\n"), nullptr) << e;
+        ASSERT_NE(parse(std::string(e) + "static_var g_a = GS_TWO;\nstatic_var g_b = GS_FIVE;\n"), nullptr)
+            << e;
         EXPECT_EQ(staticNumber("g_a"), 2) << e;
         EXPECT_EQ(staticNumber("g_b"), 5) << e;
     }
     for (const char* header : {"void MyTest(){\n", "void MyTest()\n{\n"}) {
-        ASSERT_NE(parse(std::string("static_var g_a = 5 + 2*5;\nstatic_var g_b = (5+2)*5;\n") + header + "}\n"),
-                  nullptr);
+        ASSERT_NE(
+            parse(std::string("static_var g_a = 5 + 2*5;\nstatic_var g_b = (5+2)*5;\n") + header + "}\n"),
+            nullptr);
         EXPECT_EQ(staticNumber("g_a"), 15);
         EXPECT_EQ(staticNumber("g_b"), 35);
     }
-    ASSERT_NE(parse("static_var g_x;\nstatic_var g_t = \"te\";\nstatic_var g_arr = makeArray(2020, 10, 30);\n"), nullptr);
+    ASSERT_NE(
+        parse("static_var g_x;\nstatic_var g_t = \"te\";\nstatic_var g_arr = makeArray(2020, 10, 30);\n"),
+        nullptr);
     ASSERT_NE(file->staticVars.findVariable("g_x"), nullptr);
     EXPECT_EQ(file->staticVars.findVariable("g_x")->value, nullptr);
     EXPECT_EQ(file->staticVars.findVariable("g_t")->value->getStringValue(), "te");
     EXPECT_EQ(file->staticVars.findVariable("g_arr")->value->getArraySize(), 3);
 
     // A static naming another keeps the reference: "+" reads its stored 0, "-" its number.
-    ASSERT_NE(parse("static_var g_a = 4;\nstatic_var g_b = g_a;\nstatic_var g_c = 10 - g_a;\nstatic_var g_d = g_a - 1;\n"), nullptr);
+    ASSERT_NE(parse("static_var g_a = 4;\nstatic_var g_b = g_a;\nstatic_var g_c = 10 - g_a;\nstatic_var g_d "
+                    "= g_a - 1;\n"),
+              nullptr);
     EXPECT_EQ(file->staticVars.findVariable("g_b")->value->type, SVM::ValueType::Variable);
     EXPECT_EQ(staticNumber("g_b"), 4);
     EXPECT_EQ(staticNumber("g_c"), 6);
@@ -153,8 +163,9 @@ TEST_F(Parsing, KeywordMatch) {
         int index;
     };
     const Case cases[] = {
-        {"if (4==12)", "if(", true, 4},       {"else if(12)", "else if(", true, 8}, {"else", "else", true, 4},
-        {"ifendex(12)", "if(", false, -1},    {"else if(12)", "if(", false, -1},    {"if (4==12)", "while(", false, -1},
+        {"if (4==12)", "if(", true, 4},    {"else if(12)", "else if(", true, 8},
+        {"else", "else", true, 4},         {"ifendex(12)", "if(", false, -1},
+        {"else if(12)", "if(", false, -1}, {"if (4==12)", "while(", false, -1},
     };
     for (const Case& c : cases) {
         int after = 0;
@@ -168,7 +179,8 @@ TEST_F(Parsing, KeywordMatch) {
 
 TEST_F(Parsing, MalformedHeadersAreLoggedAndTheGameGoesOn) {
     host::LogCapture log;
-    ASSERT_NE(parse("void f(a){\n}\nvoid g(){\ngoto;\nbreak;\ncontinue;\nif(1)}\nvoid h(){\nif(1)\n}\n"), nullptr);
+    ASSERT_NE(parse("void f(a){\n}\nvoid g(){\ngoto;\nbreak;\ncontinue;\nif(1)}\nvoid h(){\nif(1)\n}\n"),
+              nullptr);
     EXPECT_TRUE(log.contains(host::LogLevel::Error, "Error in function header"));
     EXPECT_EQ(file->findFunction("f"), nullptr);
     EXPECT_TRUE(log.containsPart(host::LogLevel::Error, "goto without label"));
@@ -177,7 +189,8 @@ TEST_F(Parsing, MalformedHeadersAreLoggedAndTheGameGoesOn) {
     EXPECT_TRUE(log.containsPart(host::LogLevel::Error, "no body for [Operand_If; 1] 1"));
 
     log.clear();
-    ASSERT_NE(parse("void MyTest(){\nfor(;;){\nx = 1;\n}\nfor(i = 0;; i += 1){\n}\nfor(;i<3;){\n}\n}\n"), nullptr);
+    ASSERT_NE(parse("void MyTest(){\nfor(;;){\nx = 1;\n}\nfor(i = 0;; i += 1){\n}\nfor(;i<3;){\n}\n}\n"),
+              nullptr);
     EXPECT_EQ(log.count(host::LogLevel::Error), 2u) << "two for headers lack a part that can't be left out";
     auto* f = file->findFunction("MyTest");
     ASSERT_NE(f, nullptr);
@@ -191,7 +204,8 @@ TEST_F(Parsing, MalformedHeadersAreLoggedAndTheGameGoesOn) {
     ASSERT_NE(parse("void MyTest(){\nif(1){\n}\nelse x = 1;\n}\n"), nullptr);
     EXPECT_TRUE(log.contains(host::LogLevel::Error, "Operand_Else: There should be a open brace after if"));
     ASSERT_NE(parse("void MyTest(){\nx = 1;\nelse {\n}\n}\n"), nullptr);
-    EXPECT_TRUE(log.contains(host::LogLevel::Error, "Operand_Else: There should be a closing brace before if"));
+    EXPECT_TRUE(
+        log.contains(host::LogLevel::Error, "Operand_Else: There should be a closing brace before if"));
     ASSERT_NE(parse("void MyTest(){\ngoto nowhere;\n}\n"), nullptr);
     EXPECT_TRUE(log.contains(host::LogLevel::Warning, "Label nowhere not found"));
     ASSERT_NE(parse("void MyTest(){\nx = ((1+2)\n;\n}\n"), nullptr);
@@ -225,8 +239,8 @@ TEST_F(Parsing, FilesComeOnlyFromUnderTheScriptRoot) {
     EXPECT_EQ(staticNumber("g_a"), 7);
     EXPECT_EQ(file->fileName, "sub/a.txt");
 
-    for (const char* refused : {"../outside_script.txt", "sub/../../outside_script.txt",
-                                "/etc/passwd", "%2e%2e/outside_script.txt"}) {
+    for (const char* refused : {"../outside_script.txt", "sub/../../outside_script.txt", "/etc/passwd",
+                                "%2e%2e/outside_script.txt"}) {
         file = parser.parseFile(refused);
         ASSERT_NE(file, nullptr) << refused << ": falls through to the packaged scripts, which are empty";
         EXPECT_TRUE(file->funcs.empty() && file->staticVars.Count() == 0) << refused;
@@ -240,7 +254,8 @@ TEST_F(Parsing, FilesComeOnlyFromUnderTheScriptRoot) {
     EXPECT_EQ(parser.parseFile("https://host/scripts.txt"), nullptr);
     EXPECT_TRUE(log.containsPart(host::LogLevel::Error, "names no script archive"));
     EXPECT_EQ(parser.parseFile("https://host/a.class/intro.txt"), nullptr) << "no verified archive source";
-    EXPECT_TRUE(log.contains(host::LogLevel::Error, "ScriptParser::parseFile: failed to get /intro.txt from https://host/a.class"));
+    EXPECT_TRUE(log.contains(host::LogLevel::Error,
+                             "ScriptParser::parseFile: failed to get /intro.txt from https://host/a.class"));
 
     SVM::setScriptRoot("");
     fs::remove_all(root);

@@ -8,7 +8,9 @@
 using SVM::ScriptBinaryStream;
 
 namespace {
-std::vector<uint8_t> bytes(const ScriptBinaryStream& s) { return s.getMemoryStream(); }
+std::vector<uint8_t> bytes(const ScriptBinaryStream& s) {
+    return s.getMemoryStream();
+}
 }  // namespace
 
 TEST(ScriptBinaryStream, FieldLayouts) {

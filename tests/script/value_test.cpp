@@ -12,10 +12,18 @@ using SVM::ValuePtr;
 using SVM::ValueType;
 
 namespace {
-ValuePtr F(float v) { return ScriptValue::makeFloat(v); }
-ValuePtr S(const char* s) { return ScriptValue::makeString(s); }
-ValuePtr V(float x, float y, float z) { return ScriptValue::makeVector({x, y, z}); }
-ValuePtr O() { return ScriptValue::makeObject(std::make_shared<SVM::SVMObjectAccessor>()); }
+ValuePtr F(float v) {
+    return ScriptValue::makeFloat(v);
+}
+ValuePtr S(const char* s) {
+    return ScriptValue::makeString(s);
+}
+ValuePtr V(float x, float y, float z) {
+    return ScriptValue::makeVector({x, y, z});
+}
+ValuePtr O() {
+    return ScriptValue::makeObject(std::make_shared<SVM::SVMObjectAccessor>());
+}
 }  // namespace
 
 TEST(ScriptValue, TextForms) {
@@ -24,9 +32,15 @@ TEST(ScriptValue, TextForms) {
         const char* text;
     };
     const Case cases[] = {
-        {F(1), "1"},          {F(3.14f), "3.14"},   {F(0.5f), "0.5"},      {F(-2), "-2"},
-        {F(1.0f / 3.0f), "0.3333333"},              {S("abc"), "abc"},     {V(1, 2.5f, -3), "(1.0, 2.5, -3.0)"},
-        {ScriptValue::makeNull(), ""},              {ScriptValue::makeVariable("x", nullptr), ""},
+        {F(1), "1"},
+        {F(3.14f), "3.14"},
+        {F(0.5f), "0.5"},
+        {F(-2), "-2"},
+        {F(1.0f / 3.0f), "0.3333333"},
+        {S("abc"), "abc"},
+        {V(1, 2.5f, -3), "(1.0, 2.5, -3.0)"},
+        {ScriptValue::makeNull(), ""},
+        {ScriptValue::makeVariable("x", nullptr), ""},
         {O(), "[Object=GenericSVMObject]"},
     };
     for (const Case& c : cases) EXPECT_EQ(c.v->getStringValue(), c.text) << c.text;
@@ -39,9 +53,9 @@ TEST(ScriptValue, NumberReadingOfTexts) {
         float value;
     };
     const Case cases[] = {
-        {" 12.5 ", true, 12.5f}, {"-3", true, -3},     {"+4", true, 4},       {"1e3", true, 1000},
-        {"1,000", true, 1000},   {"abc", false, 0},    {"", false, 0},        {"1.2.3", false, 0},
-        {"5x", false, 0},        {".5", true, 0.5f},   {",5", false, 0},      {"1e", false, 0},
+        {" 12.5 ", true, 12.5f}, {"-3", true, -3},   {"+4", true, 4},  {"1e3", true, 1000},
+        {"1,000", true, 1000},   {"abc", false, 0},  {"", false, 0},   {"1.2.3", false, 0},
+        {"5x", false, 0},        {".5", true, 0.5f}, {",5", false, 0}, {"1e", false, 0},
     };
     for (const Case& c : cases) {
         ValuePtr v = S(c.text);
@@ -136,7 +150,12 @@ TEST(ScriptValue, IntValueSaturates) {
         float in;
         int out;
     };
-    const Case cases[] = {{2.9f, 2}, {-2.9f, -2}, {-0.5f, 0}, {nan, 0}, {1e20f, 2147483647}, {-1e20f, -2147483647 - 1},
+    const Case cases[] = {{2.9f, 2},
+                          {-2.9f, -2},
+                          {-0.5f, 0},
+                          {nan, 0},
+                          {1e20f, 2147483647},
+                          {-1e20f, -2147483647 - 1},
                           {std::numeric_limits<float>::infinity(), 2147483647}};
     for (const Case& c : cases) EXPECT_EQ(F(c.in)->getIntValue(), c.out) << c.in;
 }
@@ -164,9 +183,11 @@ TEST(ScriptValue, ArrayHandles) {
     EXPECT_EQ(arr->getArraySize(), 3);
     SVM::SVMObjectAccessor& h = *arr->valueGo;
     EXPECT_EQ(h.getArrayElement(3), nullptr);
-    EXPECT_TRUE(log.contains(host::LogLevel::Error, "getArrayElement: SVM array index out of range (3) while size is 3"));
+    EXPECT_TRUE(log.contains(host::LogLevel::Error,
+                             "getArrayElement: SVM array index out of range (3) while size is 3"));
     h.setArrayElement(-1, F(9));
-    EXPECT_TRUE(log.contains(host::LogLevel::Error, "setArrayElement: SVM array index out of range (-1) while size is 3"));
+    EXPECT_TRUE(log.contains(host::LogLevel::Error,
+                             "setArrayElement: SVM array index out of range (-1) while size is 3"));
     ValuePtr four = F(4);
     h.insertToArray(3, four);
     EXPECT_EQ(h.getArrayElement(3), four) << "inserting at the size appends";

@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include "ScriptFixture.h"
+#include "host/core/Log.h"
+#include "host/physics/Collider.h"
+#include "script/RunScriptOnAwake.h"
+#include "script/SVMObjectAccessor.h"
+
+using scripttest::ScriptWorld;
+
+TEST_F(ScriptWorld, EntryPathsAndTheFileCache) {
+    scripts.texts["a.txt"] = "static_var g_n = 0;\nvoid f(){\ng_n += 1;\n}\n";
+    host::LogCapture log;
+    EXPECT_EQ(manager->runScriptFileOn(nullptr, ""), nullptr);
+    EXPECT_TRUE(log.lines().empty()) << "an empty path logs nothing";
+    EXPECT_EQ(manager->runScriptFileOn(nullptr, "intro.txt"), nullptr);
+    EXPECT_TRUE(log.contains(host::LogLevel::Error, "Malformed name of call - intro.txt"));
+    EXPECT_EQ(manager->runScriptFileOn(nullptr, "a.txt::b::c"), nullptr);
+    EXPECT_TRUE(log.contains(host::LogLevel::Warning, "No function 'b::c' in file a.txt"));
+    EXPECT_EQ(SVM::ScriptManager::getFileName("a::b::c"), "a");
+    EXPECT_EQ(SVM::ScriptManager::getFileFunction("a::b::c"), "c");
+    EXPECT_EQ(SVM::ScriptManager::getFileName("C:/scripts/x.txt::f"), "C");
+
+    ASSERT_NE(manager->runScriptFileOn(nullptr, "a.txt::f"), nullptr);
+    ASSERT_NE(manager->runScriptFileOn(nullptr, "a.txt::f"), nullptr);
+    EXPECT_EQ(scripts.reads, 1) << "the file is parsed once";
+    step();
+    EXPECT_EQ(staticOf("a.txt", "g_n"), 2) << "both threads share the statics";
+    EXPECT_TRUE(manager->threads.empty()) << "finished threads are dropped";
+
+    scripts.texts["bad.txt"] = "void f(){\n";
+    log.clear();
+    EXPECT_EQ(manager->runScriptFileOn(nullptr, "bad.txt::f"), nullptr);
+    EXPECT_TRUE(log.contains(host::LogLevel::Warning, "Failed to parse file bad.txt"));
+    EXPECT_EQ(manager->runScriptFileOn(nullptr, "bad.txt", nullptr, nullptr), nullptr);
+    EXPECT_TRUE(log.contains(host::LogLevel::Warning, "runScriptFileOn: failed to run bad.txt"));
+}
+
+TEST_F(ScriptWorld, ThreadsStartedDuringAnUpdateRunInIt) {
+    scripts.texts["s.txt"] =
+        "static_var g_a = 0;\nstatic_var g_b = 0;\n"
+        "void child(var x){\ng_b = x;\n}\n"
+        "void main(){\nstartThread(\"child\", 0, 7);\ng_a = 1;\n}\n";
+    manager->runScriptFileOn(nullptr, "s.txt::main");
+    step();
+    EXPECT_EQ(staticOf("s.txt", "g_a"), 1);
+    EXPECT_EQ(staticOf("s.txt", "g_b"), 7) << "the started thread ran in the same update";
+}
+
+TEST_F(ScriptWorld, ASelfSpawningThreadCannotHoldTheFrame) {
+    scripts.texts["s.txt"] = "static_var g_n = 0;\nvoid spawn(){\ng_n += 1;\nstartThread(\"spawn\");\n}\n";
+    manager->runScriptFileOn(nullptr, "s.txt::spawn");
+    step();
+    EXPECT_EQ(staticOf("s.txt", "g_n"), 1 + SVM::ScriptManager::MAX_FIRST_STEPS_PER_UPDATE);
+    EXPECT_EQ(manager->threads.size(), 1u);
+    step();
+    EXPECT_EQ(staticOf("s.txt", "g_n"), 2 + 2 * SVM::ScriptManager::MAX_FIRST_STEPS_PER_UPDATE);
+}
+
+TEST_F(ScriptWorld, DelaysCountSteppedFrames) {
+    scripts.texts["d.txt"] =
+        "static_var g_a = 0;\nvoid frames(){\ndelay_frames(2);\ng_a = 1;\n}\n"
+        "static_var g_b = 0;\nvoid seconds(){\ndelay_s(0.5);\ng_b = 1;\n}\n"
+        "static_var g_c = 0;\nvoid ready(){\nwaitForGameReady();\ng_c = 1;\n}\n";
+    manager->runScriptFileOn(nullptr, "d.txt::frames");
+    manager->runScriptFileOn(nullptr, "d.txt::seconds");
+    manager->runScriptFileOn(nullptr, "d.txt::ready");
+    step(1, 0.2f);
+    EXPECT_EQ(staticOf("d.txt", "g_a"), 0);
+    step(1, 0.2f);
+    EXPECT_EQ(staticOf("d.txt", "g_a"), 0) << "one step is skipped";
+    EXPECT_EQ(staticOf("d.txt", "g_c"), 1) << "waitForGameReady pauses one step";
+    step(1, 0.2f);
+    EXPECT_EQ(staticOf("d.txt", "g_a"), 1);
+    EXPECT_EQ(staticOf("d.txt", "g_b"), 0);
+    step(1, 0.2f);
+    EXPECT_EQ(staticOf("d.txt", "g_b"), 1) << "0.5 s at 0.2 s steps goes on in the third step after";
+}
+
+TEST_F(ScriptWorld, TheBlockBudgetPerStep) {
+    scripts.texts["loop.txt"] = "static_var g_a = 0;\nvoid spin(){\nwhile(1){\ng_a += 1;\n}\n}\n";
+    manager->runScriptFileOn(nullptr, "loop.txt::spin");
+    step();
+    EXPECT_EQ(staticOf("loop.txt", "g_a"), 25);
+    step();
+    EXPECT_EQ(staticOf("loop.txt", "g_a"), 50);
+}
+
+TEST_F(ScriptWorld, EventsReleaseOnlyWaitsOnTheirSource) {
+    host::SceneObject* door = world.createObject("Door");
+    host::SceneObject* gate = world.createObject("Gate");
+    scripts.texts["w.txt"] = "static_var g_a = 0;\nvoid wait(){\nwaitForMoveDone($Door);\ng_a = 1;\n}\n";
+    manager->runScriptFileOn(nullptr, "w.txt::wait");
+    step();
+    manager->broadcastScriptEvent_ifThisGameObjectIsScriptObject(SVM::EventForThreadToWait::WaitForMoveDone,
+                                                                 gate);
+    step();
+    EXPECT_EQ(staticOf("w.txt", "g_a"), 0);
+    manager->broadcastScriptEvent_ifThisGameObjectIsScriptObject(
+        SVM::EventForThreadToWait::WaitForRotationDone, door);
+    step();
+    EXPECT_EQ(staticOf("w.txt", "g_a"), 0);
+    manager->broadcastScriptEvent_ifThisGameObjectIsScriptObject(SVM::EventForThreadToWait::WaitForMoveDone,
+                                                                 door);
+    step();
+    EXPECT_EQ(staticOf("w.txt", "g_a"), 1);
+}
+
+TEST_F(ScriptWorld, SelfAndTheObjectsLife) {
+    host::SceneObject* crate = world.createObject("Crate");
+    scripts.texts["o.txt"] = "void mark(){\nself.hits = 3;\ndelay_frames(5);\nself.hits = 4;\n}\n";
+    auto t = manager->runScriptFileOn(crate, "o.txt::mark");
+    ASSERT_NE(t, nullptr);
+    step();
+    SVM::SVMObject* so = crate->getComponent<SVM::SVMObject>();
+    ASSERT_NE(so, nullptr);
+    EXPECT_EQ(so->getPropertyValue("hits")->valueFloat, 3);
+    world.destroyNow(crate);
+    step();
+    EXPECT_TRUE(t->isFinished()) << "a thread whose object is destroyed ends";
+    EXPECT_TRUE(manager->threads.empty());
+}
+
+TEST_F(ScriptWorld, RegisteredObjectsAreFoundFirst) {
+    host::SceneObject* a = world.createObject("Lamp");
+    SVM::SVMObject* so = SVM::getSVMObject(a);
+    world.step();  // start registers it
+    ASSERT_EQ(manager->findFirstObject("Lamp"), so);
+    world.destroyNow(a);
+    EXPECT_EQ(manager->findFirstObject("Lamp"), nullptr);
+    EXPECT_TRUE(manager->gameObjects.empty());
+}
+
+TEST_F(ScriptWorld, ClickAndTriggerCallbacks) {
+    host::SceneObject* button = world.createObject("Button");
+    host::SceneObject* zone = world.createObject("Zone");
+    host::SceneObject* visitor = world.createObject("Visitor");
+    scripts.texts["cb.txt"] =
+        "static_var g_clicks = 0;\nstatic_var g_who;\n"
+        "void onClick(){\ng_clicks += 1;\n}\n"
+        "void onEnter(var other, var second){\ng_who = other.name;\n}\n";
+    SVM::SVMObject* b = SVM::getSVMObject(button);
+    b->setOnClick("cb.txt::onClick");
+    b->setOnClick("cb.txt::onClick");
+    b->buttonClickHandler();
+    step();
+    EXPECT_EQ(staticOf("cb.txt", "g_clicks"), 1) << "the list holds one path however often it is set";
+
+    SVM::SVMObject* z = SVM::getSVMObject(zone);
+    z->setOnTriggerEnter("cb.txt::nothing");
+    z->setOnTriggerEnter("cb.txt::onEnter");
+    EXPECT_EQ(zone->getComponents<SVM::SVMObject_OnTriggerEnter>().size(), 1u);
+    host::BoxCollider& collider = visitor->addComponent<host::BoxCollider>();
+    zone->getComponent<SVM::SVMObject_OnTriggerEnter>()->onTriggerEnter(collider);
+    ASSERT_EQ(manager->threads.size(), 1u);
+    auto* frame = manager->threads[0]->getTopCall();
+    EXPECT_EQ(frame->vars.findVariable("other")->value->getGameObject(), visitor);
+    ASSERT_NE(frame->vars.findVariable("second"), nullptr);
+    EXPECT_EQ(frame->vars.findVariable("second")->value, nullptr)
+        << "the second parameter exists without value";
+}
+
+TEST_F(ScriptWorld, TextAssetsAndScriptsStartedOnAwake) {
+    SVM::ScriptTextAsset asset{"intro",
+                               "static_var g_n = 0;\nvoid a(){\ng_n += 1;\n}\nvoid b(){\ng_n += 10;\n}\n"};
+    ASSERT_NE(manager->runScriptFileOn(nullptr, &asset, "a"), nullptr);
+    ASSERT_NE(manager->runScriptFileOn(nullptr, &asset, "b"), nullptr);
+    EXPECT_EQ(manager->cachedFiles.size(), 1u) << "one parse per asset";
+    step();
+    EXPECT_EQ(manager->registerFile(&asset)->staticVars.findVariable("g_n")->value->valueFloat, 11);
+    host::LogCapture log;
+    SVM::ScriptTextAsset broken{"broken", "void a(){\n"};
+    EXPECT_EQ(manager->runScriptFileOn(nullptr, &broken, "a"), nullptr);
+    EXPECT_TRUE(log.contains(host::LogLevel::Warning, "Failed to parse file for TextAsset named broken"));
+
+    scripts.texts["awake.txt"] = "static_var g_ran = 0;\nvoid go(){\ng_ran = 1;\nself.ready = 1;\n}\n";
+    host::SceneObject* keep = world.createObject("Keeper");
+    keep->setActive(false);
+    auto& run = keep->addComponent<SVM::RunScriptOnAwake>();
+    run.fileName = "awake.txt";
+    run.fileFunction = "go";
+    keep->setActive(true);
+    step();
+    EXPECT_EQ(staticOf("awake.txt", "g_ran"), 1);
+    EXPECT_TRUE(log.contains(host::LogLevel::Info, "RunScriptOnAwake: Loading script awake.txt from go"));
+    EXPECT_EQ(keep->getComponent<SVM::SVMObject>()->getPropertyValue("ready")->valueFloat, 1);
+
+    host::SceneObject* editorOnly = world.createObject("EditorOnly");
+    editorOnly->setActive(false);
+    auto& skip = editorOnly->addComponent<SVM::RunScriptOnAwake>();
+    skip.bRemoveOutsideEditor = true;
+    skip.fileName = "awake.txt";
+    skip.fileFunction = "go";
+    host::Ref<host::SceneObject> gone = editorOnly;
+    editorOnly->setActive(true);
+    world.step();
+    EXPECT_FALSE(gone) << "the object disappears";
+    EXPECT_TRUE(
+        log.contains(host::LogLevel::Info, "RunScriptOnAwake: Ignoring editor script awake.txt from go"));
+}
