@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/GameOptions.h"
 #include "host/core/App.h"
 #include "host/core/Log.h"
 #include "host/core/Paths.h"
@@ -43,6 +44,10 @@ bool parseArgs(int argc, char** argv, Options& out) {
             if (!next(out.dataDir)) return false;
         } else if (a == "--scene") {
             if (!next(out.scene)) return false;
+        } else if (int used = gameoptions::parse(argc, argv, i); used > 0) {
+            i += used - 1;
+        } else if (used < 0) {
+            return false;
         } else {
             std::fprintf(stderr, "ashgrove: unknown option %s\n", a.c_str());
             return false;
@@ -56,7 +61,8 @@ bool parseArgs(int argc, char** argv, Options& out) {
 int main(int argc, char** argv) {
     Options opt;
     if (!parseArgs(argc, argv, opt)) {
-        std::fprintf(stderr, "usage: ashgrove [--headless] [--frames N] [--data-dir DIR] [--scene NAME]\n");
+        std::fprintf(stderr, "usage: ashgrove [--headless] [--frames N] [--data-dir DIR] [--scene NAME] %s\n",
+                     gameoptions::usage());
         return 2;
     }
     if (!opt.headless) {
@@ -72,9 +78,12 @@ int main(int argc, char** argv) {
     host::World world;
     world.addSceneFolder(std::string(ASHGROVE_CONTENT_DIR) + "/scenes");
     world.addHook(host::Phase::EndOfFrame, [] { host::Prefs::saveIfDirty(); });
-    if (!opt.scene.empty()) world.loadScene(opt.scene);
+    world.loadScene(opt.scene.empty() ? gameoptions::bootScene() : opt.scene);
     int ran = 0;
-    for (; ran < opt.frames && !host::App::quitRequested(); ++ran) world.step(1.0f / 60.0f);
+    for (; ran < opt.frames && !host::App::quitRequested(); ++ran) {
+        gameoptions::waitForNetwork(16);  // headless frames are fast: give transfers their time
+        world.step(1.0f / 60.0f);
+    }
     host::Prefs::save();
     host::Log::info("ashgrove: ran " + std::to_string(ran) + " frames");
     return 0;

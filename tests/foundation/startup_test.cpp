@@ -38,7 +38,7 @@ TEST_F(StartupTest, NothingToDownloadShowsPreparingThenReadyAndTheMenuOnTheFrame
 }
 
 TEST_F(StartupTest, ThreeFilesDownloadWithProgressAndTheAutoRunPackageStarts) {
-    auto a = makePackage("alpha", {{"text/boot.txt", bytesOf("void main(){\n}\n")}});
+    auto a = makePackage("alpha", {{"text/boot.txt", bytesOf("void main(){\nprintf(\"alpha runs\");\n}\n")}});
     auto b = makePackage("beta", {{"text/x.txt", bytesOf("void x(){\n}\n")}});
     auto c = makePackage("gamma", {{"text/y.txt", bytesOf("void y(){\n}\n")}});
     serve("andr_alpha.zip", a);
