@@ -52,13 +52,13 @@ std::optional<AssetType> assetTypeFromName(std::string_view name) {
 
 // ---- assets ----------------------------------------------------------------------------------
 
-Asset::Asset(AssetType type) : m_type(type) {
+BundleAsset::BundleAsset(AssetType type) : m_type(type) {
     static std::atomic<uint64_t> next{1};
     m_identity = next++;
 }
 
 TextAsset::TextAsset(std::string name, std::vector<uint8_t> bytes)
-    : Asset(AssetType::Text), m_bytes(std::move(bytes)) {
+    : BundleAsset(AssetType::Text), m_bytes(std::move(bytes)) {
     setName(std::move(name));
 }
 
@@ -69,12 +69,12 @@ std::string TextAsset::text() const {
 }
 
 TemplateAsset::TemplateAsset(std::string name, Ref<SceneObject> root)
-    : Asset(AssetType::Template), m_root(root) {
+    : BundleAsset(AssetType::Template), m_root(root) {
     setName(std::move(name));
 }
 
 RawAsset::RawAsset(std::string name, AssetType type, std::vector<uint8_t> bytes)
-    : Asset(type), m_bytes(std::move(bytes)) {
+    : BundleAsset(type), m_bytes(std::move(bytes)) {
     setName(std::move(name));
 }
 
@@ -180,7 +180,7 @@ std::vector<std::string> ContentBundle::assetNames() const {
     return out;
 }
 
-std::shared_ptr<Asset> ContentBundle::loadAsset(std::string_view name, AssetType type) {
+std::shared_ptr<BundleAsset> ContentBundle::loadAsset(std::string_view name, AssetType type) {
     if (!m_loaded) return nullptr;
     const Entry* entry = nullptr;
     for (auto& e : m_entries)
@@ -193,7 +193,7 @@ std::shared_ptr<Asset> ContentBundle::loadAsset(std::string_view name, AssetType
         if (path == entry->path && asset->type() == entry->type) return asset;
     auto bytes = m_data->zip->read(entry->path, kMaxEntryBytes);
     if (!bytes) return nullptr;
-    std::shared_ptr<Asset> asset;
+    std::shared_ptr<BundleAsset> asset;
     if (entry->type == AssetType::Text) {
         asset = std::make_shared<TextAsset>(entry->name, std::move(*bytes));
     } else if (entry->type == AssetType::Template) {
@@ -225,8 +225,8 @@ std::shared_ptr<Asset> ContentBundle::loadAsset(std::string_view name, AssetType
     return asset;
 }
 
-std::vector<std::shared_ptr<Asset>> ContentBundle::loadAllAssets(AssetType type) {
-    std::vector<std::shared_ptr<Asset>> out;
+std::vector<std::shared_ptr<BundleAsset>> ContentBundle::loadAllAssets(AssetType type) {
+    std::vector<std::shared_ptr<BundleAsset>> out;
     for (size_t i = 0; i < m_entries.size(); ++i) {
         if (type != AssetType::Any && m_entries[i].type != type) continue;
         if (auto a = loadAsset(m_entries[i].name, m_entries[i].type)) out.push_back(a);

@@ -24,20 +24,20 @@ const char* assetTypeName(AssetType t);  // the manifest's word: "text", "templa
 std::optional<AssetType> assetTypeFromName(std::string_view name);
 
 // Base of everything a bundle hands out.
-class Asset : public Object {
+class BundleAsset : public Object {
 public:
     AssetType type() const { return m_type; }
     uint64_t identity() const { return m_identity; }  // unique for the run; caches key on it
 
 protected:
-    explicit Asset(AssetType type);
+    explicit BundleAsset(AssetType type);
 
 private:
     AssetType m_type;
     uint64_t m_identity;
 };
 
-class TextAsset : public Asset {
+class TextAsset : public BundleAsset {
 public:
     TextAsset(std::string name, std::vector<uint8_t> bytes);
     const std::vector<uint8_t>& bytes() const { return m_bytes; }
@@ -48,7 +48,7 @@ private:
 };
 
 // A template object: an inactive object tree kept across scene loads, for cloning.
-class TemplateAsset : public Asset {
+class TemplateAsset : public BundleAsset {
 public:
     explicit TemplateAsset(std::string name, Ref<SceneObject> root);
     SceneObject* root() const { return m_root.get(); }  // null once unloaded or destroyed
@@ -59,7 +59,7 @@ private:
 };
 
 // Any other kind: its bytes as stored.
-class RawAsset : public Asset {
+class RawAsset : public BundleAsset {
 public:
     RawAsset(std::string name, AssetType type, std::vector<uint8_t> bytes);
     const std::vector<uint8_t>& bytes() const { return m_bytes; }
@@ -85,8 +85,8 @@ public:
     bool isLoaded() const { return m_loaded; }
     std::vector<std::string> assetNames() const;  // manifest order, sub-assets after their parent
     // The named asset (shared with earlier loads); none when absent, of another type, or broken.
-    std::shared_ptr<Asset> loadAsset(std::string_view name, AssetType type = AssetType::Any);
-    std::vector<std::shared_ptr<Asset>> loadAllAssets(AssetType type = AssetType::Any);
+    std::shared_ptr<BundleAsset> loadAsset(std::string_view name, AssetType type = AssetType::Any);
+    std::vector<std::shared_ptr<BundleAsset>> loadAllAssets(AssetType type = AssetType::Any);
     std::vector<std::shared_ptr<TextAsset>> loadAllTextAssets();
     std::vector<std::string> scenePaths() const;      // manifest order, e.g. "scenes/Forest.json"
     bool hasScene(std::string_view sceneName) const;  // by the path's file stem
@@ -110,7 +110,7 @@ private:
     std::shared_ptr<Data> m_data;
     std::shared_ptr<Scenes> m_scenes;  // registered with the current world
     std::vector<Entry> m_entries;
-    std::vector<std::pair<std::string, std::shared_ptr<Asset>>> m_cache;
+    std::vector<std::pair<std::string, std::shared_ptr<BundleAsset>>> m_cache;
 };
 
 // ---- writing (tools and tests) ----
