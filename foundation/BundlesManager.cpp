@@ -37,7 +37,8 @@ public:
         if (!full || !host::Files::isFile(*full)) return std::nullopt;
         return host::Files::readText(*full, SVM::ScriptParser::MAX_FILE_BYTES);
     }
-    std::optional<std::string> fetchArchiveEntry(const std::string& address, const std::string& entry) override {
+    std::optional<std::string> fetchArchiveEntry(const std::string& address,
+                                                 const std::string& entry) override {
         // Only an archive of the list, present and matching its checksum: never one fetched ad hoc.
         BundlesManager* m = BundlesManager::existing();
         if (!m || !host::text::startsWith(address, "https://")) return std::nullopt;
@@ -102,7 +103,8 @@ void BundlesManager::onDestroy() {
 const SVM::ScriptTextAsset* BundlesManager::scriptAssetFor(const host::TextAsset* asset) {
     if (!asset) return nullptr;
     auto& slot = scriptAssets[asset->identity()];
-    if (!slot) slot = std::make_unique<SVM::ScriptTextAsset>(SVM::ScriptTextAsset{asset->name(), asset->text()});
+    if (!slot)
+        slot = std::make_unique<SVM::ScriptTextAsset>(SVM::ScriptTextAsset{asset->name(), asset->text()});
     return slot.get();
 }
 
@@ -538,7 +540,8 @@ void BundlesManager::runSceneStartScripts(const std::string& name) {
     }
     auto texts = lighting->loadAllTextAssets();
     Log::info("Map " + *m->sceneName + " hhas " + std::to_string(texts.size()) + " text assets");
-    for (auto& t : texts) SVM::ScriptManager::Singleton()->runScriptFileOn(nullptr, scriptAssetFor(t.get()), "OnMapStarted");
+    for (auto& t : texts)
+        SVM::ScriptManager::Singleton()->runScriptFileOn(nullptr, scriptAssetFor(t.get()), "OnMapStarted");
 }
 
 void BundlesManager::startAutoRunPackages() {
@@ -559,8 +562,9 @@ void BundlesManager::startAutoRunPackages_internal() {
             if (auto bundle = registerBundle_Velder(*p->package)) {
                 auto asset = std::dynamic_pointer_cast<host::TextAsset>(
                     bundle->loadAsset(SVM::ScriptManager::getFileName(*p->scriptPath)));
-                SVM::ScriptManager::Singleton()->runScriptFileOn(nullptr, scriptAssetFor(asset.get()),
-                                                                 SVM::ScriptManager::getFileFunction(*p->scriptPath));
+                SVM::ScriptManager::Singleton()->runScriptFileOn(
+                    nullptr, scriptAssetFor(asset.get()),
+                    SVM::ScriptManager::getFileFunction(*p->scriptPath));
             }
         }
         if (hasText(p->single_class)) {
@@ -614,12 +618,17 @@ void BundlesManager::describe(host::TypeBuilder<BundlesManager>& t) {
 }
 
 void BundlesManager::fDisableAllLightmaps() {
-    for (host::MeshRenderer* r : host::world().findObjectsOfType<host::MeshRenderer>(true)) r->setLightmapIndex(-1);
+    for (host::MeshRenderer* r : host::world().findObjectsOfType<host::MeshRenderer>(true))
+        r->setLightmapIndex(-1);
 }
 
-void BundlesManager::freloadMaterials() { BundlesMaterialsFixer::fixAllSceneMaterials(); }
+void BundlesManager::freloadMaterials() {
+    BundlesMaterialsFixer::fixAllSceneMaterials();
+}
 
-void BundlesManager::freloadMaterials_delay(float seconds) { host::world().invoke(*this, "freloadMaterials", seconds); }
+void BundlesManager::freloadMaterials_delay(float seconds) {
+    host::world().invoke(*this, "freloadMaterials", seconds);
+}
 
 // ---- the download screen's listener -------------------------------------------------------
 

@@ -44,7 +44,8 @@ public:
     std::shared_ptr<MapWrapper> baseMap;
     bool bParsingMapSettingsNow = false;
     std::vector<std::unique_ptr<BundleWrapper>> loaded;
-    std::unordered_map<uint64_t, std::unique_ptr<SVM::ScriptTextAsset>> scriptAssets;   // by text asset identity
+    std::unordered_map<uint64_t, std::unique_ptr<SVM::ScriptTextAsset>>
+        scriptAssets;  // by text asset identity
 
     static BundlesManager* Singleton();  // creates "BundlesManager" when there is none
     static BundlesManager* existing();   // the manager or null; creates nothing
@@ -83,7 +84,7 @@ public:
     void removeAllMaps();
     void deleteBundle(const std::string& name);
     static void resetBundlesManagerAndGoToMainMenu();
-    void fDisableAllLightmaps();                       // every mesh renderer of the loaded scenes: no light map
+    void fDisableAllLightmaps();  // every mesh renderer of the loaded scenes: no light map
     void freloadMaterials();
     void freloadMaterials_delay(float seconds);
     static void describe(host::TypeBuilder<BundlesManager>& t);

@@ -102,7 +102,8 @@ bool CanvasLoadingScreen::isLoadingMap() {
 }
 
 void CanvasLoadingScreen::showRandomHint() {
-    const char* hint = loadingHints[static_cast<size_t>(host::Random::range(0, static_cast<int>(loadingHints.size())))];
+    const char* hint =
+        loadingHints[static_cast<size_t>(host::Random::range(0, static_cast<int>(loadingHints.size())))];
     if (host::Text* t = txtLoadingHint.get()) t->setText(hint);
 }
 

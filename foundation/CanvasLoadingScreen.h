@@ -22,10 +22,10 @@ public:
     static SpawnLocation chosenSpawnPoint;
     static SpawnRole chosenSpawnRole;
 
-    host::Ref<host::Text> txtLoadingHint;              // the hint line
-    host::Ref<host::Text> txtExtra;                    // the status line
-    host::Ref<host::Image> imgBar;                     // the progress bar: its fill amount is the progress
-    host::Ref<host::Canvas> myCanvas;                  // shown and hidden
+    host::Ref<host::Text> txtLoadingHint;  // the hint line
+    host::Ref<host::Text> txtExtra;        // the status line
+    host::Ref<host::Image> imgBar;         // the progress bar: its fill amount is the progress
+    host::Ref<host::Canvas> myCanvas;      // shown and hidden
     bool bLoadingMap = false;
     std::string requestesdMapName;
 
@@ -36,8 +36,8 @@ public:
     static void hideLoadingScreen();
     static bool isLoadingMap();
     bool isShown() const { return m_shown; }
-    std::string statusText() const;                    // the status line's text, "" without one
-    float progress() const;                            // the bar's fill, 0 without one
+    std::string statusText() const;  // the status line's text, "" without one
+    float progress() const;          // the bar's fill, 0 without one
 
     void showRandomHint();
     void loadMap(const std::string& sceneName, SpawnLocation location, SpawnRole role);

@@ -135,7 +135,8 @@ void UICanvasAssetDownload::onClose() {
 }
 
 void UICanvasAssetDownload::refreshPackageIndxex() {
-    std::string line = "Package " + std::to_string(currrentTargetIndex) + " of " + std::to_string(targets.size());
+    std::string line =
+        "Package " + std::to_string(currrentTargetIndex) + " of " + std::to_string(targets.size());
     if (retryCount > 0) line += " (retry " + std::to_string(retryCount) + ")";
     put(txtPac, line);
 }

@@ -24,11 +24,11 @@ class UICanvasAssetDownload : public host::Component {
 public:
     static constexpr int kMaxRetries = 10;  // a file is tried at most 11 times
 
-    host::Ref<host::Text> txtInfo;                     // the description line
-    host::Ref<host::Text> txtProgress;                 // the percentage or state line
-    host::Ref<host::Text> txtPac;                      // the package line
-    host::Ref<host::SceneObject> close;                // the close button, shown when finished
-    host::Ref<host::Canvas> canvas;                    // shown and hidden
+    host::Ref<host::Text> txtInfo;       // the description line
+    host::Ref<host::Text> txtProgress;   // the percentage or state line
+    host::Ref<host::Text> txtPac;        // the package line
+    host::Ref<host::SceneObject> close;  // the close button, shown when finished
+    host::Ref<host::Canvas> canvas;      // shown and hidden
 
     std::vector<std::string> targets;
     bool bWorking = false;
@@ -51,7 +51,7 @@ public:
     void onClose();
     void refreshPackageIndxex();
     bool isShown() const { return m_shown; }
-    static std::string textOf(const host::Ref<host::Text>& t);   // "" without the element
+    static std::string textOf(const host::Ref<host::Text>& t);  // "" without the element
     void show();
     void hide();
 

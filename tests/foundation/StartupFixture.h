@@ -91,7 +91,9 @@ struct StartupTest : ::testing::Test {
     }
 
     void serve(const std::string& name, const std::vector<uint8_t>& bytes) {
-        ASSERT_TRUE(host::Files::writeBytes(host::Files::join(served, name), bytes));
+        std::string path = host::Files::join(served, name);
+        ASSERT_TRUE(host::Files::createFolders(host::Files::folder(path)));
+        ASSERT_TRUE(host::Files::writeBytes(path, bytes));
     }
     void serveText(const std::string& name, std::string_view text) { serve(name, bytesOf(text)); }
     std::string url(const std::string& name) const { return server.baseUrl() + "/" + name; }

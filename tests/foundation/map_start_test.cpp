@@ -16,7 +16,8 @@ struct MapStartTest : ::testing::Test {
         host::Prefs::useMemoryOnly();
         host::AdsSdk::reset();
         world.addSceneFolder(std::string(ASHGROVE_SOURCE_DIR) + "/content/scenes");
-        world.registerSceneBuilder("TestMap", [](host::World& w) { w.createObject("Map")->addComponent<GameMapDef>(); });
+        world.registerSceneBuilder("TestMap",
+                                   [](host::World& w) { w.createObject("Map")->addComponent<GameMapDef>(); });
     }
     ~MapStartTest() override { host::AdsSdk::reset(); }
 };
@@ -30,12 +31,12 @@ TEST_F(MapStartTest, AMapOpenedDirectlyHidesTheLoadingScreenHalfASecondAfterItSt
     ASSERT_NE(screen, nullptr);
     EXPECT_TRUE(screen->isShown());
     world.loadScene("TestMap");
-    world.step(0.1f);                                  // the map is built
-    world.step(0.1f);                                  // its first frame: the modules are asked for
+    world.step(0.1f);  // the map is built
+    world.step(0.1f);  // its first frame: the modules are asked for
     EXPECT_NE(MyAdsLib::Singleton(), nullptr);
     world.stepFrames(3, 0.1f);
     EXPECT_TRUE(screen->isShown());
-    EXPECT_EQ(CanvasLoadingScreen::Singleton(), screen);   // the module's own copy went away
+    EXPECT_EQ(CanvasLoadingScreen::Singleton(), screen);  // the module's own copy went away
     EXPECT_EQ(world.findAll("CanvasLoadingScreen").size(), 1u);
     world.stepFrames(3, 0.1f);
     EXPECT_FALSE(screen->isShown());
@@ -56,7 +57,7 @@ TEST(BundlesMaterialsFixer, RebindsByShaderNameAndKeepsTheShaderWhenNoneIsFound)
     child->setActive(false);
     child->addComponent<host::MeshRenderer>().setSharedMaterials({leaves, bark, bare, nullptr});
     BundlesMaterialsFixer::fixMaterialsFromObject(tree);
-    EXPECT_EQ(leaves->shader(), own);                  // no such shader in the host: kept
+    EXPECT_EQ(leaves->shader(), own);  // no such shader in the host: kept
     EXPECT_EQ(bark->shader(), known);
     EXPECT_EQ(bare->shader(), nullptr);
 }
