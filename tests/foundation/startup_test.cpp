@@ -1,4 +1,6 @@
 #include "StartupFixture.h"
+#include "foundation/BundleCoding.h"
+#include "host/content/Zip.h"
 
 using namespace startuptest;
 using host::LogLevel;
@@ -180,4 +182,21 @@ TEST_F(StartupTest, AMapLoadsThroughTheLoadingScreenWithItsProgressSteps) {
     frame();
     EXPECT_NE(world->findScene("Module_Weather"), nullptr);  // the map's modules came along
     EXPECT_EQ(CanvasLoadingScreen::Singleton(), screen);     // the module's second loading screen went away
+}
+
+TEST_F(StartupTest, AScriptArchiveDownloadsAndItsStartScriptRunsFromTheArchive) {
+    auto zip = host::buildZip({{"boot.txt", bytesOf("void main(){\nprintf(\"archive runs\");\n}\n")}});
+    ASSERT_TRUE(zip);
+    std::vector<uint8_t> archive = *zip;
+    BundleCoding::Descrypt(archive);
+    serve("scripts/main.class", archive);
+    serveText(
+        "ashgrove.xml",
+        "<l>" + mapEntry("Forest", "") + "<package><class>" + url("scripts/main.class") +
+            "</class><class_checksum>" + host::md5OfBytes(archive) +
+            "</class_checksum><bAutoDownloadOnStart>1</bAutoDownloadOnStart>"
+            "<bAutoRunOnStart>1</bAutoRunOnStart><scriptPath>boot.txt::main</scriptPath></package></l>");
+    ASSERT_TRUE(bootToMenu());
+    EXPECT_TRUE(host::Files::isFile(bundlesFile("scripts/main.class")));
+    ASSERT_TRUE(stepUntil([&] { return log.contains(LogLevel::Info, "[SVM]: archive runs"); }, 50));
 }
