@@ -53,6 +53,12 @@ int main(int argc, char** argv) {
     std::error_code ec;
     fs::create_directories(out, ec);
     std::map<std::string, std::string> checksums;  // packed file name -> md5
+    auto emit = [&](const std::string& file, const std::vector<uint8_t>& bytes) {
+        if (!host::Files::writeBytes((fs::path(out) / file).string(), bytes)) return false;
+        checksums[file] = host::md5OfBytes(bytes);
+        std::printf("packed %s (%zu bytes, md5 %s)\n", file.c_str(), bytes.size(), checksums[file].c_str());
+        return true;
+    };
     std::vector<fs::path> bundles;
     for (const auto& e : fs::directory_iterator(fs::path(world) / "bundles", ec))
         if (e.is_directory()) bundles.push_back(e.path());
@@ -65,11 +71,7 @@ int main(int argc, char** argv) {
         auto package = host::buildPackage(name, *bundle);
         if (!package) return fail("package " + name + " could not be built");
         std::string file = "andr_" + name + ".zip";
-        if (!host::Files::writeBytes((fs::path(out) / file).string(), *package))
-            return fail("could not write " + file);
-        checksums[file] = host::md5OfBytes(*package);
-        std::printf("packed %s (%zu bytes, md5 %s)\n", file.c_str(), package->size(),
-                    checksums[file].c_str());
+        if (!emit(file, *package)) return fail("could not write " + file);
     }
     std::vector<fs::path> classes;
     for (const auto& e : fs::directory_iterator(fs::path(world) / "classes", ec))
@@ -92,10 +94,7 @@ int main(int argc, char** argv) {
         if (!zip) return fail("script archive " + name + " could not be built");
         BundleCoding::Descrypt(*zip);  // the same routine scrambles
         std::string file = name + ".class";
-        if (!host::Files::writeBytes((fs::path(out) / file).string(), *zip))
-            return fail("could not write " + file);
-        checksums[file] = host::md5OfBytes(*zip);
-        std::printf("packed %s (%zu bytes, md5 %s)\n", file.c_str(), zip->size(), checksums[file].c_str());
+        if (!emit(file, *zip)) return fail("could not write " + file);
     }
     auto list = host::Files::readBytes((fs::path(world) / "ashgrove.xml").string(), size_t(4) << 20);
     if (!list) return fail("no readable ashgrove.xml in " + world);

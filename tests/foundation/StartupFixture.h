@@ -60,12 +60,7 @@ struct StartupTest : ::testing::Test {
         std::filesystem::create_directories(served);
         std::filesystem::create_directories(data);
         EXPECT_TRUE(server.start(served, (root / "certs").string()));
-        host::HttpSettings s;
-        s.caFile = server.caFile();
-        s.allowedHosts = {"127.0.0.1"};
-        s.connectTimeoutSeconds = 5;
-        s.lowSpeedSeconds = 5;
-        host::Http::setSettings(s);
+        host::Http::setSettings(server.clientSettings());
         host::Paths::setDataFolder(data);
         host::Prefs::useMemoryOnly();
         host::AdsSdk::reset();
