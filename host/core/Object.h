@@ -53,6 +53,9 @@ public:
     virtual void onTriggerEnter(Component& /*other*/) {}
     virtual void onTriggerStay(Component& /*other*/) {}
     virtual void onTriggerExit(Component& /*other*/) {}
+    virtual void onApplicationFocus(bool /*focused*/) {}
+    virtual void onValidate() {}                       // after a setting was changed through the API
+    virtual void onDrawGizmos() {}                     // gizmo mode only
 
     // Convenience lookups on the owning object.
     template <typename T>
@@ -190,7 +193,7 @@ public:
     template <typename T>
     T* getComponentInChildren(bool includeInactive = false) const;   // self first, pre-order
     template <typename T>
-    std::vector<T*> getComponentsInChildren(bool includeInactive = false) const;
+    std::vector<T*> getComponentsInChildren(bool includeInactive = false, bool includeSelf = true) const;
     template <typename T>
     T* getComponentInParent() const;                   // self, then the nearest ancestor
 
@@ -235,12 +238,13 @@ T* SceneObject::getComponentInChildren(bool includeInactive) const {
 }
 
 template <typename T>
-std::vector<T*> SceneObject::getComponentsInChildren(bool includeInactive) const {
+std::vector<T*> SceneObject::getComponentsInChildren(bool includeInactive, bool includeSelf) const {
     std::vector<SceneObject*> objs;
     collectPreOrder(objs, includeInactive);
     std::vector<T*> out;
     for (SceneObject* o : objs)
-        for (T* t : o->getComponents<T>()) out.push_back(t);
+        if (includeSelf || o != this)
+            for (T* t : o->getComponents<T>()) out.push_back(t);
     return out;
 }
 

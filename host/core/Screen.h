@@ -1,28 +1,20 @@
-// The screen's size in pixels; origin at the bottom left, y up. The window back end sets it;
-// headless runs keep the default.
+// The screen: size in pixels, measured from the bottom-left with y up. The window (or the
+// headless run, or a test) sets it; canvases read it.
 #pragma once
+
+#include <cstdint>
+
+#include "host/math/Math.h"
 
 namespace host {
 
 class Screen {
 public:
-    static int width() { return s_width; }
-    static int height() { return s_height; }
-    static void setSize(int w, int h) {  // sizes below 1 are refused
-        if (w >= 1 && h >= 1) {
-            s_width = w;
-            s_height = h;
-        }
-    }
-    static float dpi() { return s_dpi; }
-    static void setDpi(float d) {
-        if (d > 0) s_dpi = d;
-    }
-
-private:
-    static inline int s_width = 1280;
-    static inline int s_height = 720;
-    static inline float s_dpi = 96.0f;
+    static int width();   // [Units: px] 1280 until set
+    static int height();  // [Units: px] 720 until set
+    static Vector2 size() { return {static_cast<float>(width()), static_cast<float>(height())}; }
+    static void setSize(int width, int height);  // sizes below 1 are refused with a warning
+    static uint64_t generation();                // grows on every size change
 };
 
 }  // namespace host

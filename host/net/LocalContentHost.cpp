@@ -7,6 +7,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <chrono>
 #include <filesystem>
 
 #include "host/core/Files.h"
@@ -179,6 +180,11 @@ bool LocalContentHost::start(const std::string& rootFolder, const std::string& c
     }
     m_running = true;
     m_thread = std::thread([impl] { impl->server->listen_after_bind(); });
+    // A stop before the server loop runs would not reach it: wait until it listens (bounded).
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!m_impl->server->is_running() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!m_impl->server->is_running()) Log::warning("Content host: the server loop is slow to start");
     return true;
 }
 

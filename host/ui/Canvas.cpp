@@ -5,7 +5,7 @@
 
 #include "host/core/Log.h"
 #include "host/ui/Layout.h"
-#include "host/ui/Screen.h"
+#include "host/core/Screen.h"
 #include "host/ui/UiRuntime.h"
 
 namespace host {

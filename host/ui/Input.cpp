@@ -34,7 +34,6 @@ State& state() {
     return s;
 }
 
-std::string g_clipboard;
 
 }  // namespace
 
@@ -165,13 +164,6 @@ void Input::beginFrame() {
 
 void Input::reset() {
     state() = State{};
-}
-
-std::string Clipboard::get() {
-    return g_clipboard;
-}
-void Clipboard::set(std::string text) {
-    g_clipboard = std::move(text);
 }
 
 }  // namespace host

@@ -10,6 +10,7 @@
 
 #include "host/core/Reflection.h"
 #include "host/math/Math.h"
+#include "host/ui/Clipboard.h"
 
 namespace host {
 
@@ -58,13 +59,6 @@ public:
 
     static void beginFrame();  // the input phase: apply what was injected
     static void reset();       // forget all state and queued events
-};
-
-// Text copied and pasted. In memory until the window brings the system's clipboard.
-class Clipboard {
-public:
-    static std::string get();
-    static void set(std::string text);
 };
 
 }  // namespace host

@@ -151,8 +151,8 @@ void InputField::onDisable() {
 void InputField::update() {
     if (!m_focused) return;
     bool control = Input::getKey(KeyCode::LeftControl) || Input::getKey(KeyCode::RightControl);
-    if (control && Input::getKeyDown(KeyCode::V)) insert(Clipboard::get());
-    if (control && Input::getKeyDown(KeyCode::C)) Clipboard::set(m_text);
+    if (control && Input::getKeyDown(KeyCode::V)) insert(Clipboard::text());
+    if (control && Input::getKeyDown(KeyCode::C)) Clipboard::setText(m_text);
     if (Input::getKeyDown(KeyCode::Backspace) && m_caret > 0) {
         std::vector<uint32_t> cur = decodeUtf8(m_text);
         int caret = mathf::clamp(m_caret, 0, static_cast<int>(cur.size()));

@@ -110,3 +110,26 @@ TEST(TextForms, FloatsVectorsBooleans) {
     EXPECT_EQ(text::parseFloat("1.5"), 1.5f);
     EXPECT_FALSE(text::parseFloat("1,5").has_value());
 }
+
+#include "host/math/Curve.h"
+#include "host/math/Noise.h"
+
+TEST(Curve, PiecewiseLinearAndFlatBeyondTheEnds) {
+    LinearCurve c({{1, 10}, {0, 0}, {2, 0}});
+    EXPECT_FLOAT_EQ(c.evaluate(-5), 0);
+    EXPECT_FLOAT_EQ(c.evaluate(0.5f), 5);
+    EXPECT_FLOAT_EQ(c.evaluate(1.5f), 5);
+    EXPECT_FLOAT_EQ(c.evaluate(9), 0);
+    EXPECT_FLOAT_EQ(LinearCurve().evaluate(1), 0);
+}
+
+TEST(Noise, PerlinStaysInUnitRangeAndHashIsFnv1a) {
+    for (int i = 0; i < 200; ++i) {
+        float v = perlinNoise(i * 0.37f, i * 0.11f);
+        EXPECT_GE(v, 0.0f);
+        EXPECT_LE(v, 1.0f);
+    }
+    EXPECT_FLOAT_EQ(perlinNoise(0, 0), 0.5f);   // lattice points are zero crossings
+    static_assert(fnv1a("") == 2166136261u);
+    EXPECT_EQ(fnv1a("a"), 0xe40c292cu);
+}

@@ -9,7 +9,7 @@
 #include "host/ui/EventSystem.h"
 #include "host/ui/Graphic.h"
 #include "host/ui/Input.h"
-#include "host/ui/Screen.h"
+#include "host/core/Screen.h"
 #include "ui/common/UIScaler.h"
 
 struct ScreenFixture : ::testing::Test {

@@ -7,7 +7,7 @@
 #include "host/ui/Canvas.h"
 #include "host/ui/Graphic.h"
 #include "host/ui/Input.h"
-#include "host/ui/Screen.h"
+#include "host/core/Screen.h"
 
 struct UiFixture : ::testing::Test {
     host::World world;

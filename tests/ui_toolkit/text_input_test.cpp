@@ -97,7 +97,7 @@ struct Field : UiFixture {
         world.step();
     }
     void paste(const char* s) {
-        Clipboard::set(s);
+        Clipboard::setText(s);
         Input::injectKey(KeyCode::LeftControl, true);
         Input::injectKey(KeyCode::V, true);
         world.step();

@@ -1,4 +1,4 @@
-#include "host/ui/Screen.h"
+#include "host/core/Screen.h"
 
 #include <string>
 

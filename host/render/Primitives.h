@@ -1,0 +1,21 @@
+// Built-in shapes: a named object with a mesh, a renderer with the default material and a collider.
+#pragma once
+
+#include <memory>
+
+#include "host/core/Object.h"
+#include "host/render/Mesh.h"
+
+namespace host {
+
+enum class PrimitiveType { Sphere, Capsule, Cylinder, Cube, Plane };
+
+// In the active scene, at the origin. Names: "Sphere", "Capsule", "Cylinder", "Cube", "Plane".
+//   Sphere: radius 0.5; Capsule and Cylinder: radius 0.5, height 2 along y; Cube: side 1;
+//   Plane: 10 x 10 facing up. Cylinders get a capsule collider, planes a mesh collider.
+SceneObject* createPrimitive(PrimitiveType type);
+
+// The shared mesh of a shape (made once); front faces face outward.
+std::shared_ptr<Mesh> primitiveMesh(PrimitiveType type);
+
+}  // namespace host
