@@ -200,3 +200,22 @@ TEST_F(StartupTest, AScriptArchiveDownloadsAndItsStartScriptRunsFromTheArchive) 
     EXPECT_TRUE(host::Files::isFile(bundlesFile("scripts/main.class")));
     ASSERT_TRUE(stepUntil([&] { return log.contains(LogLevel::Info, "[SVM]: archive runs"); }, 50));
 }
+
+TEST_F(StartupTest, ARefreshThatFindsNewFilesResetsAndStartUpCompletesAgain) {
+    serveText("ashgrove.xml", "<list>" + mapEntry("Forest", "") + "</list>");
+    ASSERT_TRUE(bootToMenu());
+    auto pkg = makePackage("late", {{"text/a.txt", bytesOf("a")}});
+    serve("andr_late.zip", pkg);
+    serveText("ashgrove.xml", "<list>" + mapEntry("Forest", "") +
+                                  packageEntry(url("late.zip"), host::md5OfBytes(pkg),
+                                               "<bAutoDownloadOnStart>1</bAutoDownloadOnStart>") +
+                                  "</list>");
+    texts.clear();
+    BundlesManager::Singleton()->tryToGetMapsListAgain(nullptr);  // a refresh outside start-up
+    // The reset goes back to the boot scene as a start-up, which fetches the file and ends at the menu.
+    ASSERT_TRUE(stepUntil([&] { return GameStarter::bStartingGame; }));
+    ASSERT_TRUE(stepUntil([] { return !GameStarter::bStartingGame && UIMainMenu::isMainMenuVisible(); }));
+    EXPECT_TRUE(host::Files::isFile(bundlesFile("andr_late.zip")));
+    EXPECT_EQ(texts.back(), "Ready.");
+    EXPECT_EQ(world->activeScene()->name(), "MainMenu");
+}
