@@ -142,7 +142,9 @@ TEST_F(StartupTest, AnAddressWhoseNameClimbsOutOfBundlesFailsAtOnce) {
 }
 
 TEST_F(StartupTest, AMapLoadsThroughTheLoadingScreenWithItsProgressSteps) {
-    auto lighting = makePackage("forest_light", {{"text/start.txt", bytesOf("void OnMapStarted(){\n}\n")}});
+    auto lighting =
+        makePackage("forest_light",
+                    {{"text/start.txt", bytesOf("void OnMapStarted(){\nprintf(\"forest starts\");\n}\n")}});
     auto map = makePackage(
         "forest", {{"scenes/Forest.json",
                     bytesOf(R"({"objects":[{"name":"ForestMap","components":[{"type":"GameMapDef"}]}]})")}});
@@ -182,6 +184,9 @@ TEST_F(StartupTest, AMapLoadsThroughTheLoadingScreenWithItsProgressSteps) {
     frame();
     EXPECT_NE(world->findScene("Module_Weather"), nullptr);  // the map's modules came along
     EXPECT_EQ(CanvasLoadingScreen::Singleton(), screen);     // the module's second loading screen went away
+    BundlesManager::Singleton()->runSceneStartScripts("Forest");
+    EXPECT_TRUE(log.contains(LogLevel::Info, "Map Forest hhas 1 text assets"));
+    ASSERT_TRUE(stepUntil([&] { return log.contains(LogLevel::Info, "[SVM]: forest starts"); }, 20));
 }
 
 TEST_F(StartupTest, AScriptArchiveDownloadsAndItsStartScriptRunsFromTheArchive) {
