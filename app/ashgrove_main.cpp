@@ -1,5 +1,7 @@
 // The game executable: runs the frame loop, windowed or headless.
+#include <chrono>
 #include <cstdio>
+#include <memory>
 #include <cstdlib>
 #include <string>
 
@@ -9,6 +11,7 @@
 #include "host/core/Paths.h"
 #include "host/core/Prefs.h"
 #include "host/core/World.h"
+#include "host/platform/Window.h"
 
 #ifndef ASHGROVE_CONTENT_DIR
 #define ASHGROVE_CONTENT_DIR "content"
@@ -65,11 +68,10 @@ int main(int argc, char** argv) {
                      gameoptions::usage());
         return 2;
     }
-    if (!opt.headless) {
-        host::Log::info("ashgrove: no window back end yet, running headless");
-        opt.headless = true;
-    }
-    if (opt.frames < 0) opt.frames = 600;
+    std::unique_ptr<host::Window> window;
+    if (!opt.headless) window = host::Window::open("Ashgrove", 1280, 720);
+    if (!window) opt.headless = true;
+    if (opt.frames < 0 && opt.headless) opt.frames = 600;   // a window runs until it is closed
 
     if (!opt.dataDir.empty()) host::Paths::setDataFolder(opt.dataDir);
     if (!host::Paths::ensureDataFolder()) return 1;
@@ -80,9 +82,18 @@ int main(int argc, char** argv) {
     world.addHook(host::Phase::EndOfFrame, [] { host::Prefs::saveIfDirty(); });
     world.loadScene(opt.scene.empty() ? gameoptions::bootScene() : opt.scene);
     int ran = 0;
-    for (; ran < opt.frames && !host::App::quitRequested(); ++ran) {
-        gameoptions::waitForNetwork(16);  // headless frames are fast: give transfers their time
-        world.step(1.0f / 60.0f);
+    auto last = std::chrono::steady_clock::now();
+    for (; (opt.frames < 0 || ran < opt.frames) && !host::App::quitRequested(); ++ran) {
+        float dt = 1.0f / 60.0f;   // headless runs use a fixed frame time
+        if (window) {
+            auto now = std::chrono::steady_clock::now();
+            dt = std::chrono::duration<float>(now - last).count();
+            last = now;
+            window->pumpEvents();
+        }
+        if (!window) gameoptions::waitForNetwork(16);   // headless frames are fast: give transfers their time
+        world.step(dt);
+        if (window) window->present();
     }
     host::Prefs::save();
     host::Log::info("ashgrove: ran " + std::to_string(ran) + " frames");

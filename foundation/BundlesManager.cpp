@@ -16,7 +16,6 @@
 #include "host/net/Http.h"
 #include "host/net/Uri.h"
 #include "script/ScriptManager.h"
-#include "script/ScriptParser.h"
 
 using host::Log;
 
@@ -27,32 +26,6 @@ host::Ref<BundlesManager> BundlesManager::sing;
 
 namespace {
 constexpr int kListTries = 3;
-
-// Where the script machine reads texts while the content manager exists: plain files under the
-// script folder, and scripts of archives that match the world list.
-class BundleScriptSources final : public SVM::ScriptSources {
-public:
-    std::optional<std::string> readDeviceFile(const std::string& path) override {
-        auto full = host::Paths::resolveUnder(SVM::scriptRoot(), path);
-        if (!full || !host::Files::isFile(*full)) return std::nullopt;
-        return host::Files::readText(*full, SVM::ScriptParser::MAX_FILE_BYTES);
-    }
-    std::optional<std::string> fetchArchiveEntry(const std::string& address,
-                                                 const std::string& entry) override {
-        // Only an archive of the list, present and matching its checksum: never one fetched ad hoc.
-        BundlesManager* m = BundlesManager::existing();
-        if (!m || !host::text::startsWith(address, "https://")) return std::nullopt;
-        std::string text = m->readAllText(BundlesManager::sanitizeBundleName(address) + "/" + entry);
-        if (text.empty()) return std::nullopt;
-        return text;
-    }
-    std::string readAllText(const std::string& fileName) override {
-        BundlesManager* m = BundlesManager::existing();
-        return m ? m->readAllText(fileName) : std::string();
-    }
-};
-BundleScriptSources g_scriptSources;
-
 bool hasText(const std::optional<std::string>& s) {
     return s && !s->empty();
 }
@@ -83,7 +56,11 @@ void BundlesManager::setOfflineMode(bool on) {
 void BundlesManager::awake() {
     platformPrefix = "andr_";
     if (!sing) sing = this;
-    SVM::setScriptSources(&g_scriptSources);
+    host::Ref<BundlesManager> ref(this);
+    SVM::ScriptManager::setPackagedTextReader([ref](const std::string& file) {
+        BundlesManager* m = ref.get();
+        return m ? m->readAllText(file) : std::string();
+    });
 }
 
 void BundlesManager::start() {
@@ -95,17 +72,7 @@ void BundlesManager::update() {
 }
 
 void BundlesManager::onDestroy() {
-    if (sing.get() != this) return;
-    sing.reset();
-    SVM::setScriptSources(nullptr);
-}
-
-const SVM::ScriptTextAsset* BundlesManager::scriptAssetFor(const host::TextAsset* asset) {
-    if (!asset) return nullptr;
-    auto& slot = scriptAssets[asset->identity()];
-    if (!slot)
-        slot = std::make_unique<SVM::ScriptTextAsset>(SVM::ScriptTextAsset{asset->name(), asset->text()});
-    return slot.get();
+    if (sing.get() == this) sing.reset();
 }
 
 BundlesInitEvents* BundlesManager::listener() const {
@@ -540,8 +507,7 @@ void BundlesManager::runSceneStartScripts(const std::string& name) {
     }
     auto texts = lighting->loadAllTextAssets();
     Log::info("Map " + *m->sceneName + " hhas " + std::to_string(texts.size()) + " text assets");
-    for (auto& t : texts)
-        SVM::ScriptManager::Singleton()->runScriptFileOn(nullptr, scriptAssetFor(t.get()), "OnMapStarted");
+    for (auto& t : texts) SVM::ScriptManager::Singleton()->runScriptFileOn(nullptr, t.get(), "OnMapStarted");
 }
 
 void BundlesManager::startAutoRunPackages() {
@@ -560,11 +526,10 @@ void BundlesManager::startAutoRunPackages_internal() {
         // A package that fails to open is skipped; readiness is always reported.
         if (hasText(p->package)) {
             if (auto bundle = registerBundle_Velder(*p->package)) {
-                auto asset = std::dynamic_pointer_cast<host::TextAsset>(
-                    bundle->loadAsset(SVM::ScriptManager::getFileName(*p->scriptPath)));
+                auto fileName = SVM::ScriptManager::getFileName(p->scriptPath).value_or("");
+                auto asset = std::dynamic_pointer_cast<host::TextAsset>(bundle->loadAsset(fileName));
                 SVM::ScriptManager::Singleton()->runScriptFileOn(
-                    nullptr, scriptAssetFor(asset.get()),
-                    SVM::ScriptManager::getFileFunction(*p->scriptPath));
+                    nullptr, asset.get(), SVM::ScriptManager::getFileFunction(p->scriptPath).value_or(""));
             }
         }
         if (hasText(p->single_class)) {

@@ -7,7 +7,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "foundation/BundlesInitEvents.h"
@@ -15,7 +14,6 @@
 #include "host/content/ContentBundle.h"
 #include "host/content/Zip.h"
 #include "host/core/World.h"
-#include "script/ScriptManager.h"
 
 // One open content file.
 struct BundleWrapper {
@@ -44,8 +42,6 @@ public:
     std::shared_ptr<MapWrapper> baseMap;
     bool bParsingMapSettingsNow = false;
     std::vector<std::unique_ptr<BundleWrapper>> loaded;
-    std::unordered_map<uint64_t, std::unique_ptr<SVM::ScriptTextAsset>>
-        scriptAssets;  // by text asset identity
 
     static BundlesManager* Singleton();  // creates "BundlesManager" when there is none
     static BundlesManager* existing();   // the manager or null; creates nothing
@@ -118,9 +114,6 @@ public:
     void start() override;
     void update() override;
     void onDestroy() override;
-
-    // The script machine's form of a bundle's text asset, made once per asset.
-    const SVM::ScriptTextAsset* scriptAssetFor(const host::TextAsset* asset);
 
 private:
     BundlesInitEvents* listener() const;

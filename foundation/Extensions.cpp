@@ -55,16 +55,7 @@ std::unique_ptr<std::vector<Transform*>> TransformDeepChildExtension::FindDeepCh
 }
 
 host::Bounds TransformExt::TransformBounds(const Transform& t, const host::Bounds& local) {
-    host::Vector3 e = local.extents;
-    host::Vector3 a = t.transformVector({e.x, 0, 0});
-    host::Vector3 b = t.transformVector({0, e.y, 0});
-    host::Vector3 c = t.transformVector({0, 0, e.z});
-    host::Bounds out;
-    out.center = t.transformPoint(local.center);
-    out.extents = {std::fabs(a.x) + std::fabs(b.x) + std::fabs(c.x),
-                   std::fabs(a.y) + std::fabs(b.y) + std::fabs(c.y),
-                   std::fabs(a.z) + std::fabs(b.z) + std::fabs(c.z)};
-    return out;
+    return t.transformBounds(local);
 }
 
 bool IsWithinCameraViewUtil::isWithinCameraView(const host::Camera& camera, host::Vector3 worldPoint) {

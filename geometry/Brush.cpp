@@ -492,10 +492,10 @@ void Brush::setWindowFlag() {
 
 void Brush::applyMaterialsFrom(const BrushMaterials* mats) {
     if (!mats) return;
-    setAllSidesMaterial(mats->defaultMaterial);
-    if (mats->topMaterial) setUpFacingSidesMat(mats->topMaterial);
-    if (mats->bottomMaterial) setDownFacingSidesMat(mats->bottomMaterial);
-    if (mats->wallsMaterial) setWallSidesMaterial(mats->wallsMaterial);
+    setAllSidesMaterial(wrapMaterial(mats->defaultMaterial));
+    if (mats->topMaterial) setUpFacingSidesMat(wrapMaterial(mats->topMaterial));
+    if (mats->bottomMaterial) setDownFacingSidesMat(wrapMaterial(mats->bottomMaterial));
+    if (mats->wallsMaterial) setWallSidesMaterial(wrapMaterial(mats->wallsMaterial));
 }
 
 // ---- Brush: transforms ----

@@ -14,11 +14,13 @@
 #include "geometry/dWinding.h"
 #include "host/core/Handle.h"
 #include "host/math/Matrix4x4.h"
+#include "host/render/Mesh.h"
 
 namespace geom {
 
 class Brush;
 class BrushSide;
+class Polyline;
 struct dBSPSimpleNode;
 
 using BrushPtr = std::shared_ptr<Brush>;
@@ -55,6 +57,8 @@ public:
     void rotateAround(const dVec3& r, const dVec3& center);
     void transformSide(const host::Matrix4x4& localToWorld);
     void transformSideInverse(const host::Matrix4x4& localToWorld);
+    void transformSide(const host::Transform& t) { transformSide(t.localToWorldMatrix()); }
+    void transformSideInverse(const host::Transform& t) { transformSide(t.worldToLocalMatrix()); }
     void moveVertices(const std::vector<dVec3>& points, const dVec3& delta);
     void addPointsTo(dBounds& bb) const;
     host::Bounds calcBounds() const;  // zero box without a winding
@@ -64,7 +68,7 @@ public:
     void splitBrushSide(const dPlane& cutPlane, double epsilon, BrushSidePtr& b, BrushSidePtr& f) const;
 };
 
-class Brush {
+class Brush : public std::enable_shared_from_this<Brush> {
 public:
     dBounds myBB;                               // valid after recalcMyBounds
     host::Ref<house::StairsDef> stairsDef;      // weak: a scene component; carried only
@@ -103,6 +107,7 @@ public:
     static BrushPtr createBrushSphere(double radius, int sides);
     static BrushPtr fromTwoFrames(const std::vector<dVec3>& frameA, const std::vector<dVec3>& frameB);
     static BrushPtr fromPathConvex(const std::vector<host::Vector3>& p, float posHeight, float negHeight);
+    static BrushPtr fromPathConvex(const Polyline& p, float posHeight, float negHeight);  // world nodes
     static BrushPtr fromPoints(const std::vector<dVec3>& pts);
     static BrushPtr fromPlanes(const std::vector<dPlane>& planes);
 
@@ -132,10 +137,15 @@ public:
     void setFacingSidesMaterial(const dVec3& p, const MaterialPtr& m);  // faces a viewer at p sees
     void setWindowFlag();
     void applyMaterialsFrom(const BrushMaterials* mats);
+    void tryToApplyMaterialsFrom(const host::Component* component);  // that object's BrushMaterials
 
     // Transforms: polygons move, planes are re-derived from them.
     void transformBrush(const host::Matrix4x4& localToWorld);
     int transformBrushInverse(const host::Matrix4x4& localToWorld);
+    void transformBrush(const host::Transform& t) { transformBrush(t.localToWorldMatrix()); }
+    int transformBrushInverse(const host::Transform& t) {
+        return transformBrushInverse(t.localToWorldMatrix());
+    }
     void translate(const dVec3& v);
     void translate(double x, double y, double z) { translate(dVec3(x, y, z)); }
     void rotateAround(const dVec3& r, const dVec3& center);  // every face needs a polygon
@@ -146,6 +156,9 @@ public:
 
     // CSG on this brush (the receiver is not changed).
     void splitBrush(const dPlane& pl, const MaterialPtr& m, BrushPtr& f, BrushPtr& b) const;
+    // SIDE_FRONT or SIDE_BACK when every polygon point lies on that side of pl or within 1e-6 of
+    // it (and some clearly on that side), else SIDE_CROSS.
+    int planeSide(const dPlane& pl) const;
     static SideList cutBrushFromSide(const BrushSidePtr& face, const Brush& cutter);
     static SideList cutBrushFromSides(const SideList& sides, const Brush& cutter);
     static SideList cutBrushesFromSide(const BrushSidePtr& bs, const BrushList& brushes);
@@ -159,7 +172,22 @@ public:
     static TexCoords computeSideTexCoords(const BrushSide& bs);
     static void calcTexCoords2(BrushSide& bs, const dVec3& corner, double traveled);
     static void calcSideTexCoordsForTexDef(BrushSide& bs, const TexCoordsDef& td);
+
+    // Scene objects. Each answers a new object in the active scene; the caller places it.
+    static host::SceneObject* convertBrushSidesToGameObject(SideList& sides, const std::string& newName,
+                                                            bool bCollision);
+    host::SceneObject* getGameObject(const MaterialPtr& mat, const std::string& objName, bool bCollision);
+    static host::SceneObject* getGameObject(const std::shared_ptr<host::Mesh>& mesh,
+                                            const std::vector<MaterialPtr>& mats, const std::string& name,
+                                            bool bCollision);
+    static host::SceneObject* getGameObject(const std::shared_ptr<host::Mesh>& mesh, const MaterialPtr& mat,
+                                            const std::string& name);  // always with a mesh collider
+    static host::SceneObject* getGameObject(const std::shared_ptr<host::Mesh>& mesh, const host::Color& c,
+                                            const std::string& name);
 };
+
+// A host mesh of the arrays: positions, normals, one texture set, one index list per submesh.
+std::shared_ptr<host::Mesh> toHostMesh(const MeshArrays& arrays);
 
 // Subtraction of cutters from brushes; new lists, pieces made by cloneBrush.
 BrushList subtractBrush(const BrushPtr& brush, const Brush& cutter);

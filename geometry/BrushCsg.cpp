@@ -1,5 +1,6 @@
 // Subtraction of brushes by splitting along cutter planes, face cutting, and merging coplanar faces.
 #include <string>
+#include <utility>
 
 #include "geometry/Brush.h"
 #include "geometry/Tolerances.h"
@@ -13,11 +14,17 @@ namespace {
 // a cut thinner than this would only leave a sliver that is dropped as invalid.
 constexpr double kWhollyOnOneSide = 1e-6;
 
-// SIDE_FRONT or SIDE_BACK when no polygon point lies clearly on the other side of pl and some lie
-// clearly on this one (points on the plane allowed), else SIDE_CROSS.
-int wholeSide(const Brush& br, const dPlane& pl) {
+bool hasPolygon(const Brush& br) {
+    for (const BrushSidePtr& s : br.sides)
+        if (s->winding) return true;
+    return false;
+}
+
+}  // namespace
+
+int Brush::planeSide(const dPlane& pl) const {
     bool front = false, back = false;
-    for (const BrushSidePtr& s : br.sides) {
+    for (const BrushSidePtr& s : sides) {
         if (!s->winding) continue;
         for (const dVec3& v : s->winding->p) {
             double d = pl.distanceTo(v);
@@ -33,19 +40,11 @@ int wholeSide(const Brush& br, const dPlane& pl) {
     return dWinding::SIDE_CROSS;
 }
 
-bool hasPolygon(const Brush& br) {
-    for (const BrushSidePtr& s : br.sides)
-        if (s->winding) return true;
-    return false;
-}
-
-}  // namespace
-
 void Brush::splitBrush(const dPlane& pl, const MaterialPtr& m, BrushPtr& f, BrushPtr& b) const {
     f.reset();
     b.reset();
     // A brush wholly on one side comes back as its copy there; skip the polygon rebuild.
-    if (int side = wholeSide(*this, pl); side != dWinding::SIDE_CROSS) {
+    if (int side = planeSide(pl); side != dWinding::SIDE_CROSS) {
         BrushPtr copy = cloneBrush();
         copy->bNeverCopyMaterialFromCutter = bNeverCopyMaterialFromCutter;
         copy->removeEmptyFaces();
@@ -67,35 +66,57 @@ void Brush::splitBrush(const dPlane& pl, const MaterialPtr& m, BrushPtr& f, Brus
     if (back->isValidBrush()) b = back;
 }
 
-BrushList subtractBrush(const BrushPtr& brush, const Brush& cutter) {
-    // Boxes apart: nothing of the brush is inside, which is what the splitting would find too.
-    if (hasPolygon(cutter) && hasPolygon(*brush) && !brush->getBounds().intersect(cutter.getBounds()))
-        return {brush};
-    BrushList outside;
-    BrushList inside{brush};
-    // Cutter planes point into the cutter: the front of each is the cutter's side.
+namespace {
+
+// Splits `item` by every cutter face in turn: the part behind a face is outside the cutter and
+// kept; the part in front goes on to the next face. Answers the kept parts, and whether some part
+// got past every face (so lay inside the cutter).
+template <typename T, typename Split>
+std::pair<std::vector<std::shared_ptr<T>>, bool> peel(const std::shared_ptr<T>& item, const Brush& cutter,
+                                                      Split split) {
+    std::vector<std::shared_ptr<T>> outside;
+    std::vector<std::shared_ptr<T>> inside{item};
     for (const BrushSidePtr& c : cutter.sides) {
-        BrushList next;
-        for (const BrushPtr& x : inside) {
-            BrushPtr f, b;
-            x->splitBrush(c->plane, c->material, f, b);
+        std::vector<std::shared_ptr<T>> next;
+        for (const auto& x : inside) {
+            std::shared_ptr<T> f, b;
+            split(*x, *c, f, b);
             if (b) outside.push_back(b);
             if (f) next.push_back(f);
         }
         inside = std::move(next);
     }
+    return {std::move(outside), !inside.empty()};
+}
+
+template <typename T, typename Cut>
+std::vector<std::shared_ptr<T>> concatCuts(const std::vector<std::shared_ptr<T>>& items, Cut cut) {
+    std::vector<std::shared_ptr<T>> r;
+    for (const auto& x : items) {
+        auto pieces = cut(x);
+        r.insert(r.end(), pieces.begin(), pieces.end());
+    }
+    return r;
+}
+
+}  // namespace
+
+BrushList subtractBrush(const BrushPtr& brush, const Brush& cutter) {
+    // Boxes apart: nothing of the brush is inside, which is what the splitting would find too.
+    if (hasPolygon(cutter) && hasPolygon(*brush) && !brush->getBounds().intersect(cutter.getBounds()))
+        return {brush};
+    // Cutter planes point into the cutter: the front of each is the cutter's side.
+    auto [outside, reached] =
+        peel(brush, cutter, [](const Brush& x, const BrushSide& c, BrushPtr& f, BrushPtr& b) {
+            x.splitBrush(c.plane, c.material, f, b);
+        });
     // Nothing reached into the cutter: keep the brush whole instead of its fragments.
-    if (inside.empty()) return {brush};
+    if (!reached) return {brush};
     return outside;
 }
 
 BrushList cutBrushFromList(const BrushList& brushes, const Brush& cutter) {
-    BrushList r;
-    for (const BrushPtr& b : brushes) {
-        BrushList pieces = subtractBrush(b, cutter);
-        r.insert(r.end(), pieces.begin(), pieces.end());
-    }
-    return r;
+    return concatCuts(brushes, [&](const BrushPtr& b) { return subtractBrush(b, cutter); });
 }
 
 BrushList cutBrushListFromBrushList(const BrushList& walls, const BrushList& cutters) {
@@ -106,29 +127,16 @@ BrushList cutBrushListFromBrushList(const BrushList& walls, const BrushList& cut
 
 SideList Brush::cutBrushFromSide(const BrushSidePtr& face, const Brush& cutter) {
     if (!face->winding) return {face};
-    SideList result;
-    SideList remaining{face};
-    for (const BrushSidePtr& c : cutter.sides) {
-        SideList next;
-        for (const BrushSidePtr& s : remaining) {
-            BrushSidePtr b, f;
-            s->splitBrushSide(c->plane, CLIP_EPSILON, b, f);
-            if (b) result.push_back(b);
-            if (f) next.push_back(f);
-        }
-        remaining = std::move(next);
-    }
-    if (remaining.empty()) return {face};
+    auto [result, reached] =
+        peel(face, cutter, [](const BrushSide& s, const BrushSide& c, BrushSidePtr& f, BrushSidePtr& b) {
+            s.splitBrushSide(c.plane, CLIP_EPSILON, b, f);
+        });
+    if (!reached) return {face};
     return result;
 }
 
 SideList Brush::cutBrushFromSides(const SideList& sides, const Brush& cutter) {
-    SideList r;
-    for (const BrushSidePtr& s : sides) {
-        SideList pieces = cutBrushFromSide(s, cutter);
-        r.insert(r.end(), pieces.begin(), pieces.end());
-    }
-    return r;
+    return concatCuts(sides, [&](const BrushSidePtr& s) { return cutBrushFromSide(s, cutter); });
 }
 
 SideList Brush::cutBrushesFromSide(const BrushSidePtr& bs, const BrushList& brushes) {

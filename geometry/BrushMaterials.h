@@ -3,6 +3,8 @@
 
 #include "geometry/Material.h"
 #include "geometry/dVec.h"
+#include "host/core/Object.h"
+#include "host/render/Material.h"
 
 namespace geom {
 
@@ -14,12 +16,17 @@ struct TexCoordsDef {
     double traveled = 0;  // carried; no projection reads it
 };
 
-// Set on a scene object in the editor; the object model adds the component side of it.
-struct BrushMaterials {
-    MaterialPtr defaultMaterial;
-    MaterialPtr wallsMaterial;
-    MaterialPtr topMaterial;
-    MaterialPtr bottomMaterial;
+// The render materials a brush made from this object's outline or brush takes for its default,
+// wall, top and bottom faces; each may be none. Set in the scene editor.
+class BrushMaterials : public host::Component {
+    HOST_COMPONENT(BrushMaterials, host::Component)
+public:
+    std::shared_ptr<host::Material> defaultMaterial;
+    std::shared_ptr<host::Material> wallsMaterial;
+    std::shared_ptr<host::Material> topMaterial;
+    std::shared_ptr<host::Material> bottomMaterial;
+
+    static void describe(host::TypeBuilder<BrushMaterials>& t);
 };
 
 }  // namespace geom

@@ -202,14 +202,31 @@ dBSPSimpleNode* dBSPSimple::buildTree(SideList sides) {
 }
 
 void dBSPSimple::markSolid(const BrushPtr& brush) {
-    std::vector<std::pair<dBSPSimpleNode*, BrushPtr>> stack;
-    if (root) stack.emplace_back(root, brush);
+    if (!root) return;
+    if (root->isLeaf()) {
+        root->solidBrushes.push_back(brush);
+        return;
+    }
+    // Below the root only valid pieces travel; a brush wholly on one side of a node goes down as
+    // it is (splitting would only copy it), so checking it once here is enough.
+    if (!brush->isValidBrush()) return;
+    std::vector<std::pair<dBSPSimpleNode*, BrushPtr>> stack{{root, brush}};
     while (!stack.empty()) {
         auto [node, piece] = std::move(stack.back());
         stack.pop_back();
         if (node->isLeaf()) {
             node->solidBrushes.push_back(piece);
             continue;
+        }
+        switch (piece->planeSide(node->plane)) {
+            case dWinding::SIDE_FRONT:
+                stack.emplace_back(node->front, piece);
+                continue;
+            case dWinding::SIDE_BACK:
+                stack.emplace_back(node->back, piece);
+                continue;
+            default:
+                break;
         }
         BrushPtr f, b;
         piece->splitBrush(node->plane, nullptr, f, b);
@@ -238,6 +255,17 @@ void dBSPSimple::filterRooms(const HouseRoomList& rooms) {
                 s->roomRef = room;
                 addSurface(s, AddSurfaceMode::FilterRoom);
             }
+    }
+}
+
+void dBSPSimple::showGeometry() const {
+    for (const auto& n : nodes) {
+        if (!n->solidBrushes.empty()) continue;
+        for (const BrushSidePtr& s : n->geometry) {
+            if (!s->winding) continue;
+            if (s->winding->hasColinearVertex()) host::Log::info("Col vertex!");
+            s->winding->getGameObject(host::Color(1, 0, 0, 1));
+        }
     }
 }
 

@@ -50,6 +50,7 @@ public:
     bool isInSolid(const dVec3& p) const;
     void addSurfaces(const SideList& sides, AddSurfaceMode mode);
     int addSurface(const BrushSidePtr& side, AddSurfaceMode mode);  // leaves reached, for the log
+    void showGeometry() const;  // debug: a red object per visible surface; logs collinear vertices
 
 private:
     dBSPSimpleNode* buildTree(SideList sides);

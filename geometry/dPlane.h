@@ -2,9 +2,15 @@
 // On brush faces the normal points into the solid, so a positive distance means inside.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "geometry/dVec.h"
+
+namespace host {
+class Material;
+class SceneObject;
+}  // namespace host
 
 namespace geom {
 
@@ -30,7 +36,8 @@ struct dPlane {
     bool comparePlaneTo(const dPlane& o) const;           // within 0.01 in dist and normal
     constexpr dVec3 getCenterPoint() const { return normal * dist; }
     constexpr bool isZero() const { return normal.lenSq() < 1e-5; }
-    constexpr bool operator==(const dPlane&) const = default;  // exact
+    constexpr bool operator==(const dPlane&) const = default;                                 // exact
+    host::SceneObject* getGameObject(const std::shared_ptr<host::Material>& material) const;  // "DebugPlane"
 };
 
 inline constexpr dPlane dPlane::up{{0, 1, 0}, 0};

@@ -10,6 +10,7 @@
 #include "geometry/Tolerances.h"
 #include "geometry/dBounds.h"
 #include "geometry/dPlane.h"
+#include "host/core/Object.h"
 #include "host/math/Matrix4x4.h"
 #include "host/math/Shapes.h"
 
@@ -58,6 +59,8 @@ public:
     void rotateAround(const dVec3& r, const dVec3& center);      // Euler degrees, kernel order
     void transformWinding(const host::Matrix4x4& localToWorld);  // passes through single precision
     void transformWindingInverse(const host::Matrix4x4& localToWorld);
+    void transformWinding(const host::Transform& t) { transformWinding(t.localToWorldMatrix()); }
+    void transformWindingInverse(const host::Transform& t) { transformWinding(t.worldToLocalMatrix()); }
     void moveVertices(const std::vector<dVec3>& toMove, const dVec3& delta);
     int removeDoubles(double maxSqrDist);  // answers the number removed; a collapse ends empty
 
@@ -72,6 +75,10 @@ public:
     static dWinding baseWindingForPlane(const dPlane& plane);  // square 4 x MAX_WORLD_COORD across
 
     MeshArrays getMesh() const;  // double-sided debug mesh "BrushMesh"
+    host::SceneObject* getGameObject(
+        const std::shared_ptr<host::Material>& material) const;  // "DebugWinding"
+    host::SceneObject* getGameObject(const host::Color& color) const;
+    static std::shared_ptr<host::Material> getMatforColor(const host::Color& color);  // 1 x 1 texture
 
     // Output of tryToMergeWith: coordinates of the merged points, or none. Read it before the next merge.
     static std::unique_ptr<TexCoords> nTexCoords;

@@ -20,7 +20,8 @@ bool oneOf(ItemType t, std::initializer_list<ItemType> kinds) {
 }  // namespace
 
 bool ItemCategory::isValid(ItemType t) {
-    return static_cast<int>(t) < ItemTypeCount;
+    const auto v = static_cast<int32_t>(t);
+    return v >= 0 && v < ItemTypeCount;
 }
 
 bool ItemCategory::isWeapon(ItemType t) {

@@ -314,6 +314,11 @@ bool ParseAST::build(int s, int e, ASTNode& out, int depth) {
     }
     if (s >= e) return false;
 
+    m_scanned += e - s;
+    if (m_scanned > BUILD_BUDGET) {
+        m_tooDeep = true;
+        return false;
+    }
     int best = BEST_START;
     int root = -1;
     for (int i = s; i < e;) {
@@ -414,8 +419,8 @@ std::unique_ptr<ScriptAST> ParseAST::parseAST(const std::string& s, ScriptConsta
     ast->root = std::make_unique<ASTNode>();
     if (parser.build(0, static_cast<int>(parser.lexems.size()), *ast->root, 0)) return ast;
     if (parser.m_tooDeep)
-        host::Log::error("parseAST: expression nested deeper than " + std::to_string(MAX_DEPTH) + ": " +
-                         quoteForLog(s));
+        host::Log::error("parseAST: expression nested deeper than " + std::to_string(MAX_DEPTH) +
+                         " or too long: " + quoteForLog(s));
     else
         host::Log::error("parseAST: no expression can be built from '" + quoteForLog(s) + "'");
     return nullptr;

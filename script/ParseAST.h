@@ -70,6 +70,7 @@ public:
 class ParseAST {
 public:
     static constexpr int MAX_DEPTH = 2000;  // tree height; deeper expressions are refused, not recursed
+    static constexpr long long BUILD_BUDGET = 20'000'000;  // lexemes scanned while building one tree
 
     struct ASTLexem {
         LexemType type = LexemType::Bad;
@@ -101,6 +102,7 @@ private:
 
     std::vector<int> m_match;  // index of the ")" that closes each "(", -1 when unclosed
     bool m_tooDeep = false;
+    long long m_scanned = 0;  // against BUILD_BUDGET: long flat chains fail fast instead of slowly
 };
 
 }  // namespace SVM

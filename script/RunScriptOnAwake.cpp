@@ -1,5 +1,6 @@
 #include "script/RunScriptOnAwake.h"
 
+#include "host/content/ContentBundle.h"
 #include "host/core/Log.h"
 #include "host/core/World.h"
 
@@ -22,7 +23,7 @@ void RunScriptOnAwake::awake() {
     ScriptManager* m = ScriptManager::Singleton();
     if (!m) return;
     if (fileAsset) {
-        host::Log::info("RunScriptOnAwake: Loading script " + fileAsset->name + " from " + fileFunction);
+        host::Log::info("RunScriptOnAwake: Loading script " + fileAsset->name() + " from " + fileFunction);
         m->runScriptFileOn(&sceneObject(), fileAsset, fileFunction);
         return;
     }

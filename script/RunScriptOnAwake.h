@@ -15,7 +15,7 @@ public:
 
     bool bRemoveOutsideEditor = false;  // an editor-only script: the object goes, nothing runs
     std::string fileName;
-    const ScriptTextAsset* fileAsset = nullptr;  // borrowed; wins over fileName when set
+    const host::TextAsset* fileAsset = nullptr;  // borrowed; wins over fileName when set
     std::string fileFunction;
 
     void awake() override;

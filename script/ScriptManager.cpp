@@ -43,6 +43,7 @@ void ScriptManager::update() {
 }
 
 void ScriptManager::updateThreads(float dt) {
+    pollDownloads();
     const size_t before = threads.size();
     for (size_t i = 0; i < threads.size(); ++i) {
         // Threads started during this update run in it too, but only so many: a thread that
@@ -73,35 +74,6 @@ std::shared_ptr<ScriptFile> ScriptManager::registerFile(const std::string& fileN
     return file;
 }
 
-std::shared_ptr<ScriptFile> ScriptManager::registerFile(const ScriptTextAsset* asset) {
-    if (!asset) return nullptr;
-    for (const auto& f : cachedFiles)
-        if (f->textAsset == asset) return f;
-    ScriptParser parser;
-    std::shared_ptr<ScriptFile> file = parser.parseText(asset->text, asset->name);
-    if (!file) return nullptr;
-    file->textAsset = asset;
-    cachedFiles.push_back(file);
-    return file;
-}
-
-std::shared_ptr<ScriptThread> ScriptManager::runScriptFileOn(host::SceneObject* self,
-                                                             const ScriptTextAsset* asset,
-                                                             const std::string& function) {
-    std::shared_ptr<ScriptFile> file = registerFile(asset);
-    if (!file) {
-        host::Log::warning("Failed to parse file for TextAsset named " +
-                           (asset ? asset->name : std::string()));
-        return nullptr;
-    }
-    ScriptFunction* f = file->findFunction(function);
-    if (!f) {
-        host::Log::warning("No function '" + function + "' in file " + file->fileName);
-        return nullptr;
-    }
-    return createThread(self, f);
-}
-
 std::shared_ptr<ScriptThread> ScriptManager::runScriptFileOn(host::SceneObject* self,
                                                              const std::string& fileName,
                                                              const std::string& function) {
@@ -110,9 +82,14 @@ std::shared_ptr<ScriptThread> ScriptManager::runScriptFileOn(host::SceneObject* 
         host::Log::warning("Failed to parse file " + fileName);
         return nullptr;
     }
-    ScriptFunction* f = file->findFunction(function);
+    return startFunction(self, *file, function);
+}
+
+std::shared_ptr<ScriptThread> ScriptManager::startFunction(host::SceneObject* self, ScriptFile& file,
+                                                           const std::string& function) {
+    ScriptFunction* f = file.findFunction(function);
     if (!f) {
-        host::Log::warning("No function '" + function + "' in file " + file->fileName);
+        host::Log::warning("No function '" + function + "' in file " + file.fileName);
         return nullptr;
     }
     return createThread(self, f);
@@ -198,14 +175,20 @@ void ScriptManager::broadcastScriptEvent_ifThisGameObjectIsScriptObject(EventFor
     if (SVMObject* so = object->getComponent<SVMObject>()) broadcastScriptEvent(kind, so);
 }
 
-std::string ScriptManager::getFileName(const std::string& path) {
-    size_t at = path.find(':');
-    return at == std::string::npos ? path : path.substr(0, at);
+std::optional<std::string> ScriptManager::getFileName(const std::optional<std::string>& path) {
+    if (!path) return std::nullopt;
+    size_t at = path->find(':');
+    return at == std::string::npos ? *path : path->substr(0, at);
 }
 
-std::string ScriptManager::getFileFunction(const std::string& path) {
-    size_t at = path.rfind(':');
-    return at == std::string::npos ? path : path.substr(at + 1);
+std::optional<std::string> ScriptManager::getFileFunction(const std::optional<std::string>& path) {
+    if (!path) return std::nullopt;
+    size_t at = path->rfind(':');
+    return at == std::string::npos ? *path : path->substr(at + 1);
+}
+
+void ScriptManager::setPackagedTextReader(std::function<std::string(const std::string&)> reader) {
+    setPackagedScriptReader(std::move(reader));
 }
 
 void ScriptManager::fPrintStatics() const {

@@ -2,8 +2,12 @@
 // per frame, and the registry of script objects.
 #pragma once
 
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "host/core/Object.h"
@@ -11,13 +15,16 @@
 #include "script/ScriptParser.h"
 #include "script/ScriptThread.h"
 
+namespace host {
+class Sprite;
+class TextAsset;
+class Texture2D;
+}  // namespace host
+
 namespace SVM {
 
-// A script text packaged with content: a name and its text. Parsed once per asset.
-struct ScriptTextAsset {
-    std::string name;
-    std::string text;
-};
+class ScriptDownload;
+enum class ScriptDownloadType;
 
 class ScriptManager : public host::Component {
     HOST_COMPONENT_NAMED(ScriptManager, host::Component, "SVM.ScriptManager")
@@ -33,12 +40,13 @@ public:
     std::vector<std::shared_ptr<ScriptFile>> cachedFiles;  // in first-parse order
     std::vector<std::shared_ptr<ScriptThread>> threads;    // in start order; finished ones dropped
     std::vector<host::Ref<SVMObject>> gameObjects;         // live script objects, registration order
+    std::map<std::string, std::shared_ptr<ScriptDownload>> downloads;  // one record per address
     bool printGlobals = false;
     bool printStatics = false;
 
     std::shared_ptr<ScriptFile> registerFile(const std::string& fileName);   // cached, else parsed
-    std::shared_ptr<ScriptFile> registerFile(const ScriptTextAsset* asset);  // cached by asset, else parsed
-    std::shared_ptr<ScriptThread> runScriptFileOn(host::SceneObject* self, const ScriptTextAsset* asset,
+    std::shared_ptr<ScriptFile> registerFile(const host::TextAsset* asset);  // parsed once per asset
+    std::shared_ptr<ScriptThread> runScriptFileOn(host::SceneObject* self, const host::TextAsset* asset,
                                                   const std::string& function);
     std::shared_ptr<ScriptThread> runScriptFileOn(host::SceneObject* self, const std::string& fileName,
                                                   const std::string& function);
@@ -56,10 +64,24 @@ public:
     void broadcastScriptEvent_ifThisGameObjectIsScriptObject(EventForThreadToWait kind,
                                                              host::SceneObject* object);
 
-    static std::string getFileName(const std::string& path);      // before the first ":"
-    static std::string getFileFunction(const std::string& path);  // after the last ":"
+    // The text before the first ":" (the whole path without one); none for none.
+    static std::optional<std::string> getFileName(const std::optional<std::string>& path);
+    // The text after the last ":" (the whole path without one); none for none.
+    static std::optional<std::string> getFileFunction(const std::optional<std::string>& path);
+    // Reader of files inside script archives (".class"), installed by the content manager.
+    static void setPackagedTextReader(std::function<std::string(const std::string&)> reader);
+    size_t threadCount() const { return threads.size(); }
     void fPrintStatics() const;
     void fPrintGlobals() const {}
+
+    // Downloads: a second request for an address waits on a pending record, reuses a finished
+    // one and retries a failed one.
+    std::shared_ptr<ScriptDownload> setupDownload(const std::string& url, ScriptDownloadType type);
+    ScriptDownload* findDownloaded(const std::string& url);  // the finished record, else none (logged)
+    std::string findDownloadedString(const std::string& url);
+    host::Texture2D* findDownloadedTexture(const std::string& url);
+    host::Sprite* findDownloadedSprite(const std::string& url);  // a new sprite each call
+    void pollDownloads();
 
     void updateThreads(float dt);  // one frame's stepping; update() calls it with the frame time
 
@@ -67,8 +89,15 @@ public:
     void update() override;
     void onDestroy() override;
 
+    ScriptManager() = default;
+    ScriptManager(const ScriptManager&) = delete;  // holds parsed files and threads: never cloned
+
 private:
+    std::shared_ptr<ScriptThread> startFunction(host::SceneObject* self, ScriptFile& file,
+                                                const std::string& function);
+
     static host::Ref<ScriptManager> prvSng;
+    std::unordered_map<uint64_t, std::shared_ptr<ScriptFile>> m_assetFiles;  // by text asset identity
 };
 
 }  // namespace SVM

@@ -14,6 +14,7 @@ namespace SVM {
 namespace {
 
 std::string g_scriptRoot;
+std::function<std::string(const std::string&)> g_packagedReader;
 
 // Without the content manager: plain files under the script root, nothing else.
 class BuiltInSources final : public ScriptSources {
@@ -34,7 +35,9 @@ public:
     std::optional<std::string> fetchArchiveEntry(const std::string&, const std::string&) override {
         return std::nullopt;
     }
-    std::string readAllText(const std::string&) override { return ""; }
+    std::string readAllText(const std::string& fileName) override {
+        return g_packagedReader ? g_packagedReader(fileName) : std::string();
+    }
 };
 
 BuiltInSources g_builtInSources;
@@ -158,6 +161,9 @@ bool isLoopHeader(const ScriptBlock* b) {
 
 void setScriptSources(ScriptSources* s) {
     g_sources = s;
+}
+void setPackagedScriptReader(std::function<std::string(const std::string&)> reader) {
+    g_packagedReader = std::move(reader);
 }
 void setScriptRoot(std::string folder) {
     g_scriptRoot = std::move(folder);

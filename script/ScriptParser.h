@@ -1,6 +1,7 @@
 // Script file parser: text to a ScriptFile of typed blocks with expression trees and jump links.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -25,6 +26,8 @@ public:
 // by address, no packaged scripts.
 void setScriptSources(ScriptSources* sources);
 void setScriptRoot(std::string folder);  // "" goes back to the data folder
+// The built-in sources' reader of packaged scripts ("archive.class" + entry); "" when missing.
+void setPackagedScriptReader(std::function<std::string(const std::string&)> reader);
 std::string scriptRoot();
 
 class ScriptParser {

@@ -5,7 +5,10 @@
 #include "host/core/Log.h"
 #include "host/ui/Input.h"
 #include "script/FunctionTable.h"
+#include "script/SVMObject.h"
 #include "script/SVMObjectAccessor.h"
+#include "script/ScriptDownload.h"
+#include "script/ScriptManager.h"
 
 namespace SVM {
 
@@ -68,12 +71,30 @@ void ScriptThread::setArgument(int index, const ValuePtr& value) {
     top->setVariableInternal(args[static_cast<size_t>(index)].name, value);
 }
 
+bool ScriptThread::isBlockedByCurrentDownload() const {
+    return currentDownload && currentDownload->state == ScriptDownloadState::Pending;
+}
+
+void ScriptThread::setupDownloadSprite(const std::string& url) {
+    if (ScriptManager* m = ScriptManager::Singleton())
+        currentDownload = m->setupDownload(url, ScriptDownloadType::Sprite);
+}
+void ScriptThread::setupDownloadTexture(const std::string& url) {
+    if (ScriptManager* m = ScriptManager::Singleton())
+        currentDownload = m->setupDownload(url, ScriptDownloadType::Texture);
+}
+void ScriptThread::setupDownloadString(const std::string& url) {
+    if (ScriptManager* m = ScriptManager::Singleton())
+        currentDownload = m->setupDownload(url, ScriptDownloadType::String);
+}
+
 bool ScriptThread::isWaiting() const {
-    return curDelaySeconds > 0 || curDelayFrames > 0 || waitingForKeyDown != 0 ||
-           waitingFor != EventForThreadToWait::None;
+    return isBlockedByCurrentDownload() || curDelaySeconds > 0 || curDelayFrames > 0 ||
+           waitingForKeyDown != 0 || waitingFor != EventForThreadToWait::None;
 }
 
 void ScriptThread::updateThread(float dt) {
+    if (isBlockedByCurrentDownload()) return;
     if (waitingForKeyDown != 0) {
         if (!host::Input::getKeyDown(static_cast<host::KeyCode>(waitingForKeyDown))) return;
         waitingForKeyDown = 0;
@@ -136,10 +157,10 @@ void ScriptThread::finishCurrentCall(const ValuePtr& value) {
     }
 }
 
-void ScriptThread::processScriptEvent(EventForThreadToWait kind, const void* source) {
-    if (kind == waitingFor && source == waitingForSource) {
+void ScriptThread::processScriptEvent(EventForThreadToWait kind, SVMObject* source) {
+    if (kind == waitingFor && waitingForSource.get() == source) {
         waitingFor = EventForThreadToWait::None;
-        waitingForSource = nullptr;
+        waitingForSource.reset();
     }
 }
 

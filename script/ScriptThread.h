@@ -15,6 +15,7 @@
 namespace SVM {
 
 class SVMObject;
+class ScriptDownload;
 
 enum class EventForThreadToWait {
     None = 0,
@@ -59,9 +60,10 @@ public:
     float curDelaySeconds = 0;  // [Units: s]
     int waitingForKeyDown = 0;  // key code; 0: no key wait
     EventForThreadToWait waitingFor = EventForThreadToWait::None;
-    const void* waitingForSource = nullptr;  // the script object the event must come from
-    host::Ref<SVMObject> owner;              // the object it was started on, if any
-    bool hasOwner = false;                   // then the thread ends with its object
+    host::Ref<SVMObject> waitingForSource;  // the script object the event must come from; none allowed
+    std::shared_ptr<ScriptDownload> currentDownload;  // the last download it started; never cleared
+    host::Ref<SVMObject> owner;                       // the object it was started on, if any
+    bool hasOwner = false;                            // then the thread ends with its object
 
     ScriptThread() = default;
     ScriptThread(const ScriptThread&) = delete;
@@ -76,10 +78,14 @@ public:
     void setArgument(int index, const ValuePtr& value);
     void updateThread(float dt);  // one step
     void finishCurrentCall(const ValuePtr& value);
-    void processScriptEvent(EventForThreadToWait kind, const void* source);
+    void processScriptEvent(EventForThreadToWait kind, SVMObject* source);
     bool isFinished() const { return stack.empty(); }
     void end() { stack.clear(); }  // no more blocks run
     bool isWaiting() const;
+    bool isBlockedByCurrentDownload() const;  // while its download is pending
+    void setupDownloadSprite(const std::string& url);
+    void setupDownloadTexture(const std::string& url);
+    void setupDownloadString(const std::string& url);
 
     TestResult assertVariableValue(const std::string& name, const std::string& expected);
     TestResult assertVariableValue(const std::string& name, float expected);

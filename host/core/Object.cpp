@@ -267,6 +267,17 @@ Vector3 Transform::inverseTransformVector(Vector3 v) const {
 }
 Vector3 Transform::inverseTransformDirection(Vector3 d) const { return rotation().inverse() * d; }
 
+Bounds Transform::transformBounds(const Bounds& local) const {
+    // Each world half-size sums the local half-sizes as the transform turns and scales them.
+    Vector3 e = local.extents;
+    Vector3 a = transformVector({e.x, 0, 0}), b = transformVector({0, e.y, 0}), c = transformVector({0, 0, e.z});
+    Bounds out;
+    out.center = transformPoint(local.center);
+    out.extents = {std::fabs(a.x) + std::fabs(b.x) + std::fabs(c.x), std::fabs(a.y) + std::fabs(b.y) + std::fabs(c.y),
+                   std::fabs(a.z) + std::fabs(b.z) + std::fabs(c.z)};
+    return out;
+}
+
 void Transform::translate(Vector3 t, Space space) {
     setPosition(position() + (space == Space::Self ? transformDirection(t) : t));
 }

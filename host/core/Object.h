@@ -126,6 +126,7 @@ public:
     Vector3 inverseTransformPoint(Vector3 p) const;
     Vector3 inverseTransformVector(Vector3 v) const;
     Vector3 inverseTransformDirection(Vector3 d) const;
+    Bounds transformBounds(const Bounds& local) const; // the world box enclosing a turned, scaled local box
 
     enum class Space { Self, World };
     void translate(Vector3 t, Space space = Space::Self);

@@ -180,11 +180,10 @@ bool LocalContentHost::start(const std::string& rootFolder, const std::string& c
     }
     m_running = true;
     m_thread = std::thread([impl] { impl->server->listen_after_bind(); });
-    // A stop before the server loop runs would not reach it: wait until it listens (bounded).
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!m_impl->server->is_running() && std::chrono::steady_clock::now() < deadline)
+    // stop() only reaches a server that is already listening: wait for it, or a quick stop would
+    // leave the listener running and the join waiting for ever.
+    for (int i = 0; i < 5000 && !m_impl->server->is_running(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (!m_impl->server->is_running()) Log::warning("Content host: the server loop is slow to start");
     return true;
 }
 

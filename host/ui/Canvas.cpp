@@ -4,8 +4,9 @@
 #include <cmath>
 
 #include "host/core/Log.h"
-#include "host/ui/Layout.h"
 #include "host/core/Screen.h"
+#include "host/ui/Layout.h"
+#include "host/ui/UiLookup.h"
 #include "host/ui/UiRuntime.h"
 
 namespace host {
@@ -32,14 +33,14 @@ void Canvas::onEnable() {
 
 bool Canvas::isRootCanvas() const {
     for (Transform* t = transform().parent(); t; t = t->parent())
-        if (Canvas* c = t->sceneObject().getComponent<Canvas>(); c && c->enabled()) return false;
+        if (Canvas* c = uiComponent<Canvas>(t->sceneObject()); c && c->enabled()) return false;
     return true;
 }
 
 Canvas* Canvas::rootCanvas() {
     Canvas* root = this;
     for (Transform* t = transform().parent(); t; t = t->parent())
-        if (Canvas* c = t->sceneObject().getComponent<Canvas>(); c && c->enabled()) root = c;
+        if (Canvas* c = uiComponent<Canvas>(t->sceneObject()); c && c->enabled()) root = c;
     return root;
 }
 
@@ -153,7 +154,7 @@ template <typename F>
 static void walkGroups(const SceneObject& obj, F&& visit) {
     for (const Transform* t = &obj.transform(); t; t = t->parent()) {
         bool stop = false;
-        for (CanvasGroup* g : t->sceneObject().getComponents<CanvasGroup>()) {
+        for (CanvasGroup* g : uiComponents<CanvasGroup>(t->sceneObject())) {
             if (!g->enabled() || g->isDestroyed()) continue;
             if (!visit(*g)) return;
             stop = stop || g->ignoreParentGroups;

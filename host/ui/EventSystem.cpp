@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <map>
 
+#include "host/render/Camera.h"
 #include "host/ui/Canvas.h"
 #include "host/ui/Graphic.h"
+#include "host/ui/UiLookup.h"
 
 namespace host {
 
@@ -78,30 +80,30 @@ void enterExit(PointerEventData& d, SceneObject* newEnter) {
         execute<PointerEnterHandler>(r.get(), [&](PointerEnterHandler& h) { h.onPointerEnter(d); });
 }
 
-void collect_r(SceneObject& obj, Vector2 screen, int sortingOrder, int& depth, std::vector<RaycastHit>& out,
-               std::vector<RectTransform*>& masks) {
+void collect_r(SceneObject& obj, Vector2 screen, const Camera* camera, int sortingOrder, int& depth,
+               std::vector<RaycastHit>& out, std::vector<RectTransform*>& masks) {
     if (!obj.activeInHierarchy() || obj.isPendingDestroy()) return;
     int order = sortingOrder;
-    if (Canvas* c = obj.getComponent<Canvas>()) {
+    if (Canvas* c = uiComponent<Canvas>(obj)) {
         if (!c->enabled()) return;  // a hidden canvas hides what lies under it
         if (c->overrideSorting) order = c->sortingOrder;
     }
     bool pushedMask = false;
-    if (Mask* m = obj.getComponent<Mask>(); m && m->enabled()) {
+    if (Mask* m = uiComponent<Mask>(obj); m && m->enabled()) {
         masks.push_back(&RectTransform::of(obj));
         pushedMask = true;
     }
-    for (Graphic* g : obj.getComponents<Graphic>()) {
+    for (Graphic* g : uiComponents<Graphic>(obj)) {
         ++depth;
         if (!g->enabled() || g->isPendingDestroy() || !g->raycastTarget) continue;
         if (!CanvasGroup::blocksRaycastsFor(obj)) continue;
-        if (!g->rectTransform().containsScreenPoint(screen)) continue;
+        if (!g->rectTransform().containsScreenPoint(screen, camera)) continue;
         bool clipped = false;
-        for (RectTransform* m : masks) clipped = clipped || !m->containsScreenPoint(screen);
+        for (RectTransform* m : masks) clipped = clipped || !m->containsScreenPoint(screen, camera);
         if (!clipped) out.push_back({g, order, depth});
     }
     for (Transform* child : obj.transform().children())
-        collect_r(child->sceneObject(), screen, order, depth, out, masks);
+        collect_r(child->sceneObject(), screen, camera, order, depth, out, masks);
     if (pushedMask) masks.pop_back();
 }
 
@@ -148,8 +150,11 @@ std::vector<RaycastHit> EventSystem::raycastAll(Vector2 screen) {
     std::vector<RaycastHit> hits;
     int depth = 0;
     for (Canvas* c : Canvas::drawOrder()) {
+        // A world-space canvas is seen through the main camera; without one it can't be hit.
+        const Camera* camera = nullptr;
+        if (c->renderMode == RenderMode::WorldSpace && !(camera = Camera::main())) continue;
         std::vector<RectTransform*> masks;
-        collect_r(c->sceneObject(), screen, c->sortingOrder, depth, hits, masks);
+        collect_r(c->sceneObject(), screen, camera, c->sortingOrder, depth, hits, masks);
     }
     std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
         if (a.sortingOrder != b.sortingOrder) return a.sortingOrder > b.sortingOrder;

@@ -70,7 +70,8 @@ std::shared_ptr<Font> Font::load(const std::string& regularPath, const std::stri
 }
 
 std::shared_ptr<Font> Font::defaultFont() {
-    static std::shared_ptr<Font> font;
+    // Never destroyed: fonts are objects, and the object table may be gone at exit.
+    static std::shared_ptr<Font>& font = *new std::shared_ptr<Font>();
     static bool tried = false;
     if (!tried) {
         tried = true;
@@ -86,6 +87,11 @@ std::shared_ptr<Font> Font::defaultFont() {
         if (font) font->setName("DejaVuSans");
     }
     return font;
+}
+
+std::shared_ptr<Font> Font::builtinResource(std::string_view name) {
+    if (name == "Arial.ttf" || name == "DejaVuSans.ttf") return defaultFont();
+    return nullptr;
 }
 
 const Font::Face& Font::face(FontStyle style) const {
@@ -153,6 +159,30 @@ std::vector<uint32_t> decodeUtf8(std::string_view s) {
         i += extra + 1;
     }
     return out;
+}
+
+void appendUtf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+std::string encodeUtf8(const std::vector<uint32_t>& cps) {
+    std::string s;
+    for (uint32_t c : cps) appendUtf8(s, c);
+    return s;
 }
 
 }  // namespace host

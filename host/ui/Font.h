@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -27,6 +28,9 @@ public:
                                       const std::string& italicPath = {},
                                       const std::string& boldItalicPath = {});
     static std::shared_ptr<Font> defaultFont();  // DejaVu Sans; null (logged once) when absent
+    // The fonts built into the host by resource name: "Arial.ttf" is the default font, as is its
+    // own name "DejaVuSans.ttf"; null for any other name.
+    static std::shared_ptr<Font> builtinResource(std::string_view name);
 
     float advance(uint32_t codepoint, float pixelSize, FontStyle style) const;  // [Units: px]
     float kerning(uint32_t left, uint32_t right, float pixelSize, FontStyle style) const;
@@ -47,5 +51,7 @@ private:
 
 // UTF-8 to code points; a bad byte reads as U+FFFD.
 std::vector<uint32_t> decodeUtf8(std::string_view text);
+void appendUtf8(std::string& out, uint32_t codepoint);
+std::string encodeUtf8(const std::vector<uint32_t>& codepoints);
 
 }  // namespace host

@@ -106,8 +106,7 @@ std::optional<TextAnchor> Text::parseAlignment(std::string_view s) {
 
 const Font* Text::resolvedFont() const {
     if (font) return font.get();
-    static std::shared_ptr<Font> fallback = Font::defaultFont();
-    return fallback.get();
+    return Font::defaultFont().get();
 }
 
 namespace {
@@ -117,24 +116,6 @@ struct Glyph {
     float advance;
     float size;
 };
-
-void appendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
 
 FontStyle combine(FontStyle base, bool bold, bool italic) {
     int b = static_cast<int>(base);
@@ -146,6 +127,27 @@ FontStyle combine(FontStyle base, bool bold, bool italic) {
 }  // namespace
 
 std::vector<TextLine> Text::layoutLines(float width) const {
+    bool wraps = horizontalOverflow == HorizontalWrapMode::Wrap && width > 0.0f;
+    LayoutCache& c = m_cache[wraps ? 1 : 0];
+    const Font* f = resolvedFont();
+    if (!c.valid || c.text != m_text || c.font != f || c.fontSize != fontSize || c.fontStyle != fontStyle ||
+        c.richText != supportRichText || c.overflow != horizontalOverflow || c.lineSpacing != lineSpacing ||
+        (wraps && c.width != width)) {
+        c = {true,
+             m_text,
+             f,
+             fontSize,
+             fontStyle,
+             supportRichText,
+             horizontalOverflow,
+             lineSpacing,
+             width,
+             computeLines(width)};
+    }
+    return c.lines;
+}
+
+std::vector<TextLine> Text::computeLines(float width) const {
     const Font* f = resolvedFont();
     float baseSize = static_cast<float>(std::max(fontSize, 0));
     std::vector<TextRun> runs;

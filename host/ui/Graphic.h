@@ -51,7 +51,7 @@ HOST_ENUM(FillMethod, int32_t, HOST_FILL_METHOD_)
 class Image : public Graphic, public LayoutSource {
     HOST_COMPONENT(Image, Graphic)
 public:
-    Ref<Sprite> sprite;
+    Ref<Sprite> sprite;  // owned by its asset store (a bundle, an icon holder)
     ImageType type = ImageType::Simple;
     FillMethod fillMethod = FillMethod::Horizontal;
     int fillOrigin = 0;  // 0: from the left (or bottom)
@@ -105,7 +105,21 @@ public:
     static void describe(TypeBuilder<Text>& t);
 
 private:
+    // The last layouts, unwrapped and wrapped: layout passes ask for sizes many times a frame.
+    struct LayoutCache {
+        bool valid = false;
+        std::string text;
+        const Font* font = nullptr;
+        int fontSize = 0;
+        FontStyle fontStyle = FontStyle::Normal;
+        bool richText = true;
+        HorizontalWrapMode overflow = HorizontalWrapMode::Wrap;
+        float lineSpacing = 1.0f, width = 0.0f;
+        std::vector<TextLine> lines;
+    };
+    std::vector<TextLine> computeLines(float width) const;
     std::string m_text;
+    mutable LayoutCache m_cache[2];
 };
 
 class Outline : public Component {

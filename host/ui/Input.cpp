@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "host/core/App.h"
 #include "host/ui/UiRuntime.h"
 
 namespace host {
@@ -9,31 +10,35 @@ namespace host {
 namespace {
 
 struct Queued {
-    enum class Kind { Key, Text, Move, Button, Scroll } kind = Kind::Key;
+    enum class Kind { Key, Text, Move, Button, Scroll, Touch } kind = Kind::Key;
     KeyCode key = KeyCode::None;
     bool down = false;
     int button = 0;
     std::string text;
     Vector2 v;
+    TouchPhase phase = TouchPhase::Began;
 };
 
 struct State {
     std::set<KeyCode> held, pressed, released;
     Vector2 mouse;
+    Vector2 mouseAtFrameStart;
     bool buttons[3] = {false, false, false};
     bool buttonDown[3] = {false, false, false};
     bool buttonUp[3] = {false, false, false};
     Vector2 scroll;
     std::string typed;
     std::vector<PointerInput> pointer;
+    std::vector<Touch> touches;  // waiting for the next fixed step
     std::vector<Queued> queue;
+    bool cursorLocked = false;
+    bool cursorVisible = true;
 };
 
 State& state() {
     static State s;
     return s;
 }
-
 
 }  // namespace
 
@@ -78,50 +83,84 @@ const std::vector<PointerInput>& Input::pointerEvents() {
     return state().pointer;
 }
 
+static void enqueue(Queued q) {
+    UiRuntime::ensure();
+    state().queue.push_back(std::move(q));
+}
+
 void Input::injectKey(KeyCode k, bool down) {
-    UiRuntime::ensure();
-    Queued q;
-    q.kind = Queued::Kind::Key;
-    q.key = k;
-    q.down = down;
-    state().queue.push_back(q);
+    enqueue({Queued::Kind::Key, k, down, 0, {}, {}});
 }
-
 void Input::injectText(std::string_view utf8) {
-    UiRuntime::ensure();
-    Queued q;
-    q.kind = Queued::Kind::Text;
-    q.text = std::string(utf8);
-    state().queue.push_back(q);
+    enqueue({Queued::Kind::Text, KeyCode::None, false, 0, std::string(utf8), {}});
 }
-
 void Input::injectMouseMove(Vector2 position) {
-    UiRuntime::ensure();
+    enqueue({Queued::Kind::Move, KeyCode::None, false, 0, {}, position});
+}
+void Input::injectMouseButton(int button, bool down) {
+    enqueue({Queued::Kind::Button, KeyCode::None, down, button, {}, {}});
+}
+void Input::injectTouch(int fingerId, TouchPhase phase, Vector2 position) {
+    if (fingerId < 0) return;
     Queued q;
-    q.kind = Queued::Kind::Move;
+    q.kind = Queued::Kind::Touch;
+    q.button = fingerId;
+    q.phase = phase;
     q.v = position;
-    state().queue.push_back(q);
+    enqueue(std::move(q));
 }
 
-void Input::injectMouseButton(int button, bool down) {
-    UiRuntime::ensure();
-    Queued q;
-    q.kind = Queued::Kind::Button;
-    q.button = button;
-    q.down = down;
-    state().queue.push_back(q);
+int Input::touchCount() {
+    return static_cast<int>(state().touches.size());
+}
+
+Touch Input::getTouch(int index) {
+    const auto& t = state().touches;
+    if (index < 0 || index >= static_cast<int>(t.size())) return {-1, TouchPhase::Canceled, {}};
+    return t[index];
+}
+
+void Input::endFixedStep() {
+    state().touches.clear();
 }
 
 void Input::injectScroll(Vector2 delta) {
-    UiRuntime::ensure();
-    Queued q;
-    q.kind = Queued::Kind::Scroll;
-    q.v = delta;
-    state().queue.push_back(q);
+    enqueue({Queued::Kind::Scroll, KeyCode::None, false, 0, {}, delta});
+}
+
+bool Input::cursorLocked() {
+    return state().cursorLocked;
+}
+void Input::setCursorLocked(bool on) {
+    state().cursorLocked = on;
+}
+bool Input::cursorVisible() {
+    return state().cursorVisible;
+}
+void Input::setCursorVisible(bool on) {
+    state().cursorVisible = on;
+}
+
+float Input::getAxis(std::string_view name) {
+    auto pair = [](KeyCode a, KeyCode b) { return getKey(a) || getKey(b); };
+    if (name == "Horizontal")
+        return (pair(KeyCode::D, KeyCode::RightArrow) ? 1.0f : 0.0f) -
+               (pair(KeyCode::A, KeyCode::LeftArrow) ? 1.0f : 0.0f);
+    if (name == "Vertical")
+        return (pair(KeyCode::W, KeyCode::UpArrow) ? 1.0f : 0.0f) -
+               (pair(KeyCode::S, KeyCode::DownArrow) ? 1.0f : 0.0f);
+    if (name == "Mouse X") return (state().mouse.x - state().mouseAtFrameStart.x) * 0.1f;
+    if (name == "Mouse Y") return (state().mouse.y - state().mouseAtFrameStart.y) * 0.1f;
+    return 0.0f;
+}
+
+bool Input::getButton(std::string_view name) {
+    return name == "Jump" && getKey(KeyCode::Space);
 }
 
 void Input::beginFrame() {
     State& s = state();
+    s.mouseAtFrameStart = s.mouse;
     s.pressed.clear();
     s.released.clear();
     for (int i = 0; i < 3; ++i) s.buttonDown[i] = s.buttonUp[i] = false;
@@ -143,6 +182,8 @@ void Input::beginFrame() {
                 s.typed += q.text;
                 break;
             case Queued::Kind::Move:
+                if (App::isPhone() && s.buttons[0] && !(q.v == s.mouse))
+                    s.touches.push_back({0, TouchPhase::Moved, q.v});
                 s.mouse = q.v;
                 s.pointer.push_back({PointerInput::Kind::Move, -1, q.v, {}});
                 break;
@@ -150,10 +191,22 @@ void Input::beginFrame() {
                 if (!validButton(q.button) || s.buttons[q.button] == q.down) break;
                 s.buttons[q.button] = q.down;
                 (q.down ? s.buttonDown : s.buttonUp)[q.button] = true;
-                if (q.button == 0)
+                if (q.button == 0) {
                     s.pointer.push_back(
                         {q.down ? PointerInput::Kind::Down : PointerInput::Kind::Up, -1, s.mouse, {}});
+                    if (App::isPhone())
+                        s.touches.push_back({0, q.down ? TouchPhase::Began : TouchPhase::Ended, s.mouse});
+                }
                 break;
+            case Queued::Kind::Touch: {
+                s.touches.push_back({q.button, q.phase, q.v});
+                PointerInput::Kind k = q.phase == TouchPhase::Began ? PointerInput::Kind::Down
+                                       : (q.phase == TouchPhase::Ended || q.phase == TouchPhase::Canceled)
+                                           ? PointerInput::Kind::Up
+                                           : PointerInput::Kind::Move;
+                s.pointer.push_back({k, q.button, q.v, {}});
+                break;
+            }
             case Queued::Kind::Scroll:
                 s.scroll += q.v;
                 s.pointer.push_back({PointerInput::Kind::Scroll, -1, s.mouse, q.v});

@@ -14,17 +14,26 @@
 
 namespace host {
 
-#define HOST_KEY_CODE_(X)                                                                                    \
-    X(None, 0)                                                                                               \
-    X(Backspace, 8)                                                                                          \
-    X(Tab, 9) X(Return, 13) X(Escape, 27) X(Space, 32) X(Alpha0, 48) X(Alpha1, 49) X(Alpha2, 50)             \
-        X(Alpha3, 51) X(Alpha4, 52) X(Alpha5, 53) X(Alpha6, 54) X(Alpha7, 55) X(Alpha8, 56) X(Alpha9, 57)    \
-            X(A, 97) X(B, 98) X(C, 99) X(D, 100) X(E, 101) X(F, 102) X(G, 103) X(H, 104) X(I, 105) X(J, 106) \
-                X(K, 107) X(L, 108) X(M, 109) X(N, 110) X(O, 111) X(P, 112) X(Q, 113) X(R, 114) X(S, 115)    \
-                    X(T, 116) X(U, 117) X(V, 118) X(W, 119) X(X, 120) X(Y, 121) X(Z, 122) X(Delete, 127)     \
-                        X(UpArrow, 273) X(DownArrow, 274) X(RightArrow, 275) X(LeftArrow, 276) X(Home, 278)  \
-                            X(End, 279) X(RightShift, 303) X(LeftShift, 304) X(RightControl, 305)            \
-                                X(LeftControl, 306)
+#define HOST_KEY_CODE_(K)                                                                                   \
+    K(None, 0)                                                                                              \
+    K(Backspace, 8)                                                                                         \
+    K(Tab, 9)                                                                                               \
+    K(Return, 13)                                                                                           \
+    K(Escape, 27)                                                                                           \
+    K(Space, 32)                                                                                            \
+    K(Alpha0, 48)                                                                                           \
+    K(Alpha1, 49)                                                                                           \
+    K(Alpha2, 50)                                                                                           \
+    K(Alpha3, 51)                                                                                           \
+    K(Alpha4, 52)                                                                                           \
+    K(Alpha5, 53)                                                                                           \
+    K(Alpha6, 54)                                                                                           \
+    K(Alpha7, 55) K(Alpha8, 56) K(Alpha9, 57) K(A, 97) K(B, 98) K(C, 99) K(D, 100) K(E, 101) K(F, 102)      \
+        K(G, 103) K(H, 104) K(I, 105) K(J, 106) K(K, 107) K(L, 108) K(M, 109) K(N, 110) K(O, 111) K(P, 112) \
+            K(Q, 113) K(R, 114) K(S, 115) K(T, 116) K(U, 117) K(V, 118) K(W, 119) K(X, 120) K(Y, 121)       \
+                K(Z, 122) K(Delete, 127) K(UpArrow, 273) K(DownArrow, 274) K(RightArrow, 275)               \
+                    K(LeftArrow, 276) K(Home, 278) K(End, 279) K(RightShift, 303) K(LeftShift, 304)         \
+                        K(RightControl, 305) K(LeftControl, 306)
 HOST_ENUM(KeyCode, int32_t, HOST_KEY_CODE_)
 
 // One pointer's change, as the event system sees it. The mouse's left button is pointer -1.
@@ -34,6 +43,15 @@ struct PointerInput {
     int pointerId = -1;
     Vector2 position;
     Vector2 scrollDelta;
+};
+
+#define HOST_TOUCH_PHASE_(X) X(Began, 0) X(Moved, 1) X(Stationary, 2) X(Ended, 3) X(Canceled, 4)
+HOST_ENUM(TouchPhase, int32_t, HOST_TOUCH_PHASE_)
+
+struct Touch {
+    int fingerId = 0;
+    TouchPhase phase = TouchPhase::Began;
+    Vector2 position;
 };
 
 class Input {
@@ -47,8 +65,21 @@ public:
     static bool getMouseButtonDown(int button);
     static bool getMouseButtonUp(int button);
     static Vector2 mouseScrollDelta();
-    static const std::string& inputString();                  // text typed this frame, UTF-8
+    static const std::string& inputString();  // text typed this frame, UTF-8
+    // "Horizontal" and "Vertical" (-1..1 from WASD or the arrows), "Mouse X" and "Mouse Y" (this
+    // frame's mouse movement, 0.1 per pixel); 0 for an unknown name.
+    static float getAxis(std::string_view name);
+    static bool getButton(std::string_view name);  // "Jump" is Space; false for an unknown name
+    static bool cursorLocked();
+    static void setCursorLocked(bool on);  // the window hides and holds the cursor while locked
+    static bool cursorVisible();
+    static void setCursorVisible(bool on);
     static const std::vector<PointerInput>& pointerEvents();  // this frame's, in order
+    // Touch events wait for the next fixed step: each reaches exactly one, and a frame without a
+    // fixed step keeps them. In phone mode the left mouse button is finger 0.
+    static int touchCount();
+    static Touch getTouch(int index);  // a Canceled touch of finger -1 when out of range
+    static void endFixedStep();        // the touches were seen by this step's fixed callbacks
 
     // ---- injection (tests, headless runs, the window) ----
     static void injectKey(KeyCode k, bool down);
@@ -56,6 +87,7 @@ public:
     static void injectMouseMove(Vector2 position);
     static void injectMouseButton(int button, bool down);  // at the current mouse position
     static void injectScroll(Vector2 delta);
+    static void injectTouch(int fingerId, TouchPhase phase, Vector2 position);  // fingerId >= 0
 
     static void beginFrame();  // the input phase: apply what was injected
     static void reset();       // forget all state and queued events

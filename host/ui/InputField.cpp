@@ -1,34 +1,12 @@
 #include "host/ui/InputField.h"
 
+#include "host/ui/Clipboard.h"
+
 namespace host {
 
 HOST_REGISTER(InputField)
 
 namespace {
-
-void appendUtf8(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
-std::string encode(const std::vector<uint32_t>& cps) {
-    std::string s;
-    for (uint32_t c : cps) appendUtf8(s, c);
-    return s;
-}
 
 bool isAsciiLetterOrDigit(uint32_t c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
@@ -75,20 +53,53 @@ bool InputField::acceptsChar(uint32_t c, size_t lengthSoFar) const {
 
 int InputField::insert(std::string_view utf8) {
     std::vector<uint32_t> cur = decodeUtf8(m_text);
-    int caret = mathf::clamp(m_caret, 0, static_cast<int>(cur.size()));
+    std::vector<uint32_t> base = cur;
+    int caret = m_caret, anchor = m_anchor;
+    deleteSelection(base);  // what is typed replaces the selection, if any of it is taken
+    int at = mathf::clamp(m_caret, 0, static_cast<int>(base.size()));
     int taken = 0;
     for (uint32_t c : decodeUtf8(utf8)) {
-        if (!acceptsChar(c, cur.size())) continue;
-        cur.insert(cur.begin() + caret, c);
-        ++caret;
+        if (!acceptsChar(c, base.size())) continue;
+        base.insert(base.begin() + at, c);
+        ++at;
         ++taken;
     }
-    m_caret = caret;
-    if (taken > 0) {
-        m_text = encode(cur);
-        changed();
+    if (taken == 0) {
+        m_caret = caret;
+        m_anchor = anchor;
+        return 0;
     }
+    m_caret = m_anchor = at;
+    edited(base);
     return taken;
+}
+
+bool InputField::deleteSelection(std::vector<uint32_t>& chars) {
+    int n = static_cast<int>(chars.size());
+    int a = mathf::clamp(std::min(m_caret, m_anchor), 0, n),
+        b = mathf::clamp(std::max(m_caret, m_anchor), 0, n);
+    m_caret = m_anchor = a;
+    if (a == b) return false;
+    chars.erase(chars.begin() + a, chars.begin() + b);
+    return true;
+}
+
+void InputField::edited(std::vector<uint32_t>& chars) {
+    m_text = encodeUtf8(chars);
+    changed();
+}
+
+std::string InputField::selectedText() const {
+    std::vector<uint32_t> cur = decodeUtf8(m_text);
+    int n = static_cast<int>(cur.size());
+    int a = mathf::clamp(std::min(m_caret, m_anchor), 0, n),
+        b = mathf::clamp(std::max(m_caret, m_anchor), 0, n);
+    return encodeUtf8(std::vector<uint32_t>(cur.begin() + a, cur.begin() + b));
+}
+
+void InputField::selectAll() {
+    m_anchor = 0;
+    m_caret = static_cast<int>(decodeUtf8(m_text).size());
 }
 
 void InputField::setText(std::string_view t) {
@@ -98,8 +109,8 @@ void InputField::setText(std::string_view t) {
     std::vector<uint32_t> cur;
     for (uint32_t c : decodeUtf8(t))
         if (acceptsChar(c, cur.size())) cur.push_back(c);
-    m_text = encode(cur);
-    m_caret = static_cast<int>(cur.size());
+    m_text = encodeUtf8(cur);
+    m_caret = m_anchor = static_cast<int>(cur.size());
     if (m_text != before)
         changed();
     else
@@ -107,7 +118,7 @@ void InputField::setText(std::string_view t) {
 }
 
 void InputField::setCaretPosition(int p) {
-    m_caret = mathf::clamp(p, 0, static_cast<int>(decodeUtf8(m_text).size()));
+    m_caret = m_anchor = mathf::clamp(p, 0, static_cast<int>(decodeUtf8(m_text).size()));
 }
 
 void InputField::changed() {
@@ -128,7 +139,7 @@ void InputField::refreshShown() {
 void InputField::activateInputField() {
     if (!isActiveAndEnabled() || !isInteractable()) return;
     m_focused = true;
-    m_caret = static_cast<int>(decodeUtf8(m_text).size());
+    selectAll();  // typing at once replaces what was there
     EventSystem::setSelected(&sceneObject());
 }
 
@@ -151,30 +162,40 @@ void InputField::onDisable() {
 void InputField::update() {
     if (!m_focused) return;
     bool control = Input::getKey(KeyCode::LeftControl) || Input::getKey(KeyCode::RightControl);
+    bool shift = Input::getKey(KeyCode::LeftShift) || Input::getKey(KeyCode::RightShift);
+    std::vector<uint32_t> cur = decodeUtf8(m_text);
+    int length = static_cast<int>(cur.size());
+    if (control && Input::getKeyDown(KeyCode::A)) selectAll();
+    if (control && (Input::getKeyDown(KeyCode::C) || Input::getKeyDown(KeyCode::X)) && hasSelection())
+        Clipboard::setText(selectedText());
+    if (control && Input::getKeyDown(KeyCode::X) && deleteSelection(cur)) edited(cur);
     if (control && Input::getKeyDown(KeyCode::V)) insert(Clipboard::text());
-    if (control && Input::getKeyDown(KeyCode::C)) Clipboard::setText(m_text);
-    if (Input::getKeyDown(KeyCode::Backspace) && m_caret > 0) {
-        std::vector<uint32_t> cur = decodeUtf8(m_text);
-        int caret = mathf::clamp(m_caret, 0, static_cast<int>(cur.size()));
-        if (caret > 0) {
-            cur.erase(cur.begin() + caret - 1);
-            m_caret = caret - 1;
-            m_text = encode(cur);
-            changed();
+    if (Input::getKeyDown(KeyCode::Backspace) || Input::getKeyDown(KeyCode::Delete)) {
+        cur = decodeUtf8(m_text);
+        length = static_cast<int>(cur.size());
+        if (!deleteSelection(cur)) {
+            bool back = Input::getKeyDown(KeyCode::Backspace);
+            int at = back ? m_caret - 1 : m_caret;
+            if (at >= 0 && at < length) {
+                cur.erase(cur.begin() + at);
+                m_caret = m_anchor = at;
+                edited(cur);
+            }
+        } else {
+            edited(cur);
         }
     }
-    if (Input::getKeyDown(KeyCode::Delete)) {
-        std::vector<uint32_t> cur = decodeUtf8(m_text);
-        if (m_caret < static_cast<int>(cur.size())) {
-            cur.erase(cur.begin() + m_caret);
-            m_text = encode(cur);
-            changed();
-        }
+    // Arrows, Home and End move the caret; with Shift they stretch the selection.
+    int target = m_caret;
+    if (Input::getKeyDown(KeyCode::LeftArrow)) target = m_caret - 1;
+    if (Input::getKeyDown(KeyCode::RightArrow)) target = m_caret + 1;
+    if (Input::getKeyDown(KeyCode::Home)) target = 0;
+    if (Input::getKeyDown(KeyCode::End)) target = length;
+    if (target != m_caret) {
+        int anchor = m_anchor;
+        setCaretPosition(target);
+        if (shift) m_anchor = anchor;
     }
-    if (Input::getKeyDown(KeyCode::LeftArrow)) setCaretPosition(m_caret - 1);
-    if (Input::getKeyDown(KeyCode::RightArrow)) setCaretPosition(m_caret + 1);
-    if (Input::getKeyDown(KeyCode::Home)) setCaretPosition(0);
-    if (Input::getKeyDown(KeyCode::End)) setCaretPosition(1 << 30);
     if (!control && !Input::inputString().empty()) {
         // A line break typed into a single line ends the edit instead.
         std::string typed = Input::inputString();

@@ -9,11 +9,11 @@
 
 namespace host {
 
-#define HOST_CONTENT_TYPE_(X)                                                                               \
-    X(Standard, 0)                                                                                          \
-    X(Autocorrected, 1)                                                                                     \
-    X(IntegerNumber, 2) X(DecimalNumber, 3) X(Alphanumeric, 4) X(Name, 5) X(EmailAddress, 6) X(Password, 7) \
-        X(Pin, 8) X(Custom, 9)
+#define HOST_CONTENT_TYPE_(X) \
+    X(Standard, 0)            \
+    X(Autocorrected, 1)       \
+    X(IntegerNumber, 2)       \
+    X(DecimalNumber, 3) X(Alphanumeric, 4) X(Name, 5) X(EmailAddress, 6) X(Password, 7) X(Pin, 8) X(Custom, 9)
 HOST_ENUM(ContentType, int32_t, HOST_CONTENT_TYPE_)
 #define HOST_LINE_TYPE_(X) X(SingleLine, 0) X(MultiLineSubmit, 1) X(MultiLineNewline, 2)
 HOST_ENUM(LineType, int32_t, HOST_LINE_TYPE_)
@@ -32,7 +32,11 @@ public:
     const std::string& text() const { return m_text; }
     void setText(std::string_view t);  // validated like typing; fires on a change
     bool isFocused() const { return m_focused; }
-    int caretPosition() const { return m_caret; }  // in characters
+    int caretPosition() const { return m_caret; }     // in characters
+    int selectionAnchor() const { return m_anchor; }  // the other end of the selection; the caret when none
+    bool hasSelection() const { return m_anchor != m_caret; }
+    std::string selectedText() const;
+    void selectAll();
     void setCaretPosition(int p);
     void activateInputField();    // focus; the caret goes to the end
     void deactivateInputField();  // ends the edit (onEndEdit)
@@ -52,7 +56,10 @@ private:
     void changed();
     void refreshShown();
     std::string m_text;
+    bool deleteSelection(std::vector<uint32_t>& chars);  // true when something was selected
+    void edited(std::vector<uint32_t>& chars);
     int m_caret = 0;
+    int m_anchor = 0;
     bool m_focused = false;
 };
 

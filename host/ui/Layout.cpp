@@ -72,11 +72,13 @@ static bool takesPart(const SceneObject& obj) {
 
 template <typename T, typename F>
 static void forEachOn(SceneObject& obj, F&& fn) {
-    std::vector<Ref<Component>> comps;
-    for (auto& c : obj.components()) comps.emplace_back(c.get());
-    for (auto& r : comps)
-        if (Component* c = r.get(); c && c->enabled())
-            if (auto* t = dynamic_cast<T*>(c)) fn(*t);
+    // Only the components that take part, checked once; each is re-checked by handle before its
+    // call, as an earlier call may have destroyed it.
+    std::vector<std::pair<T*, Handle>> parts;
+    for (auto& c : obj.components())
+        if (auto* t = dynamic_cast<T*>(c.get())) parts.emplace_back(t, c->handle());
+    for (auto& [t, h] : parts)
+        if (auto* c = static_cast<Component*>(ObjectTable::resolve(h)); c && c->enabled()) fn(*t);
 }
 
 static void calcInput_r(SceneObject& obj, int axis) {
@@ -105,7 +107,7 @@ static void setLayout_r(SceneObject& obj, int axis) {
 }
 
 static void syncTree_r(SceneObject& obj) {
-    if (RectTransform* rt = obj.getComponent<RectTransform>()) rt->sync();
+    if (RectTransform* rt = RectTransform::find(obj)) rt->syncLocal();  // its parent is already synced
     for (Transform* child : obj.transform().children())
         if (takesPart(child->sceneObject())) syncTree_r(child->sceneObject());
 }

@@ -11,11 +11,11 @@
 
 namespace host {
 
-#define HOST_TEXT_ANCHOR_(X)                                                                                 \
-    X(UpperLeft, 0)                                                                                          \
-    X(UpperCenter, 1)                                                                                        \
-    X(UpperRight, 2) X(MiddleLeft, 3) X(MiddleCenter, 4) X(MiddleRight, 5) X(LowerLeft, 6) X(LowerCenter, 7) \
-        X(LowerRight, 8)
+#define HOST_TEXT_ANCHOR_(X) \
+    X(UpperLeft, 0)          \
+    X(UpperCenter, 1)        \
+    X(UpperRight, 2)         \
+    X(MiddleLeft, 3) X(MiddleCenter, 4) X(MiddleRight, 5) X(LowerLeft, 6) X(LowerCenter, 7) X(LowerRight, 8)
 HOST_ENUM(TextAnchor, int32_t, HOST_TEXT_ANCHOR_)
 
 // What a component tells the layouts about its object's size; negative values mean "no say".

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "host/render/Camera.h"
+#include "host/ui/UiLookup.h"
+
 namespace host {
 
 HOST_REGISTER(RectTransform)
@@ -15,12 +18,12 @@ void RectTransform::describe(TypeBuilder<RectTransform>& t) {
 }
 
 RectTransform& RectTransform::of(SceneObject& obj) {
-    if (RectTransform* r = obj.getComponent<RectTransform>()) return *r;
+    if (RectTransform* r = uiComponent<RectTransform>(obj)) return *r;
     return obj.addComponent<RectTransform>();
 }
 
 RectTransform* RectTransform::find(const SceneObject& obj) {
-    return obj.getComponent<RectTransform>();
+    return uiComponent<RectTransform>(obj);
 }
 
 void RectTransform::setOffsetMin(Vector2 v) {
@@ -37,7 +40,7 @@ void RectTransform::setOffsetMax(Vector2 v) {
 
 RectTransform* RectTransform::parentRect() const {
     Transform* p = transform().parent();
-    return p ? p->sceneObject().getComponent<RectTransform>() : nullptr;
+    return p ? uiComponent<RectTransform>(p->sceneObject()) : nullptr;
 }
 
 Rect RectTransform::rect() const {
@@ -76,7 +79,7 @@ void RectTransform::setAnchorsFromParentEdge(Edge edge, float inset) {
     setInsetAndSizeFromParentEdge(edge, inset, m_sizeDelta[i]);
 }
 
-void RectTransform::syncSelf() {
+void RectTransform::syncLocal() {
     Vector3 lp = transform().localPosition();
     if (m_hasWritten && (lp.x != m_written.x || lp.y != m_written.y)) {
         // Someone moved the Transform directly: keep that move.
@@ -90,7 +93,7 @@ void RectTransform::syncSelf() {
 
 void RectTransform::sync() {
     if (RectTransform* p = parentRect()) p->sync();
-    syncSelf();
+    syncLocal();
 }
 
 std::array<Vector3, 4> RectTransform::localCorners() const {
@@ -106,15 +109,21 @@ std::array<Vector3, 4> RectTransform::worldCorners() {
     return c;
 }
 
-bool RectTransform::screenPointToLocal(Vector2 screen, Vector2& outLocal) {
+bool RectTransform::screenPointToLocal(Vector2 screen, Vector2& outLocal, const Camera* camera) {
     sync();
-    // Overlay: the screen ray runs along +z through the screen point.
+    // Screen space: the ray runs along +z through the screen point.
     Vector3 origin{screen.x, screen.y, -1.0e5f};
     Vector3 dir{0, 0, 1};
+    if (camera) {
+        Ray ray = camera->screenPointToRay({screen.x, screen.y, 0});
+        origin = ray.origin;
+        dir = ray.direction;
+    }
     Vector3 normal = transform().forward();
     float denom = Vector3::dot(normal, dir);
     if (std::fabs(denom) < 1e-6f) return false;
     float t = Vector3::dot(transform().position() - origin, normal) / denom;
+    if (camera && t < 0.0f) return false;
     Vector3 hit = origin + dir * t;
     Vector3 local = transform().inverseTransformPoint(hit);
     if (!std::isfinite(local.x) || !std::isfinite(local.y)) return false;
@@ -122,9 +131,9 @@ bool RectTransform::screenPointToLocal(Vector2 screen, Vector2& outLocal) {
     return true;
 }
 
-bool RectTransform::containsScreenPoint(Vector2 screen) {
+bool RectTransform::containsScreenPoint(Vector2 screen, const Camera* camera) {
     Vector2 local;
-    if (!screenPointToLocal(screen, local)) return false;
+    if (!screenPointToLocal(screen, local, camera)) return false;
     Rect r = rect();
     return local.x >= r.xMin() && local.x <= r.xMax() && local.y >= r.yMin() && local.y <= r.yMax();
 }

@@ -10,6 +10,8 @@
 
 namespace host {
 
+class Camera;
+
 class RectTransform : public Component {
     HOST_COMPONENT(RectTransform, Component)
 public:
@@ -44,17 +46,18 @@ public:
     void setAnchorsFromParentEdge(Edge edge, float inset);  // the same without changing the size
 
     void sync();                            // writes the Transform; ancestors first
+    void syncLocal();                       // this one only, for walks that go top-down
     std::array<Vector3, 4> worldCorners();  // BL, TL, TR, BR
     std::array<Vector3, 4> localCorners() const;
-    // The screen point on the rectangle's plane in local space; false when the plane is edge-on.
-    bool screenPointToLocal(Vector2 screen, Vector2& outLocal);
-    bool containsScreenPoint(Vector2 screen);
+    // The screen point on the rectangle's plane in local space, seen through `camera` (world-space
+    // canvases) or straight on (screen-space ones, camera null); false when the plane is edge-on
+    // or behind the camera.
+    bool screenPointToLocal(Vector2 screen, Vector2& outLocal, const Camera* camera = nullptr);
+    bool containsScreenPoint(Vector2 screen, const Camera* camera = nullptr);
 
     static void describe(TypeBuilder<RectTransform>& t);
 
 private:
-    void syncSelf();
-
     Vector2 m_anchorMin{0.5f, 0.5f};
     Vector2 m_anchorMax{0.5f, 0.5f};
     Vector2 m_pivot{0.5f, 0.5f};

@@ -82,7 +82,7 @@ void ScrollRect::moveContent(Vector2 delta) {
 void ScrollRect::onBeginDrag(PointerEventData& e) {
     RectTransform* c = content.get();
     if (!c) return;
-    viewRect().screenPointToLocal(e.position, m_pointerStart);
+    viewRect().screenPointToLocal(e.pressPosition, m_pointerStart);  // the content follows from the press
     m_contentStart = c->anchoredPosition();
 }
 

@@ -1,20 +1,21 @@
-// A sprite: a rectangle of a texture with a pivot, drawn at 100 pixels per unit. Sprites are
-// assets: owners hold them by shared_ptr, components by Ref.
+// A sprite: a rectangle of a texture with a pivot, drawn at 100 pixels per unit. An asset:
+// components own it by shared_ptr, other code may keep a Ref.
 #pragma once
 
 #include <memory>
 #include <string>
 
-#include "host/core/Handle.h"
 #include "host/math/Math.h"
+#include "host/render/Asset.h"
+#include "host/render/Texture2D.h"
 
 namespace host {
 
-class Texture2D;
-
-class Sprite : public Object {
+class Sprite : public Asset<Sprite> {
 public:
     Sprite() = default;
+    static const TypeInfo& staticType();
+    // pixelsPerUnit <= 0 falls back to 100.
     static std::shared_ptr<Sprite> create(std::shared_ptr<Texture2D> texture, Rect rect,
                                           Vector2 pivot = {0.5f, 0.5f}, float pixelsPerUnit = 100.0f,
                                           std::string name = {});
@@ -24,6 +25,11 @@ public:
     Vector2 pivot{0.5f, 0.5f};           // normalised within rect
     float pixelsPerUnit = 100.0f;        // [Limit: > 0]
 };
+
+inline const TypeInfo& Sprite::staticType() {
+    static const TypeInfo* info = makeAssetType("Sprite");
+    return *info;
+}
 
 inline std::shared_ptr<Sprite> Sprite::create(std::shared_ptr<Texture2D> texture, Rect rect, Vector2 pivot,
                                               float pixelsPerUnit, std::string name) {

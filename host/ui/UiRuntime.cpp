@@ -44,6 +44,7 @@ void UiRuntime::ensure() {
         Input::beginFrame();
         EventSystem::processFrame();
     });
+    w->addHook(Phase::Physics, [state] { Input::endFixedStep(); });
     w->addHook(Phase::Render, [state] { renderPhase(*state); });
 }
 

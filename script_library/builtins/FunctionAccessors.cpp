@@ -3,7 +3,9 @@
 #include <cmath>
 #include <utility>
 
+#include "host/core/App.h"
 #include "host/core/Log.h"
+#include "host/core/Paths.h"
 #include "host/core/Random.h"
 #include "host/core/Screen.h"
 #include "host/core/Text.h"
@@ -11,6 +13,8 @@
 #include "host/ui/Input.h"
 #include "script/FunctionTable.h"
 #include "script/SVMObjectAccessor.h"
+#include "script/ScriptBinaryStream.h"
+#include "script/ScriptDownload.h"
 #include "script/ScriptManager.h"
 
 namespace SVM {
@@ -171,7 +175,7 @@ const std::vector<FunctionAccessors::FunctionAccessor>& FunctionAccessors::list(
         {"toLower", &FunctionAccessors::Function_toLower, ""},
         {"setRandomItemsSpawnShowerEnabled", pending("setRandomItemsSpawnShowerEnabled"), ""},
         {"setAutoGameEndingEnabled", pending("setAutoGameEndingEnabled"), ""},
-        {"closeApplication", pending("closeApplication"), ""},
+        {"closeApplication", &FunctionAccessors::Function_closeApplication, ""},
         {"createGameObject", pending("createGameObject"), ""},
         {"chooseRandomly", &FunctionAccessors::Function_chooseRandomly, ""},
         {"randomizeArrayOrder", &FunctionAccessors::Function_radomizeArrayOrder, ""},
@@ -189,17 +193,18 @@ const std::vector<FunctionAccessors::FunctionAccessor>& FunctionAccessors::list(
         {"setRectTransformAnchors", pending("setRectTransformAnchors"), ""},
         {"setRectTransformXY", pending("setRectTransformXY"), ""},
         {"setRectTransformLeftTopRightBottom", pending("setRectTransformLeftTopRightBottom"), ""},
-        {"downloadSprite", pending("downloadSprite"),
+        {"downloadSprite", &FunctionAccessors::Function_downloadSprite,
          "this is blocking call, thread will wait for it to finish"},
-        {"downloadTexture", pending("downloadTexture"),
+        {"downloadTexture", &FunctionAccessors::Function_downloadTexture,
          "this is blocking call, thread will wait for it to finish"},
-        {"downloadString", pending("downloadString"),
+        {"downloadString", &FunctionAccessors::Function_downloadString,
          "this is blocking call, thread will wait for it to finish"},
-        {"findSprite", pending("findSprite"),
+        {"findSprite", &FunctionAccessors::Function_findSprite,
          "the sprite must have been downloaded earlier by downloadSprite"},
-        {"findTexture", pending("findTexture"),
+        {"findTexture", &FunctionAccessors::Function_findTexture,
          "the texture must have been downloaded earlier by downloadTexture"},
-        {"findString", pending("findString"), "the text must have been downloaded earlier by downloadString"},
+        {"findString", &FunctionAccessors::Function_findString,
+         "the text must have been downloaded earlier by downloadString"},
         {"findTextureInAssets", pending("findTextureInAssets"), "not used yet"},
         {"downloadAndShowBanner", pending("downloadAndShowBanner"), ""},
         {"setUIHintArrowVisible", pending("setUIHintArrowVisible"), ""},
@@ -355,25 +360,25 @@ const std::vector<FunctionAccessors::FunctionAccessor>& FunctionAccessors::list(
         {"showRestartOrExitDialogBox", pending("showRestartOrExitDialogBox"), ""},
         {"showInfoBox", pending("showInfoBox"), ""},
         {"exitToMainMenu", pending("exitToMainMenu"), ""},
-        {"createBinaryStream", pending("createBinaryStream"), ""},
-        {"writeByte", pending("writeByte"), ""},
-        {"writeFloat", pending("writeFloat"), ""},
-        {"writeInt", pending("writeInt"), ""},
-        {"writeStr", pending("writeStr"), ""},
-        {"seek", pending("seek"), ""},
-        {"getSize", pending("getSize"), ""},
-        {"getPosition", pending("getPosition"), ""},
-        {"readByte", pending("readByte"), ""},
-        {"readInt", pending("readInt"), ""},
-        {"readFloat", pending("readFloat"), ""},
-        {"readStr", pending("readStr"), ""},
+        {"createBinaryStream", &FunctionAccessors::Function_createBinaryStream, ""},
+        {"writeByte", &FunctionAccessors::Function_writeByte, ""},
+        {"writeFloat", &FunctionAccessors::Function_writeFloat, ""},
+        {"writeInt", &FunctionAccessors::Function_writeInt, ""},
+        {"writeStr", &FunctionAccessors::Function_writeStr, ""},
+        {"seek", &FunctionAccessors::Function_seek, ""},
+        {"getSize", &FunctionAccessors::Function_getSize, ""},
+        {"getPosition", &FunctionAccessors::Function_getPosition, ""},
+        {"readByte", &FunctionAccessors::Function_readByte, ""},
+        {"readInt", &FunctionAccessors::Function_readInt, ""},
+        {"readFloat", &FunctionAccessors::Function_readFloat, ""},
+        {"readStr", &FunctionAccessors::Function_readStr, ""},
         {"udpSendTo", pending("udpSendTo"), ""},
-        {"getVelderVersion", pending("getVelderVersion"), ""},
-        {"getSystemLanguage", pending("getSystemLanguage"), ""},
-        {"getProductName", pending("getProductName"), ""},
-        {"getPlatform", pending("getPlatform"), ""},
-        {"getVersion", pending("getVersion"), ""},
-        {"getStreamingAssetsPath", pending("getStreamingAssetsPath"), ""},
+        {"getVelderVersion", &FunctionAccessors::Function_getVelderVersion, ""},
+        {"getSystemLanguage", &FunctionAccessors::Function_getSystemLanguage, ""},
+        {"getProductName", &FunctionAccessors::Function_getProductName, ""},
+        {"getPlatform", &FunctionAccessors::Function_getPlatform, ""},
+        {"getVersion", &FunctionAccessors::Function_getVersion, ""},
+        {"getStreamingAssetsPath", &FunctionAccessors::Function_getStreamingAssetsPath, ""},
         {"getBuildNumber", &FunctionAccessors::Function_getBuildNumber, ""},
         {"instantiateGameObjectFromBundle", pending("instantiateGameObjectFromBundle"), ""},
         {"getGoldCount", pending("getGoldCount"), ""},
@@ -727,6 +732,160 @@ ValuePtr FunctionAccessors::Function_radomizeArrayOrder(ScriptThread*, const Val
     }
     a->shuffleArray();
     return a;
+}
+
+// ---- binary streams ----
+
+namespace {
+
+// The stream of an exactly-sized call, or none after the warning.
+ScriptBinaryStream* streamArg(const ValueList* args, size_t count, const char* warning) {
+    ValuePtr s = FA::arg(args, 0);
+    if (FA::argCount(args) != count || !s || !s->getBinaryStream() || (count > 1 && !FA::arg(args, 1))) {
+        host::Log::warning(warning);
+        return nullptr;
+    }
+    return s->getBinaryStream();
+}
+
+}  // namespace
+
+ValuePtr FunctionAccessors::Function_createBinaryStream(ScriptThread*, const ValueList*) {
+    return ScriptValue::makeStream(std::make_shared<ScriptBinaryStream>());
+}
+
+ValuePtr FunctionAccessors::Function_writeByte(ScriptThread*, const ValueList* args) {
+    if (auto* s = streamArg(args, 2, "Function_writeByte: requires two arguments (stream and byte)"))
+        s->WriteByte(static_cast<uint8_t>(static_cast<uint32_t>(arg(args, 1)->getIntValue()) & 0xFF));
+    return nullptr;
+}
+
+ValuePtr FunctionAccessors::Function_writeInt(ScriptThread*, const ValueList* args) {
+    if (auto* s = streamArg(args, 2, "Function_writeInt: requires two arguments (stream and va)"))
+        s->WriteInt(arg(args, 1)->getIntValue());
+    return nullptr;
+}
+
+ValuePtr FunctionAccessors::Function_writeFloat(ScriptThread*, const ValueList* args) {
+    if (auto* s = streamArg(args, 2, "Function_writeFloat: requires two arguments (stream and va)"))
+        s->WriteFloat(arg(args, 1)->getFloatValue());
+    return nullptr;
+}
+
+ValuePtr FunctionAccessors::Function_writeStr(ScriptThread*, const ValueList* args) {
+    if (auto* s = streamArg(args, 2, "Function_writeStr: requires two arguments (stream and va)"))
+        s->WriteStr(arg(args, 1)->getStringValue());
+    return nullptr;
+}
+
+ValuePtr FunctionAccessors::Function_seek(ScriptThread*, const ValueList* args) {
+    if (auto* s = streamArg(args, 2, "Function_seek: requires two arguments (stream and va)"))
+        s->seek(arg(args, 1)->getIntValue());
+    return nullptr;
+}
+
+ValuePtr FunctionAccessors::Function_readByte(ScriptThread*, const ValueList* args) {
+    auto* s = streamArg(args, 1, "Function_readByte: requires argument (stream)");
+    return s ? num(static_cast<float>(s->ReadByte())) : nullptr;
+}
+
+ValuePtr FunctionAccessors::Function_readInt(ScriptThread*, const ValueList* args) {
+    auto* s = streamArg(args, 1, "Function_readInt: requires argument (stream)");
+    return s ? num(static_cast<float>(s->ReadInt())) : nullptr;
+}
+
+ValuePtr FunctionAccessors::Function_readFloat(ScriptThread*, const ValueList* args) {
+    auto* s = streamArg(args, 1, "Function_readFloat: requires argument (stream)");
+    return s ? num(s->ReadFloat()) : nullptr;
+}
+
+ValuePtr FunctionAccessors::Function_readStr(ScriptThread*, const ValueList* args) {
+    auto* s = streamArg(args, 1, "Function_readStr: requires argument (stream)");
+    return s ? ScriptValue::makeString(s->ReadStr()) : nullptr;
+}
+
+ValuePtr FunctionAccessors::Function_getSize(ScriptThread*, const ValueList* args) {
+    ValuePtr v = arg(args, 0);
+    if (!v) {
+        host::Log::warning("Function_getSize: requires one argument (stream )");
+        return nullptr;
+    }
+    if (v->getBinaryStream()) return num(static_cast<float>(v->getStreamSize()));
+    if (v->isArray()) return num(static_cast<float>(v->getArraySize()));
+    return nullptr;
+}
+
+ValuePtr FunctionAccessors::Function_getPosition(ScriptThread*, const ValueList* args) {
+    ValuePtr v = arg(args, 0);
+    if (!v) {
+        host::Log::warning("Function_getPosition: requires one argument (stream or transform)");
+        return nullptr;
+    }
+    if (v->getBinaryStream()) return num(static_cast<float>(v->getStreamPosition()));
+    if (host::Transform* t = v->getTransform()) return ScriptValue::makeVector(t->position());
+    return nullptr;
+}
+
+// ---- host facts ----
+
+ValuePtr FunctionAccessors::Function_getVelderVersion(ScriptThread*, const ValueList*) {
+    return ScriptValue::makeString(host::App::hostVersion());
+}
+ValuePtr FunctionAccessors::Function_getSystemLanguage(ScriptThread*, const ValueList*) {
+    return ScriptValue::makeString(host::App::systemLanguage());
+}
+ValuePtr FunctionAccessors::Function_getProductName(ScriptThread*, const ValueList*) {
+    return ScriptValue::makeString(host::App::productName());
+}
+ValuePtr FunctionAccessors::Function_getPlatform(ScriptThread*, const ValueList*) {
+    return ScriptValue::makeString(host::App::platformName());
+}
+ValuePtr FunctionAccessors::Function_getVersion(ScriptThread*, const ValueList*) {
+    return ScriptValue::makeString(host::App::version());
+}
+ValuePtr FunctionAccessors::Function_getStreamingAssetsPath(ScriptThread*, const ValueList*) {
+    return ScriptValue::makeString(host::Paths::streamingAssetsFolder());
+}
+
+ValuePtr FunctionAccessors::Function_closeApplication(ScriptThread*, const ValueList*) {
+    host::App::quit();  // content may end the game; the host logs it
+    return nullptr;
+}
+
+// ---- downloads ----
+
+ValuePtr FunctionAccessors::Function_downloadString(ScriptThread* call, const ValueList* args) {
+    if (needsThread(call, "downloadString")) call->setupDownloadString(text(args, 0));
+    return nullptr;
+}
+
+ValuePtr FunctionAccessors::Function_downloadTexture(ScriptThread* call, const ValueList* args) {
+    if (needsThread(call, "downloadTexture")) call->setupDownloadTexture(text(args, 0));
+    return nullptr;
+}
+
+ValuePtr FunctionAccessors::Function_downloadSprite(ScriptThread* call, const ValueList* args) {
+    if (needsThread(call, "downloadSprite")) call->setupDownloadSprite(text(args, 0));
+    return nullptr;
+}
+
+ValuePtr FunctionAccessors::Function_findString(ScriptThread*, const ValueList* args) {
+    ScriptManager* m = ScriptManager::Singleton();
+    return ScriptValue::makeString(m ? m->findDownloadedString(text(args, 0)) : std::string());
+}
+
+ValuePtr FunctionAccessors::Function_findTexture(ScriptThread*, const ValueList* args) {
+    ScriptManager* m = ScriptManager::Singleton();
+    auto h = std::make_shared<SVMObjectAccessor>();
+    if (m) h->tex = m->findDownloadedTexture(text(args, 0));
+    return ScriptValue::makeObject(h);
+}
+
+ValuePtr FunctionAccessors::Function_findSprite(ScriptThread*, const ValueList* args) {
+    ScriptManager* m = ScriptManager::Singleton();
+    auto h = std::make_shared<SVMObjectAccessor>();
+    if (m) h->spr = m->findDownloadedSprite(text(args, 0));
+    return ScriptValue::makeObject(h);
 }
 
 }  // namespace SVM

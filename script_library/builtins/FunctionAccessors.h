@@ -109,6 +109,37 @@ public:
     static ValuePtr Function_addToArrayFront(ScriptThread* call, const ValueList* args);
     static ValuePtr Function_insertToArray(ScriptThread* call, const ValueList* args);
     static ValuePtr Function_radomizeArrayOrder(ScriptThread* call, const ValueList* args);
+
+    // Host facts
+    static ValuePtr Function_getVelderVersion(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_getSystemLanguage(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_getProductName(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_getPlatform(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_getVersion(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_getStreamingAssetsPath(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_closeApplication(ScriptThread* call, const ValueList* args);
+
+    // Downloads
+    static ValuePtr Function_downloadString(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_downloadTexture(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_downloadSprite(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_findString(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_findTexture(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_findSprite(ScriptThread* call, const ValueList* args);
+
+    // Binary streams
+    static ValuePtr Function_createBinaryStream(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_writeByte(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_writeInt(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_writeFloat(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_writeStr(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_seek(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_readByte(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_readInt(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_readFloat(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_readStr(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_getSize(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_getPosition(ScriptThread* call, const ValueList* args);
 };
 
 }  // namespace SVM

@@ -146,12 +146,28 @@ TEST(BrushTest, ListQueries) {
 
 TEST(BrushTest, MaterialsByOrientation) {
     BrushPtr b = Brush::brushFromBounds(dVec3(0, 0, 0), dVec3(1, 1, 1));
-    auto def = geom::makeNamedMaterial("def"), wall = geom::makeNamedMaterial("wall");
-    auto top = geom::makeNamedMaterial("top"), bottom = geom::makeNamedMaterial("bottom");
-    geom::BrushMaterials only{def, nullptr, nullptr, nullptr};
+    auto hostMat = [](const char* name) {
+        auto m = host::Material::create("Standard");
+        m->setName(name);
+        return m;
+    };
+    auto defH = hostMat("def"), wallH = hostMat("wall"), topH = hostMat("top"), bottomH = hostMat("bottom");
+    geom::MaterialPtr def = geom::wrapMaterial(defH), wall = geom::wrapMaterial(wallH);
+    geom::MaterialPtr top = geom::wrapMaterial(topH), bottom = geom::wrapMaterial(bottomH);
+    EXPECT_EQ(geom::wrapMaterial(defH), def);  // one face material per render material
+    EXPECT_EQ(def->materialName(), "def");
+    EXPECT_EQ(geom::toHostMaterial(def), defH);
+    EXPECT_EQ(geom::toHostMaterial(geom::makeNamedMaterial("x")), nullptr);
+
+    geom::BrushMaterials only;
+    only.defaultMaterial = defH;
     b->applyMaterialsFrom(&only);
     for (const auto& s : b->sides) EXPECT_EQ(s->material, def);
-    geom::BrushMaterials all{def, wall, top, bottom};
+    geom::BrushMaterials all;
+    all.defaultMaterial = defH;
+    all.wallsMaterial = wallH;
+    all.topMaterial = topH;
+    all.bottomMaterial = bottomH;
     b->applyMaterialsFrom(&all);
     EXPECT_EQ(b->sides[1]->material, bottom);  // normal +y: the bottom face
     EXPECT_EQ(b->sides[4]->material, top);     // normal -y: the top face

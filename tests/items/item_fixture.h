@@ -12,9 +12,12 @@
 struct ItemWorld : ::testing::Test {
     host::World world;
     WeaponManager* wm = nullptr;
+    host::SceneObject* templates = nullptr;
 
     ItemWorld() {
         wm = &world.createObject("WeaponManager")->addComponent<WeaponManager>();
+        templates = world.createObject("Templates");
+        templates->setActive(false);
         addTemplate(ItemType::Ammo_SMG, WPAnimGroup::SMG, 30, 60, 1, 1, "Ammo SMG");
         addTemplate(ItemType::Ammo_Pistol_9mm, WPAnimGroup::SMG, 15, 60, 1, 1, "9mm");
         addTemplate(ItemType::WP_AK47, WPAnimGroup::Rifle, 30, 30, 3, 1, "AK47");
@@ -27,11 +30,11 @@ struct ItemWorld : ::testing::Test {
         addTemplate(ItemType::Ammo_Bolt, WPAnimGroup::SMG, 1, 20, 1, 1, "Bolt");
     }
 
-    // Templates are inactive, so they never join the registry of live items.
+    // Templates sit under an inactive root, so they never wake; their copies are active and do.
     ViewWeapon& addTemplate(ItemType kind, WPAnimGroup group, int count, int max, int w, int h,
                             std::string uiName) {
         host::SceneObject* o = world.createObject("pfb_" + host::enumName(kind));
-        o->setActive(false);
+        o->transform().setParent(&templates->transform(), false);
         ViewWeapon& vw = o->addComponent<ViewWeapon>();
         vw.itemType = kind;
         vw.animGroup = group;
@@ -46,9 +49,12 @@ struct ItemWorld : ::testing::Test {
         return vw;
     }
 
+    // A new item as an inventory holds it: hidden, with the given count.
     ViewWeapon* make(ItemType kind, int count) {
         ViewWeapon* vw = wm->instantiateWeaponByType(kind);
-        if (vw) vw->curClipSize = count;
+        if (!vw) return nullptr;
+        vw->sceneObject().setActive(false);
+        vw->curClipSize = count;
         return vw;
     }
 };

@@ -49,8 +49,12 @@ TEST(ItemKinds, NinetyThreeNamedValuesWithoutGapsAndUnnamedOnesReadAsNumbers) {
     EXPECT_EQ(static_cast<int>(ItemType::WP_SciFi_HandGun), 92);
     EXPECT_EQ(host::enumName(static_cast<ItemType>(93)), "93");
     EXPECT_EQ(table.valueOf("Food_CanBeefStew"), 85);
-    static_assert(sizeof(ItemType) == 2);
+    static_assert(sizeof(ItemType) == 4);
     EXPECT_FALSE(ItemCategory::isValid(static_cast<ItemType>(93)));
+    // Wider numbers stay out of range instead of wrapping onto a kind (65552 would read as WP_AK47).
+    EXPECT_FALSE(ItemCategory::isValid(static_cast<ItemType>(65536 + 16)));
+    EXPECT_FALSE(ItemCategory::isWeapon(static_cast<ItemType>(65536 + 16)));
+    EXPECT_FALSE(ItemCategory::isValid(static_cast<ItemType>(-1)));
     EXPECT_FALSE(ItemCategory::isWeapon(static_cast<ItemType>(500)));
     EXPECT_EQ(host::enumName(WPAnimGroup::PlaceOnGround), "PlaceOnGround");
 }

@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "ScriptFixture.h"
 #include "TestBuiltins.h"
 #include "host/core/Log.h"
 #include "script/ScriptParser.h"
@@ -245,4 +246,29 @@ TEST_F(ControlFlow, ThreadsShareStaticsButNotLocals) {
     EXPECT_TRUE(file->assertStaticVariable("g_a", 2.0f));
     EXPECT_EQ(one.assertVariableValue("local", 1.0f), SVM::TestResult::Ok);
     EXPECT_EQ(two.assertVariableValue("local", 1.0f), SVM::TestResult::Ok);
+}
+
+// The same self-check scripts, each started through the script manager and stepped ten frames.
+TEST(ControlFlowThroughTheManager, SelfCheckScripts) {
+    SVM::setTraceEnabled(false);
+    scripttest::PackagedScripts scripts;
+    SVM::setScriptSources(&scripts);
+    host::World world;
+    SVM::ScriptManager* manager = SVM::ScriptManager::Singleton();
+    ASSERT_NE(manager, nullptr);
+    host::LogCapture log;
+    int n = 0;
+    for (const FlowCase& c : flowCases()) {
+        std::string name = "flow" + std::to_string(n++) + ".txt";
+        scripts.texts[name] = c.script;
+        ASSERT_NE(manager->runScriptFileOn(nullptr, name + "::MyTest"), nullptr) << c.name;
+        for (int i = 0; i < 10; ++i) world.step(0.1f);
+        auto file = manager->registerFile(name);
+        for (const Expect& e : c.statics)
+            EXPECT_TRUE(file->assertStaticVariable(e.name, e.value)) << c.name << " " << e.name;
+    }
+    EXPECT_TRUE(manager->threads.empty());
+    EXPECT_EQ(log.count(host::LogLevel::Error), 0u);
+    SVM::setScriptSources(nullptr);
+    SVM::setTraceEnabled(true);
 }

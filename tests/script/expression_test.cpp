@@ -137,6 +137,9 @@ TEST_F(ExpressionTrees, DeepNestingIsRefusedNotRecursed) {
     nested += "1" + std::string(3000, ')');
     EXPECT_EQ(treeOf(nested), "none");
     EXPECT_TRUE(log.containsPart(host::LogLevel::Error, "nested deeper than 2000"));
+    std::string flat = "1";
+    for (int i = 0; i < 200000; ++i) flat += "+1";
+    EXPECT_EQ(treeOf(flat), "none") << "a very long flat chain is refused";
     std::string chain = "1";
     for (int i = 0; i < 1000; ++i) chain += "+1";
     SVM::ASTInput_Basic ctx;

@@ -4,7 +4,7 @@
 #include "host/core/Log.h"
 #include "host/physics/Collider.h"
 #include "script/RunScriptOnAwake.h"
-#include "script/SVMObjectAccessor.h"
+#include "script/ScriptListeners.h"
 
 using scripttest::ScriptWorld;
 
@@ -160,41 +160,47 @@ TEST_F(ScriptWorld, ClickAndTriggerCallbacks) {
         << "the second parameter exists without value";
 }
 
-TEST_F(ScriptWorld, TextAssetsAndScriptsStartedOnAwake) {
-    SVM::ScriptTextAsset asset{"intro",
-                               "static_var g_n = 0;\nvoid a(){\ng_n += 1;\n}\nvoid b(){\ng_n += 10;\n}\n"};
-    ASSERT_NE(manager->runScriptFileOn(nullptr, &asset, "a"), nullptr);
-    ASSERT_NE(manager->runScriptFileOn(nullptr, &asset, "b"), nullptr);
-    EXPECT_EQ(manager->cachedFiles.size(), 1u) << "one parse per asset";
-    step();
-    EXPECT_EQ(manager->registerFile(&asset)->staticVars.findVariable("g_n")->value->valueFloat, 11);
+TEST_F(ScriptWorld, DeathCallbacksGetTheAttacker) {
+    scripts.texts["d.txt"] = "static_var g_by;\nvoid died(var who){\ng_by = who;\n}\n";
+    host::SceneObject* victim = world.createObject("Victim");
+    host::SceneObject* shooter = world.createObject("Shooter");
+    SVM::OnDeathListener::callForIfRequired(victim, shooter);
+    EXPECT_TRUE(manager->threads.empty()) << "no listener, nothing runs";
+    victim->addComponent<SVM::OnDeathListener>().setOnDeath("d.txt::died");
+    SVM::OnDeathListener::callForIfRequired(victim, shooter);
+    SVM::OnDeathListener::callForIfRequired(victim, nullptr);
+    ASSERT_EQ(manager->threads.size(), 2u);
+    manager->threads[0]->updateThread(0.1f);
+    EXPECT_EQ(manager->registerFile("d.txt")->staticVars.findVariable("g_by")->value->getGameObject(),
+              shooter);
+    manager->threads[1]->updateThread(0.1f);
+    EXPECT_EQ(manager->registerFile("d.txt")->staticVars.findVariable("g_by")->value->type,
+              SVM::ValueType::Null)
+        << "no attacker gives a Null value";
+}
+
+TEST_F(ScriptWorld, CallbackPathsTakeTheCallersFile) {
+    scripts.texts["level1"] = "static_var g_path;\nvoid f(){\ng_path = 1;\n}\n";
+    auto t = manager->runScriptFileOn(nullptr, "level1::f");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(SVM::ScriptValue::makeString("onHit")->getFullFunctionName(t.get()), "level1::onHit");
+    EXPECT_EQ(SVM::ScriptValue::makeString("a::b")->getFullFunctionName(t.get()), "a::b");
+    EXPECT_EQ(SVM::ScriptValue::makeString("")->getFullFunctionName(t.get()), "");
     host::LogCapture log;
-    SVM::ScriptTextAsset broken{"broken", "void a(){\n"};
-    EXPECT_EQ(manager->runScriptFileOn(nullptr, &broken, "a"), nullptr);
-    EXPECT_TRUE(log.contains(host::LogLevel::Warning, "Failed to parse file for TextAsset named broken"));
+    EXPECT_EQ(SVM::ScriptValue::makeString("onHit")->getFullFunctionName(nullptr), "onHit")
+        << "without a running function the text stays as it is";
+    EXPECT_EQ(log.count(host::LogLevel::Warning), 1u);
+}
 
-    scripts.texts["awake.txt"] = "static_var g_ran = 0;\nvoid go(){\ng_ran = 1;\nself.ready = 1;\n}\n";
-    host::SceneObject* keep = world.createObject("Keeper");
-    keep->setActive(false);
-    auto& run = keep->addComponent<SVM::RunScriptOnAwake>();
-    run.fileName = "awake.txt";
-    run.fileFunction = "go";
-    keep->setActive(true);
-    step();
-    EXPECT_EQ(staticOf("awake.txt", "g_ran"), 1);
-    EXPECT_TRUE(log.contains(host::LogLevel::Info, "RunScriptOnAwake: Loading script awake.txt from go"));
-    EXPECT_EQ(keep->getComponent<SVM::SVMObject>()->getPropertyValue("ready")->valueFloat, 1);
-
-    host::SceneObject* editorOnly = world.createObject("EditorOnly");
-    editorOnly->setActive(false);
-    auto& skip = editorOnly->addComponent<SVM::RunScriptOnAwake>();
-    skip.bRemoveOutsideEditor = true;
-    skip.fileName = "awake.txt";
-    skip.fileFunction = "go";
-    host::Ref<host::SceneObject> gone = editorOnly;
-    editorOnly->setActive(true);
+TEST_F(ScriptWorld, AManagerEndsWithItsScene) {
+    scripts.texts["w.txt"] = "void f(){\ndelay_frames(100);\n}\n";
+    manager->runScriptFileOn(nullptr, "w.txt::f");
+    world.registerSceneBuilder("Other", [](host::World&) {});
+    ASSERT_TRUE(world.loadSceneNow("Other"));
     world.step();
-    EXPECT_FALSE(gone) << "the object disappears";
-    EXPECT_TRUE(
-        log.contains(host::LogLevel::Info, "RunScriptOnAwake: Ignoring editor script awake.txt from go"));
+    EXPECT_EQ(SVM::ScriptManager::existing(), nullptr);
+    SVM::ScriptManager* fresh = SVM::ScriptManager::Singleton();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_TRUE(fresh->threads.empty());
+    EXPECT_TRUE(fresh->cachedFiles.empty());
 }

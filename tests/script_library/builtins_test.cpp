@@ -3,6 +3,7 @@
 #include <cmath>
 #include <set>
 
+#include "host/core/App.h"
 #include "host/core/Log.h"
 #include "host/core/World.h"
 #include "host/ui/Input.h"
@@ -171,4 +172,48 @@ TEST_F(Builtins, KeyWaitsEndWhenTheKeyGoesDown) {
                              "Function_waitForKeyDownEvent: unknown key NoSuchKey, not waiting"));
     EXPECT_TRUE(t.isFinished());
     host::Input::reset();
+}
+
+TEST_F(Builtins, BinaryStreams) {
+    host::LogCapture log;
+    eval("s = createBinaryStream()");
+    eval("writeInt(s, 1)");
+    EXPECT_EQ(eval("getSize(s)")->valueFloat, 4);
+    eval("seek(s, 0)");
+    EXPECT_EQ(eval("readInt(s)")->valueFloat, 1);
+    eval("writeByte(s, 200)");
+    eval("writeByte(s, 300)");
+    eval("writeStr(s, 12.5)");
+    eval("seek(s, 4)");
+    EXPECT_EQ(eval("readByte(s)")->valueFloat, 200);
+    EXPECT_EQ(eval("readByte(s)")->valueFloat, 44) << "the low 8 bits of 300";
+    EXPECT_EQ(eval("readStr(s)")->getStringValue(), "12.5");
+    EXPECT_EQ(eval("getPosition(s)")->valueFloat, 11);
+    EXPECT_EQ(eval("readByte(s)")->valueFloat, 0) << "past the end reads 0";
+    EXPECT_EQ(eval("getSize(makeArray(1, 2, 3))")->valueFloat, 3);
+    log.clear();
+    EXPECT_EQ(eval("getSize(5)"), nullptr);
+    EXPECT_TRUE(log.lines().empty());
+    eval("writeInt(s)");
+    EXPECT_TRUE(
+        log.contains(host::LogLevel::Warning, "Function_writeInt: requires two arguments (stream and va)"));
+    eval("readStr(s, 1)");
+    EXPECT_TRUE(log.contains(host::LogLevel::Warning, "Function_readStr: requires argument (stream)"));
+    eval("getPosition()");
+    EXPECT_TRUE(log.contains(host::LogLevel::Warning,
+                             "Function_getPosition: requires one argument (stream or transform)"));
+}
+
+TEST_F(Builtins, HostFacts) {
+    EXPECT_EQ(eval("isReleaseBuild()")->valueFloat, 1);
+    EXPECT_EQ(eval("isDebugBuild()")->valueFloat, 0);
+    EXPECT_EQ(eval("getBuildNumber()")->getStringValue(), "1");
+    EXPECT_EQ(eval("getProductName()")->getStringValue(), host::App::productName());
+    EXPECT_EQ(eval("getPlatform()")->getStringValue(), host::App::platformName());
+    host::LogCapture log;
+    eval("centerPrint()");
+    EXPECT_TRUE(log.contains(host::LogLevel::Warning, "Center print requires argument"));
+    eval("closeApplication()");
+    EXPECT_TRUE(host::App::quitRequested());
+    host::App::clearQuitRequest();
 }

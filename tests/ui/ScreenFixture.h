@@ -4,12 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "host/core/Log.h"
 #include "host/core/Prefs.h"
+#include "host/core/Screen.h"
 #include "host/core/World.h"
 #include "host/ui/EventSystem.h"
 #include "host/ui/Graphic.h"
 #include "host/ui/Input.h"
-#include "host/core/Screen.h"
 #include "ui/common/UIScaler.h"
 
 struct ScreenFixture : ::testing::Test {
@@ -22,8 +23,11 @@ struct ScreenFixture : ::testing::Test {
         UIScaler::uiScale = 1.0f;
         world.addSceneFolder(ASHGROVE_SOURCE_DIR "/content/scenes");
     }
+    // Loads a built-in module scene; every field in it must be known and fit.
     void loadModule(const char* name) {
+        host::LogCapture log;
         ASSERT_TRUE(world.loadSceneNow(name, host::LoadSceneMode::Additive));
+        EXPECT_EQ(log.count(host::LogLevel::Warning) + log.count(host::LogLevel::Error), 0u) << name;
     }
 
     // The screen point at the centre of an object's rect.

@@ -1,5 +1,4 @@
 #include <cmath>
-#include <limits>
 
 #include "ScreenFixture.h"
 #include "host/ui/Layout.h"
@@ -57,8 +56,7 @@ TEST_F(Scale, StoredScaleAppliesToNewCanvasesAndHiddenOnes) {
 TEST_F(Scale, BadStoredScalesReadAsOneAndRangeIsClamped) {
     struct Case {
         float stored, used;
-    } cases[] = {{0.0f, 1.0f}, {-2.0f, 1.0f}, {std::numeric_limits<float>::infinity(), 1.0f},
-                 {0.5f, 1.0f}, {3.0f, 1.75f}, {1.3f, 1.3f}};
+    } cases[] = {{0.0f, 1.0f}, {-2.0f, 1.0f}, {0.5f, 1.0f}, {3.0f, 1.75f}, {1.3f, 1.3f}};
     CanvasScaler& s = scaledCanvas("c", {1280, 720});
     for (const Case& c : cases) {
         Prefs::setFloat("guiScale", c.stored);

@@ -127,6 +127,19 @@ TEST_F(Hud, RepeatsStackOnTheNewestLineOnly) {
               (std::vector<std::string>{"No items to eat.", "Plain.", "Plain(x2)"}));
 }
 
+TEST_F(Hud, LinesShowTheirIconOnlyWhenGivenOne) {
+    auto icon = Sprite::create(nullptr, Rect(0, 0, 24, 24));
+    UIGameLog::addLogEntrySafe("Picked up.", Color::green(), FontStyle::Bold, icon.get(), false);
+    add("No icon.");
+    UIGameLogEntry* withIcon = log().entries[log().entries.size() - 2].get();
+    UIGameLogEntry* without = log().entries.back().get();
+    EXPECT_TRUE(withIcon->imgIcon->sceneObject().activeSelf());
+    EXPECT_EQ(withIcon->imgIcon->sprite.get(), icon.get());
+    EXPECT_EQ(withIcon->txtText->color, Color::green());
+    EXPECT_EQ(withIcon->txtText->fontStyle, FontStyle::Bold);
+    EXPECT_FALSE(without->imgIcon->sceneObject().activeSelf());
+}
+
 TEST_F(Hud, StackingAnEmptyTextErasesNothing) {
     UIGameLogEntry* first = log().addEntry(Color::white(), FontStyle::Normal, "", nullptr, true, false);
     UIGameLogEntry* again = log().addEntry(Color::white(), FontStyle::Normal, "", nullptr, true, false);
@@ -158,6 +171,16 @@ TEST_F(Hud, ATemplateWithoutHeightStillShowsOneRow) {
     world.step();
     EXPECT_EQ(log().rowsThatFit(), 1);
     EXPECT_EQ(log().entries.size(), 1u);
+}
+
+TEST_F(Hud, ALogWhoseTemplateIsGoneAddsNothingAndKeepsRunning) {
+    destroy(&log().pfbEntry->sceneObject());
+    world.step();
+    while (!log().entries.empty()) log().removeOldestEntry();
+    world.step();  // must not try to make fillers for ever
+    EXPECT_TRUE(log().entries.empty());
+    EXPECT_TRUE(add("Lost."));
+    EXPECT_TRUE(log().entries.empty());
 }
 
 TEST(GameLogAbsent, SafeEntryAnswersFalse) {

@@ -3,11 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include "host/core/Screen.h"
 #include "host/core/World.h"
 #include "host/ui/Canvas.h"
 #include "host/ui/Graphic.h"
 #include "host/ui/Input.h"
-#include "host/core/Screen.h"
 
 struct UiFixture : ::testing::Test {
     host::World world;

@@ -1,4 +1,6 @@
 #include "UiFixture.h"
+#include "host/core/App.h"
+#include "host/render/Camera.h"
 #include "host/ui/EventSystem.h"
 #include "host/ui/Selectable.h"
 
@@ -227,6 +229,91 @@ TEST_F(Events, DropdownOpensAboveEverythingAndPicksAnOption) {
     click({200, 500});  // the blocker takes the click and closes the list
     EXPECT_FALSE(d.isExpanded());
     EXPECT_EQ(std::count(g_log.begin(), g_log.end(), "behind.click"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Counts the touch phases its fixed steps see.
+class TouchProbe : public Component {
+    HOST_COMPONENT(TouchProbe, Component)
+public:
+    std::vector<std::string> seen;
+    void fixedUpdate() override {
+        for (int i = 0; i < Input::touchCount(); ++i) {
+            Touch t = Input::getTouch(i);
+            seen.push_back(std::to_string(t.fingerId) + ":" + enumName(t.phase));
+        }
+    }
+};
+
+TEST_F(Events, EachTouchPhaseReachesExactlyOneFixedStep) {
+    TouchProbe& probe = world.createObject("probe")->addComponent<TouchProbe>();
+    Input::injectTouch(2, TouchPhase::Began, {10, 10});
+    world.step(0.001f);  // too short for a fixed step: the touch waits
+    EXPECT_TRUE(probe.seen.empty());
+    world.step(0.05f);  // two fixed steps: only the first sees it
+    EXPECT_EQ(probe.seen, (std::vector<std::string>{"2:Began"}));
+    world.step(0.05f);
+    EXPECT_EQ(probe.seen.size(), 1u);
+}
+
+TEST_F(Events, InPhoneModeTheMouseIsFingerZero) {
+    TouchProbe& probe = world.createObject("probe")->addComponent<TouchProbe>();
+    App::setPhone(true);
+    press({10, 10});
+    moveTo({20, 10});
+    release({20, 10});
+    App::setPhone(false);
+    world.step();
+    EXPECT_EQ(probe.seen, (std::vector<std::string>{"0:Began", "0:Moved", "0:Ended"}));
+}
+
+TEST_F(Events, TwoFingersPressTwoButtonsAtOnce) {
+    std::vector<std::string> clicks;
+    for (auto [name, x] : {std::pair{"left", 100.0f}, std::pair{"right", 500.0f}}) {
+        RectTransform& r = box(name, nullptr, {x, 100}, {80, 80});
+        r.sceneObject().addComponent<Image>();
+        std::string n = name;
+        r.sceneObject().addComponent<Button>().onClick.addListener([&clicks, n] { clicks.push_back(n); });
+    }
+    Input::injectTouch(0, TouchPhase::Began, {100, 100});
+    Input::injectTouch(1, TouchPhase::Began, {500, 100});
+    world.step();
+    Input::injectTouch(1, TouchPhase::Ended, {500, 100});
+    Input::injectTouch(0, TouchPhase::Moved, {300, 100});  // slides off its button
+    world.step();
+    Input::injectTouch(0, TouchPhase::Ended, {300, 100});
+    world.step();
+    EXPECT_EQ(clicks, (std::vector<std::string>{"right"}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Events, WorldSpaceCanvasIsHitThroughTheMainCamera) {
+    SceneObject* wc = world.createObject("Label");
+    wc->setActive(false);  // set up as a scene file would, before the canvas wakes
+    wc->addComponent<Canvas>().renderMode = RenderMode::WorldSpace;
+    wc->setActive(true);
+    RectTransform& rt = RectTransform::of(*wc);
+    rt.setSizeDelta({200, 100});
+    wc->transform().setLocalScale({0.01f, 0.01f, 0.01f});     // 2 x 1 m at the origin
+    target("name", {100, 50}, {200, 100}, wc);                // anchored at the canvas's lower-left corner
+    EXPECT_EQ(EventSystem::raycastTop({640, 360}), nullptr);  // no camera: not hit
+
+    SceneObject* camObj = world.createObject("Camera");
+    camObj->setTag("MainCamera");
+    camObj->addComponent<Camera>();
+    camObj->transform().setPosition({0, 0, -10});
+    ASSERT_NE(Camera::main(), nullptr);
+    ASSERT_NE(EventSystem::raycastTop({640, 360}), nullptr);
+    EXPECT_EQ(EventSystem::raycastTop({640, 360})->name(), "name");
+    EXPECT_EQ(EventSystem::raycastTop({5, 5}), nullptr);
+    camObj->transform().setPosition({0, 0, 10});  // the canvas is behind the camera now
+    EXPECT_EQ(EventSystem::raycastTop({640, 360}), nullptr);
 }
 
 }  // namespace

@@ -180,6 +180,17 @@ TEST_F(UiFixture, LayoutElementOutranksTextAndIgnoredChildrenTakeNoSpace) {
     EXPECT_GT(LayoutUtility::getPreferredWidth(r), 20.0f);
     e.ignoreLayout = true;
     EXPECT_TRUE(LayoutUtility::ignoresLayout(r.sceneObject()));
+
+    // An image reports its sprite's size, scaled by the sprite's pixels per unit.
+    RectTransform& ir = box("icon", nullptr, {0, 0}, {0, 0});
+    Image& img = ir.sceneObject().addComponent<Image>();
+    EXPECT_EQ(LayoutUtility::getPreferredWidth(ir), 0.0f);
+    auto sprite = Sprite::create(nullptr, Rect(0, 0, 64, 32), {0.5f, 0.5f}, 200.0f);
+    img.sprite = sprite.get();
+    EXPECT_EQ(LayoutUtility::getPreferredWidth(ir), 32.0f);
+    EXPECT_EQ(LayoutUtility::getPreferredHeight(ir), 16.0f);
+    img.setFillAmount(1.5f);
+    EXPECT_EQ(img.fillAmount(), 1.0f);
 }
 
 }  // namespace

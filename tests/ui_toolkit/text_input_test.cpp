@@ -1,5 +1,7 @@
 #include "UiFixture.h"
 #include "host/core/Log.h"
+#include "host/ui/Browser.h"
+#include "host/ui/Clipboard.h"
 #include "host/ui/InputField.h"
 #include "host/ui/RichText.h"
 #include "host/ui/ScrollRect.h"
@@ -71,6 +73,8 @@ TEST(Font, AMissingFileIsALoggedNull) {
     EXPECT_EQ(Font::load("no-such-font.ttf"), nullptr);
     EXPECT_TRUE(log.contains(LogLevel::Error, "Font: can't read the font file no-such-font.ttf"));
     ASSERT_NE(Font::defaultFont(), nullptr);
+    EXPECT_EQ(Font::builtinResource("Arial.ttf"), Font::defaultFont());
+    EXPECT_EQ(Font::builtinResource("Comic.ttf"), nullptr);
     EXPECT_GT(Font::defaultFont()->advance('W', 20, FontStyle::Bold),
               Font::defaultFont()->advance('W', 20, FontStyle::Normal));
 }
@@ -92,6 +96,8 @@ struct Field : UiFixture {
         field->characterLimit = 15;
         field->onEndEdit.addListener([this](const std::string& s) { ended.push_back(s); });
     }
+    // The world outlives this fixture's members: a field still focused at the end must not report to them.
+    ~Field() override { field->onEndEdit.removeAllListeners(); }
     void type(const char* s) {
         Input::injectText(s);
         world.step();
@@ -126,6 +132,40 @@ TEST_F(Field, TypingAndPastingPassTheSameChecks) {
     world.step();
     EXPECT_FALSE(field->isFocused());
     EXPECT_EQ(ended, (std::vector<std::string>{"Ab1xyzb9b01234"}));
+}
+
+TEST_F(Field, FocusSelectsAllAndEditsReplaceTheSelection) {
+    field->setText("Hello");
+    click({200, 200});
+    EXPECT_EQ(field->selectedText(), "Hello");
+    type("W");
+    EXPECT_EQ(field->text(), "W");  // typing replaced the whole text
+    type("orld");
+    auto key = [&](KeyCode k, bool shift = false, bool control = false) {
+        if (shift) Input::injectKey(KeyCode::LeftShift, true);
+        if (control) Input::injectKey(KeyCode::LeftControl, true);
+        Input::injectKey(k, true);
+        world.step();
+        Input::injectKey(k, false);
+        Input::injectKey(KeyCode::LeftShift, false);
+        Input::injectKey(KeyCode::LeftControl, false);
+        world.step();
+    };
+    key(KeyCode::LeftArrow, true);
+    key(KeyCode::LeftArrow, true);
+    EXPECT_EQ(field->selectedText(), "ld");
+    type("!");  // refused: the selection stays
+    EXPECT_EQ(field->selectedText(), "ld");
+    key(KeyCode::X, false, true);  // cut
+    EXPECT_EQ(field->text(), "Wor");
+    EXPECT_EQ(Clipboard::text(), "ld");
+    key(KeyCode::Home);
+    key(KeyCode::V, false, true);  // paste at the caret
+    EXPECT_EQ(field->text(), "ldWor");
+    key(KeyCode::A, false, true);
+    key(KeyCode::Backspace);
+    EXPECT_EQ(field->text(), "");
+    EXPECT_EQ(Input::keyFromName("x"), KeyCode::X);
 }
 
 TEST_F(Field, TextSetInCodeIsValidatedAndClickingElsewhereEndsTheEdit) {
@@ -165,6 +205,72 @@ TEST_F(UiFixture, ScrollViewNormalisedPositionRunsFromBottomToTop) {
     ASSERT_NE(EventSystem::raycastTop({300, 300}), nullptr);
     EXPECT_EQ(EventSystem::raycastTop({300, 300})->name(), "row");
     EXPECT_EQ(EventSystem::raycastTop({300, 200}), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(InputState, KeysAxesAndMouseApplyAtTheNextInputPhase) {
+    World world;
+    Input::reset();
+    Input::injectKey(KeyCode::D, true);
+    Input::injectKey(KeyCode::Space, true);
+    EXPECT_FALSE(Input::getKey(KeyCode::D));  // not before the frame's input phase
+    world.step();
+    EXPECT_TRUE(Input::getKeyDown(KeyCode::D));
+    EXPECT_EQ(Input::getAxis("Horizontal"), 1.0f);
+    EXPECT_EQ(Input::getAxis("Vertical"), 0.0f);
+    EXPECT_TRUE(Input::getButton("Jump"));
+    Input::injectKey(KeyCode::LeftArrow, true);
+    Input::injectMouseMove({10, 20});
+    world.step();
+    EXPECT_FALSE(Input::getKeyDown(KeyCode::D));  // held, not new
+    EXPECT_EQ(Input::getAxis("Horizontal"), 0.0f);
+    EXPECT_FLOAT_EQ(Input::getAxis("Mouse Y"), 2.0f);
+    world.step();
+    EXPECT_EQ(Input::getAxis("Mouse Y"), 0.0f);
+    EXPECT_EQ(Input::keyFromName("space"), KeyCode::Space);
+    EXPECT_EQ(Input::keyFromName("NoSuchKey"), std::nullopt);
+}
+
+TEST(BrowserAddress, OnlyPlainHttpsIsOpenedAndHeadlessRunsLogIt) {
+    LogCapture log;
+    EXPECT_TRUE(Browser::openURL("https://example.org/privacy"));
+    EXPECT_TRUE(log.contains(LogLevel::Info, "OpenURL: https://example.org/privacy"));
+    for (const char* bad : {"http://example.org", "file:///etc/passwd", "https://a b", "https://x;$(rm -rf)`",
+                            "javascript:alert(1)", "https://"})
+        EXPECT_FALSE(Browser::openURL(bad)) << bad;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UiFixture, ScrollViewDragsAndWheelsInsideItsBounds) {
+    Input::reset();
+    RectTransform& view = box("view", nullptr, {300, 300}, {200, 100});
+    view.sceneObject().addComponent<Image>();
+    RectTransform& content = rect("content", &view.sceneObject(), {0, 1}, {1, 1}, {0, 0}, {0, 300});
+    content.setPivot({0.5f, 1.0f});
+    ScrollRect& sr = view.sceneObject().addComponent<ScrollRect>();
+    sr.content = &content;
+    sr.horizontal = false;
+    press({300, 300});
+    moveTo({300, 320});
+    moveTo({300, 350});  // 50 px up: the content follows
+    release({300, 350});
+    EXPECT_NEAR(content.anchoredPosition().y, 50.0f, 1e-3);
+    EXPECT_NEAR(content.anchoredPosition().x, 0.0f, 1e-3);  // horizontal scrolling is off
+    press({300, 300});
+    moveTo({300, 320});
+    moveTo({300, 900});  // far past the end: held at the bottom
+    release({300, 900});
+    EXPECT_NEAR(sr.verticalNormalizedPosition(), 0.0f, 1e-4);
+    Input::injectMouseMove({300, 300});
+    Input::injectScroll({0, 30});  // wheel up moves back towards the top
+    world.step();
+    EXPECT_NEAR(content.anchoredPosition().y, 170.0f, 1e-3);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "ui/common/UIEnterTextBox.h"
 
-#include "ui/common/UIScaler.h"
+#include "ui/common/UIModalCanvas.h"
 
 using namespace host;
 
@@ -66,11 +66,5 @@ void UICanvasEnterTextBox::describe(TypeBuilder<UICanvasEnterTextBox>& t) {
 }
 
 void UICanvasEnterTextBox::awake() {
-    UIScaler::applyUIScale(&sceneObject());
-    Singleton = this;
-    sceneObject().setActive(false);
-    if (UIEnterTextBox* b = box.get()) {
-        UIEnterTextBox::Singleton = b;
-        b->myCanvs = this;
-    }
+    publishModalCanvas<UICanvasEnterTextBox, UIEnterTextBox>(*this);
 }

@@ -1,6 +1,6 @@
 #include "ui/common/UIMessageBox.h"
 
-#include "ui/common/UIScaler.h"
+#include "ui/common/UIModalCanvas.h"
 
 using namespace host;
 
@@ -91,11 +91,5 @@ void UICanvasMessageBox::describe(TypeBuilder<UICanvasMessageBox>& t) {
 }
 
 void UICanvasMessageBox::awake() {
-    UIScaler::applyUIScale(&sceneObject());
-    Singleton = this;
-    sceneObject().setActive(false);
-    if (UIMessageBox* b = box.get()) {
-        UIMessageBox::Singleton = b;
-        b->myCanvs = this;
-    }
+    publishModalCanvas<UICanvasMessageBox, UIMessageBox>(*this);
 }

@@ -33,40 +33,22 @@ void UIAmmoCounts::setAmmoCounts(int clip, int max, int total) {
     if (Text* t = txt.get()) t->setText(s);
 }
 
-void showBarValue(Text* text, Image* bar, const char* prefix, int current, int maximum) {
-    if (text) text->setText(prefix + std::to_string(current) + "/" + std::to_string(maximum));
+void HUDValueBar::describe(TypeBuilder<HUDValueBar>& t) {
+    t.field("textHealth", &HUDValueBar::textHealth)
+        .field("imgHealth", &HUDValueBar::imgHealth)
+        .field("current_max", &HUDValueBar::current_max)
+        .field("current_cur", &HUDValueBar::current_cur);
+}
+
+void HUDValueBar::showValue(const char* prefix, int current, int maximum) {
+    if (current == current_cur && maximum == current_max) return;
+    current_cur = current;
+    current_max = maximum;
+    if (Text* t = textHealth.get())
+        t->setText(prefix + std::to_string(current) + "/" + std::to_string(maximum));
     // An empty maximum shows an empty bar rather than dividing by zero.
-    if (bar)
+    if (Image* bar = imgHealth.get())
         bar->setFillAmount(maximum > 0 ? static_cast<float>(current) / static_cast<float>(maximum) : 0.0f);
-}
-
-template <typename T>
-static void describeBar(TypeBuilder<T>& t) {
-    t.field("textHealth", &T::textHealth)
-        .field("imgHealth", &T::imgHealth)
-        .field("current_max", &T::current_max)
-        .field("current_cur", &T::current_cur);
-}
-
-void UIHealthBar::describe(TypeBuilder<UIHealthBar>& t) {
-    describeBar(t);
-}
-void UIFoodBar::describe(TypeBuilder<UIFoodBar>& t) {
-    describeBar(t);
-}
-
-void UIHealthBar::setHealth(int current, int maximum) {
-    if (current == current_cur && maximum == current_max) return;
-    current_cur = current;
-    current_max = maximum;
-    showBarValue(textHealth.get(), imgHealth.get(), "HP: ", current, maximum);
-}
-
-void UIFoodBar::setFood(int current, int maximum) {
-    if (current == current_cur && maximum == current_max) return;
-    current_cur = current;
-    current_max = maximum;
-    showBarValue(textHealth.get(), imgHealth.get(), "Food: ", current, maximum);
 }
 
 void UILevelBar::describe(TypeBuilder<UILevelBar>& t) {

@@ -20,33 +20,33 @@ public:
     static void describe(host::TypeBuilder<UIAmmoCounts>& t);
 };
 
-// A bar with a caption "<prefix><current>/<maximum>" and a fill of current / maximum.
-void showBarValue(host::Text* text, host::Image* bar, const char* prefix, int current, int maximum);
-
-class UIHealthBar : public host::Component {
-    HOST_COMPONENT(UIHealthBar, host::Component)
+// Health and food: a caption "<prefix><current>/<maximum>" and a fill of current / maximum,
+// redrawn only when a value changed.
+class HUDValueBar : public host::Component {
+    HOST_COMPONENT(HUDValueBar, host::Component)
 public:
-    static inline host::Ref<UIHealthBar> Singleton;
     host::Ref<host::Text> textHealth;
     host::Ref<host::Image> imgHealth;
     int current_max = 0, current_cur = 0;  // the values last shown
 
-    void setHealth(int current, int maximum);  // "HP: 40/100"
-    void awake() override { Singleton = this; }
-    static void describe(host::TypeBuilder<UIHealthBar>& t);
+    void showValue(const char* prefix, int current, int maximum);
+    static void describe(host::TypeBuilder<HUDValueBar>& t);
 };
 
-class UIFoodBar : public host::Component {
-    HOST_COMPONENT(UIFoodBar, host::Component)
+class UIHealthBar : public HUDValueBar {
+    HOST_COMPONENT(UIHealthBar, HUDValueBar)
+public:
+    static inline host::Ref<UIHealthBar> Singleton;
+    void setHealth(int current, int maximum) { showValue("HP: ", current, maximum); }  // "HP: 40/100"
+    void awake() override { Singleton = this; }
+};
+
+class UIFoodBar : public HUDValueBar {
+    HOST_COMPONENT(UIFoodBar, HUDValueBar)
 public:
     static inline host::Ref<UIFoodBar> Singleton;
-    host::Ref<host::Text> textHealth;
-    host::Ref<host::Image> imgHealth;
-    int current_max = 0, current_cur = 0;
-
-    void setFood(int current, int maximum);  // "Food: 40/100"
+    void setFood(int current, int maximum) { showValue("Food: ", current, maximum); }  // "Food: 40/100"
     void awake() override { Singleton = this; }
-    static void describe(host::TypeBuilder<UIFoodBar>& t);
 };
 
 class UILevelBar : public host::Component {

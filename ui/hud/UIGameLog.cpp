@@ -143,5 +143,6 @@ void UIGameLog::update() {
         ++i;
     }
     while (static_cast<int>(entries.size()) > n) removeOldestEntry();
-    while (static_cast<int>(entries.size()) < n) addEmptyEntryAsLast();
+    // Without a template no filler can be made; stop rather than loop for ever.
+    while (static_cast<int>(entries.size()) < n && pfbEntry) addEmptyEntryAsLast();
 }

@@ -25,14 +25,22 @@ void UITakenItems::awake() {
     if (UITakenItem* p = pfb.get()) p->sceneObject().setActive(false);
 }
 
+// "+<n><rest>", built by appending (gcc 12 warns falsely on chained string concatenation).
+static std::string plusText(int n, const std::string& rest) {
+    std::string s = "+";
+    s += std::to_string(n);
+    s += rest;
+    return s;
+}
+
 void UITakenItems::addItem(ViewWeapon* item) {
     if (!item) return;
     int n = item->isWeapon() ? 1 : item->curClipSize;
-    addRow("+" + std::to_string(n) + " " + item->uiName, item->icon.get());
+    addRow(plusText(n, " " + item->uiName), item->icon.get());
 }
 
 void UITakenItems::addExp(int amount) {
-    addRow("+" + std::to_string(amount) + " EXP", nullptr);
+    addRow(plusText(amount, " EXP"), nullptr);
 }
 
 void UITakenItems::addMsg(const std::string& text) {

@@ -5,6 +5,7 @@
 
 #include "characters/PlayerHealth.h"
 #include "characters/TestVMAnim.h"
+#include "characters/TouchInputCanvas.h"
 #include "host/core/Log.h"
 #include "host/core/Text.h"
 #include "host/core/World.h"
@@ -14,11 +15,13 @@
 #include "items/WeaponManager.h"
 #include "ui/inventory/UIGridObject.h"
 #include "ui/inventory/UIGridSlot.h"
+#include "ui/inventory/UIInventoryFundsDisplay.h"
 
 HOST_REGISTER(UIGridInventory)
 
 using host::Color;
 using host::Ref;
+using host::Vector2;
 
 namespace {
 
@@ -28,6 +31,23 @@ InventoryEventsListener* listener() {
 
 bool hasKind(const ViewWeapon* item, const std::vector<ItemType>& kinds) {
     return item && std::find(kinds.begin(), kinds.end(), item->itemType) != kinds.end();
+}
+
+// The cell's offset rectangle holds the point, edges excluded.
+bool strictlyHolds(const UIGridSlot* cell, Vector2 p) {
+    const host::RectTransform* rt = cell ? cell->rtt.get() : nullptr;
+    if (!rt) return false;
+    Vector2 lo = rt->offsetMin(), hi = rt->offsetMax();
+    return lo.x < p.x && p.x < hi.x && lo.y < p.y && p.y < hi.y;
+}
+
+bool rectHolds(const Ref<host::RectTransform>& r, Vector2 screenPoint) {
+    host::RectTransform* rt = r.get();
+    return rt && rt->containsScreenPoint(screenPoint);
+}
+
+void setObjectActive(host::Component* c, bool v) {
+    if (c) c->sceneObject().setActive(v);
 }
 
 }  // namespace
@@ -48,6 +68,8 @@ const std::vector<ItemType>& UIGridInventory::medicalKinds() {
 // ---- creation and the per-frame check ------------------------------------------------------
 
 void UIGridInventory::awake() {
+    if (!rtt) rtt = host::RectTransform::find(sceneObject());
+    findCanvasParentIfNeeded();
     slots.clear();
     objects.clear();
     if (Ref<host::Transform> parent = gridParent; parent) {
@@ -143,11 +165,32 @@ bool UIGridInventory::findSlotFor(int& outX, int& outY, int w, int h, const UIGr
     return false;
 }
 
-UIGridObject* UIGridInventory::addItem(int x, int y, int w, int h) {
-    return addItem(findSlotByGridPos(x, y), w, h);
+UIGridSlot* UIGridInventory::findSlotForPos(Vector2 screenPoint) const {
+    for (const auto& r : slots)
+        if (UIGridSlot* cell = r.get(); cell && rectHolds(cell->rtt, screenPoint)) return cell;
+    return nullptr;
 }
 
-UIGridObject* UIGridInventory::addItem(UIGridSlot* cell, int w, int h) {
+UIGridSlot* UIGridInventory::findSlotForLOCALPos(Vector2 localPos) const {
+    for (const auto& r : slots)
+        if (UIGridSlot* cell = r.get(); strictlyHolds(cell, localPos)) return cell;
+    return nullptr;
+}
+
+bool UIGridInventory::containsCursor(Vector2 screenPoint) const {
+    return rectHolds(rtt, screenPoint);
+}
+
+bool UIGridInventory::containsCursorInCurrentWeaponSlot(Vector2 screenPoint) const {
+    UIGridCurrentWeaponSlot* ws = currentWeaponSlot.get();
+    return ws && rectHolds(ws->rtt, screenPoint);
+}
+
+UIGridObject* UIGridInventory::addItem(int x, int y, int w, int h, host::Sprite* sprite) {
+    return addItem(findSlotByGridPos(x, y), w, h, sprite);
+}
+
+UIGridObject* UIGridInventory::addItem(UIGridSlot* cell, int w, int h, host::Sprite* sprite) {
     if (!cell) return nullptr;
     host::SceneObject* obj = nullptr;
     if (host::SceneObject* pfb = pfb_object.get())
@@ -162,7 +205,8 @@ UIGridObject* UIGridInventory::addItem(UIGridSlot* cell, int w, int h) {
     obj->setActive(true);
     tile->sizeX = w;
     tile->sizeY = h;
-    tile->setLayout();
+    tile->setSprite(sprite);
+    tile->setOffsetsMinMax();
     gray(tile);
     objects.push_back(tile);
     return tile;
@@ -177,7 +221,7 @@ bool UIGridInventory::addItem(ViewWeapon* item, bool bAddToWeaponSlot) {
     // An occupied weapon slot makes no second tile there: the item goes into the grid instead.
     if (bAddToWeaponSlot) {
         UIGridSlot* ws = weaponSlotCell();
-        if (ws && !ws->findGridObjectInside()) tile = addItem(ws, item->gridW, item->gridH);
+        if (ws && !ws->findGridObjectInside()) tile = addItem(ws, item->gridW, item->gridH, item->icon.get());
     }
     if (!tile) {
         if (!item->isNonStackableItem()) {
@@ -200,7 +244,7 @@ bool UIGridInventory::addItem(ViewWeapon* item, bool bAddToWeaponSlot) {
         }
         int x = 0, y = 0;
         if (!findSlotFor(x, y, item->gridW, item->gridH, nullptr)) return false;
-        tile = addItem(findSlotByGridPos(x, y), item->gridW, item->gridH);
+        tile = addItem(findSlotByGridPos(x, y), item->gridW, item->gridH, item->icon.get());
         if (!tile) return false;
         tile->sceneObject().setName("_for_" + item->sceneObject().name());
         // An item lies on one tile only: the one it had goes, wherever it was.
@@ -210,7 +254,7 @@ bool UIGridInventory::addItem(ViewWeapon* item, bool bAddToWeaponSlot) {
     }
     tile->weapon = item;
     tile->refreshText();
-    tile->setLayout();
+    tile->setOffsetsMinMax();
     onModified();
     if (bPlayerInventory)
         if (InventoryEventsListener* l = listener()) l->onItemAdded(tile);
@@ -229,7 +273,7 @@ PlaceOnGridResult UIGridInventory::placeItemOnGrid(UIGridSlot* cell, UIGridObjec
         }
         tile->transform().setParent(&cell->transform(), false);
         tile->insideSlot = cell;
-        tile->setLayout();
+        tile->setOffsetsMinMax();
         gray(tile);
         return PlaceOnGridResult::Placed;
     }
@@ -247,7 +291,13 @@ PlaceOnGridResult UIGridInventory::placeItemOnGrid(UIGridSlot* cell, UIGridObjec
     return PlaceOnGridResult::Failed;
 }
 
-bool UIGridInventory::placeItemOnCurrentWeaponSlot(UIGridObject* tile) {
+PlaceOnGridResult UIGridInventory::placeItemOnGrid(Vector2 localPos, UIGridObject* tile) {
+    UIGridSlot* cell = findSlotForLOCALPos(localPos);
+    return cell ? placeItemOnGrid(cell, tile) : PlaceOnGridResult::Failed;
+}
+
+bool UIGridInventory::placeItemOnCurrentWeaponSlot(Vector2 screenPoint, UIGridObject* tile) {
+    if (!containsCursorInCurrentWeaponSlot(screenPoint)) return false;
     UIGridCurrentWeaponSlot* ws = currentWeaponSlot.get();
     UIGridSlot* wsCell = weaponSlotCell();
     if (!tile || !ws || !wsCell) return false;
@@ -262,7 +312,7 @@ bool UIGridInventory::placeItemOnCurrentWeaponSlot(UIGridObject* tile) {
                 UIGridSlot* cell = findSlotByGridPos(x, y);
                 if (!cell) continue;
                 placeItemOnGrid(cell, occupant);
-                occupant->setLayout();
+                occupant->setOffsetsMinMax();
                 moved = true;
             }
         }
@@ -278,7 +328,7 @@ bool UIGridInventory::placeItemOnCurrentWeaponSlot(UIGridObject* tile) {
         objects.push_back(tile);
     }
     tile->insideSlot = wsCell;
-    tile->setLayout();
+    tile->setOffsetsMinMax();
     return true;
 }
 
@@ -335,8 +385,15 @@ void UIGridInventory::removeTileAndItem(UIGridObject* tile) {
 }
 
 void UIGridInventory::onModified() {
-    // The eat and heal touch buttons follow countItemOfType(eatableKinds / medicalKinds) once the
-    // touch controls exist; without them there is nothing to refresh.
+    if (!bPlayerInventory) return;
+    TouchInputCanvas* touch = TouchInputCanvas::Singleton.get();
+    if (!touch) return;
+    const int healables = countItemOfType(medicalKinds());
+    touch->setHealButtonVisible(healables > 0);
+    touch->setHealablesCount(healables);
+    const int eatables = countItemOfType(eatableKinds());
+    touch->setEatButtonVisible(eatables > 0);
+    touch->setEatablesCount(eatables);
 }
 
 void UIGridInventory::clearInventoryObjectsButDontRemoveFromWorld() {
@@ -353,6 +410,24 @@ void UIGridInventory::showItemsFrom(MiniInventory* inv) {
                 addItem(item, false);
     }
     currentContainer = inv;
+}
+
+void UIGridInventory::setLabel(const std::string& text) {
+    if (host::Text* t = txtLabel.get()) t->setText(text);
+}
+
+void UIGridInventory::setWeaponSlotVisible(bool v) {
+    setObjectActive(currentWeaponSlot.get(), v);
+}
+
+void UIGridInventory::setFundsDisplayVisible(bool v) {
+    setObjectActive(fundsDisplay.get(), v);
+}
+
+void UIGridInventory::findCanvasParentIfNeeded() {
+    if (canvasParent) return;
+    host::Transform* parent = transform().parent();
+    canvasParent = parent ? parent->sceneObject().getComponentInParent<host::Canvas>() : nullptr;
 }
 
 void UIGridInventory::setShowPrices(InvShowMode mode) {
@@ -578,12 +653,21 @@ void UIGridInventory::debugShowEmptySlots() {
                                                                                 : Color::red());
 }
 
+void UIGridInventory::debugHighLightSlotByLocalPos(Vector2 localPos) {
+    for (const auto& r : slots)
+        if (UIGridSlot* cell = r.get(); strictlyHolds(cell, localPos)) cell->setColor(Color::red());
+}
+
 void UIGridInventory::describe(host::TypeBuilder<UIGridInventory>& t) {
-    t.field("currentWeaponSlot", &UIGridInventory::currentWeaponSlot)
+    t.field("fundsDisplay", &UIGridInventory::fundsDisplay)
+        .field("currentWeaponSlot", &UIGridInventory::currentWeaponSlot)
+        .field("rtt", &UIGridInventory::rtt)
+        .field("canvasParent", &UIGridInventory::canvasParent)
         .field("gridParent", &UIGridInventory::gridParent)
         .field("sizeX", &UIGridInventory::sizeX)
         .field("sizeY", &UIGridInventory::sizeY)
         .field("cellSize", &UIGridInventory::cellSize)
+        .field("txtLabel", &UIGridInventory::txtLabel)
         .field("pfb_object", &UIGridInventory::pfb_object)
         .field("currentContainer", &UIGridInventory::currentContainer)
         .field("bShowPrices", &UIGridInventory::bShowPrices)

@@ -8,12 +8,17 @@
 
 #include "host/core/BinaryRecord.h"
 #include "host/core/Object.h"
+#include "host/ui/Canvas.h"
+#include "host/ui/Graphic.h"
+#include "host/ui/RectTransform.h"
+#include "host/ui/Sprite.h"
 #include "items/ItemType.h"
 
 class MiniInventory;
 class UIGridCurrentWeaponSlot;
 class UIGridObject;
 class UIGridSlot;
+class UIInventoryFundsDisplay;
 class ViewWeapon;
 
 #define INV_SHOW_MODE_LIST(X) X(Default, 0) X(Shop, 1) X(Craft, 2) X(Scrap, 3)
@@ -29,12 +34,15 @@ class UIGridInventory : public host::Component {
 public:
     static constexpr size_t RecordEntryBytes = 12;  // one tile in the player inventory record
 
+    host::Ref<UIInventoryFundsDisplay> fundsDisplay;       // weak: the panel's money line, or none
     host::Ref<UIGridCurrentWeaponSlot> currentWeaponSlot;  // weak
+    host::Ref<host::RectTransform> rtt;                    // weak: the panel's rectangle, for pointer tests
+    host::Ref<host::Canvas> canvasParent;                  // weak: nearest canvas above when unset
     host::Ref<host::Transform> gridParent;                 // weak: its descendants are the cells
     int32_t sizeX = 0;                                     // columns
     int32_t sizeY = 0;                                     // rows
     float cellSize = 48;                                   // [Units: interface units]
-    std::string txtLabel;                                  // the panel's title
+    host::Ref<host::Text> txtLabel;                        // weak: the panel's title
     std::vector<host::Ref<UIGridSlot>> slots;              // every cell under gridParent, in scene order
     host::Ref<host::SceneObject> pfb_object;               // weak: tile template; none makes bare tiles
     host::Ref<MiniInventory> currentContainer;             // weak: the container list shown, or none
@@ -44,16 +52,23 @@ public:
 
     // Adding and placing.
     bool addItem(ViewWeapon* item, bool bAddToWeaponSlot);  // stacks, then the first free place
-    UIGridObject* addItem(UIGridSlot* cell, int w, int h);  // a bare tile on a cell; none without a cell
-    UIGridObject* addItem(int x, int y, int w, int h);      // the same on the cell at (x, y)
+    // A tile without an item on a cell, showing `sprite`; none without a cell.
+    UIGridObject* addItem(UIGridSlot* cell, int w, int h, host::Sprite* sprite);
+    UIGridObject* addItem(int x, int y, int w, int h, host::Sprite* sprite);  // on the cell at (x, y)
     void setCurWeapon(ViewWeapon* item) { addItem(item, true); }
     PlaceOnGridResult placeItemOnGrid(UIGridSlot* cell, UIGridObject* tile);  // a drop on a cell
-    bool placeItemOnCurrentWeaponSlot(
-        UIGridObject* tile);  // a drop on the weapon slot (pointer tested by the caller)
+    // A drop at a point in gridParent space; Failed when no cell holds the point.
+    PlaceOnGridResult placeItemOnGrid(host::Vector2 localPos, UIGridObject* tile);
+    // A drop on the weapon slot; false when the screen point misses the slot.
+    bool placeItemOnCurrentWeaponSlot(host::Vector2 screenPoint, UIGridObject* tile);
     bool canPlaceAt(int x, int y, int w, int h, const UIGridObject* skip) const;
     bool findSlotFor(int& outX, int& outY, int w, int h, const UIGridObject* skip) const;  // row by row
     UIGridObject* findObjectForslot(int x, int y, const UIGridObject* skip) const;
     UIGridSlot* findSlotByGridPos(int x, int y) const;
+    UIGridSlot* findSlotForPos(host::Vector2 screenPoint) const;    // first cell whose rectangle holds it
+    UIGridSlot* findSlotForLOCALPos(host::Vector2 localPos) const;  // first cell strictly holding it
+    bool containsCursor(host::Vector2 screenPoint) const;           // inside the panel
+    bool containsCursorInCurrentWeaponSlot(host::Vector2 screenPoint) const;
     UIGridSlot* weaponSlotCell() const;  // none without a weapon slot
 
     // Removing and moving.
@@ -65,7 +80,10 @@ public:
     void clearInventoryObjectsButDontRemoveFromWorld();
     void showItemsFrom(MiniInventory* inv);
     void setShowPrices(InvShowMode mode);
-    void setLabel(std::string text) { txtLabel = std::move(text); }
+    void setLabel(const std::string& text);
+    void setWeaponSlotVisible(bool v);
+    void setFundsDisplayVisible(bool v);
+    void findCanvasParentIfNeeded();  // the nearest canvas among the ancestors, when unset
 
     // Queries.
     ViewWeapon* getWeapon() const;                       // the item in the weapon slot
@@ -93,6 +111,7 @@ public:
     void colorRectsForSlotAndObject(UIGridSlot* cell, UIGridObject* tile, host::Color c);
     void printInventory() const;
     void debugShowEmptySlots();
+    void debugHighLightSlotByLocalPos(host::Vector2 localPos);  // red for every cell strictly holding it
 
     void awake() override;   // numbers the cells
     void update() override;  // reports tiles whose owner link is wrong

@@ -6,6 +6,24 @@
 HOST_REGISTER(UIGridSlot)
 HOST_REGISTER(UIGridCurrentWeaponSlot)
 
+void UIGridSlot::awake() {
+    if (!img) img = getComponent<host::Image>();
+    if (!rtt) rtt = host::RectTransform::find(sceneObject());
+}
+
+void UIGridSlot::setColor(host::Color c) {
+    if (host::Image* i = img.get()) i->color = c;
+}
+
+host::Color UIGridSlot::color() const {
+    host::Image* i = img.get();
+    return i ? i->color : host::Color::white();
+}
+
+void UIGridSlot::refreshDebugText() {
+    if (host::Text* t = txtDebug.get()) t->setText("");
+}
+
 UIGridObject* UIGridSlot::findGridObjectInside() const {
     // Tiles being destroyed stay children until the frame ends; they no longer count.
     for (UIGridObject* tile : sceneObject().getComponentsInChildren<UIGridObject>(true))
@@ -15,12 +33,16 @@ UIGridObject* UIGridSlot::findGridObjectInside() const {
 
 void UIGridSlot::describe(host::TypeBuilder<UIGridSlot>& t) {
     t.field("isWeaponSlot", &UIGridSlot::isWeaponSlot)
+        .field("txtDebug", &UIGridSlot::txtDebug)
         .field("gridX", &UIGridSlot::gridX)
         .field("gridY", &UIGridSlot::gridY)
-        .field("myInv", &UIGridSlot::myInv);
+        .field("myInv", &UIGridSlot::myInv)
+        .field("rtt", &UIGridSlot::rtt)
+        .field("img", &UIGridSlot::img);
 }
 
 void UIGridCurrentWeaponSlot::awake() {
+    if (!rtt) rtt = host::RectTransform::find(sceneObject());
     if (UIGridSlot* cell = slot.get()) {
         cell->isWeaponSlot = true;
         cell->myInv = myInv;
@@ -28,5 +50,7 @@ void UIGridCurrentWeaponSlot::awake() {
 }
 
 void UIGridCurrentWeaponSlot::describe(host::TypeBuilder<UIGridCurrentWeaponSlot>& t) {
-    t.field("myInv", &UIGridCurrentWeaponSlot::myInv).field("slot", &UIGridCurrentWeaponSlot::slot);
+    t.field("myInv", &UIGridCurrentWeaponSlot::myInv)
+        .field("rtt", &UIGridCurrentWeaponSlot::rtt)
+        .field("slot", &UIGridCurrentWeaponSlot::slot);
 }

@@ -1,0 +1,114 @@
+#include "host/platform/Window.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "host/core/App.h"
+#include "host/core/Log.h"
+#include "host/core/Screen.h"
+#include "host/ui/Input.h"
+
+namespace host {
+
+struct Window::Impl {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+};
+
+std::unique_ptr<Window> Window::open(const std::string& title, int width, int height) {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!x11 || !*x11) && (!wayland || !*wayland)) {
+        Log::info("Window: no display, running headless");
+        return nullptr;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        Log::info(std::string("Window: no display (") + SDL_GetError() + "), running headless");
+        return nullptr;
+    }
+    std::unique_ptr<Window> w(new Window());
+    w->m_impl = std::make_unique<Impl>();
+    w->m_impl->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                         height, SDL_WINDOW_RESIZABLE);
+    if (!w->m_impl->window) {
+        Log::info(std::string("Window: could not open a window (") + SDL_GetError() + "), running headless");
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    w->m_impl->renderer = SDL_CreateRenderer(w->m_impl->window, -1, SDL_RENDERER_PRESENTVSYNC);
+    Screen::setSize(width, height);
+    SDL_StartTextInput();
+    return w;
+}
+
+Window::~Window() {
+    if (!m_impl) return;
+    if (m_impl->renderer) SDL_DestroyRenderer(m_impl->renderer);
+    if (m_impl->window) SDL_DestroyWindow(m_impl->window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+static std::optional<KeyCode> keyOf(SDL_Keycode k) {
+    switch (k) {
+        case SDLK_UP: return KeyCode::UpArrow;
+        case SDLK_DOWN: return KeyCode::DownArrow;
+        case SDLK_LEFT: return KeyCode::LeftArrow;
+        case SDLK_RIGHT: return KeyCode::RightArrow;
+        case SDLK_HOME: return KeyCode::Home;
+        case SDLK_END: return KeyCode::End;
+        case SDLK_LSHIFT: return KeyCode::LeftShift;
+        case SDLK_RSHIFT: return KeyCode::RightShift;
+        case SDLK_LCTRL: return KeyCode::LeftControl;
+        case SDLK_RCTRL: return KeyCode::RightControl;
+        default: break;
+    }
+    // Letters, digits and the control keys share their ASCII codes with our key codes.
+    if (k >= 0 && k < 128 && enumTable<KeyCode>().nameOf(k) != std::to_string(k)) return static_cast<KeyCode>(k);
+    return std::nullopt;
+}
+
+void Window::pumpEvents() {
+    int h = Screen::height();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: App::quit(); break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    Screen::setSize(e.window.data1, e.window.data2);
+                    h = Screen::height();
+                }
+                break;
+            case SDL_MOUSEMOTION:   // SDL counts from the top left; the screen from the bottom left
+                Input::injectMouseMove({static_cast<float>(e.motion.x), static_cast<float>(h - e.motion.y)});
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                int button = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : -1;
+                if (button < 0) break;
+                Input::injectMouseMove({static_cast<float>(e.button.x), static_cast<float>(h - e.button.y)});
+                Input::injectMouseButton(button, e.type == SDL_MOUSEBUTTONDOWN);
+                break;
+            }
+            case SDL_MOUSEWHEEL:
+                Input::injectScroll({static_cast<float>(e.wheel.x), static_cast<float>(e.wheel.y)});
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                if (auto k = keyOf(e.key.keysym.sym)) Input::injectKey(*k, e.type == SDL_KEYDOWN);
+                break;
+            case SDL_TEXTINPUT: Input::injectText(e.text.text); break;
+            default: break;
+        }
+    }
+}
+
+void Window::present() {
+    if (!m_impl->renderer) return;
+    SDL_SetRenderDrawColor(m_impl->renderer, 48, 56, 64, 255);
+    SDL_RenderClear(m_impl->renderer);
+    SDL_RenderPresent(m_impl->renderer);
+}
+
+}  // namespace host
