@@ -42,7 +42,7 @@ public:
     void hideBanner();
     void hideBannerView();
     void hideMrecView();
-    void onApplicationFocus(bool hasFocus);  // the window back end calls it
+    void onApplicationFocus(bool hasFocus) override;  // the window back end calls it
 
     void awake() override;
     void start() override;

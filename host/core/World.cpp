@@ -791,6 +791,12 @@ void World::runInvokes() {
                     m_invokes.end());
 }
 
+void World::broadcastApplicationFocus(bool focused) {
+    size_t n = m_components.size();
+    for (size_t i = 0; i < n; ++i)
+        if (Component* c = m_components[i]; c && !c->isPendingDestroy()) c->onApplicationFocus(focused);
+}
+
 // ---- main-thread queue ---------------------------------------------------------------------
 
 void World::enqueue(std::function<void()> action) {

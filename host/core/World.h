@@ -132,6 +132,9 @@ public:
     void cancelInvoke(Component& owner, std::string_view method = {});   // empty: all of them
     bool isInvoking(const Component& owner, std::string_view method = {}) const;
 
+    // ---- application events ----
+    void broadcastApplicationFocus(bool focused);      // every live component, in creation order
+
     // ---- main-thread queue (any thread) ----
     static void enqueue(std::function<void()> action);
     static void enqueue(Ref<Component> boundTo, std::function<void()> action);   // skipped when gone

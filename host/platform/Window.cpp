@@ -7,6 +7,7 @@
 #include "host/core/App.h"
 #include "host/core/Log.h"
 #include "host/core/Screen.h"
+#include "host/core/World.h"
 #include "host/ui/Input.h"
 
 namespace host {
@@ -75,6 +76,10 @@ void Window::pumpEvents() {
         switch (e.type) {
             case SDL_QUIT: App::quit(); break;
             case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    if (World* w = World::current())
+                        w->broadcastApplicationFocus(e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
+                }
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     Screen::setSize(e.window.data1, e.window.data2);
                     h = Screen::height();

@@ -449,3 +449,27 @@ TEST(Routines, PredicateWaitWithCapturesThenANestedRoutine) {
 }
 
 }  // namespace
+
+namespace {
+
+struct FocusProbe : Component {
+    HOST_COMPONENT(FocusProbe, Component)
+public:
+    std::vector<bool> seen;
+    void onApplicationFocus(bool focused) override { seen.push_back(focused); }
+};
+HOST_REGISTER(FocusProbe)
+
+TEST(ApplicationEvents, FocusReachesEveryLiveComponent) {
+    World world;
+    auto& a = world.createObject("a")->addComponent<FocusProbe>();
+    SceneObject* gone = world.createObject("b");
+    auto& b = gone->addComponent<FocusProbe>();
+    world.destroy(gone);
+    world.broadcastApplicationFocus(false);
+    world.broadcastApplicationFocus(true);
+    EXPECT_EQ(a.seen, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(b.seen.empty());
+}
+
+}  // namespace
