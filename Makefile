@@ -11,13 +11,10 @@ build-release: deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DASHGROVE_TESTS=OFF
 	cmake --build build/release -j $(JOBS)
 
-# Windowed when a display is there, else a fixed number of headless frames.
+# Packs the demo world, serves it over HTTPS on 127.0.0.1 and runs the game against it:
+# windowed when a display is there, else a fixed number of headless frames.
 run: build-release
-	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
-	  build/release/app/ashgrove; \
-	else \
-	  build/release/app/ashgrove --headless --frames $(FRAMES); \
-	fi
+	@scripts/run-demo build/release $(FRAMES)
 
 build-test: deps
 	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DASHGROVE_SANITIZE=ON \

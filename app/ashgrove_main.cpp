@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/GameOptions.h"
 #include "host/core/App.h"
 #include "host/core/Log.h"
 #include "host/core/Paths.h"
@@ -46,6 +47,10 @@ bool parseArgs(int argc, char** argv, Options& out) {
             if (!next(out.dataDir)) return false;
         } else if (a == "--scene") {
             if (!next(out.scene)) return false;
+        } else if (int used = gameoptions::parse(argc, argv, i); used > 0) {
+            i += used - 1;
+        } else if (used < 0) {
+            return false;
         } else {
             std::fprintf(stderr, "ashgrove: unknown option %s\n", a.c_str());
             return false;
@@ -59,7 +64,8 @@ bool parseArgs(int argc, char** argv, Options& out) {
 int main(int argc, char** argv) {
     Options opt;
     if (!parseArgs(argc, argv, opt)) {
-        std::fprintf(stderr, "usage: ashgrove [--headless] [--frames N] [--data-dir DIR] [--scene NAME]\n");
+        std::fprintf(stderr, "usage: ashgrove [--headless] [--frames N] [--data-dir DIR] [--scene NAME] %s\n",
+                     gameoptions::usage());
         return 2;
     }
     std::unique_ptr<host::Window> window;
@@ -74,7 +80,7 @@ int main(int argc, char** argv) {
     host::World world;
     world.addSceneFolder(std::string(ASHGROVE_CONTENT_DIR) + "/scenes");
     world.addHook(host::Phase::EndOfFrame, [] { host::Prefs::saveIfDirty(); });
-    if (!opt.scene.empty()) world.loadScene(opt.scene);
+    world.loadScene(opt.scene.empty() ? gameoptions::bootScene() : opt.scene);
     int ran = 0;
     auto last = std::chrono::steady_clock::now();
     for (; (opt.frames < 0 || ran < opt.frames) && !host::App::quitRequested(); ++ran) {
@@ -85,6 +91,7 @@ int main(int argc, char** argv) {
             last = now;
             window->pumpEvents();
         }
+        if (!window) gameoptions::waitForNetwork(16);   // headless frames are fast: give transfers their time
         world.step(dt);
         if (window) window->present();
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "foundation/BundleCoding.h"
+#include "foundation/BundlesMaterialsFixer.h"
 #include "foundation/GameStarter.h"
 #include "foundation/ProjectConfig.h"
 #include "foundation/UICanvasAssetDownload.h"
@@ -575,6 +576,23 @@ void BundlesManager::resetBundlesManagerAndGoToMainMenu() {
     // The boot scene runs start-up again as a start-up, so the new list completes it.
     GameStarter::bStartingGame = true;
     host::world().loadScene("MainMenu");
+}
+
+void BundlesManager::describe(host::TypeBuilder<BundlesManager>& t) {
+    t.method("freloadMaterials", &BundlesManager::freloadMaterials);
+}
+
+void BundlesManager::fDisableAllLightmaps() {
+    for (host::MeshRenderer* r : host::world().findObjectsOfType<host::MeshRenderer>(true))
+        r->setLightmapIndex(-1);
+}
+
+void BundlesManager::freloadMaterials() {
+    BundlesMaterialsFixer::fixAllSceneMaterials();
+}
+
+void BundlesManager::freloadMaterials_delay(float seconds) {
+    host::world().invoke(*this, "freloadMaterials", seconds);
 }
 
 // ---- the download screen's listener -------------------------------------------------------

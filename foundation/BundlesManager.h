@@ -80,6 +80,10 @@ public:
     void removeAllMaps();
     void deleteBundle(const std::string& name);
     static void resetBundlesManagerAndGoToMainMenu();
+    void fDisableAllLightmaps();  // every mesh renderer of the loaded scenes: no light map
+    void freloadMaterials();
+    void freloadMaterials_delay(float seconds);
+    static void describe(host::TypeBuilder<BundlesManager>& t);
 
     // ---- local files ----
     static std::optional<std::string> fixPlatformPath(const std::optional<std::string>& s);

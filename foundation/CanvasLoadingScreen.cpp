@@ -23,7 +23,10 @@ host::Ref<CanvasLoadingScreen> CanvasLoadingScreen::s_singleton;
 int32_t GameMapDef::layer_decals = 0;
 
 void CanvasLoadingScreen::describe(host::TypeBuilder<CanvasLoadingScreen>& t) {
-    t.field("myCanvas", &CanvasLoadingScreen::myCanvas);
+    t.field("txtLoadingHint", &CanvasLoadingScreen::txtLoadingHint)
+        .field("txtExtra", &CanvasLoadingScreen::txtExtra)
+        .field("imgBar", &CanvasLoadingScreen::imgBar)
+        .field("myCanvas", &CanvasLoadingScreen::myCanvas);
 }
 
 CanvasLoadingScreen* CanvasLoadingScreen::Singleton() {
@@ -32,7 +35,25 @@ CanvasLoadingScreen* CanvasLoadingScreen::Singleton() {
 
 void CanvasLoadingScreen::setShown(bool on) {
     m_shown = on;
-    if (host::SceneObject* c = myCanvas.get()) c->setActive(on);
+    if (host::Canvas* c = myCanvas.get()) c->setEnabled(on);
+}
+
+void CanvasLoadingScreen::setProgress(float p) {
+    if (host::Image* bar = imgBar.get()) bar->setFillAmount(p);
+}
+
+void CanvasLoadingScreen::setStatus(const std::string& text) {
+    if (host::Text* t = txtExtra.get()) t->setText(text);
+}
+
+std::string CanvasLoadingScreen::statusText() const {
+    host::Text* t = txtExtra.get();
+    return t ? t->text() : std::string();
+}
+
+float CanvasLoadingScreen::progress() const {
+    host::Image* bar = imgBar.get();
+    return bar ? bar->fillAmount() : 0.0f;
 }
 
 void CanvasLoadingScreen::awake() {
@@ -43,11 +64,12 @@ void CanvasLoadingScreen::awake() {
         return;
     }
     UIScaler::applyUIScale(&sceneObject());
+    if (host::Canvas* c = myCanvas.get()) UIScaler::applyUIScale(c);
     host::SceneObject* root = &transform().root()->sceneObject();
     host::world().keepAcrossLoads(root);
     s_singleton = this;
     setShown(true);
-    imgBar = 0;
+    setProgress(0);
     showRandomHint();
 }
 
@@ -56,16 +78,16 @@ void CanvasLoadingScreen::onDestroy() {
 }
 
 void CanvasLoadingScreen::setProgressSafe(float p) {
-    if (CanvasLoadingScreen* s = Singleton()) s->imgBar = p;
+    if (CanvasLoadingScreen* s = Singleton()) s->setProgress(p);
 }
 
 void CanvasLoadingScreen::setDownloadTextSafe(const std::string& text) {
-    if (CanvasLoadingScreen* s = Singleton()) s->txtExtra = text;
+    if (CanvasLoadingScreen* s = Singleton()) s->setStatus(text);
 }
 
 void CanvasLoadingScreen::showLoadingScreen() {
     if (CanvasLoadingScreen* s = Singleton()) {
-        UIScaler::applyUIScale(s->myCanvas.get());
+        if (host::Canvas* c = s->myCanvas.get()) UIScaler::applyUIScale(c);
         s->setShown(true);
     }
 }
@@ -80,15 +102,16 @@ bool CanvasLoadingScreen::isLoadingMap() {
 }
 
 void CanvasLoadingScreen::showRandomHint() {
-    txtLoadingHint =
+    const char* hint =
         loadingHints[static_cast<size_t>(host::Random::range(0, static_cast<int>(loadingHints.size())))];
+    if (host::Text* t = txtLoadingHint.get()) t->setText(hint);
 }
 
 void CanvasLoadingScreen::loadMap(const std::string& sceneName, SpawnLocation location, SpawnRole role) {
     if (bLoadingMap) return;
     showLoadingScreen();
-    txtExtra = "";
-    imgBar = 0;
+    setStatus("");
+    setProgress(0);
     chosenSpawnPoint = location;
     chosenSpawnRole = role;
     requestesdMapName = sceneName;
@@ -99,18 +122,18 @@ void CanvasLoadingScreen::loadMap(const std::string& sceneName, SpawnLocation lo
 
 host::Routine CanvasLoadingScreen::loadingRoutine() {
     co_await host::nextFrame();
-    imgBar = 0.1f;
+    setProgress(0.1f);
     co_await host::nextFrame();
     if (BundlesManager* m = BundlesManager::existing()) m->precacheMap(requestesdMapName);
     co_await host::nextFrame();
-    imgBar = 0.4f;
+    setProgress(0.4f);
     co_await host::nextFrame();
     host::world().loadScene(requestesdMapName);
     co_await host::nextFrame();
-    imgBar = 0.7f;
+    setProgress(0.7f);
     for (int k = 1; k <= 5; ++k) {
         co_await host::seconds(0.1f);
-        imgBar = 0.7f + 0.3f * (static_cast<float>(k) / 5.0f);
+        setProgress(0.7f + 0.3f * (static_cast<float>(k) / 5.0f));
     }
     bLoadingMap = false;
     hideLoadingScreen();

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "host/core/World.h"
+#include "host/ui/Canvas.h"
+#include "host/ui/Graphic.h"
 
 // Start locations and roles as far as the loading screen keeps them.
 #define SPAWN_LOCATION_LIST(X) X(NotSet, 0) X(Debug_TestLocation, 10)
@@ -20,10 +22,10 @@ public:
     static SpawnLocation chosenSpawnPoint;
     static SpawnRole chosenSpawnRole;
 
-    // Texts of the hint and status lines, the bar's fill (0..1) and the canvas that shows.
-    std::string txtLoadingHint, txtExtra;
-    float imgBar = 0;
-    host::Ref<host::SceneObject> myCanvas;
+    host::Ref<host::Text> txtLoadingHint;  // the hint line
+    host::Ref<host::Text> txtExtra;        // the status line
+    host::Ref<host::Image> imgBar;         // the progress bar: its fill amount is the progress
+    host::Ref<host::Canvas> myCanvas;      // shown and hidden
     bool bLoadingMap = false;
     std::string requestesdMapName;
 
@@ -34,6 +36,8 @@ public:
     static void hideLoadingScreen();
     static bool isLoadingMap();
     bool isShown() const { return m_shown; }
+    std::string statusText() const;  // the status line's text, "" without one
+    float progress() const;          // the bar's fill, 0 without one
 
     void showRandomHint();
     void loadMap(const std::string& sceneName, SpawnLocation location, SpawnRole role);
@@ -45,6 +49,8 @@ public:
 private:
     host::Routine loadingRoutine();
     void setShown(bool on);
+    void setProgress(float p);
+    void setStatus(const std::string& s);
     static host::Ref<CanvasLoadingScreen> s_singleton;
     bool m_shown = false;
 };

@@ -187,7 +187,7 @@ bool PackageWrapper::hasPackageSet() const {
     return hasText(package);
 }
 bool PackageWrapper::hasAlias(const std::string& name) const {
-    return alias && *alias == name;
+    return hasText(alias) && *alias == name;
 }
 
 // ---- MapWrapper ----------------------------------------------------------------------------

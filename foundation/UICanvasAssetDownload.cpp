@@ -14,7 +14,11 @@ host::Ref<UICanvasAssetDownload> UICanvasAssetDownload::s_singleton;
 host::Ref<host::Component> UICanvasAssetDownload::list;
 
 void UICanvasAssetDownload::describe(host::TypeBuilder<UICanvasAssetDownload>& t) {
-    t.field("close", &UICanvasAssetDownload::close).field("canvas", &UICanvasAssetDownload::canvas);
+    t.field("txtInfo", &UICanvasAssetDownload::txtInfo)
+        .field("txtProgress", &UICanvasAssetDownload::txtProgress)
+        .field("txtPac", &UICanvasAssetDownload::txtPac)
+        .field("close", &UICanvasAssetDownload::close)
+        .field("canvas", &UICanvasAssetDownload::canvas);
     t.method("onClose", &UICanvasAssetDownload::onClose, host::MarkBindable);
 }
 
@@ -37,12 +41,21 @@ void UICanvasAssetDownload::onDestroy() {
 
 void UICanvasAssetDownload::show() {
     m_shown = true;
-    if (host::SceneObject* c = canvas.get()) c->setActive(true);
+    if (host::Canvas* c = canvas.get()) c->setEnabled(true);
 }
 
 void UICanvasAssetDownload::hide() {
     m_shown = false;
-    if (host::SceneObject* c = canvas.get()) c->setActive(false);
+    if (host::Canvas* c = canvas.get()) c->setEnabled(false);
+}
+
+void UICanvasAssetDownload::put(const host::Ref<host::Text>& t, const std::string& text) {
+    if (host::Text* e = t.get()) e->setText(text);
+}
+
+std::string UICanvasAssetDownload::textOf(const host::Ref<host::Text>& t) {
+    host::Text* e = t.get();
+    return e ? e->text() : std::string();
 }
 
 void UICanvasAssetDownload::beginDownload(const std::vector<std::string>& addresses,
@@ -103,7 +116,7 @@ void UICanvasAssetDownload::hideNowSafe() {
 }
 
 void UICanvasAssetDownload::setDesc(const std::string& description) {
-    txtInfo = description.empty() ? "PREPARING GAME...\n PLEASE WAIT." : description;
+    put(txtInfo, description.empty() ? "PREPARING GAME...\n PLEASE WAIT." : description);
 }
 
 bool UICanvasAssetDownload::startCoro() {
@@ -122,13 +135,15 @@ void UICanvasAssetDownload::onClose() {
 }
 
 void UICanvasAssetDownload::refreshPackageIndxex() {
-    txtPac = "Package " + std::to_string(currrentTargetIndex) + " of " + std::to_string(targets.size());
-    if (retryCount > 0) txtPac += " (retry " + std::to_string(retryCount) + ")";
+    std::string line =
+        "Package " + std::to_string(currrentTargetIndex) + " of " + std::to_string(targets.size());
+    if (retryCount > 0) line += " (retry " + std::to_string(retryCount) + ")";
+    put(txtPac, line);
 }
 
 void UICanvasAssetDownload::update() {
     if (www && !www->done())
-        txtProgress = std::to_string(static_cast<int>(std::ceil(www->progress() * 100.0f))) + "%";
+        put(txtProgress, std::to_string(static_cast<int>(std::ceil(www->progress() * 100.0f))) + "%");
 }
 
 // Where an address is stored below "Bundles": a zip package by its local name (the presence test
@@ -143,7 +158,7 @@ static std::string storagePathFor(const std::string& address, std::string& outRe
 }
 
 host::Routine UICanvasAssetDownload::downloadRoutine() {
-    txtProgress = "Starting...";
+    put(txtProgress, "Starting...");
     co_await host::nextFrame();
     currrentTargetIndex = 0;
     retryCount = 0;
@@ -186,21 +201,21 @@ host::Routine UICanvasAssetDownload::downloadRoutine() {
             www.reset();
         }
         if (failedForGood) {
-            txtPac = "Failed.";
-            txtProgress = "Try again later.";
+            put(txtPac, "Failed.");
+            put(txtProgress, "Try again later.");
             if (host::SceneObject* c = close.get()) c->setActive(true);
             if (IMapDownloadedListener* l = listener()) l->onDownloadError();
             bWorking = false;
             co_return;
         }
     }
-    txtProgress = "100%";
-    txtPac = "...Finalizing download...";
+    put(txtProgress, "100%");
+    put(txtPac, "...Finalizing download...");
     co_await host::frames(10);
     if (BundlesManager* m = BundlesManager::existing())
         co_await m->checkForRequiredUpdatesAndRefreshDataFromNet_coro(true);
     co_await host::frames(10);
-    txtPac = "All packages ready.";
+    put(txtPac, "All packages ready.");
     if (host::SceneObject* c = close.get()) c->setActive(true);
     co_await host::frames(10);
     if (IMapDownloadedListener* l = listener()) l->onDownloadSuccess();

@@ -11,6 +11,8 @@
 #include "foundation/BundlesInitEvents.h"
 #include "host/core/World.h"
 #include "host/net/Http.h"
+#include "host/ui/Canvas.h"
+#include "host/ui/Graphic.h"
 
 class MapWrapper;
 
@@ -22,10 +24,11 @@ class UICanvasAssetDownload : public host::Component {
 public:
     static constexpr int kMaxRetries = 10;  // a file is tried at most 11 times
 
-    // Texts of the screen's three lines and its close button. The canvas object is what shows.
-    std::string txtInfo, txtProgress, txtPac;
-    host::Ref<host::SceneObject> close;
-    host::Ref<host::SceneObject> canvas;
+    host::Ref<host::Text> txtInfo;       // the description line
+    host::Ref<host::Text> txtProgress;   // the percentage or state line
+    host::Ref<host::Text> txtPac;        // the package line
+    host::Ref<host::SceneObject> close;  // the close button, shown when finished
+    host::Ref<host::Canvas> canvas;      // shown and hidden
 
     std::vector<std::string> targets;
     bool bWorking = false;
@@ -48,6 +51,7 @@ public:
     void onClose();
     void refreshPackageIndxex();
     bool isShown() const { return m_shown; }
+    static std::string textOf(const host::Ref<host::Text>& t);  // "" without the element
     void show();
     void hide();
 
@@ -58,6 +62,7 @@ public:
 
 private:
     host::Routine downloadRoutine();
+    static void put(const host::Ref<host::Text>& t, const std::string& text);
     static IMapDownloadedListener* listener();
 
     static host::Ref<UICanvasAssetDownload> s_singleton;

@@ -198,6 +198,15 @@ std::string LocalContentHost::hostName() const {
     return std::string(kLoopback) + ":" + std::to_string(m_port);
 }
 
+HttpSettings LocalContentHost::clientSettings() const {
+    HttpSettings s;
+    s.caFile = m_caFile;
+    s.allowedHosts = {kLoopback};
+    s.connectTimeoutSeconds = 5;
+    s.lowSpeedSeconds = 5;
+    return s;
+}
+
 std::string LocalContentHost::baseUrl() const {
     return "https://" + hostName();
 }

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "host/net/Http.h"
+
 namespace host {
 
 class LocalContentHost {
@@ -38,6 +40,7 @@ public:
     std::string hostName() const;                           // "127.0.0.1:<port>"
     std::string baseUrl() const;                            // "https://127.0.0.1:<port>"
     const std::string& caFile() const { return m_caFile; }  // PEM to trust for this run
+    HttpSettings clientSettings() const;                    // trusts this host only, with short timeouts
 
     void setFault(const std::string& path, Fault fault);  // path as requested, e.g. "/ashgrove.xml"
     void clearFaults();

@@ -42,12 +42,7 @@ struct ServedFolder {
     host::LocalContentHost server;
     ServedFolder() {
         EXPECT_TRUE(server.start(served.path.string(), certs.path.string()));
-        host::HttpSettings s;
-        s.caFile = server.caFile();
-        s.allowedHosts = {"127.0.0.1"};
-        s.connectTimeoutSeconds = 5;
-        s.lowSpeedSeconds = 5;
-        host::Http::setSettings(s);
+        host::Http::setSettings(server.clientSettings());
     }
     ~ServedFolder() {
         server.stop();

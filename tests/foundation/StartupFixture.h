@@ -60,12 +60,7 @@ struct StartupTest : ::testing::Test {
         std::filesystem::create_directories(served);
         std::filesystem::create_directories(data);
         EXPECT_TRUE(server.start(served, (root / "certs").string()));
-        host::HttpSettings s;
-        s.caFile = server.caFile();
-        s.allowedHosts = {"127.0.0.1"};
-        s.connectTimeoutSeconds = 5;
-        s.lowSpeedSeconds = 5;
-        host::Http::setSettings(s);
+        host::Http::setSettings(server.clientSettings());
         host::Paths::setDataFolder(data);
         host::Prefs::useMemoryOnly();
         host::AdsSdk::reset();
@@ -91,7 +86,9 @@ struct StartupTest : ::testing::Test {
     }
 
     void serve(const std::string& name, const std::vector<uint8_t>& bytes) {
-        ASSERT_TRUE(host::Files::writeBytes(host::Files::join(served, name), bytes));
+        std::string path = host::Files::join(served, name);
+        ASSERT_TRUE(host::Files::createFolders(host::Files::folder(path)));
+        ASSERT_TRUE(host::Files::writeBytes(path, bytes));
     }
     void serveText(const std::string& name, std::string_view text) { serve(name, bytesOf(text)); }
     std::string url(const std::string& name) const { return server.baseUrl() + "/" + name; }
@@ -104,7 +101,7 @@ struct StartupTest : ::testing::Test {
         host::Http::waitForActivity(5);
         world->step(1.0f / 60.0f);
         if (CanvasLoadingScreen* s = CanvasLoadingScreen::Singleton())
-            if (texts.empty() || texts.back() != s->txtExtra) texts.push_back(s->txtExtra);
+            if (texts.empty() || texts.back() != s->statusText()) texts.push_back(s->statusText());
     }
     bool stepUntil(const std::function<bool()>& done, int maxFrames = 6000) {
         for (int i = 0; i < maxFrames; ++i) {

@@ -1,4 +1,6 @@
 #include "StartupFixture.h"
+#include "foundation/BundleCoding.h"
+#include "host/content/Zip.h"
 
 using namespace startuptest;
 using host::LogLevel;
@@ -38,7 +40,7 @@ TEST_F(StartupTest, NothingToDownloadShowsPreparingThenReadyAndTheMenuOnTheFrame
 }
 
 TEST_F(StartupTest, ThreeFilesDownloadWithProgressAndTheAutoRunPackageStarts) {
-    auto a = makePackage("alpha", {{"text/boot.txt", bytesOf("void main(){\n}\n")}});
+    auto a = makePackage("alpha", {{"text/boot.txt", bytesOf("void main(){\nprintf(\"alpha runs\");\n}\n")}});
     auto b = makePackage("beta", {{"text/x.txt", bytesOf("void x(){\n}\n")}});
     auto c = makePackage("gamma", {{"text/y.txt", bytesOf("void y(){\n}\n")}});
     serve("andr_alpha.zip", a);
@@ -140,7 +142,9 @@ TEST_F(StartupTest, AnAddressWhoseNameClimbsOutOfBundlesFailsAtOnce) {
 }
 
 TEST_F(StartupTest, AMapLoadsThroughTheLoadingScreenWithItsProgressSteps) {
-    auto lighting = makePackage("forest_light", {{"text/start.txt", bytesOf("void OnMapStarted(){\n}\n")}});
+    auto lighting =
+        makePackage("forest_light",
+                    {{"text/start.txt", bytesOf("void OnMapStarted(){\nprintf(\"forest starts\");\n}\n")}});
     auto map = makePackage(
         "forest", {{"scenes/Forest.json",
                     bytesOf(R"({"objects":[{"name":"ForestMap","components":[{"type":"GameMapDef"}]}]})")}});
@@ -160,12 +164,12 @@ TEST_F(StartupTest, AMapLoadsThroughTheLoadingScreenWithItsProgressSteps) {
     CanvasLoadingScreen* screen = CanvasLoadingScreen::Singleton();
     ASSERT_NE(screen, nullptr);
     screen->loadMap("Forest", SpawnLocation::NotSet, SpawnRole::NotSet);
-    std::vector<float> seen{screen->imgBar};
+    std::vector<float> seen{screen->progress()};
     bool hiddenAtOne = false;
     ASSERT_TRUE(stepUntil([&] {
-        if (seen.back() != screen->imgBar) seen.push_back(screen->imgBar);
+        if (seen.back() != screen->progress()) seen.push_back(screen->progress());
         if (!screen->bLoadingMap) {
-            hiddenAtOne = !screen->isShown() && screen->imgBar == 1.0f;
+            hiddenAtOne = !screen->isShown() && screen->progress() == 1.0f;
             return true;
         }
         return false;
@@ -180,4 +184,43 @@ TEST_F(StartupTest, AMapLoadsThroughTheLoadingScreenWithItsProgressSteps) {
     frame();
     EXPECT_NE(world->findScene("Module_Weather"), nullptr);  // the map's modules came along
     EXPECT_EQ(CanvasLoadingScreen::Singleton(), screen);     // the module's second loading screen went away
+    BundlesManager::Singleton()->runSceneStartScripts("Forest");
+    EXPECT_TRUE(log.contains(LogLevel::Info, "Map Forest hhas 1 text assets"));
+    ASSERT_TRUE(stepUntil([&] { return log.contains(LogLevel::Info, "[SVM]: forest starts"); }, 20));
+}
+
+TEST_F(StartupTest, AScriptArchiveDownloadsAndItsStartScriptRunsFromTheArchive) {
+    auto zip = host::buildZip({{"boot.txt", bytesOf("void main(){\nprintf(\"archive runs\");\n}\n")}});
+    ASSERT_TRUE(zip);
+    std::vector<uint8_t> archive = *zip;
+    BundleCoding::Descrypt(archive);
+    serve("scripts/main.class", archive);
+    serveText(
+        "ashgrove.xml",
+        "<l>" + mapEntry("Forest", "") + "<package><class>" + url("scripts/main.class") +
+            "</class><class_checksum>" + host::md5OfBytes(archive) +
+            "</class_checksum><bAutoDownloadOnStart>1</bAutoDownloadOnStart>"
+            "<bAutoRunOnStart>1</bAutoRunOnStart><scriptPath>boot.txt::main</scriptPath></package></l>");
+    ASSERT_TRUE(bootToMenu());
+    EXPECT_TRUE(host::Files::isFile(bundlesFile("scripts/main.class")));
+    ASSERT_TRUE(stepUntil([&] { return log.contains(LogLevel::Info, "[SVM]: archive runs"); }, 50));
+}
+
+TEST_F(StartupTest, ARefreshThatFindsNewFilesResetsAndStartUpCompletesAgain) {
+    serveText("ashgrove.xml", "<list>" + mapEntry("Forest", "") + "</list>");
+    ASSERT_TRUE(bootToMenu());
+    auto pkg = makePackage("late", {{"text/a.txt", bytesOf("a")}});
+    serve("andr_late.zip", pkg);
+    serveText("ashgrove.xml", "<list>" + mapEntry("Forest", "") +
+                                  packageEntry(url("late.zip"), host::md5OfBytes(pkg),
+                                               "<bAutoDownloadOnStart>1</bAutoDownloadOnStart>") +
+                                  "</list>");
+    texts.clear();
+    BundlesManager::Singleton()->tryToGetMapsListAgain(nullptr);  // a refresh outside start-up
+    // The reset goes back to the boot scene as a start-up, which fetches the file and ends at the menu.
+    ASSERT_TRUE(stepUntil([&] { return GameStarter::bStartingGame; }));
+    ASSERT_TRUE(stepUntil([] { return !GameStarter::bStartingGame && UIMainMenu::isMainMenuVisible(); }));
+    EXPECT_TRUE(host::Files::isFile(bundlesFile("andr_late.zip")));
+    EXPECT_EQ(texts.back(), "Ready.");
+    EXPECT_EQ(world->activeScene()->name(), "MainMenu");
 }

@@ -1,0 +1,109 @@
+#include "StartupFixture.h"
+
+using namespace startuptest;
+using host::LogLevel;
+
+namespace {
+
+// Hears the download screen and records what it heard.
+class DownloadProbe : public host::Component, public IMapDownloadedListener {
+    HOST_COMPONENT(DownloadProbe, host::Component)
+public:
+    std::vector<std::string> heard;
+    void onDownloadSuccess() override { heard.push_back("success"); }
+    void onDownloadError() override { heard.push_back("error"); }
+    void onDownloadProgress(int done, int total, std::string) override {
+        heard.push_back(std::to_string(done) + "/" + std::to_string(total));
+    }
+};
+
+struct DownloadScreenTest : StartupTest {
+    UICanvasAssetDownload* screen = nullptr;
+    DownloadProbe* probe = nullptr;
+    std::vector<std::string> lines;  // the package line as it changed
+    DownloadScreenTest() {
+        world->loadScene("Module_Download_Caution");
+        world->step();
+        screen = UICanvasAssetDownload::Singleton();
+        probe = &world->createObject("probe")->addComponent<DownloadProbe>();
+    }
+    bool runUntilIdle() {
+        return stepUntil([&] {
+            std::string line = UICanvasAssetDownload::textOf(screen->txtPac);
+            if (lines.empty() || lines.back() != line) lines.push_back(line);
+            return !screen->bWorking;
+        });
+    }
+};
+
+}  // namespace
+
+TEST_F(DownloadScreenTest, TwoFilesGiveThePackageLinesInOrderAndAreStored) {
+    ASSERT_NE(screen, nullptr);
+    EXPECT_FALSE(UICanvasAssetDownload::isBusy());  // hidden from its creation
+    serveText("andr_a.zip", "aaa");
+    serveText("scripts/main.class", "bbb");
+    UICanvasAssetDownload::beginDownload({url("andr_a.zip"), "", url("scripts/main.class")}, "", probe);
+    EXPECT_TRUE(UICanvasAssetDownload::isBusy());
+    EXPECT_EQ(UICanvasAssetDownload::textOf(screen->txtInfo), "PREPARING GAME...\n PLEASE WAIT.");
+    ASSERT_TRUE(runUntilIdle());
+    // "Package 2 of 2" is written and replaced by the finalizing line within one frame.
+    EXPECT_EQ(lines, (std::vector<std::string>{"", "Package 0 of 2", "Package 1 of 2",
+                                               "...Finalizing download...", "All packages ready."}));
+    EXPECT_EQ(probe->heard, (std::vector<std::string>{"0/2", "1/2", "success"}));
+    EXPECT_EQ(host::Files::readText(bundlesFile("andr_a.zip")), "aaa");
+    EXPECT_EQ(host::Files::readText(bundlesFile("scripts/main.class")), "bbb");  // archives keep their path
+    EXPECT_EQ(UICanvasAssetDownload::getDownloadProgressSafe(), 1.0f);
+    EXPECT_TRUE(screen->close->activeSelf());
+}
+
+TEST_F(DownloadScreenTest, RetriesShowOnThePackageLineAndAnEmptyAnswerIsAFailedTry) {
+    serveText("andr_b.zip", "b");
+    server.setFault("/andr_a.zip", host::LocalContentHost::Fault::Empty);
+    UICanvasAssetDownload::beginDownload({url("andr_a.zip"), url("andr_b.zip")}, "Maps", probe);
+    ASSERT_TRUE(stepUntil([&] { return screen->retryCount == 3; }));
+    EXPECT_EQ(UICanvasAssetDownload::textOf(screen->txtPac), "Package 0 of 2 (retry 3)");
+    server.clearFaults();
+    serveText("andr_a.zip", "a");
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Package 1 of 2"),
+              lines.end());  // the retry count went first
+    EXPECT_EQ(probe->heard.back(), "success");
+    EXPECT_TRUE(log.contains(LogLevel::Info, "Error is  for " + url("andr_a.zip")));
+}
+
+TEST_F(DownloadScreenTest, ElevenFailuresEndTheListAndTheRestIsNotFetched) {
+    serveText("andr_b.zip", "b");
+    UICanvasAssetDownload::beginDownload({url("andr_none.zip"), url("andr_b.zip")}, "", probe);
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(server.requestCount("/andr_none.zip"), 11);
+    EXPECT_EQ(server.requestCount("/andr_b.zip"), 0);
+    EXPECT_EQ(UICanvasAssetDownload::textOf(screen->txtPac), "Failed.");
+    EXPECT_EQ(UICanvasAssetDownload::textOf(screen->txtProgress), "Try again later.");
+    std::vector<std::string> tries(11, "0/2");  // every try of a file is announced
+    tries.push_back("error");
+    EXPECT_EQ(probe->heard, tries);
+}
+
+TEST_F(DownloadScreenTest, ASecondListWhileOneRunsIsRefusedAndItsListenerHearsSoAtOnce) {
+    serveText("andr_a.zip", "a");
+    UICanvasAssetDownload::beginDownload({url("andr_a.zip")}, "", probe);
+    auto* second = &world->createObject("second")->addComponent<DownloadProbe>();
+    UICanvasAssetDownload::beginDownload({url("andr_b.zip")}, "", second);
+    EXPECT_EQ(second->heard, (std::vector<std::string>{"error"}));
+    EXPECT_TRUE(log.contains(LogLevel::Error, "UICanvasAssetDownload: already working!"));
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_EQ(probe->heard.back(), "success");  // the first listener still hears its end
+    EXPECT_EQ(server.requestCount("/andr_b.zip"), 0);
+}
+
+TEST_F(DownloadScreenTest, ARelativeAddressFailsAtOnceWithoutRetries) {
+    UICanvasAssetDownload::beginDownload({"andr_a.zip"}, "", probe);
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_TRUE(log.contains(LogLevel::Info, "Error is invalid address for andr_a.zip"));
+    EXPECT_EQ(probe->heard, (std::vector<std::string>{"0/1", "error"}));
+    EXPECT_TRUE(server.requestLog().empty());
+    UICanvasAssetDownload::beginDownloadMap(std::shared_ptr<MapWrapper>(), probe);
+    EXPECT_TRUE(log.contains(LogLevel::Error, "beginDownloadMap: Null map given"));
+    EXPECT_EQ(probe->heard.back(), "error");
+}
