@@ -15,6 +15,7 @@ struct Recorder {
     bool gizmoMode = false;
     Color gizmoColor = Color::white();
     Matrix4x4 gizmoMatrix = Matrix4x4::identity();
+    uint64_t prunedFrame = 0;  // lines were last pruned in this frame
 };
 
 Recorder& rec() {
@@ -25,6 +26,13 @@ Recorder& rec() {
 bool lineAlive(const DebugLine& l, uint64_t frame, double now) {
     if (l.duration <= 0.0f) return l.frame == frame;
     return now < l.startTime + static_cast<double>(l.duration);
+}
+
+void pruneLines(Recorder& r) {
+    uint64_t frame = Time::frameCount();
+    double now = Time::timeAsDouble();
+    std::erase_if(r.lines, [&](const DebugLine& l) { return !lineAlive(l, frame, now); });
+    r.prunedFrame = frame;
 }
 
 template <class T>
@@ -44,6 +52,8 @@ void addGizmo(GizmoKind kind, Vector3 a, Vector3 b, std::string icon = {}) {
 
 void DebugDraw::line(Vector3 start, Vector3 end, Color color, float duration, bool depthTest) {
     if (!std::isfinite(duration) || duration < 0.0f) duration = 0.0f;
+    // Nothing may read the lines for a long time; prune once a frame so they cannot pile up.
+    if (rec().prunedFrame != Time::frameCount()) pruneLines(rec());
     rec().lines.push_back({start, end, color, duration, depthTest, Time::frameCount(), Time::timeAsDouble()});
 }
 
@@ -52,14 +62,15 @@ void DebugDraw::ray(Vector3 origin, Vector3 dir, Color color, float duration, bo
 }
 
 std::vector<DebugLine> DebugDraw::lines() {
-    uint64_t frame = Time::frameCount();
-    double now = Time::timeAsDouble();
-    std::erase_if(rec().lines, [&](const DebugLine& l) { return !lineAlive(l, frame, now); });
+    pruneLines(rec());
     return rec().lines;
 }
 
 size_t DebugDraw::lineCount() {
     return lines().size();
+}
+size_t DebugDraw::storedLineCount() {
+    return rec().lines.size();
 }
 
 void DebugDraw::setGizmoMode(bool on) {

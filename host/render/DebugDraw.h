@@ -12,6 +12,8 @@ namespace host {
 // Expiry is judged on read against the current world's clocks: a line with duration 0 lives only
 // in the frame it was drawn in; a longer one until scaled time passes start + duration. Gizmos and
 // labels are redrawn every frame by their owners, so they too live only in their own frame.
+// Stale lines are also dropped when the first line of a new frame is drawn, so an unread
+// recorder holds at most the live lines.
 
 struct DebugLine {
     Vector3 start;  // world space
@@ -50,6 +52,7 @@ public:
                     bool depthTest = true);  // a line from origin to origin + dir
     static std::vector<DebugLine> lines();   // live lines, oldest first; prunes expired ones
     static size_t lineCount();               // lines().size()
+    static size_t storedLineCount();         // lines held, stale ones included; no pruning
 
     // ---- gizmos (recorded only in gizmo mode) ----
     static void setGizmoMode(bool on);

@@ -91,3 +91,13 @@ TEST_F(DebugDrawTest, LabelsLiveForTheirFrame) {
     DebugDraw::label({}, "Next");
     EXPECT_EQ(DebugDraw::labels().size(), 1u);
 }
+
+TEST_F(DebugDrawTest, UnreadLinesDoNotPileUpAcrossFrames) {
+    DebugDraw::line({}, {1, 0, 0}, Color::white(), 10.0f);
+    for (int i = 0; i < 100; ++i) {
+        DebugDraw::line({}, {0, 1, 0});
+        world.step();
+    }
+    DebugDraw::line({}, {0, 0, 1});  // the first line of a frame drops the stale ones
+    EXPECT_EQ(DebugDraw::storedLineCount(), 2u);
+}
