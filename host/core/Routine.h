@@ -2,6 +2,8 @@
 //   host::Routine fadeOut() { for (int i = 0; i < 10; ++i) { step(); co_await host::nextFrame(); } }
 // A routine runs at once up to its first wait, and ends with its owner (destroyed, or its object
 // deactivated), but not when the component itself is merely disabled.
+// g++ 12 miscompiles a lambda that captures a non-trivial value (a string, a vector) when it is made
+// inside the co_await operand: name the wait first (`Wait w = until(...); co_await w;`).
 #pragma once
 
 #include <coroutine>
@@ -37,9 +39,10 @@ public:
     struct promise_type;
     using HandleType = std::coroutine_handle<promise_type>;
 
+    // Holds the wait by pointer: the co_await operand lives until the routine resumes.
     struct WaitAwaiter {
         promise_type* promise;
-        Wait wait;
+        Wait* wait;
         bool await_ready() const noexcept { return false; }
         void await_suspend(HandleType) noexcept;
         void await_resume() const noexcept {}
@@ -65,8 +68,9 @@ public:
         void return_void() noexcept {}
         void unhandled_exception() noexcept { std::terminate(); }   // the game raises no exceptions
 
-        WaitAwaiter await_transform(Wait w) { return {this, std::move(w)}; }
-        NestedAwaiter await_transform(Routine child);   // runs the child, waits for its end
+        WaitAwaiter await_transform(Wait&& w) { return {this, &w}; }
+        WaitAwaiter await_transform(Wait& w) { return {this, &w}; }
+        NestedAwaiter await_transform(Routine&& child);   // runs the child, waits for its end
     };
 
     Routine() = default;

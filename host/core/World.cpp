@@ -67,13 +67,13 @@ void Time::setTimeScale(float s) {
 void Routine::WaitAwaiter::await_suspend(HandleType) noexcept {
     const World::Clock& c = clockOf();
     promise->suspendFrame = c.frame;
-    if (wait.kind == Wait::Kind::Seconds) promise->resumeAt = c.time + wait.seconds;
-    else if (wait.kind == Wait::Kind::SecondsRealtime) promise->resumeAt = c.realtime + wait.seconds;
-    else if (wait.kind == Wait::Kind::FixedStep && g_current) promise->resumeAt = 0;
-    promise->wait = std::move(wait);
+    if (wait->kind == Wait::Kind::Seconds) promise->resumeAt = c.time + wait->seconds;
+    else if (wait->kind == Wait::Kind::SecondsRealtime) promise->resumeAt = c.realtime + wait->seconds;
+    else if (wait->kind == Wait::Kind::FixedStep) promise->resumeAt = 0;
+    promise->wait = *wait;   // a copy: the operand is destroyed by the routine itself
 }
 
-Routine::NestedAwaiter Routine::promise_type::await_transform(Routine child) {
+Routine::NestedAwaiter Routine::promise_type::await_transform(Routine&& child) {
     NestedAwaiter a{this, 0};
     if (g_current) a.child = g_current->startRoutineFor({ownerSlot, ownerGeneration}, std::move(child));
     return a;

@@ -410,3 +410,42 @@ TEST(Transform, NonUniformScaleUnderRotatedParent) {
 }
 
 }  // namespace
+
+namespace {
+
+struct UntilProbe : Component {
+    HOST_COMPONENT(UntilProbe, Component)
+public:
+    int counter = 0;
+    std::vector<std::string> log;
+    Routine child() {
+        std::string tag = "child";
+        // g++ 12 mishandles a capturing lambda made inside the co_await operand: name the wait first.
+        Wait ready = until([this, tag] { return counter > 5 && !tag.empty(); });
+        co_await ready;
+        log.push_back(tag);
+    }
+    Routine waitThenNest() {
+        int threshold = 2;
+        co_await until([this, threshold] { return counter > threshold; });
+        log.push_back("until@" + std::to_string(counter));
+        co_await child();
+        log.push_back("after");
+    }
+    void update() override { ++counter; }
+};
+HOST_REGISTER(UntilProbe)
+
+TEST(Routines, PredicateWaitWithCapturesThenANestedRoutine) {
+    World world;
+    SceneObject* o = world.createObject("u");
+    auto& u = o->addComponent<UntilProbe>();
+    world.startRoutine(u, u.waitThenNest());
+    world.stepFrames(10);
+    EXPECT_EQ(u.log, (std::vector<std::string>{"until@3", "child", "after"}));
+    world.startRoutine(u, u.waitThenNest());   // the predicates are already true: no frame waits long
+    world.stepFrames(4);
+    EXPECT_EQ(u.log.size(), 6u);
+}
+
+}  // namespace
