@@ -66,6 +66,11 @@ public:
     std::string getMatName() const;   // "" without a material
     // [out] b, f: the parts behind and in front of cutPlane as new faces with this face's material.
     void splitBrushSide(const dPlane& cutPlane, double epsilon, BrushSidePtr& b, BrushSidePtr& f) const;
+    // Debug output of the winding, when there is one.
+    void debugDrawEdges(const host::Color& color, float time) const;
+    void debugDrawEdges(const host::Transform& t, const host::Color& color, float time) const;  // filled
+    void drawWindingsGizmos() const;
+    void drawWindingsHandles() const {}
 };
 
 class Brush : public std::enable_shared_from_this<Brush> {
@@ -119,6 +124,10 @@ public:
     dBounds getBounds() const;  // reset box when no face has a polygon
     void addWindingPointsToBounds(dBounds& bb) const;
     void recalcMyBounds() { myBB = getBounds(); }
+    // Debug output of every face with a winding.
+    void debugDrawEdges(const host::Color& color, float time) const;
+    void drawWindingsGizmos() const;
+    void drawWindingsHandles() const {}
     bool hasBoundsSizeSmallerThan(double f) const { return getBounds().hasBoundsSizeSmallerThan(f); }
     bool isValidBrush() const;                                   // >= 4 faces, no size below CLIP_EPSILON
     BrushSidePtr findFirstSideWithNormal(const dVec3& n) const;  // normal . n > 0.99

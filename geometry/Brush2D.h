@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "geometry/dPlane.h"
+#include "host/math/Color.h"
 
 namespace geom {
 
@@ -26,6 +27,7 @@ public:
     // Parts of a real split hold points only; their sides are empty until calcPlanes.
     void splitBrush(const dPlane2D& line, std::optional<Brush2D>& front, std::optional<Brush2D>& back,
                     double epsilon) const;
+    void debugDrawVertsLineXZ(const host::Color& color, float time) const;  // edges at (x, y, 0)
 };
 
 }  // namespace geom

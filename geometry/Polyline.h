@@ -115,6 +115,8 @@ public:
     void AddToEnd();
     void snapToGrid(float v);  // halves go to the even multiple
     void repaintEditorWindow() {}
+    // The editor view: grey gizmo lines node to node in world space, closed when bCloseLoop is set.
+    void drawEditorOutline() const;
 
     // The same algorithms on plain node lists.
     static bool localContainsPointXZ(const std::vector<host::Vector3>& nodes, const host::Vector3& p);

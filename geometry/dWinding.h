@@ -80,6 +80,13 @@ public:
     host::SceneObject* getGameObject(const host::Color& color) const;
     static std::shared_ptr<host::Material> getMatforColor(const host::Color& color);  // 1 x 1 texture
 
+    // Debug output; the geometry is not touched.
+    void debugDrawEdges(const host::Color& color, float time) const;  // point to next, closing edge too
+    void drawGizmoLines() const;                                      // the same edges as gizmo lines
+    void drawWindingsHandles() const {}                               // handles draw nothing
+    // A line between every ordered pair of distinct points, mapped to world space by t.
+    void drawFilledTransformed(const host::Transform& t, const host::Color& color, float time) const;
+
     // Output of tryToMergeWith: coordinates of the merged points, or none. Read it before the next merge.
     static std::unique_ptr<TexCoords> nTexCoords;
     static void ensureAllocatedBuffers(size_t count);  // grows the shared scratch arrays

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "host/core/Log.h"
+#include "host/render/DebugDraw.h"
 
 namespace house {
 
@@ -206,6 +207,22 @@ Frustum2& FrustumAllocator::ALLOC_NEXT_FR() {
     auto& slot = frs[usedFrs++];
     if (!slot) slot = std::make_unique<Frustum2>();
     return *slot;
+}
+
+}  // namespace house
+
+namespace house {
+
+void Frustum2::debugDrawPoly(const host::Transform& t, const host::Color& color, float time) const {
+    for (int i = 0; i < numPoints; ++i) {
+        int next = (i + 1) % numPoints;
+        for (int j = 0; j < numPoints; ++j) {
+            if (j == i || j == next) continue;
+            host::DebugDraw::line(getTr(i, t), getTr(next, t), color, time);
+            host::DebugDraw::line(getTr(i, t), getTr(j, t), color, time);
+            host::DebugDraw::line(getTr(next, t), getTr(j, t), color, time);
+        }
+    }
 }
 
 }  // namespace house

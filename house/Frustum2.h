@@ -52,6 +52,8 @@ public:
     void transformFrustum(const host::Transform& t);  // side planes only
     void inverseTransformFrustum(const host::Transform& t);
     host::Vector3 getTr(int i, const host::Transform& t) const { return t.transformPoint(points[i]); }
+    // For each edge (i, next) and each other corner j: lines (i, next), (i, j), (next, j) through t.
+    void debugDrawPoly(const host::Transform& t, const host::Color& color, float time) const;
 
 private:
     void setPolygon(const host::Vector3* p, int n, bool bInverse);

@@ -247,6 +247,7 @@ void HouseGrid::generatePortalsFromFoundHoles(HouseGridRoom& r) {
             if (probe != GridCellType::Empty && probe != GridCellType::Wall) n = n * -1.0;
         }
         geom::BrushSidePtr side = hole.brush->findFirstSideWithNormal(n);
+        if (side) side->debugDrawEdges(g_colors[r.roomIndex % 4], 0.0f);
         if (side && hole.type == HoleType::Stairs && r.roomIndex == hole.roomB && side->winding) {
             geom::dWinding w = side->winding->cloneWinding();
             w.reverse();

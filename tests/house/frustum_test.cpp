@@ -4,6 +4,7 @@
 
 #include "host/core/Log.h"
 #include "host/core/World.h"
+#include "host/render/DebugDraw.h"
 #include "house/Frustum2.h"
 
 using namespace house;
@@ -224,3 +225,23 @@ TEST(FrustumPool, GrowsByThirtyTwoAndReusesAfterReset) {
 }
 
 }  // namespace
+
+TEST(FrustumDebug, PolyDrawsEachEdgeWithEveryOtherCornerThroughTheTransform) {
+    host::World world;
+    host::DebugDraw::clear();
+    host::SceneObject* o = world.createObject("t");
+    o->transform().setPosition({0, 0, 100});
+    Frustum2 f;
+    setPolygon(f, square(10, 1));
+    f.debugDrawPoly(o->transform(), host::Color::magenta(), 3.0f);
+    auto ls = host::DebugDraw::lines();
+    ASSERT_EQ(ls.size(), 4u * 2u * 3u);            // 4 edges, 2 other corners, 3 lines each
+    EXPECT_EQ(ls[0].start, Vector3(-1, -1, 110));  // edge (0, 1), then (0, 2), then (1, 2)
+    EXPECT_EQ(ls[0].end, Vector3(-1, 1, 110));
+    EXPECT_EQ(ls[1].end, Vector3(1, 1, 110));
+    EXPECT_EQ(ls[2].start, Vector3(-1, 1, 110));
+    EXPECT_EQ(ls[5].end, Vector3(1, -1, 110));  // j = 3 after j = 2
+    EXPECT_EQ(ls[23].color, host::Color::magenta());
+    EXPECT_EQ(ls[23].duration, 3.0f);
+    host::DebugDraw::clear();
+}

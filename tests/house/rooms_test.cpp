@@ -2,6 +2,7 @@
 
 #include "HouseFixtures.h"
 #include "host/core/Log.h"
+#include "host/render/DebugDraw.h"
 
 using namespace house;
 using namespace house_test;
@@ -310,3 +311,25 @@ TEST(GridSampling, CellsRoundHalfToEvenAndStoreysStartBelowTheFloor) {
 }
 
 }  // namespace
+
+TEST(HolesAndPortals, EachPortalSideIsOutlinedInItsRoomsColour) {
+    BuiltHouse h(paint({{
+        "#######",
+        "#..#..#",
+        "#..D..#",
+        "#######",
+    }}));
+    h.build();
+    host::DebugDraw::clear();
+    h.holesAndPortals();
+    const int left = h.roomAt(1, 1), right = h.roomAt(4, 1);
+    auto ls = host::DebugDraw::lines();
+    ASSERT_EQ(ls.size(), 8u);  // one quad per room, rooms in order
+    const int first = std::min(left, right), second = std::max(left, right);
+    EXPECT_EQ(ls[0].color, HouseGrid::g_colors[first % 4]);
+    EXPECT_EQ(ls[7].color, HouseGrid::g_colors[second % 4]);
+    EXPECT_NE(ls[0].color, ls[7].color);
+    const HouseGridPortal& pa = h.hg.portals[h.hg.doorInfos[0].portalA];
+    EXPECT_EQ(ls[first == left ? 0 : 4].start, pa.bsWindingAsArray[0]);
+    host::DebugDraw::clear();
+}
