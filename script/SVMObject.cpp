@@ -1,6 +1,7 @@
 #include "script/SVMObject.h"
 
 #include "host/core/Log.h"
+#include "host/physics/Collision.h"
 #include "script/SVMObjectAccessor.h"
 #include "script/ScriptManager.h"
 
@@ -93,14 +94,17 @@ void SVMObject::onDestroy() {
     if (ScriptManager* m = ScriptManager::existing()) m->unregisterObject(*this);
 }
 
-void SVMObject_OnCollisionEnter::onCollisionEnter(const host::Collision&) {
-    onCollisionEnterList.executeAll(&sceneObject(),
-                                    ScriptValue::makeObject(std::make_shared<SVMObjectAccessor>()), nullptr);
+// The handle keeps its own copy of the record: the host's lives only for the callback.
+static ValuePtr collisionValue(const host::Collision& c) {
+    return ScriptValue::makeObject(std::make_shared<SVMObjectAccessor>(std::make_shared<const host::Collision>(c)));
 }
 
-void SVMObject_OnCollisionExit::onCollisionExit(const host::Collision&) {
-    onCollisionExitList.executeAll(&sceneObject(),
-                                   ScriptValue::makeObject(std::make_shared<SVMObjectAccessor>()), nullptr);
+void SVMObject_OnCollisionEnter::onCollisionEnter(const host::Collision& c) {
+    onCollisionEnterList.executeAll(&sceneObject(), collisionValue(c), nullptr);
+}
+
+void SVMObject_OnCollisionExit::onCollisionExit(const host::Collision& c) {
+    onCollisionExitList.executeAll(&sceneObject(), collisionValue(c), nullptr);
 }
 
 void SVMObject_OnTriggerEnter::onTriggerEnter(host::Component& other) {

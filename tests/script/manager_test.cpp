@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "ScriptFixture.h"
+#include "host/physics/Collision.h"
+#include "script/SVMObjectAccessor.h"
 #include "host/core/Log.h"
 #include "host/physics/Collider.h"
 #include "script/RunScriptOnAwake.h"
@@ -158,6 +160,31 @@ TEST_F(ScriptWorld, ClickAndTriggerCallbacks) {
     ASSERT_NE(frame->vars.findVariable("second"), nullptr);
     EXPECT_EQ(frame->vars.findVariable("second")->value, nullptr)
         << "the second parameter exists without value";
+}
+
+TEST_F(ScriptWorld, CollisionCallbacksGetTheRecordInTheFirstParameter) {
+    host::SceneObject* crate = world.createObject("Crate");
+    host::SceneObject* ball = world.createObject("Ball");
+    scripts.texts["hit.txt"] = "void onHit(var c, var second){\n}\n";
+    SVM::SVMObject* so = SVM::getSVMObject(crate);
+    so->setOnCollisionEnter("hit.txt::onHit");
+    so->setOnCollisionEnter("hit.txt::onHit");
+    EXPECT_EQ(crate->getComponents<SVM::SVMObject_OnCollisionEnter>().size(), 1u);
+    host::Collision c;
+    c.gameObject = ball;
+    c.relativeVelocity = {0, -3, 0};
+    crate->getComponent<SVM::SVMObject_OnCollisionEnter>()->onCollisionEnter(c);
+    c.relativeVelocity = {};   // the host's record is gone after the callback; the handle keeps its own
+    ASSERT_EQ(manager->threads.size(), 1u);
+    auto* frame = manager->threads[0]->getTopCall();
+    auto first = frame->vars.findVariable("c")->value;
+    ASSERT_NE(first, nullptr);
+    auto handle = first->valueGo;
+    ASSERT_NE(handle, nullptr);
+    ASSERT_NE(handle->col, nullptr);
+    EXPECT_EQ(handle->col->gameObject.get(), ball);
+    EXPECT_EQ(handle->col->relativeVelocity.y, -3);
+    EXPECT_EQ(frame->vars.findVariable("second")->value, nullptr);
 }
 
 TEST_F(ScriptWorld, DeathCallbacksGetTheAttacker) {
