@@ -12,6 +12,8 @@
 #include "host/core/Prefs.h"
 #include "host/core/World.h"
 #include "host/platform/Window.h"
+#include "host/render/RenderBackend.h"
+#include "host/render/RenderSystem.h"
 
 #ifndef ASHGROVE_CONTENT_DIR
 #define ASHGROVE_CONTENT_DIR "content"
@@ -24,6 +26,8 @@ struct Options {
     int frames = -1;  // -1: until quit
     std::string dataDir;
     std::string scene;
+    std::string screenshot;  // a PNG of the last frame
+    bool debugOverlay = false;
 };
 
 bool parseArgs(int argc, char** argv, Options& out) {
@@ -47,6 +51,10 @@ bool parseArgs(int argc, char** argv, Options& out) {
             if (!next(out.dataDir)) return false;
         } else if (a == "--scene") {
             if (!next(out.scene)) return false;
+        } else if (a == "--screenshot") {
+            if (!next(out.screenshot)) return false;
+        } else if (a == "--debug-overlay") {
+            out.debugOverlay = true;
         } else if (int used = gameoptions::parse(argc, argv, i); used > 0) {
             i += used - 1;
         } else if (used < 0) {
@@ -64,7 +72,9 @@ bool parseArgs(int argc, char** argv, Options& out) {
 int main(int argc, char** argv) {
     Options opt;
     if (!parseArgs(argc, argv, opt)) {
-        std::fprintf(stderr, "usage: ashgrove [--headless] [--frames N] [--data-dir DIR] [--scene NAME] %s\n",
+        std::fprintf(stderr,
+                     "usage: ashgrove [--headless] [--frames N] [--screenshot FILE.png] [--debug-overlay] "
+                     "[--data-dir DIR] [--scene NAME] %s\n",
                      gameoptions::usage());
         return 2;
     }
@@ -80,6 +90,12 @@ int main(int argc, char** argv) {
     host::World world;
     world.addSceneFolder(std::string(ASHGROVE_CONTENT_DIR) + "/scenes");
     world.addHook(host::Phase::EndOfFrame, [] { host::Prefs::saveIfDirty(); });
+    // Headless frames are drawn only when a screenshot wants them, so only then is a context made.
+    if (window)
+        host::RenderSystem::attach(window->createRenderBackend(), true);
+    else if (!opt.screenshot.empty())
+        host::RenderSystem::attach(host::RenderBackends::createHeadless(), false);
+    if (opt.debugOverlay) host::RenderSystem::setDebugOverlay(true);
     world.loadScene(opt.scene.empty() ? gameoptions::bootScene() : opt.scene);
     int ran = 0;
     auto last = std::chrono::steady_clock::now();
@@ -92,8 +108,16 @@ int main(int argc, char** argv) {
             window->pumpEvents();
         }
         if (!window) gameoptions::waitForNetwork(16);   // headless frames are fast: give transfers their time
+        if (!opt.screenshot.empty() && opt.frames >= 0 && ran == opt.frames - 1)
+            host::RenderSystem::requestScreenshot(opt.screenshot);
         world.step(dt);
         if (window) window->present();
+    }
+    if (!opt.screenshot.empty() && (opt.frames < 0 || ran < opt.frames)) {
+        // Closed or quit before the last frame: the picture as the world stands now.
+        host::RgbaImage image;
+        if (host::RenderSystem::capture(image) && host::writePng(opt.screenshot, image))
+            host::Log::info("Screenshot: wrote " + opt.screenshot);
     }
     host::Prefs::save();
     host::Log::info("ashgrove: ran " + std::to_string(ran) + " frames");

@@ -1,0 +1,153 @@
+#include "host/render/RenderSystem.h"
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+
+#include "host/core/App.h"
+#include "host/core/Log.h"
+#include "host/core/Screen.h"
+#include "host/core/WorldLocal.h"
+#include "host/render/Camera.h"
+#include "host/render/SceneCollector.h"
+#include "host/ui/UiRuntime.h"
+
+namespace host {
+
+namespace {
+
+struct RenderState {
+    std::unique_ptr<RenderBackend> backend;
+    bool drawEveryFrame = false;
+    bool hooked = false;
+    std::vector<std::string> screenshots;
+    FrameStats stats;
+    FrameData frame;  // kept between frames so its lists keep their memory
+    SceneCollector collector;
+    uint64_t stamp = 0;
+    std::optional<bool> overlay;
+};
+
+RenderState& state() {
+    return worldLocal<RenderState>();
+}
+
+double msSince(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Cameras that draw: enabled, on active objects, by depth then creation order.
+std::vector<Camera*> drawingCameras(World& w) {
+    std::vector<Camera*> cams;
+    for (Camera* c : w.findObjectsOfType<Camera>())
+        if (c->enabled() && !c->isPendingDestroy()) cams.push_back(c);
+    std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    return cams;
+}
+
+FrameStats drawFrame(RenderState& s) {
+    auto t0 = std::chrono::steady_clock::now();
+    RenderSystem::buildFrame(s.frame, Screen::width(), Screen::height());
+    double build = msSince(t0);
+    auto t1 = std::chrono::steady_clock::now();
+    FrameStats stats = s.backend->render(s.frame);
+    stats.cpuBuildMs = build;
+    stats.drawMs = msSince(t1);
+    s.stats = stats;
+    return stats;
+}
+
+void takeScreenshots(RenderState& s) {
+    std::vector<std::string> paths;
+    paths.swap(s.screenshots);
+    if (paths.empty()) return;
+    RgbaImage image;
+    if (!s.backend->readPixels(image)) {
+        Log::error("Screenshot: nothing was drawn to capture");
+        return;
+    }
+    for (const std::string& p : paths)
+        if (writePng(p, image))
+            Log::info("Screenshot: wrote " + p + " (" + std::to_string(image.width) + "x" +
+                      std::to_string(image.height) + ")");
+}
+
+void renderPhase() {
+    RenderState& s = state();
+    if (!s.backend || (!s.drawEveryFrame && s.screenshots.empty())) return;
+    drawFrame(s);
+    takeScreenshots(s);
+}
+
+}  // namespace
+
+void RenderSystem::attach(std::unique_ptr<RenderBackend> backend, bool drawEveryFrame) {
+    RenderState& s = state();
+    s.backend = std::move(backend);
+    s.drawEveryFrame = drawEveryFrame;
+    World* w = World::current();
+    if (w && !s.hooked) {
+        // The interface's layout pass runs in the same phase; it must come first.
+        UiRuntime::ensure();
+        w->addHook(Phase::Render, [] { renderPhase(); });
+        s.hooked = true;
+    }
+    if (s.backend) Log::info("Renderer: " + s.backend->description());
+}
+
+RenderBackend* RenderSystem::backend() {
+    return state().backend.get();
+}
+
+void RenderSystem::requestScreenshot(std::string path) {
+    state().screenshots.push_back(std::move(path));
+}
+
+bool RenderSystem::screenshotPending() {
+    return !state().screenshots.empty();
+}
+
+bool RenderSystem::capture(RgbaImage& out) {
+    RenderState& s = state();
+    if (!s.backend) return false;
+    drawFrame(s);
+    return s.backend->readPixels(out);
+}
+
+void RenderSystem::buildFrame(FrameData& out, int width, int height) {
+    RenderState& s = state();
+    out.width = width;
+    out.height = height;
+    World* w = World::current();
+    size_t camCount = 0;
+    if (w) {
+        std::vector<Camera*> cams = drawingCameras(*w);
+        if (out.cameras.size() < cams.size()) out.cameras.resize(cams.size());
+        s.collector.gather(*w);
+        for (Camera* c : cams) {
+            CameraFrame& cf = out.cameras[camCount++];
+            setupCameraFrame(*c, width, height, cf);
+            Camera::setCurrent(c);
+            s.collector.collect(*c, ++s.stamp, cf);
+        }
+        Camera::setCurrent(nullptr);
+    }
+    out.cameras.resize(camCount);
+    out.overlay.clear();
+    out.debugLabels.clear();
+}
+
+const FrameStats& RenderSystem::lastStats() {
+    return state().stats;
+}
+
+void RenderSystem::setDebugOverlay(bool on) {
+    state().overlay = on;
+}
+
+bool RenderSystem::debugOverlay() {
+    const RenderState& s = state();
+    return s.overlay ? *s.overlay : App::isDevelopmentBuild();
+}
+
+}  // namespace host
