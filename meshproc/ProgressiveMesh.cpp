@@ -137,29 +137,36 @@ bool EdgeCollapser::TriHasSilhouetteEdge(const Triangle* tri, const Vertex* u) {
 }
 
 bool EdgeCollapser::HasSilhouetteEdge(const Vertex* u) {
+    // Counts the face-list entries of u holding each other corner in one pass, instead of a count per
+    // corner of every face: the same answer in linear time (a pole of 250 faces is common).
     for (const Triangle* t : u->face)
-        if (TriHasSilhouetteEdge(t, u)) return true;
+        for (Vertex* w : t->vertex) w->scratch = 0;
+    for (const Triangle* t : u->face)
+        for (int j = 0; j < 3; ++j) {
+            Vertex* w = t->vertex[j];
+            bool repeated = (j > 0 && t->vertex[0] == w) || (j > 1 && t->vertex[1] == w);
+            if (w != u && !repeated) ++w->scratch;
+        }
+    for (const Triangle* t : u->face)
+        for (const Vertex* w : t->vertex)
+            if (w != u && w->scratch == 1) return true;
     return false;
 }
 
 float EdgeCollapser::ComputeEdgeCollapseCost(Vertex* u, Vertex* v, bool& bBorderEdge) {
     float length = Vector3::distance(u->position, v->position);
-    // Faces of u that hold v; small, so a scan of u's faces per side beats a scratch list.
+    m_sides.clear();
+    for (const Triangle* f : u->face)
+        if (f->HasVertex(v)) m_sides.push_back(f);
     float curvature = 0;
-    int sides = 0;
     for (const Triangle* f : u->face) {
         float m = 1;
-        for (const Triangle* s : u->face) {
-            if (!s->HasVertex(v)) continue;
-            m = std::min(m, (1 - Vector3::dot(f->normal, s->normal)) * 0.5f);
-        }
+        for (const Triangle* s : m_sides) m = std::min(m, (1 - Vector3::dot(f->normal, s->normal)) * 0.5f);
         curvature = std::max(curvature, m);
     }
-    for (const Triangle* s : u->face)
-        if (s->HasVertex(v)) ++sides;
     float cost = length * curvature;
     bBorderEdge = false;
-    if (m_variant == Variant::Border && sides < 2) {
+    if (m_variant == Variant::Border && m_sides.size() < 2) {
         bBorderEdge = true;
         cost += 10000.0f;
     } else if (m_variant == Variant::Silhouette && u->silhouette) {
@@ -175,11 +182,47 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Vertex* v) {
         v->collapse = nullptr;
         v->objdist = kIsolatedCost;
     } else {
+        // The same sums as ComputeEdgeCollapseCost per neighbour, with the faces that hold each neighbour
+        // gathered in one pass over the faces rather than one pass per neighbour.
+        const size_t count = v->neighbor.size();
+        for (const Triangle* t : v->face)
+            for (Vertex* w : t->vertex) w->scratch = 0;
+        for (size_t i = 0; i < count; ++i) v->neighbor[i]->scratch = static_cast<int>(i) + 1;
+        m_sideStart.assign(count + 2, 0);
+        auto eachSide = [&](auto&& visit) {
+            for (const Triangle* t : v->face)
+                for (int j = 0; j < 3; ++j) {
+                    const Vertex* w = t->vertex[j];
+                    bool repeated = (j > 0 && t->vertex[0] == w) || (j > 1 && t->vertex[1] == w);
+                    if (w != v && !repeated && w->scratch > 0) visit(w->scratch - 1, t);
+                }
+        };
+        eachSide([&](int slot, const Triangle*) { ++m_sideStart[slot + 2]; });
+        for (size_t i = 2; i < m_sideStart.size(); ++i) m_sideStart[i] += m_sideStart[i - 1];
+        m_sideList.resize(m_sideStart.back());
+        eachSide([&](int slot, const Triangle* t) { m_sideList[m_sideStart[slot + 1]++] = t; });
+
         v->objdist = m_startCost;
         v->collapse = nullptr;
-        for (Vertex* n : v->neighbor) {
+        for (size_t i = 0; i < count; ++i) {
+            Vertex* n = v->neighbor[i];
+            const Triangle* const* sides = m_sideList.data() + m_sideStart[i];
+            const size_t sideCount = m_sideStart[i + 1] - m_sideStart[i];
+            float curvature = 0;
+            for (const Triangle* f : v->face) {
+                float m = 1;
+                for (size_t k = 0; k < sideCount; ++k)
+                    m = std::min(m, (1 - Vector3::dot(f->normal, sides[k]->normal)) * 0.5f);
+                curvature = std::max(curvature, m);
+            }
+            float c = Vector3::distance(v->position, n->position) * curvature;
             bool border = false;
-            float c = ComputeEdgeCollapseCost(v, n, border);
+            if (m_variant == Variant::Border && sideCount < 2) {
+                border = true;
+                c += 10000.0f;
+            } else if (m_variant == Variant::Silhouette && v->silhouette) {
+                c += 100000.0f;
+            }
             if (c < v->objdist) {
                 v->collapse = n;
                 v->objdist = c;
@@ -196,8 +239,11 @@ void EdgeCollapser::ComputeAllEdgeCollapseCosts() {
 
 void EdgeCollapser::pushEntries(const Vertex* v) {
     Entry e{v->objdist, v->id, v->version};
-    m_all.push_back(e);
-    std::push_heap(m_all.begin(), m_all.end(), EntryAfter());
+    // The third generator needs the queue of all vertices only once every vertex is on a border.
+    if (m_variant != Variant::Silhouette || m_allInUse) {
+        m_all.push_back(e);
+        std::push_heap(m_all.begin(), m_all.end(), EntryAfter());
+    }
     if (m_variant != Variant::Silhouette) return;
     if (!v->collapse) {
         m_noTarget.push_back({0.0f, v->id, v->version});
@@ -230,6 +276,12 @@ Vertex* EdgeCollapser::MinimumCostEdge() {
         if (Vertex* v = popCurrent(m_noTarget)) return v;
         if (Vertex* v = popCurrent(m_inner)) return v;
         if (m_minResolution == -1) m_minResolution = m_alive;
+        if (!m_allInUse) {
+            m_allInUse = true;
+            for (const Vertex& v : m_vertices)
+                if (!v.removed) m_all.push_back({v.objdist, v.id, v.version});
+            std::make_heap(m_all.begin(), m_all.end(), EntryAfter());
+        }
     }
     return popCurrent(m_all);
 }

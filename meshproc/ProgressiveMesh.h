@@ -49,6 +49,7 @@ struct Vertex {
     bool removed = false;
     bool silhouette = false;  // HasSilhouetteEdge as of the last costing (it only changes then)
     uint32_t version = 0;     // bumped by every costing; older queue entries are stale
+    int scratch = 0;          // edge counts and neighbour slots of the costing
 
     void RemoveIfNonNeighbor(Vertex* n);
 };
@@ -83,7 +84,7 @@ public:
     void deleteVertex(Vertex* u);
     static int CountTrisOnEdge(const Vertex* u, const Vertex* v);
     static bool TriHasSilhouetteEdge(const Triangle* tri, const Vertex* u);
-    static bool HasSilhouetteEdge(const Vertex* u);
+    static bool HasSilhouetteEdge(const Vertex* u);  // uses the corners' scratch counts
 
 private:
     struct Entry {
@@ -105,6 +106,10 @@ private:
     float m_startCost;
     std::vector<Vertex> m_vertices;
     std::vector<Triangle> m_triangles;
+    std::vector<const Triangle*> m_sides;            // scratch of ComputeEdgeCollapseCost
+    std::vector<uint32_t> m_sideStart;               // scratch of ComputeEdgeCostAtVertex: per neighbour
+    std::vector<const Triangle*> m_sideList;         //   the faces holding it
+    bool m_allInUse = false;                         // the third generator has reached its last rule
     std::vector<Entry> m_all, m_inner, m_noTarget;  // heaps: every vertex, non-silhouette ones, null targets
     int32_t m_alive = 0;
     int32_t m_minResolution = -1;
