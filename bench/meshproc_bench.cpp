@@ -4,24 +4,64 @@
 #include <benchmark/benchmark.h>
 #include <meshoptimizer.h>
 
+#include <cmath>
 #include <vector>
 
 #include "meshproc/ProgressiveMesh.h"
-#include "tests/meshproc/MeshFixtures.h"
 
 namespace {
 
-const fixtures::Soup& gridMesh() {
-    static const fixtures::Soup s = fixtures::grid(199, 99, 1.0f, 0.8f);  // 200 x 100 = 20,000 vertices
+using host::Vector3;
+
+struct Soup {
+    std::vector<Vector3> positions;
+    std::vector<int32_t> indices;
+    void quad(int a, int b, int c, int d) { indices.insert(indices.end(), {a, b, c, c, d, a}); }
+};
+
+// 200 x 100 = 20,000 vertices of rolling ground.
+const Soup& gridMesh() {
+    static const Soup s = [] {
+        Soup g;
+        const int w = 200, h = 100;
+        for (int z = 0; z < h; ++z)
+            for (int x = 0; x < w; ++x)
+                g.positions.emplace_back(float(x), 0.8f * std::sin(x * 0.7f) * std::cos(z * 0.45f), float(z));
+        for (int z = 0; z + 1 < h; ++z)
+            for (int x = 0; x + 1 < w; ++x) g.quad(z * w + x, (z + 1) * w + x, (z + 1) * w + x + 1, z * w + x + 1);
+        return g;
+    }();
     return s;
 }
 
-const fixtures::Soup& sphereMesh() {
-    static const fixtures::Soup s = fixtures::sphere(201, 250, 10.0f);  // 200 x 250 + 2 = 50,002 vertices
+// A globe of 200 rings of 250 vertices between two poles: 50,002 vertices.
+const Soup& sphereMesh() {
+    static const Soup s = [] {
+        Soup g;
+        const int rings = 200, seg = 250;
+        const float radius = 10.0f;
+        g.positions.emplace_back(0.0f, radius, 0.0f);
+        for (int r = 1; r <= rings; ++r) {
+            float th = 3.14159265f * r / (rings + 1);
+            for (int k = 0; k < seg; ++k) {
+                float ph = 6.2831853f * k / seg;
+                g.positions.emplace_back(radius * std::sin(th) * std::cos(ph), radius * std::cos(th),
+                                         radius * std::sin(th) * std::sin(ph));
+            }
+        }
+        g.positions.emplace_back(0.0f, -radius, 0.0f);
+        const int south = int(g.positions.size()) - 1;
+        auto at = [&](int r, int k) { return 1 + (r - 1) * seg + k % seg; };
+        for (int k = 0; k < seg; ++k) g.indices.insert(g.indices.end(), {0, at(1, k + 1), at(1, k)});
+        for (int r = 1; r < rings; ++r)
+            for (int k = 0; k < seg; ++k) g.quad(at(r, k), at(r, k + 1), at(r + 1, k + 1), at(r + 1, k));
+        for (int k = 0; k < seg; ++k) g.indices.insert(g.indices.end(), {south, at(rings, k), at(rings, k + 1)});
+        return g;
+    }();
     return s;
 }
 
-void progressiveQuarter(benchmark::State& state, const fixtures::Soup& s) {
+void progressiveQuarter(benchmark::State& state, const Soup& s) {
     size_t kept = 0;
     for (auto _ : state) {
         std::vector<int32_t> map, perm;
@@ -37,12 +77,12 @@ void progressiveQuarter(benchmark::State& state, const fixtures::Soup& s) {
     state.counters["triangles_kept"] = double(kept);
 }
 
-void meshoptQuarter(benchmark::State& state, const fixtures::Soup& s) {
+void meshoptQuarter(benchmark::State& state, const Soup& s) {
     std::vector<unsigned> in(s.indices.begin(), s.indices.end()), out(in.size());
     size_t kept = 0;
     for (auto _ : state) {
         size_t n = meshopt_simplify(out.data(), in.data(), in.size(), &s.positions[0].x, s.positions.size(),
-                                    sizeof(host::Vector3), in.size() / 4, 1.0f, 0, nullptr);
+                                    sizeof(Vector3), in.size() / 4, 1.0f, 0, nullptr);
         kept = n / 3;
         benchmark::DoNotOptimize(out.data());
     }
