@@ -9,14 +9,31 @@
 #include "host/core/Screen.h"
 #include "host/core/World.h"
 #include "host/render/RenderBackend.h"
+#include "host/ui/Clipboard.h"
 #include "host/ui/Input.h"
 
 namespace host {
+
+namespace {
+// SDL's clipboard, live while the window holds the video subsystem.
+class SdlClipboard final : public ClipboardBackend {
+public:
+    void setText(const std::string& text) override { SDL_SetClipboardText(text.c_str()); }
+    std::optional<std::string> text() override {
+        char* t = SDL_GetClipboardText();
+        if (!t) return std::nullopt;
+        std::string s(t);
+        SDL_free(t);
+        return s;
+    }
+};
+}  // namespace
 
 struct Window::Impl {
     SDL_Window* window = nullptr;
     SDL_GLContext gl = nullptr;
     SDL_Renderer* renderer = nullptr;  // only without GL: the window is then just cleared
+    SdlClipboard clipboard;
 };
 
 std::unique_ptr<Window> Window::open(const std::string& title, int width, int height) {
@@ -66,11 +83,13 @@ std::unique_ptr<Window> Window::open(const std::string& title, int width, int he
     if (w->m_impl->gl) SDL_GL_GetDrawableSize(w->m_impl->window, &dw, &dh);
     Screen::setSize(dw, dh);
     SDL_StartTextInput();
+    Clipboard::setBackend(&w->m_impl->clipboard);
     return w;
 }
 
 Window::~Window() {
     if (!m_impl) return;
+    Clipboard::setBackend(nullptr);
     if (m_impl->renderer) SDL_DestroyRenderer(m_impl->renderer);
     if (m_impl->gl) SDL_GL_DeleteContext(m_impl->gl);
     if (m_impl->window) SDL_DestroyWindow(m_impl->window);
