@@ -53,3 +53,42 @@ inline ::testing::AssertionResult near(host::Color32 got, host::Color want, int 
                                          << ") is not within " << tol << " of (" << int(w.r) << ", " << int(w.g)
                                          << ", " << int(w.b) << ")";
 }
+
+#include "host/render/Material.h"
+#include "host/render/Mesh.h"
+#include "host/render/MeshFilter.h"
+#include "host/render/Primitives.h"
+#include "host/render/Renderer.h"
+
+// A square of side `size` in the z = 0 plane facing -z, uv 0..1 from its bottom-left.
+inline std::shared_ptr<host::Mesh> facingQuad(float size = 1.0f) {
+    float h = size * 0.5f;
+    auto m = host::Mesh::create("quad");
+    m->setVertices({{-h, -h, 0}, {-h, h, 0}, {h, h, 0}, {h, -h, 0}});
+    m->setNormals({{0, 0, -1}, {0, 0, -1}, {0, 0, -1}, {0, 0, -1}});
+    m->setUV(0, {{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+    m->setTriangles({0, 1, 2, 0, 2, 3});
+    return m;
+}
+
+inline host::SceneObject* meshObject(host::World& w, std::shared_ptr<host::Mesh> mesh,
+                                     std::shared_ptr<host::Material> mat, host::Vector3 position,
+                                     const char* name = "Shape") {
+    host::SceneObject* o = w.createObject(name);
+    o->transform().setPosition(position);
+    o->addComponent<host::MeshFilter>().setSharedMesh(std::move(mesh));
+    o->addComponent<host::MeshRenderer>().setSharedMaterial(std::move(mat));
+    return o;
+}
+
+inline std::shared_ptr<host::Material> colored(host::Color c, const char* shader = "Standard") {
+    auto m = host::Material::create(shader);
+    m->setColor(c);
+    return m;
+}
+
+// A white sun shining along +z, so faces looking at a camera on -z are fully lit.
+inline host::Light& sunAlongZ(host::World& w) {
+    host::SceneObject* o = w.createObject("Sun");
+    return o->addComponent<host::Light>();
+}

@@ -1,0 +1,210 @@
+// Meshes, materials, lighting, fog, sky and LOD selection, checked pixel by pixel.
+#include <gtest/gtest.h>
+
+#include "RenderFixture.h"
+#include "host/core/Log.h"
+#include "host/render/LODGroup.h"
+#include "host/render/Texture2D.h"
+#include "host/render/gl/GlShaders.h"
+
+using namespace host;
+
+namespace {
+
+struct SceneTest : RenderFixture {
+    ~SceneTest() override { gl::restoreProgramSources(); }
+};
+
+TEST_F(SceneTest, RedCubeInFrontOfTheBlueSky) {
+    ASSERT_TRUE(expectGl());
+    camera({0, 0, -3});
+    sunAlongZ(world);
+    SceneObject* cube = createPrimitive(PrimitiveType::Cube);
+    cube->getComponent<MeshRenderer>()->material()->setColor(Color::red());
+    RgbaImage img = draw();
+    EXPECT_TRUE(near(img.pixel(32, 32), Color::red(), 8));
+    for (auto [x, y] : {std::pair{2, 61}, {61, 61}, {32, 60}}) {  // above the horizon
+        Color32 sky = img.pixel(x, y);
+        EXPECT_GT(int(sky.b), int(sky.r) + 40) << x << "," << y;
+        EXPECT_GT(int(sky.b), int(sky.g)) << x << "," << y;
+    }
+    EXPECT_GE(RenderSystem::lastStats().drawCalls, 2);  // the sky and the cube
+    EXPECT_EQ(RenderSystem::lastStats().triangles, 12 + 1);
+}
+
+TEST_F(SceneTest, FogReachesItsColourByTheFarPlaneAndSparesNearThings) {
+    ASSERT_TRUE(expectGl());
+    Camera& cam = camera({0, 0, -5}, {0, 0, 10});
+    cam.clearSolid = true;
+    cam.backgroundColor = Color::black();
+    cam.setFarClipPlane(100);
+    sunAlongZ(world);
+    Color fogColor{0.3f, 0.6f, 0.2f, 1};
+    SceneObject* wall = meshObject(world, facingQuad(400), colored(Color::white()), {0, 0, 90});
+    RenderSettings::setFog(true);
+    RenderSettings::setFogColor(fogColor);
+    struct Row {
+        const char* name;
+        FogMode mode;
+        float start, end, density;
+        float wallZ;
+        bool fogged;
+    } rows[] = {
+        {"linear, past its end", FogMode::Linear, 10, 50, 0, 90, true},
+        {"exponential, dense", FogMode::Exponential, 0, 0, 0.5f, 90, true},
+        {"exponential squared, dense", FogMode::ExponentialSquared, 0, 0, 0.5f, 90, true},
+        {"linear, before its start", FogMode::Linear, 20, 50, 0, 5, false},
+    };
+    for (const Row& r : rows) {
+        RenderSettings::setFogMode(r.mode);
+        RenderSettings::setFogStartDistance(r.start);
+        RenderSettings::setFogEndDistance(r.end);
+        RenderSettings::setFogDensity(r.density);
+        wall->transform().setPosition({0, 0, r.wallZ});
+        Color32 px = draw().pixel(32, 32);
+        if (r.fogged)
+            EXPECT_TRUE(near(px, fogColor, 3)) << r.name;
+        else
+            EXPECT_TRUE(near(px, Color::white(), 3)) << r.name;
+    }
+}
+
+TEST_F(SceneTest, LodLevelsSwitchWithDistanceAndVanishPastTheLast) {
+    ASSERT_TRUE(expectGl());
+    Camera& cam = camera({0, 0, -5});
+    cam.clearSolid = true;
+    cam.backgroundColor = Color::black();
+    sunAlongZ(world);
+    SceneObject* group = world.createObject("Group");
+    SceneObject* near0 = meshObject(world, facingQuad(), colored(Color::green()), {0, 0, 0}, "LOD0");
+    SceneObject* far1 = meshObject(world, facingQuad(), colored(Color::blue()), {0, 0, 0}, "LOD1");
+    near0->transform().setParent(&group->transform());
+    far1->transform().setParent(&group->transform());
+    LODGroup& lod = group->addComponent<LODGroup>();
+    lod.setLODs({LOD(0.5f, {near0->getComponent<MeshRenderer>()}), LOD(0.1f, {far1->getComponent<MeshRenderer>()})});
+    // Relative height = size / (2 d tan 30°): above 0.5 within 1.73 m, above 0.1 within 8.66 m.
+    struct Row {
+        float distance;
+        int level;
+        Color seen;
+    } rows[] = {{1.5f, 0, Color::green()}, {5.0f, 1, Color::blue()}, {20.0f, -1, Color::black()}};
+    for (const Row& r : rows) {
+        cam.transform().setPosition({0, 0, -r.distance});
+        Color32 px = draw().pixel(32, 32);
+        EXPECT_EQ(lod.activeLevel(), r.level) << "at " << r.distance << " m";
+        EXPECT_TRUE(near(px, r.seen, 8)) << "at " << r.distance << " m";
+    }
+}
+
+TEST_F(SceneTest, ShaderThatFailsToCompileIsLoggedOnceAndDrawnPlain) {
+    ASSERT_TRUE(expectGl());
+    gl::replaceProgramSource(ProgramId::Lit, {"#version 330 core\nvoid main() { nonsense; }", "not glsl"});
+    camera({0, 0, -3});
+    meshObject(world, facingQuad(2), colored(Color::red()), {0, 0, 0});
+    LogCapture log;
+    draw();
+    RgbaImage img = draw();
+    EXPECT_EQ(log.texts(LogLevel::Error).size(), 1u);
+    EXPECT_TRUE(log.containsPart(LogLevel::Error, "Renderer: shader program 'lit' failed to compile"));
+    Color32 px = img.pixel(32, 32);  // the plain program: the main colour under a fixed light
+    EXPECT_GT(int(px.r), 120);
+    EXPECT_LT(int(px.g), 20);
+    EXPECT_LT(int(px.b), 20);
+}
+
+TEST_F(SceneTest, MaterialsWithoutShaderOrAtAllStillDraw) {
+    ASSERT_TRUE(expectGl());
+    Camera& cam = camera({0, 0, -3});
+    cam.clearSolid = true;
+    cam.backgroundColor = Color::black();
+    auto noShader = Material::create("No/Such/Shader");
+    ASSERT_FALSE(noShader->shader());
+    noShader->setColor(Color::green());
+    SceneObject* a = meshObject(world, facingQuad(1), noShader, {-0.6f, 0, 0});
+    SceneObject* b = meshObject(world, facingQuad(1), nullptr, {0.6f, 0, 0});
+    ASSERT_TRUE(a && b);
+    RgbaImage img = draw();
+    Color32 left = img.pixel(20, 32), right = img.pixel(44, 32);
+    EXPECT_GT(int(left.g), 120);  // its own colour, plainly lit
+    EXPECT_LT(int(left.r), 20);
+    EXPECT_GT(int(right.r), 120);  // no material: loud magenta
+    EXPECT_GT(int(right.b), 120);
+    EXPECT_LT(int(right.g), 20);
+}
+
+TEST_F(SceneTest, TextureThatFailedToDecodeShowsTheFallbackColour) {
+    ASSERT_TRUE(expectGl());
+    camera({0, 0, -3});
+    sunAlongZ(world);
+    auto tex = Texture2D::create(2, 2, "broken");
+    LogCapture log;
+    EXPECT_FALSE(tex->loadImage({'n', 'o', 't', ' ', 'p', 'n', 'g'}));
+    EXPECT_TRUE(log.containsPart(LogLevel::Warning, "could not decode the image"));
+    auto mat = colored(Color::white());
+    mat->setMainTexture(tex);
+    meshObject(world, facingQuad(2), mat, {0, 0, 0});
+    EXPECT_TRUE(near(draw().pixel(32, 32), Color::magenta(), 8));
+}
+
+TEST_F(SceneTest, MainTextureScaleAndOffsetChooseTheTexel) {
+    ASSERT_TRUE(expectGl());
+    camera({0, 0, -3});
+    sunAlongZ(world);
+    auto tex = Texture2D::create(2, 1, "halves");
+    tex->setPixels({Color::red(), Color::green()});
+    tex->apply();
+    auto mat = colored(Color::white());
+    mat->setMainTexture(tex);
+    meshObject(world, facingQuad(4), mat, {0, 0, 0});
+    struct Row {
+        const char* name;
+        Vector2 scale, offset;
+        Color centre;  // the screen centre is uv 0.5
+    } rows[] = {{"right half", {0.5f, 1}, {0.5f, 0}, Color::green()},
+                {"left half", {0.5f, 1}, {0, 0}, Color::red()}};
+    for (const Row& r : rows) {
+        mat->setMainTextureScale(r.scale);
+        mat->setMainTextureOffset(r.offset);
+        EXPECT_TRUE(near(draw().pixel(32, 32), r.centre, 10)) << r.name;
+    }
+}
+
+TEST_F(SceneTest, SubmeshesDrawWithTheirOwnMaterials) {
+    ASSERT_TRUE(expectGl());
+    camera({0, 0, -3});
+    sunAlongZ(world);
+    auto mesh = facingQuad(2);  // left triangle pair split: one triangle per submesh
+    mesh->setSubMeshCount(2);
+    ASSERT_TRUE(mesh->setTriangles({0, 1, 2}, 0));  // upper-left half
+    ASSERT_TRUE(mesh->setTriangles({0, 2, 3}, 1));  // lower-right half
+    SceneObject* o = meshObject(world, mesh, colored(Color::red()), {0, 0, 0});
+    o->getComponent<MeshRenderer>()->setSharedMaterials({colored(Color::red()), colored(Color::blue())});
+    RgbaImage img = draw();
+    EXPECT_TRUE(near(img.pixel(22, 42), Color::red(), 8));
+    EXPECT_TRUE(near(img.pixel(42, 22), Color::blue(), 8));
+}
+
+TEST_F(SceneTest, SkinnedMeshFollowsItsBone) {
+    ASSERT_TRUE(expectGl());
+    Camera& cam = camera({0, 0, -5});
+    cam.clearSolid = true;
+    cam.backgroundColor = Color::black();
+    sunAlongZ(world);
+    auto mesh = facingQuad(1);
+    mesh->setBoneWeights(std::vector<BoneWeight>(4, BoneWeight{{0, 0, 0, 0}, {1, 0, 0, 0}}));
+    mesh->setBindPoses({Matrix4x4::identity()});
+    SceneObject* body = world.createObject("Body");
+    SceneObject* bone = world.createObject("Bone");
+    bone->transform().setParent(&body->transform());
+    auto& smr = body->addComponent<SkinnedMeshRenderer>();
+    smr.setSharedMesh(mesh);
+    smr.setSharedMaterial(colored(Color::green()));
+    smr.setBones({&bone->transform()});
+    bone->transform().setPosition({1.5f, 0, 0});  // to the right on screen
+    RgbaImage img = draw();
+    EXPECT_TRUE(near(img.pixel(32, 32), Color::black(), 2));  // not at the body
+    int x = 32 + int(1.5f / (2 * 5 * std::tan(30 * mathf::Deg2Rad)) * 64);
+    EXPECT_TRUE(near(img.pixel(x, 32), Color::green(), 8));
+}
+
+}  // namespace
