@@ -1,15 +1,28 @@
-#include "geometry/Polyline.h"
+#include "house/Polyline.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
+#include "geometry/BayazitDecomposer.h"
 #include "host/core/Log.h"
 #include "host/core/World.h"
 #include "host/physics/Collider.h"
+#include "host/render/DebugDraw.h"
+#include "house/BrushMaterials.h"
+#include "house/BrushObjects.h"
 
-namespace geom {
+namespace house {
 
+using geom::BayazitDecomposer;
+using geom::Brush;
+using geom::BrushList;
+using geom::BrushPtr;
+using geom::BrushSide;
+using geom::dVec3;
+using geom::Poly3;
+using geom::SideList;
+using host::DebugDraw;
 using host::Vector3;
 
 HOST_REGISTER(Polyline)
@@ -307,13 +320,13 @@ BrushList Polyline::convertToBrushes(float posHeight, float negHeight) const {
             if (piece.size() < 3) continue;  // a cleaned-down sliver: no solid to extrude
             for (Vector3& v : piece) v[dropped] = height;
             BrushPtr b = Brush::fromPathConvex(piece, posHeight, negHeight);
-            b->transformBrush(transform());
+            b->transformBrush(transform().localToWorldMatrix());
             out.push_back(b);
         }
     }
     // A brush without faces would contain everything and, used as a cutter, delete whole houses.
     std::erase_if(out, [](const BrushPtr& b) { return b->sides.empty(); });
-    for (const BrushPtr& b : out) b->tryToApplyMaterialsFrom(this);
+    for (const BrushPtr& b : out) tryToApplyMaterialsFrom(*b, this);
     return out;
 }
 
@@ -340,7 +353,7 @@ void Polyline::instantiateAsPoly(bool reverse) {
         if (reverse) std::reverse(piece.begin(), piece.end());
         sides.push_back(std::make_shared<BrushSide>(piece));
     }
-    host::SceneObject* obj = Brush::convertBrushSidesToGameObject(sides, "SidesObject", true);
+    host::SceneObject* obj = convertBrushSidesToGameObject(sides, "SidesObject", true);
     if (!obj) return;
     // The mesh is in this object's local space: keep the child's local placement at identity.
     obj->transform().setParent(&transform(), false);
@@ -476,10 +489,14 @@ void Polyline::snapToGrid(float v) {
     for (Vector3& n : nodes) n = {snap(n.x), snap(n.y), snap(n.z)};
 }
 
-// ---- Brush builders over polylines ----
-
-BrushPtr Brush::fromPathConvex(const Polyline& p, float posHeight, float negHeight) {
-    return fromPathConvex(p.getWorldNodes(), posHeight, negHeight);
+void Polyline::drawEditorOutline() const {
+    std::vector<host::Vector3> w = getWorldNodes();
+    if (w.size() < 2) return;
+    host::Color old = DebugDraw::gizmoColor();
+    DebugDraw::setGizmoColor(host::Color::gray());
+    for (size_t i = 0; i + 1 < w.size(); ++i) DebugDraw::drawLine(w[i], w[i + 1]);
+    if (bCloseLoop) DebugDraw::drawLine(w.back(), w.front());
+    DebugDraw::setGizmoColor(old);
 }
 
-}  // namespace geom
+}  // namespace house

@@ -12,7 +12,7 @@
 #include "host/core/Object.h"
 #include "host/core/Random.h"
 
-namespace geom {
+namespace house {
 
 class Polyline : public host::Component {
     HOST_COMPONENT(Polyline, host::Component)
@@ -68,7 +68,7 @@ public:
     host::Vector3 getRandomWorldPointInsideXZ(host::RandomSource& rng = host::Random::source()) const;
     std::vector<host::Vector3> sampleLine(float step) const;  // world points; refused for step <= 0
     std::vector<host::Vector3> clonePoints() const { return nodes; }
-    void setPoints(const std::vector<dVec3>& points);  // narrowed to float
+    void setPoints(const std::vector<geom::dVec3>& points);  // narrowed to float
     std::vector<host::Vector3> generateInnerLine(float offset) const {
         return generateInnerLine(nodes, offset);
     }
@@ -77,9 +77,9 @@ public:
     void determineAxes(int& axis0, int& axis1) const { determineAxes(nodes, axis0, axis1); }
     static float CrossProductLength(float Ax, float Ay, float Bx, float By, float Cx, float Cy);
     bool isConvex() const { return isConvex(nodes); }
-    std::vector<Poly3> toConvexPolysLocalSpace() const { return toConvexPolys(nodes); }
-    std::vector<Poly3> toConvexPolysWorldSpace() const;
-    BrushList convertToBrushes(float posHeight, float negHeight) const;  // world-space brushes
+    std::vector<geom::Poly3> toConvexPolysLocalSpace() const { return toConvexPolys(nodes); }
+    std::vector<geom::Poly3> toConvexPolysWorldSpace() const;
+    geom::BrushList convertToBrushes(float posHeight, float negHeight) const;  // world-space brushes
     void generateInnerLineGameObject(float offset, const std::string& name);
     void instantiateAsPoly(bool reverse);  // the flat "SidesObject" mesh child
 
@@ -122,7 +122,7 @@ public:
     static bool localContainsPointXZ(const std::vector<host::Vector3>& nodes, const host::Vector3& p);
     static void determineAxes(const std::vector<host::Vector3>& nodes, int& axis0, int& axis1);
     static bool isConvex(const std::vector<host::Vector3>& nodes);
-    static std::vector<Poly3> toConvexPolys(const std::vector<host::Vector3>& nodes);
+    static std::vector<geom::Poly3> toConvexPolys(const std::vector<host::Vector3>& nodes);
     static std::vector<host::Vector3> generateInnerLine(const std::vector<host::Vector3>& nodes,
                                                         float offset);
     static std::vector<host::Vector3> sampleLine(const std::vector<host::Vector3>& worldNodes, float step);
@@ -130,4 +130,4 @@ public:
     static host::Bounds boundsOf(const std::vector<host::Vector3>& points);  // empty box at 0 for none
 };
 
-}  // namespace geom
+}  // namespace house

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "geometry/DebugBrushInfo.h"
-#include "geometry/Polyline.h"
 #include "geometry/dBSPSimple.h"
 #include "host/core/Log.h"
 #include "host/core/World.h"
@@ -9,6 +7,10 @@
 #include "host/render/MeshFilter.h"
 #include "host/render/Renderer.h"
 #include "host/render/Texture2D.h"
+#include "house/BrushMaterials.h"
+#include "house/BrushObjects.h"
+#include "house/DebugBrushInfo.h"
+#include "house/Polyline.h"
 
 using geom::Brush;
 using geom::dVec3;
@@ -28,7 +30,7 @@ TEST_F(SceneTest, BrushObjectWithOneMaterialForEverySubmesh) {
     b->setWallSidesMaterial(geom::makeNamedMaterial("b"));
     auto red = host::Material::create("Standard");
     red->setName("red");
-    host::SceneObject* obj = b->getGameObject(geom::wrapMaterial(red), "Box", false);
+    host::SceneObject* obj = house::getGameObject(*b, geom::wrapMaterial(red), "Box", false);
     ASSERT_TRUE(obj);
     EXPECT_EQ(obj->name(), "Box");
     auto* filter = obj->getComponent<host::MeshFilter>();
@@ -40,7 +42,7 @@ TEST_F(SceneTest, BrushObjectWithOneMaterialForEverySubmesh) {
     ASSERT_EQ(renderer->sharedMaterials().size(), 2u);
     for (const auto& m : renderer->sharedMaterials()) EXPECT_EQ(m, red);
     EXPECT_FALSE(obj->getComponent<host::MeshCollider>());
-    auto* info = obj->getComponent<geom::DebugBrushInfo>();
+    auto* info = obj->getComponent<house::DebugBrushInfo>();
     ASSERT_TRUE(info);
     EXPECT_EQ(info->brush, b);
 }
@@ -49,14 +51,14 @@ TEST_F(SceneTest, FacesToAnObjectWithACollider) {
     auto b = Brush::brushFromBounds(dVec3(0, 0, 0), dVec3(1, 1, 1));
     auto stone = host::Material::create("Standard");
     b->setAllSidesMaterial(geom::wrapMaterial(stone));
-    host::SceneObject* obj = Brush::convertBrushSidesToGameObject(b->sides, "Walls", true);
+    host::SceneObject* obj = house::convertBrushSidesToGameObject(b->sides, "Walls", true);
     ASSERT_TRUE(obj);
     auto* collider = obj->getComponent<host::MeshCollider>();
     ASSERT_TRUE(collider);
     EXPECT_EQ(collider->sharedMesh(), obj->getComponent<host::MeshFilter>()->sharedMesh());
     EXPECT_EQ(obj->getComponent<host::MeshRenderer>()->sharedMaterial(), stone);
 
-    host::SceneObject* dbg = b->sides[0]->winding->getGameObject(host::Color(1, 0, 0, 1));
+    host::SceneObject* dbg = house::getGameObject(*b->sides[0]->winding, host::Color(1, 0, 0, 1));
     ASSERT_TRUE(dbg);
     EXPECT_EQ(dbg->name(), "DebugWinding");
     auto mat = dbg->getComponent<host::MeshRenderer>()->sharedMaterial();
@@ -64,14 +66,14 @@ TEST_F(SceneTest, FacesToAnObjectWithACollider) {
     EXPECT_EQ(mat->mainTexture()->getPixel(0, 0).r, 1);
     EXPECT_EQ(dbg->getComponent<host::MeshFilter>()->sharedMesh()->indexCount(), 12);  // two-sided quad
 
-    host::SceneObject* plane = geom::dPlane({0, 1, 0}, 2).getGameObject(mat);
+    host::SceneObject* plane = house::getGameObject(geom::dPlane({0, 1, 0}, 2), mat);
     ASSERT_TRUE(plane);
     EXPECT_EQ(plane->name(), "DebugPlane");
 }
 
 TEST_F(SceneTest, PolylineEdgeColliders) {
     host::SceneObject* o = world.createObject("fence");
-    auto& p = o->addComponent<geom::Polyline>();
+    auto& p = o->addComponent<house::Polyline>();
     p.nodes = {{0, 0, 0}, {4, 0, 0}, {4, 0, 0}};
     p.SetupBoxColliders();
     ASSERT_EQ(o->transform().childCount(), 2);
@@ -96,7 +98,7 @@ TEST_F(SceneTest, PolylineEdgeColliders) {
 TEST_F(SceneTest, PolylineFlatMeshChild) {
     host::SceneObject* o = world.createObject("yard");
     o->transform().setPosition({10, 0, 0});
-    auto& p = o->addComponent<geom::Polyline>();
+    auto& p = o->addComponent<house::Polyline>();
     p.nodes = {{0, 0, 0}, {2, 0, 0}, {2, 0, 1}, {1, 0, 1}, {1, 0, 2}, {0, 0, 2}};
     host::LogCapture log;
     p.InstantiateAsPoly();
@@ -114,7 +116,7 @@ TEST_F(SceneTest, PolylineFlatMeshChild) {
 TEST_F(SceneTest, BspShowsItsVisibleSurfaces) {
     auto tree = geom::dBSPSimple::buildBSP({Brush::brushFromBounds(dVec3(0, 0, 0), dVec3(1, 1, 1))}, true);
     host::LogCapture log;
-    tree->showGeometry();
+    house::showGeometry(*tree);
     int shown = 0;
     for (host::SceneObject* o : world.activeScene()->roots()) shown += o->name() == "DebugWinding";
     EXPECT_EQ(shown, 6);
@@ -131,13 +133,41 @@ TEST_F(SceneTest, BrushMaterialsAreSceneFields) {
     }
     // A polyline's brushes take the materials of the component on its object.
     host::SceneObject* o = world.createObject("yard");
-    auto& p = o->addComponent<geom::Polyline>();
+    auto& p = o->addComponent<house::Polyline>();
     p.nodes = {{0, 0, 0}, {0, 0, 2}, {2, 0, 2}, {2, 0, 0}};
     auto grass = host::Material::create("Standard");
-    o->addComponent<geom::BrushMaterials>().topMaterial = grass;
+    o->addComponent<house::BrushMaterials>().topMaterial = grass;
     geom::BrushList l = p.convertToBrushes(1, -1);
     ASSERT_EQ(l.size(), 1u);
     int tops = 0;
     for (const auto& s : l[0]->sides) tops += geom::toHostMaterial(s->material) == grass;
     EXPECT_EQ(tops, 1);
+}
+
+TEST(BrushMaterialsTest, FacesTakeTheMaterialsByOrientation) {
+    auto b = Brush::brushFromBounds(dVec3(0, 0, 0), dVec3(1, 1, 1));
+    auto hostMat = [](const char* name) {
+        auto m = host::Material::create("Standard");
+        m->setName(name);
+        return m;
+    };
+    auto defH = hostMat("def"), wallH = hostMat("wall"), topH = hostMat("top"), bottomH = hostMat("bottom");
+    geom::MaterialPtr def = geom::wrapMaterial(defH), wall = geom::wrapMaterial(wallH);
+    geom::MaterialPtr top = geom::wrapMaterial(topH), bottom = geom::wrapMaterial(bottomH);
+
+    house::BrushMaterials only;
+    only.defaultMaterial = defH;
+    house::applyMaterialsFrom(*b, &only);
+    for (const auto& s : b->sides) EXPECT_EQ(s->material, def);
+    house::BrushMaterials all;
+    all.defaultMaterial = defH;
+    all.wallsMaterial = wallH;
+    all.topMaterial = topH;
+    all.bottomMaterial = bottomH;
+    house::applyMaterialsFrom(*b, &all);
+    EXPECT_EQ(b->sides[1]->material, bottom);  // normal +y: the bottom face
+    EXPECT_EQ(b->sides[4]->material, top);     // normal -y: the top face
+    for (int i : {0, 2, 3, 5}) EXPECT_EQ(b->sides[i]->material, wall);
+    house::applyMaterialsFrom(*b, nullptr);
+    EXPECT_EQ(b->sides[0]->material, wall);
 }

@@ -4,12 +4,12 @@
 #include "geometry/Brush.h"
 #include "host/core/Object.h"
 
-namespace geom {
+namespace house {
 
 class DebugBrushInfo : public host::Component {
     HOST_COMPONENT(DebugBrushInfo, host::Component)
 public:
-    BrushPtr brush;  // shared with whoever made the object
+    geom::BrushPtr brush;  // shared with whoever made the object
 };
 
-}  // namespace geom
+}  // namespace house

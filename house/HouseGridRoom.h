@@ -1,25 +1,17 @@
-// House generator records that brushes and the BSP carry. The kernel reads only HouseGridRoom's
-// `brushes` and appends to its `geometry`; the other types are carried and never read here.
-// HouseGridRoom's other fields and its operations belong to the house generator (house/).
+// The house generator's record of one room. The BSP sees it as a geom::BrushRoom: it reads the
+// room's `brushes` and appends to its `geometry`; everything else here is the generator's own.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-#include "geometry/Material.h"
-#include "geometry/dVec.h"
+#include "geometry/Brush.h"
 #include "host/core/Handle.h"
 
 namespace host {
 class SceneObject;
 }
-
-namespace geom {
-class Brush;
-class BrushSide;
-struct dBounds;
-}  // namespace geom
 
 namespace house {
 
@@ -28,14 +20,17 @@ class RoomDef;     // room definition component
 class StairsDef;   // stair definition component
 enum class RoomType : int32_t;
 
+// The generator's records a brush carries for it (the kernel only stores them); null when unset.
+RoomDef* roomDefOf(const geom::Brush& b);
+StairsDef* stairsDefOf(const geom::Brush& b);
+NodeGroup* nodeGroupOf(const geom::Brush& b);
+
 // The house generator's record of one room: one flood of room cells that does not touch the
 // grid border, made of room brushes (grid rectangles) sharing that flood index.
-struct HouseGridRoom {
-    using SideList = std::vector<std::shared_ptr<geom::BrushSide>>;
-
-    std::vector<std::shared_ptr<geom::Brush>>
-        brushes;        // convex volumes; brushes[0].floodIndex names the room
-    SideList geometry;  // visible surfaces; filled by the BSP room filter
+// Its `brushes` (convex volumes; brushes[0].floodIndex names the room) and `geometry` (visible
+// surfaces, filled by the BSP room filter) come from geom::BrushRoom.
+struct HouseGridRoom : geom::BrushRoom {
+    using SideList = geom::SideList;
 
     int roomIndex = 0;                                    // position in the house's room list
     std::vector<int> portals;                             // portal index per entry of `holes`, same order

@@ -1,4 +1,4 @@
-#include "geometry/Polyline.h"
+#include "house/Polyline.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,12 @@
 #include "host/core/Editor.h"
 #include "host/core/Log.h"
 #include "host/core/World.h"
+#include "host/render/DebugDraw.h"
+#include "house/BrushMaterials.h"
 
-using geom::Polyline;
+using house::Polyline;
+using host::Color;
+using host::DebugDraw;
 using host::Vector3;
 
 namespace {
@@ -216,7 +220,7 @@ TEST_F(PolylineTest, BrushesFromOutlines) {
     Polyline& u = make(
         {{0, 5, 0}, {3, 5, 0}, {3, 5, 3}, {2, 5, 3}, {2, 5, 1}, {1, 5, 1}, {1, 5, 3}, {0, 5, 3}}, {0, 1, 0});
     auto hedge = host::Material::create("Standard");
-    geom::BrushMaterials& bm = u.sceneObject().addComponent<geom::BrushMaterials>();
+    house::BrushMaterials& bm = u.sceneObject().addComponent<house::BrushMaterials>();
     bm.defaultMaterial = hedge;
     geom::MaterialPtr mats = geom::wrapMaterial(hedge);
     geom::BrushList pieces = u.convertToBrushes(1, -1);
@@ -258,9 +262,31 @@ TEST_F(PolylineTest, BrushesMoveWithASceneTransform) {
     o->transform().setPosition({0, 10, 0});
     o->transform().setLocalScale({2, 2, 2});
     auto b = geom::Brush::brushFromBounds(geom::dVec3(0, 0, 0), geom::dVec3(1, 1, 1));
-    b->transformBrush(o->transform());
+    b->transformBrush(o->transform().localToWorldMatrix());
     EXPECT_NEAR(b->getVolume(), 8, 1e-5);
     EXPECT_NEAR(b->getBounds().mins.y, 10, 1e-5);
-    EXPECT_EQ(b->transformBrushInverse(o->transform()), 6);
+    EXPECT_EQ(b->transformBrushInverse(o->transform().localToWorldMatrix()), 6);
     EXPECT_NEAR(b->getBounds().maxs.x, 1, 1e-5);
+}
+
+TEST_F(PolylineTest, EditorOutlineIsGreyAndClosesOnlyWhenLooped) {
+    Polyline& p = make({{0, 0, 0}, {1, 0, 0}, {1, 0, 1}}, {0, 5, 0});
+    DebugDraw::clear();
+    DebugDraw::setGizmoMode(true);
+    DebugDraw::setGizmoColor(Color::cyan());
+    p.drawEditorOutline();
+    auto gs = DebugDraw::gizmos();
+    ASSERT_EQ(gs.size(), 2u);
+    EXPECT_EQ(gs[0].a, Vector3(0, 5, 0));
+    EXPECT_EQ(gs[0].color, Color::gray());
+    EXPECT_EQ(DebugDraw::gizmoColor(), Color::cyan());  // caller's colour restored
+
+    world.step();
+    p.bCloseLoop = true;
+    p.drawEditorOutline();
+    gs = DebugDraw::gizmos();
+    ASSERT_EQ(gs.size(), 3u);
+    EXPECT_EQ(gs[2].a, Vector3(1, 5, 1));
+    EXPECT_EQ(gs[2].b, Vector3(0, 5, 0));
+    DebugDraw::clear();  // the recorder is shared: leave it empty and out of gizmo mode
 }
