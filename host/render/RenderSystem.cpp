@@ -9,7 +9,10 @@
 #include "host/core/Screen.h"
 #include "host/core/WorldLocal.h"
 #include "host/render/Camera.h"
+#include "host/render/DebugDraw.h"
+#include "host/render/DebugOverlay.h"
 #include "host/render/SceneCollector.h"
+#include "host/render/UiDrawBuilder.h"
 #include "host/ui/UiRuntime.h"
 
 namespace host {
@@ -26,6 +29,7 @@ struct RenderState {
     SceneCollector collector;
     uint64_t stamp = 0;
     std::optional<bool> overlay;
+    bool gizmoModeSet = false;  // the overlay switched the recorder's gizmo mode on
 };
 
 RenderState& state() {
@@ -120,21 +124,44 @@ void RenderSystem::buildFrame(FrameData& out, int width, int height) {
     out.height = height;
     World* w = World::current();
     size_t camCount = 0;
-    if (w) {
-        std::vector<Camera*> cams = drawingCameras(*w);
-        if (out.cameras.size() < cams.size()) out.cameras.resize(cams.size());
-        s.collector.gather(*w);
-        for (Camera* c : cams) {
-            CameraFrame& cf = out.cameras[camCount++];
-            setupCameraFrame(*c, width, height, cf);
-            Camera::setCurrent(c);
-            s.collector.collect(*c, ++s.stamp, cf);
-        }
-        Camera::setCurrent(nullptr);
-    }
-    out.cameras.resize(camCount);
     out.overlay.clear();
     out.debugLabels.clear();
+    if (!w) {
+        out.cameras.clear();
+        return;
+    }
+    std::vector<Camera*> cams = drawingCameras(*w);
+    if (out.cameras.size() < cams.size()) out.cameras.resize(cams.size());
+    s.collector.gather(*w);
+    UiDrawList worldUi;
+    UiDrawBuilder::buildWorld(worldUi);
+    for (Camera* c : cams) {
+        CameraFrame& cf = out.cameras[camCount++];
+        setupCameraFrame(*c, width, height, cf);
+        Camera::setCurrent(c);
+        s.collector.collect(*c, ++s.stamp, cf);
+        cf.worldUi = worldUi;
+    }
+    Camera::setCurrent(nullptr);
+    out.cameras.resize(camCount);
+    UiDrawBuilder::buildScreen(out.overlay);
+
+    if (debugOverlay()) {
+        // Gizmo callbacks draw into the recorder now, for the camera that shows the overlay.
+        DebugDraw::setGizmoMode(true);
+        s.gizmoModeSet = true;
+        for (Component* c : w->findObjectsOfType<Component>())
+            if (c->enabled() && !c->isPendingDestroy()) c->onDrawGizmos();
+        size_t shown = 0;
+        Camera* main = Camera::main();
+        for (size_t i = 0; i < cams.size(); ++i)
+            if (cams[i] == main) shown = i;
+        if (!out.cameras.empty()) buildDebugGeometry(out.cameras[shown].debug);
+        buildDebugLabels(height, out.debugLabels);
+    } else if (s.gizmoModeSet) {
+        DebugDraw::setGizmoMode(false);
+        s.gizmoModeSet = false;
+    }
 }
 
 const FrameStats& RenderSystem::lastStats() {
