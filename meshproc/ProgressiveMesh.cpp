@@ -44,13 +44,13 @@ namespace {
 constexpr float kIsolatedCost = -0.01f;
 constexpr float kLargestCoordinate = 1e15f;  // [Units: m] larger positions would overflow the costs
 
-template <typename T>
-void addUnique(std::vector<T*>& list, T* item) {
+template <typename List, typename T>
+void addUnique(List& list, T* item) {
     if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
 }
 
-template <typename T>
-void removeFirst(std::vector<T*>& list, const T* item) {
+template <typename List, typename T>
+void removeFirst(List& list, const T* item) {
     auto it = std::find(list.begin(), list.end(), item);
     if (it != list.end()) list.erase(it);
 }
@@ -95,7 +95,8 @@ EdgeCollapser::EdgeCollapser(Variant variant)
       m_prefix(variant == Variant::Plain ? "LODGen" : variant == Variant::Border ? "LODGen2" : "LODGen3") {}
 
 void EdgeCollapser::AddVertex(const std::vector<Vector3>& vert) {
-    m_vertices.resize(vert.size());
+    m_vertexCount = vert.size();
+    m_vertices = std::make_unique<Vertex[]>(m_vertexCount);
     for (size_t i = 0; i < vert.size(); ++i) {
         m_vertices[i].position = vert[i];
         m_vertices[i].id = static_cast<int32_t>(i);
@@ -176,9 +177,10 @@ float EdgeCollapser::ComputeEdgeCollapseCost(Vertex* u, Vertex* v, bool& bBorder
 }
 
 void EdgeCollapser::ComputeEdgeCostAtVertex(Vertex* v) {
-    ++v->version;
-    if (m_variant == Variant::Silhouette) v->silhouette = HasSilhouetteEdge(v);
+    const float oldCost = v->objdist;
+    const bool oldSilhouette = v->silhouette, oldNoTarget = v->collapse == nullptr;
     if (v->neighbor.empty()) {
+        if (m_variant == Variant::Silhouette) v->silhouette = HasSilhouetteEdge(v);
         v->collapse = nullptr;
         v->objdist = kIsolatedCost;
     } else {
@@ -189,18 +191,29 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Vertex* v) {
             for (Vertex* w : t->vertex) w->scratch = 0;
         for (size_t i = 0; i < count; ++i) v->neighbor[i]->scratch = static_cast<int>(i) + 1;
         m_sideStart.assign(count + 2, 0);
+        bool strangers = false;  // corners that are not neighbours (only after isolated removals)
         auto eachSide = [&](auto&& visit) {
             for (const Triangle* t : v->face)
                 for (int j = 0; j < 3; ++j) {
                     const Vertex* w = t->vertex[j];
                     bool repeated = (j > 0 && t->vertex[0] == w) || (j > 1 && t->vertex[1] == w);
-                    if (w != v && !repeated && w->scratch > 0) visit(w->scratch - 1, t);
+                    if (w == v || repeated) continue;
+                    if (w->scratch > 0)
+                        visit(w->scratch - 1, t);
+                    else
+                        strangers = true;
                 }
         };
         eachSide([&](int slot, const Triangle*) { ++m_sideStart[slot + 2]; });
         for (size_t i = 2; i < m_sideStart.size(); ++i) m_sideStart[i] += m_sideStart[i - 1];
         m_sideList.resize(m_sideStart.back());
         eachSide([&](int slot, const Triangle* t) { m_sideList[m_sideStart[slot + 1]++] = t; });
+        if (m_variant == Variant::Silhouette) {
+            // An edge used by exactly one face-list entry is an open border.
+            bool open = false;
+            for (size_t i = 0; i < count && !open; ++i) open = m_sideStart[i + 1] - m_sideStart[i] == 1;
+            v->silhouette = strangers ? HasSilhouetteEdge(v) : open;
+        }
 
         v->objdist = m_startCost;
         v->collapse = nullptr;
@@ -230,11 +243,17 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Vertex* v) {
             }
         }
     }
-    if (!v->removed) pushEntries(v);
+    if (v->removed) return;
+    // Entries already queued stay right when nothing the choice reads has changed.
+    if (v->queued && v->objdist == oldCost && v->silhouette == oldSilhouette && (v->collapse == nullptr) == oldNoTarget)
+        return;
+    ++v->version;
+    v->queued = true;
+    pushEntries(v);
 }
 
 void EdgeCollapser::ComputeAllEdgeCollapseCosts() {
-    for (Vertex& v : m_vertices) ComputeEdgeCostAtVertex(&v);
+    for (size_t i = 0; i < m_vertexCount; ++i) ComputeEdgeCostAtVertex(&m_vertices[i]);
 }
 
 void EdgeCollapser::pushEntries(const Vertex* v) {
@@ -278,8 +297,10 @@ Vertex* EdgeCollapser::MinimumCostEdge() {
         if (m_minResolution == -1) m_minResolution = m_alive;
         if (!m_allInUse) {
             m_allInUse = true;
-            for (const Vertex& v : m_vertices)
+            for (size_t i = 0; i < m_vertexCount; ++i) {
+                const Vertex& v = m_vertices[i];
                 if (!v.removed) m_all.push_back({v.objdist, v.id, v.version});
+            }
             std::make_heap(m_all.begin(), m_all.end(), EntryAfter());
         }
     }
@@ -315,7 +336,7 @@ void EdgeCollapser::Collapse(Vertex* u, Vertex* v) {
         deleteVertex(u);
         return;
     }
-    const std::vector<Vertex*> tmp = u->neighbor;
+    const SmallList<Vertex, 8> tmp = u->neighbor;
     for (int i = static_cast<int>(u->face.size()) - 1; i >= 0; --i) {
         if (size_t(i) >= u->face.size()) continue;
         if (u->face[i]->HasVertex(v)) deleteFace(u->face[i]);
@@ -352,7 +373,7 @@ bool EdgeCollapser::run(const std::vector<Vector3>& vert, const std::vector<int3
     AddVertex(vert);
     AddFaces(tri);
     ComputeAllEdgeCollapseCosts();
-    const size_t count = m_vertices.size();
+    const size_t count = m_vertexCount;
     permutation.assign(count, 0);
     map.assign(count, 0);
     int32_t firstBorderLevel = -1;
