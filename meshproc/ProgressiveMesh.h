@@ -159,7 +159,9 @@ private:
         }
     };
     void pushEntries(const Vertex* v);
+    void pushHeap(std::vector<Entry>& heap, const Entry& e);
     bool isCurrent(const Entry& e) const;
+    float curvatureOver(const Triangle* const* sides, size_t sideCount) const;  // faces as last gathered
     template <typename Heap>
     Vertex* popCurrent(Heap& heap);
 
@@ -171,6 +173,7 @@ private:
     std::vector<const Triangle*> m_sides;            // scratch of ComputeEdgeCollapseCost
     std::vector<uint32_t> m_sideStart;               // scratch of ComputeEdgeCostAtVertex: per neighbour
     std::vector<const Triangle*> m_sideList;         //   the faces holding it
+    std::vector<float> m_normalX, m_normalY, m_normalZ;  // the costed vertex's face normals
     bool m_allInUse = false;                         // the third generator has reached its last rule
     std::vector<Entry> m_all, m_inner, m_noTarget;  // heaps: every vertex, non-silhouette ones, null targets
     int32_t m_alive = 0;
