@@ -8,6 +8,7 @@
 
 #include "host/math/Math.h"
 #include "host/render/Lighting.h"
+#include "host/render/SkinnedPose.h"
 
 namespace host {
 
@@ -24,13 +25,6 @@ struct RgbaImage {
     Color32 pixel(int x, int y) const;  // (0, 0) is the bottom-left; outside: transparent black
     void setPixel(int x, int y, Color32 c);
     void resize(int w, int h);  // transparent black
-};
-
-// Deformed vertices of a skinned renderer for one frame, in world space.
-struct SkinnedPose {
-    std::vector<Vector3> positions;
-    std::vector<Vector3> normals;  // empty when the mesh has none
-    uint64_t revision = 0;         // grows with every new pose
 };
 
 // Programs the back end knows; a material's shader names one of them.

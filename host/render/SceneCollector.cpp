@@ -90,6 +90,8 @@ LightingState lightingFromSettings() {
 
 }  // namespace
 
+constexpr float kSkyLightShare = 0.5f;
+
 void setupCameraFrame(const Camera& camera, int width, int height, CameraFrame& out) {
     out.view = camera.worldToCameraMatrix();
     out.projection = camera.projectionMatrix();
@@ -107,8 +109,9 @@ void setupCameraFrame(const Camera& camera, int width, int height, CameraFrame& 
     out.lighting = lightingFromSettings();
     out.sky = skyFromSettings(out.lighting);
     if (out.lighting.ambientMode == AmbientMode::Skybox) {
-        // Light from the sky itself: its zenith, horizon and ground colours.
-        float k = RenderSettings::ambientIntensity();
+        // Light from the sky itself: its zenith, horizon and ground colours, at the share of the
+        // sky's brightness a surface takes in from half the sky.
+        float k = RenderSettings::ambientIntensity() * kSkyLightShare;
         auto scaled = [k](Color c) { return Color{c.r * k, c.g * k, c.b * k, 1}; };
         out.lighting.ambientSky = scaled(out.sky.zenith);
         out.lighting.ambientEquator = scaled(out.sky.horizon);
