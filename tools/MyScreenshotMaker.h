@@ -40,7 +40,7 @@ public:
     void TakeHiResShot() { takeHiResShot = true; }
     host::Routine TakeScreenshoot();        // waits one frame
     host::Routine TakeScreenshootSingle();  // waits one frame
-    void convertScreenshot(const std::string& filePath, int w, int h, const std::string& on) {}
+    void convertScreenshot(const std::string& /*filePath*/, int /*w*/, int /*h*/, const std::string& /*on*/) {}  // nothing
 
     static void describe(host::TypeBuilder<MyScreenshotMaker>& t);
 };
@@ -52,7 +52,7 @@ public:
 
     void fMakeScreenshot();            // starts the routine "TakeScreenshoot" by its name
     host::Routine TakeScreenshoot();   // waits one frame
-    void convertScreenshot(const std::string& filePath, int w, int h, const std::string& on) {}
+    void convertScreenshot(const std::string& /*filePath*/, int /*w*/, int /*h*/, const std::string& /*on*/) {}  // nothing
 
     static void describe(host::TypeBuilder<NewIconRenderer>& t);
 };

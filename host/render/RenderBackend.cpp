@@ -77,26 +77,29 @@ bool RenderBackends::hasProvider() {
     return provider().headless || provider().currentContext;
 }
 
-std::unique_ptr<RenderBackend> RenderBackends::createHeadless() {
-    if (!provider().headless) {
+namespace {
+
+// The provider's back end, or the null renderer with one line saying why.
+std::unique_ptr<RenderBackend> orNull(const std::function<std::unique_ptr<RenderBackend>(std::string&)>& make,
+                                      const char* what) {
+    if (!make) {
         Log::warning("Renderer: no GL back end is built in; drawing with the null renderer");
         return std::make_unique<NullRenderBackend>();
     }
     std::string why;
-    if (auto b = provider().headless(why)) return b;
-    Log::warning("Renderer: no GL context (" + why + "); drawing with the null renderer");
+    if (auto b = make(why)) return b;
+    Log::warning(std::string("Renderer: ") + what + " (" + why + "); drawing with the null renderer");
     return std::make_unique<NullRenderBackend>();
 }
 
+}  // namespace
+
+std::unique_ptr<RenderBackend> RenderBackends::createHeadless() {
+    return orNull(provider().headless, "no GL context");
+}
+
 std::unique_ptr<RenderBackend> RenderBackends::createForCurrentContext() {
-    if (!provider().currentContext) {
-        Log::warning("Renderer: no GL back end is built in; drawing with the null renderer");
-        return std::make_unique<NullRenderBackend>();
-    }
-    std::string why;
-    if (auto b = provider().currentContext(why)) return b;
-    Log::warning("Renderer: the window's GL context is unusable (" + why + "); drawing with the null renderer");
-    return std::make_unique<NullRenderBackend>();
+    return orNull(provider().currentContext, "the window's GL context is unusable");
 }
 
 }  // namespace host

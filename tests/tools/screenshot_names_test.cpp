@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
-#include <regex>
 
 #include "host/core/Editor.h"
 #include "host/core/World.h"
@@ -9,7 +9,17 @@
 
 namespace {
 
-const std::regex kStamp("\\d{4}-\\d{2}-\\d{2}_\\d{2}-\\d{2}-\\d{2}");
+// Where "yyyy-MM-dd_HH-mm-ss" starts in s, or npos.
+size_t findStamp(const std::string& s) {
+    const std::string shape = "dddd-dd-dd_dd-dd-dd";
+    for (size_t at = 0; at + shape.size() <= s.size(); ++at) {
+        bool ok = true;
+        for (size_t i = 0; i < shape.size() && ok; ++i)
+            ok = shape[i] == 'd' ? std::isdigit(static_cast<unsigned char>(s[at + i])) != 0 : s[at + i] == shape[i];
+        if (ok) return at;
+    }
+    return std::string::npos;
+}
 
 struct ScreenshotNames : ::testing::Test {
     host::World world;
@@ -17,9 +27,9 @@ struct ScreenshotNames : ::testing::Test {
 
     // The name with its time stamp checked and cut out.
     static std::string withoutStamp(const std::string& name) {
-        std::smatch m;
-        EXPECT_TRUE(std::regex_search(name, m, kStamp)) << name;
-        return m.empty() ? name : m.prefix().str() + "<stamp>" + m.suffix().str();
+        size_t at = findStamp(name);
+        EXPECT_NE(at, std::string::npos) << name;
+        return at == std::string::npos ? name : name.substr(0, at) + "<stamp>" + name.substr(at + 19);
     }
 };
 

@@ -352,15 +352,18 @@ Program& GlBackend::internal(InternalProgram id) {
 
 // ---- meshes ----
 
+// One vertex channel into its buffer and attribute of the bound vertex array; a channel of the
+// wrong length (or none) leaves the attribute at its constant default.
 template <typename T>
-void uploadChannel(GLuint& vbo, GLuint attrib, GLint comps, const std::vector<T>& data, size_t vertexCount) {
+void uploadChannel(GLuint& vbo, GLuint attrib, GLint comps, const std::vector<T>& data, size_t vertexCount,
+                   GLenum usage = GL_STATIC_DRAW) {
     if (data.size() != vertexCount || data.empty()) {
         glDisableVertexAttribArray(attrib);
         return;
     }
     if (!vbo) glGenBuffers(1, &vbo);
     glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(T)), data.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.size() * sizeof(T)), data.data(), usage);
     glEnableVertexAttribArray(attrib);
     glVertexAttribPointer(attrib, comps, GL_FLOAT, GL_FALSE, sizeof(T), nullptr);
 }
@@ -449,22 +452,8 @@ GLuint GlBackend::vaoFor(const DrawItem& item, const MeshGpu& gpu) {
     glBindVertexArray(p.vao);
     if (p.poseRevision != item.pose->revision) {
         p.poseRevision = item.pose->revision;
-        if (!p.position) glGenBuffers(1, &p.position);
-        glBindBuffer(GL_ARRAY_BUFFER, p.position);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(n * sizeof(Vector3)), item.pose->positions.data(),
-                     GL_STREAM_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
-        if (item.pose->normals.size() == n) {
-            if (!p.normal) glGenBuffers(1, &p.normal);
-            glBindBuffer(GL_ARRAY_BUFFER, p.normal);
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(n * sizeof(Vector3)), item.pose->normals.data(),
-                         GL_STREAM_DRAW);
-            glEnableVertexAttribArray(1);
-            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
-        } else {
-            glDisableVertexAttribArray(1);
-        }
+        uploadChannel(p.position, 0, 3, item.pose->positions, n, GL_STREAM_DRAW);
+        uploadChannel(p.normal, 1, 3, item.pose->normals, n, GL_STREAM_DRAW);
     }
     return p.vao;
 }
