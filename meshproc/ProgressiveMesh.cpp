@@ -258,7 +258,6 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Vertex* v) {
     // Entries already queued stay right when nothing the choice reads has changed.
     if (v->queued && v->objdist == oldCost && v->silhouette == oldSilhouette && (v->collapse == nullptr) == oldNoTarget)
         return;
-    ++v->version;
     v->queued = true;
     pushEntries(v);
 }
@@ -303,11 +302,11 @@ void EdgeCollapser::ComputeAllEdgeCollapseCosts() {
     for (size_t i = 0; i < m_vertexCount; ++i) ComputeEdgeCostAtVertex(&m_vertices[i]);
 }
 
-void EdgeCollapser::pushHeap(std::vector<Entry>& heap, const Entry& e) {
+void EdgeCollapser::pushHeap(Queue q, std::vector<Entry>& heap, const Entry& e) {
     // Stale entries only leave when they surface; once they outnumber the live vertices a few times
     // over, they are swept out so the heap stays small enough for the cache. The order is the same.
     if (heap.size() > 4 * size_t(m_alive) + 1024) {
-        heap.erase(std::remove_if(heap.begin(), heap.end(), [&](const Entry& x) { return !isCurrent(x); }), heap.end());
+        heap.erase(std::remove_if(heap.begin(), heap.end(), [&](const Entry& x) { return !isCurrent(q, x); }), heap.end());
         std::make_heap(heap.begin(), heap.end(), EntryAfter());
     }
     heap.push_back(e);
@@ -315,24 +314,32 @@ void EdgeCollapser::pushHeap(std::vector<Entry>& heap, const Entry& e) {
 }
 
 void EdgeCollapser::pushEntries(const Vertex* v) {
-    Entry e{v->objdist, v->id, v->version};
+    Entry e{v->objdist, v->id};
     // The third generator needs the queue of all vertices only once every vertex is on a border.
-    if (m_variant != Variant::Silhouette || m_allInUse) pushHeap(m_all, e);
+    if (m_variant != Variant::Silhouette || m_allInUse) pushHeap(Queue::All, m_all, e);
     if (m_variant != Variant::Silhouette) return;
-    if (!v->collapse) pushHeap(m_noTarget, {0.0f, v->id, v->version});
-    if (!v->silhouette) pushHeap(m_inner, e);
+    if (!v->collapse) pushHeap(Queue::NoTarget, m_noTarget, {0.0f, v->id});
+    if (!v->silhouette) pushHeap(Queue::Inner, m_inner, e);
 }
 
-bool EdgeCollapser::isCurrent(const Entry& e) const {
+bool EdgeCollapser::isCurrent(Queue q, const Entry& e) const {
     const Vertex& v = m_vertices[e.id];
-    return !v.removed && v.version == e.version;
+    if (v.removed) return false;
+    switch (q) {
+        case Queue::NoTarget:
+            return v.collapse == nullptr;
+        case Queue::Inner:
+            return !v.silhouette && v.objdist == e.cost;
+        case Queue::All:
+            break;
+    }
+    return v.objdist == e.cost;
 }
 
-template <typename Heap>
-Vertex* EdgeCollapser::popCurrent(Heap& heap) {
+Vertex* EdgeCollapser::popCurrent(Queue q, std::vector<Entry>& heap) {
     while (!heap.empty()) {
         const Entry top = heap.front();
-        if (isCurrent(top)) return &m_vertices[top.id];
+        if (isCurrent(q, top)) return &m_vertices[top.id];
         std::pop_heap(heap.begin(), heap.end(), EntryAfter());
         heap.pop_back();
     }
@@ -341,19 +348,19 @@ Vertex* EdgeCollapser::popCurrent(Heap& heap) {
 
 Vertex* EdgeCollapser::MinimumCostEdge() {
     if (m_variant == Variant::Silhouette) {
-        if (Vertex* v = popCurrent(m_noTarget)) return v;
-        if (Vertex* v = popCurrent(m_inner)) return v;
+        if (Vertex* v = popCurrent(Queue::NoTarget, m_noTarget)) return v;
+        if (Vertex* v = popCurrent(Queue::Inner, m_inner)) return v;
         if (m_minResolution == -1) m_minResolution = m_alive;
         if (!m_allInUse) {
             m_allInUse = true;
             for (size_t i = 0; i < m_vertexCount; ++i) {
                 const Vertex& v = m_vertices[i];
-                if (!v.removed) m_all.push_back({v.objdist, v.id, v.version});
+                if (!v.removed) m_all.push_back({v.objdist, v.id});
             }
             std::make_heap(m_all.begin(), m_all.end(), EntryAfter());
         }
     }
-    return popCurrent(m_all);
+    return popCurrent(Queue::All, m_all);
 }
 
 void EdgeCollapser::deleteFace(Triangle* t) {

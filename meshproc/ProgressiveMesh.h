@@ -108,9 +108,8 @@ struct Vertex {
     // Bookkeeping of the queue, not of the method.
     bool removed = false;
     bool silhouette = false;  // HasSilhouetteEdge as of the last costing (it only changes then)
-    uint32_t version = 0;     // bumped when a costing changes what the choice reads; older entries are stale
     int scratch = 0;          // edge counts and neighbour slots of the costing
-    bool queued = false;      // entries for the current version are in the queues
+    bool queued = false;      // entries for the current cost are in the queues
 
     void RemoveIfNonNeighbor(Vertex* n);
 };
@@ -148,22 +147,23 @@ public:
     static bool HasSilhouetteEdge(const Vertex* u);  // uses the corners' scratch counts
 
 private:
+    // An entry is current while its vertex is there and still has that cost (and, for the queue of
+    // non-border vertices, no border; for the queue of vertices without a target, no target).
     struct Entry {
         float cost;
         int32_t id;
-        uint32_t version;
     };
+    enum class Queue { All, Inner, NoTarget };
     struct EntryAfter {
         bool operator()(const Entry& a, const Entry& b) const {
             return a.cost != b.cost ? a.cost > b.cost : a.id > b.id;
         }
     };
     void pushEntries(const Vertex* v);
-    void pushHeap(std::vector<Entry>& heap, const Entry& e);
-    bool isCurrent(const Entry& e) const;
+    void pushHeap(Queue q, std::vector<Entry>& heap, const Entry& e);
+    bool isCurrent(Queue q, const Entry& e) const;
     float curvatureOver(const Triangle* const* sides, size_t sideCount) const;  // faces as last gathered
-    template <typename Heap>
-    Vertex* popCurrent(Heap& heap);
+    Vertex* popCurrent(Queue q, std::vector<Entry>& heap);
 
     Variant m_variant;
     float m_startCost;
