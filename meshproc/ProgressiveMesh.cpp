@@ -76,7 +76,7 @@ void Triangle::ComputeNormal() {
     normal = Vector3::cross(p1 - p0, p2 - p1).normalized();
 }
 
-void Triangle::ReplaceVertex(Vertex* vold, Vertex* vnew) {
+void Triangle::ReplaceVertex(Vertex* vold, Vertex* vnew, bool voldLeaves) {
     if (vold == vertex[0])
         vertex[0] = vnew;
     else if (vold == vertex[1])
@@ -85,10 +85,13 @@ void Triangle::ReplaceVertex(Vertex* vold, Vertex* vnew) {
         vertex[2] = vnew;
     removeFirst(vold->face, this);
     vnew->face.push_back(this);
-    for (Vertex* c : vertex) {
-        vold->RemoveIfNonNeighbor(c);
-        c->RemoveIfNonNeighbor(vold);
-    }
+    // These only drop links to vold. When vold is about to be deleted, its deletion drops every one
+    // of them anyway (the links are kept symmetric), with the same lists left behind.
+    if (!voldLeaves)
+        for (Vertex* c : vertex) {
+            vold->RemoveIfNonNeighbor(c);
+            c->RemoveIfNonNeighbor(vold);
+        }
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             // A corner never lists itself, even on a degenerate triangle: the map must point downward.
@@ -399,7 +402,7 @@ void EdgeCollapser::Collapse(Vertex* u, Vertex* v) {
     }
     for (int i = static_cast<int>(u->face.size()) - 1; i >= 0; --i) {
         if (size_t(i) >= u->face.size()) continue;
-        u->face[i]->ReplaceVertex(u, v);
+        u->face[i]->ReplaceVertex(u, v, true);
     }
     deleteVertex(u);
     for (Vertex* n : tmp) ComputeEdgeCostAtVertex(n);

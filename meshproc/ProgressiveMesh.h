@@ -120,7 +120,7 @@ struct Triangle {
     bool removed = false;
 
     void ComputeNormal();
-    void ReplaceVertex(Vertex* vold, Vertex* vnew);
+    void ReplaceVertex(Vertex* vold, Vertex* vnew, bool voldLeaves = false);  // voldLeaves: deleted right after
     bool HasVertex(const Vertex* v) const { return vertex[0] == v || vertex[1] == v || vertex[2] == v; }
 };
 
