@@ -44,6 +44,55 @@ namespace {
 constexpr float kIsolatedCost = -0.01f;
 constexpr float kLargestCoordinate = 1e15f;  // [Units: m] larger positions would overflow the costs
 
+// A four-way heap: half the depth of a binary one, and the four children share a cache line.
+template <typename E, typename After>
+void heapSiftUp(std::vector<E>& h, size_t i, After after) {
+    E x = h[i];
+    while (i > 0) {
+        size_t parent = (i - 1) / 4;
+        if (!after(h[parent], x)) break;
+        h[i] = h[parent];
+        i = parent;
+    }
+    h[i] = x;
+}
+
+template <typename E, typename After>
+void heapSiftDown(std::vector<E>& h, size_t i, After after) {
+    const size_t n = h.size();
+    E x = h[i];
+    for (;;) {
+        size_t first = 4 * i + 1;
+        if (first >= n) break;
+        size_t best = first;
+        for (size_t c = first + 1; c < first + 4 && c < n; ++c)
+            if (after(h[best], h[c])) best = c;
+        if (!after(x, h[best])) break;
+        h[i] = h[best];
+        i = best;
+    }
+    h[i] = x;
+}
+
+template <typename E, typename After>
+void heapPush(std::vector<E>& h, const E& e, After after) {
+    h.push_back(e);
+    heapSiftUp(h, h.size() - 1, after);
+}
+
+template <typename E, typename After>
+void heapPopTop(std::vector<E>& h, After after) {
+    h.front() = h.back();
+    h.pop_back();
+    if (!h.empty()) heapSiftDown(h, 0, after);
+}
+
+template <typename E, typename After>
+void heapMake(std::vector<E>& h, After after) {
+    if (h.size() < 2) return;
+    for (size_t i = (h.size() - 2) / 4 + 1; i-- > 0;) heapSiftDown(h, i, after);
+}
+
 template <typename List, typename T>
 void addUnique(List& list, T* item) {
     if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
@@ -310,10 +359,9 @@ void EdgeCollapser::pushHeap(Queue q, std::vector<Entry>& heap, const Entry& e) 
     // over, they are swept out so the heap stays small enough for the cache. The order is the same.
     if (heap.size() > 4 * size_t(m_alive) + 1024) {
         heap.erase(std::remove_if(heap.begin(), heap.end(), [&](const Entry& x) { return !isCurrent(q, x); }), heap.end());
-        std::make_heap(heap.begin(), heap.end(), EntryAfter());
+        heapMake(heap, EntryAfter());
     }
-    heap.push_back(e);
-    std::push_heap(heap.begin(), heap.end(), EntryAfter());
+    heapPush(heap, e, EntryAfter());
 }
 
 void EdgeCollapser::pushEntries(const Vertex* v) {
@@ -343,8 +391,7 @@ Vertex* EdgeCollapser::popCurrent(Queue q, std::vector<Entry>& heap) {
     while (!heap.empty()) {
         const Entry top = heap.front();
         if (isCurrent(q, top)) return &m_vertices[top.id];
-        std::pop_heap(heap.begin(), heap.end(), EntryAfter());
-        heap.pop_back();
+        heapPopTop(heap, EntryAfter());
     }
     return nullptr;
 }
@@ -360,7 +407,7 @@ Vertex* EdgeCollapser::MinimumCostEdge() {
                 const Vertex& v = m_vertices[i];
                 if (!v.removed) m_all.push_back({v.objdist, v.id});
             }
-            std::make_heap(m_all.begin(), m_all.end(), EntryAfter());
+            heapMake(m_all, EntryAfter());
         }
     }
     return popCurrent(Queue::All, m_all);
