@@ -246,9 +246,12 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Vertex* v) {
         // The same sums as ComputeEdgeCollapseCost per neighbour, with the faces that hold each neighbour
         // gathered in one pass over the faces rather than one pass per neighbour.
         const size_t count = v->neighbor.size();
-        for (const Triangle* t : v->face)
-            for (Vertex* w : t->vertex) w->scratch = 0;
-        for (size_t i = 0; i < count; ++i) v->neighbor[i]->scratch = static_cast<int>(i) + 1;
+        // Slots are valid for this costing only: stamped, so nothing needs clearing first.
+        ++m_stamp;
+        for (size_t i = 0; i < count; ++i) {
+            v->neighbor[i]->scratch = static_cast<int>(i) + 1;
+            v->neighbor[i]->stamp = m_stamp;
+        }
         m_sideStart.assign(count + 2, 0);
         bool strangers = false;  // corners that are not neighbours (only after isolated removals)
         auto eachSide = [&](auto&& visit) {
@@ -257,7 +260,7 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Vertex* v) {
                     const Vertex* w = t->vertex[j];
                     bool repeated = (j > 0 && t->vertex[0] == w) || (j > 1 && t->vertex[1] == w);
                     if (w == v || repeated) continue;
-                    if (w->scratch > 0)
+                    if (w->stamp == m_stamp)
                         visit(w->scratch - 1, t);
                     else
                         strangers = true;

@@ -110,6 +110,7 @@ struct Vertex {
     bool silhouette = false;  // HasSilhouetteEdge as of the last costing (it only changes then)
     int scratch = 0;          // edge counts and neighbour slots of the costing
     bool queued = false;      // entries for the current cost are in the queues
+    uint32_t stamp = 0;       // the costing that set scratch to a neighbour slot
 
     void RemoveIfNonNeighbor(Vertex* n);
 };
@@ -174,6 +175,7 @@ private:
     std::vector<uint32_t> m_sideStart;               // scratch of ComputeEdgeCostAtVertex: per neighbour
     std::vector<const Triangle*> m_sideList;         //   the faces holding it
     std::vector<float> m_normalX, m_normalY, m_normalZ;  // the costed vertex's face normals
+    uint32_t m_stamp = 0;                            // current costing, for the neighbour slots
     bool m_allInUse = false;                         // the third generator has reached its last rule
     std::vector<Entry> m_all, m_inner, m_noTarget;  // heaps: every vertex, non-silhouette ones, null targets
     int32_t m_alive = 0;
