@@ -5,6 +5,7 @@
 #include "host/core/Log.h"
 #include "host/core/WorldLocal.h"
 #include "host/render/Material.h"
+#include "host/ui/UiLookup.h"
 
 namespace host {
 
@@ -173,7 +174,7 @@ Light* RenderSettings::sun() {
     if (shines(set)) return set;
     World* w = World::current();
     if (!w) return nullptr;
-    for (Light* l : w->findObjectsOfType<Light>())
+    for (Light* l : componentsOfType<Light>(*w))
         if (shines(l)) return l;
     return nullptr;
 }

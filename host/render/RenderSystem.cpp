@@ -13,6 +13,7 @@
 #include "host/render/DebugOverlay.h"
 #include "host/render/SceneCollector.h"
 #include "host/render/UiDrawBuilder.h"
+#include "host/ui/UiLookup.h"
 #include "host/ui/UiRuntime.h"
 
 namespace host {
@@ -43,7 +44,7 @@ double msSince(std::chrono::steady_clock::time_point t0) {
 // Cameras that draw: enabled, on active objects, by depth then creation order.
 std::vector<Camera*> drawingCameras(World& w) {
     std::vector<Camera*> cams;
-    for (Camera* c : w.findObjectsOfType<Camera>())
+    for (Camera* c : componentsOfType<Camera>(w))
         if (c->enabled() && !c->isPendingDestroy()) cams.push_back(c);
     std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
     return cams;
@@ -150,7 +151,7 @@ void RenderSystem::buildFrame(FrameData& out, int width, int height) {
         // Gizmo callbacks draw into the recorder now, for the camera that shows the overlay.
         DebugDraw::setGizmoMode(true);
         s.gizmoModeSet = true;
-        for (Component* c : w->findObjectsOfType<Component>())
+        for (Component* c : componentsOfType<Component>(*w))
             if (c->enabled() && !c->isPendingDestroy()) c->onDrawGizmos();
         size_t shown = 0;
         Camera* main = Camera::main();

@@ -11,6 +11,7 @@
 #include "host/render/MeshFilter.h"
 #include "host/render/Renderer.h"
 #include "host/render/Skinning.h"
+#include "host/ui/UiLookup.h"
 
 namespace host {
 
@@ -129,12 +130,13 @@ void setupCameraFrame(const Camera& camera, int width, int height, CameraFrame& 
 // ---- collection ----
 
 void SceneCollector::gather(World& world) {
+    // By reflected type rather than dynamic_cast: this walk runs over every object each frame.
     m_renderers.clear();
-    for (Renderer* r : world.findObjectsOfType<Renderer>())
-        if (r->enabled() && !r->isPendingDestroy()) m_renderers.push_back(r);
+    for (Component* c : world.findObjectsOfType(Renderer::staticType()))
+        if (c->enabled() && !c->isPendingDestroy()) m_renderers.push_back(static_cast<Renderer*>(c));
     m_lodGroups.clear();
-    for (LODGroup* g : world.findObjectsOfType<LODGroup>())
-        if (g->enabled() && !g->isPendingDestroy()) m_lodGroups.push_back(g);
+    for (Component* c : world.findObjectsOfType(LODGroup::staticType()))
+        if (c->enabled() && !c->isPendingDestroy()) m_lodGroups.push_back(static_cast<LODGroup*>(c));
 }
 
 namespace {
@@ -211,23 +213,23 @@ void SceneCollector::collect(const Camera& camera, uint64_t stamp, CameraFrame& 
         }
         const Mesh* mesh = nullptr;
         const SkinnedPose* pose = nullptr;
-        const Transform& tr = r->transform();
-        Matrix4x4 model;
-        auto* skinned = dynamic_cast<SkinnedMeshRenderer*>(r);
+        SkinnedMeshRenderer* skinned = r->typeInfo()->isA(&SkinnedMeshRenderer::staticType())
+                                           ? static_cast<SkinnedMeshRenderer*>(r)
+                                           : nullptr;
         if (skinned) {
             mesh = skinned->sharedMesh().get();
-        } else if (const MeshFilter* f = r->getComponent<MeshFilter>()) {
+        } else if (const MeshFilter* f = uiComponent<MeshFilter>(r->sceneObject())) {
             mesh = f->sharedMesh().get();
         }
         if (!mesh || mesh->isDestroyed() || mesh->vertexCount() == 0) continue;
-        Bounds wb = r->bounds();
+        Matrix4x4 model = skinned && skinned->rootBone() ? skinned->rootBone()->localToWorldMatrix()
+                                                         : r->transform().localToWorldMatrix();
+        Bounds wb = skinned ? r->bounds() : transformBounds(mesh->bounds(), model);
         if (!frustum.intersects(wb)) {
             ++out.culled;
             continue;
         }
-        if (skinned) pose = Skinning::skinner().pose(*skinned);
-        if (!pose) model = skinned && skinned->rootBone() ? skinned->rootBone()->localToWorldMatrix()
-                                                           : tr.localToWorldMatrix();
+        if (skinned && (pose = Skinning::skinner().pose(*skinned))) model = Matrix4x4::identity();
         float depth = Vector3::dot(wb.center - eye, forward);
         bool mirrored = !pose && determinant3(model) < 0;
         const auto& mats = r->sharedMaterials();

@@ -5,6 +5,7 @@
 #include "RenderFixture.h"
 #include "host/render/UiDrawBuilder.h"
 #include "host/ui/Canvas.h"
+#include "host/render/Texture2D.h"
 #include "host/ui/Graphic.h"
 
 using namespace host;
@@ -68,6 +69,24 @@ TEST_F(UiTest, ImageCoversItsRectOverTheScene) {
     EXPECT_TRUE(near(img.pixel(40, 40), Color::black(), 2));
     Rect ink = inkBox(img);
     EXPECT_EQ(ink, Rect(10, 10, 20, 20));
+}
+
+TEST_F(UiTest, SpritesShowTheirPartOfTheTextureAndKeepTheirAspect) {
+    ASSERT_TRUE(expectGl());
+    auto tex = Texture2D::create(4, 1, "strip");
+    tex->setPixels({Color::red(), Color::red(), Color::green(), Color::blue()});
+    auto sprite = Sprite::create(tex, {2, 0, 2, 1});  // the green and blue texels
+    Image& img = image("Sprite", nullptr, {32, 32}, {40, 20}, Color::white());
+    img.sprite = sprite.get();
+    RgbaImage pic = frame();
+    EXPECT_TRUE(near(pic.pixel(22, 32), Color::green(), 12));  // the centre of the green texel
+    EXPECT_TRUE(near(pic.pixel(42, 32), Color::blue(), 12));
+    // Kept to the sprite's 2:1 in a square rect: a 40 x 20 band across the middle.
+    RectTransform::of(img.sceneObject()).setSizeDelta({40, 40});
+    img.preserveAspect = true;
+    pic = frame();
+    EXPECT_TRUE(near(pic.pixel(32, 48), Color::black(), 2));
+    EXPECT_TRUE(near(pic.pixel(22, 32), Color::green(), 12));  // the centre of the green texel
 }
 
 TEST_F(UiTest, MasksClipTheirChildrenUprightByScissorAndTurnedByStencil) {
