@@ -83,12 +83,38 @@ TextPlacement placeText(const Text& text) {
 
 // ---- building ----
 
+namespace {
+
+// What draws as its own layer, in sort order: enabled root canvases, and nested canvases with their
+// own sorting order (a dropdown's list above every screen). A canvas under a disabled canvas is
+// hidden with it.
+std::vector<Canvas*> drawLayers(bool world) {
+    std::vector<Canvas*> layers;
+    for (Canvas* c : Canvas::all(false)) {
+        if (!c->enabled()) continue;
+        bool hidden = false, nested = false;
+        const Canvas* top = c;
+        for (Transform* t = c->transform().parent(); t && !hidden; t = t->parent())
+            if (Canvas* above = uiComponent<Canvas>(t->sceneObject())) {
+                hidden = !above->enabled();
+                nested = true;
+                top = above;
+            }
+        if (hidden || (nested && !c->overrideSorting)) continue;
+        if ((top->renderMode == RenderMode::WorldSpace) == world) layers.push_back(c);
+    }
+    std::stable_sort(layers.begin(), layers.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    return layers;
+}
+
+}  // namespace
+
 void UiDrawBuilder::buildScreen(UiDrawList& out) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         uint64_t gen = GlyphAtlas::instance().generation();
         out.clear();
-        for (Canvas* c : Canvas::drawOrder())
-            if (c->renderMode != RenderMode::WorldSpace) buildCanvas(*c, false, out);
+        for (Canvas* c : drawLayers(false)) buildCanvas(*c, false, out);
         if (GlyphAtlas::instance().generation() == gen) return;  // else the atlas restarted midway
     }
 }
@@ -97,8 +123,7 @@ void UiDrawBuilder::buildWorld(UiDrawList& out) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         uint64_t gen = GlyphAtlas::instance().generation();
         out.clear();
-        for (Canvas* c : Canvas::drawOrder())
-            if (c->renderMode == RenderMode::WorldSpace) buildCanvas(*c, true, out);
+        for (Canvas* c : drawLayers(true)) buildCanvas(*c, true, out);
         if (GlyphAtlas::instance().generation() == gen) return;
     }
 }
@@ -166,8 +191,8 @@ void UiDrawBuilder::fan(const Matrix4x4& m, Vector2 centre, const std::vector<Ve
 void UiDrawBuilder::walk(Transform& t, State s, bool root) {
     SceneObject& o = t.sceneObject();
     if (!o.activeSelf() || o.isPendingDestroy()) return;
-    if (!root)
-        if (Canvas* c = uiComponent<Canvas>(o); c && !c->enabled()) return;  // a hidden nested canvas
+    if (!root)  // a hidden nested canvas, or one drawn as a layer of its own
+        if (Canvas* c = uiComponent<Canvas>(o); c && (!c->enabled() || c->overrideSorting)) return;
     if (!root)
         for (CanvasGroup* g : uiComponents<CanvasGroup>(o))
             if (g->enabled()) s.alpha = g->ignoreParentGroups ? g->alpha : s.alpha * g->alpha;

@@ -29,7 +29,8 @@ TextPlacement placeText(const Text& text);
 
 class UiDrawBuilder {
 public:
-    // Every enabled root canvas drawn over the scene (overlay and camera modes), in pixels.
+    // Every enabled root canvas, and every nested one with its own sorting order, drawn over the
+    // scene (overlay and camera modes), in pixels.
     static void buildScreen(UiDrawList& out);
     // Every enabled world-space root canvas, in world units.
     static void buildWorld(UiDrawList& out);

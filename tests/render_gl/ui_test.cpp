@@ -173,6 +173,36 @@ TEST_F(UiTest, CanvasGroupAlphaAndSortOrderComposeTheCanvases) {
     EXPECT_TRUE(near(frame().pixel(32, 32), Color::red(), 2));
 }
 
+TEST_F(UiTest, NestedCanvasWithItsOwnOrderDrawsAsItsOwnLayer) {
+    ASSERT_TRUE(expectGl());
+    auto fill = [&](SceneObject* parent, Color c) {
+        SceneObject* o = world.createObject("Fill");
+        o->transform().setParent(&parent->transform(), false);
+        RectTransform& rt = RectTransform::of(*o);
+        rt.setAnchorMin({0, 0});
+        rt.setAnchorMax({1, 1});
+        rt.setSizeDelta({0, 0});
+        o->addComponent<Image>().color = c;
+        return o;
+    };
+    SceneObject* popup = world.createObject("Popup");  // like a dropdown's list inside the first canvas
+    popup->transform().setParent(&canvasObj->transform(), false);
+    Canvas& nested = popup->addComponent<Canvas>();
+    nested.overrideSorting = true;
+    nested.sortingOrder = 100;
+    fill(popup, Color::green());
+    SceneObject* otherObj = world.createObject("Other canvas");
+    otherObj->addComponent<Canvas>().sortingOrder = 10;
+    fill(otherObj, Color::red());
+    EXPECT_TRUE(near(frame().pixel(32, 32), Color::green(), 2));
+    nested.overrideSorting = false;  // part of its canvas again, which draws below the other
+    EXPECT_TRUE(near(frame().pixel(32, 32), Color::red(), 2));
+    nested.overrideSorting = true;
+    otherObj->setActive(false);
+    canvas->setEnabled(false);  // hiding the outer canvas hides the layer inside it
+    EXPECT_TRUE(near(frame().pixel(32, 32), Color::black(), 2));
+}
+
 struct UiTextTest : UiTest {
     UiTextTest() : UiTest(320, 120) {}
 };
