@@ -43,6 +43,8 @@ namespace {
 
 constexpr float kIsolatedCost = -0.01f;
 constexpr float kLargestCoordinate = 1e15f;  // [Units: m] larger positions would overflow the costs
+// [Units: m] edges shorter than this cost less than the start value even with the border penalty
+constexpr float kDeferLimit = 800000.0f;
 
 // A four-way heap: half the depth of a binary one, and the four children share a cache line.
 template <typename E, typename After>
@@ -275,7 +277,22 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Vertex* v) {
             bool open = false;
             for (size_t i = 0; i < count && !open; ++i) open = m_sideStart[i + 1] - m_sideStart[i] == 1;
             v->silhouette = strangers ? HasSilhouetteEdge(v) : open;
+            // A border vertex is not chosen while inner vertices remain, and with every edge shorter than
+            // the start value less the border penalty it is known to have a target: its exact cost is only
+            // needed once all vertices are on a border, so it is worked out then, from the same state.
+            if (v->silhouette && !strangers && !m_allInUse && !v->removed) {
+                bool allShort = true;
+                for (size_t i = 0; i < count && allShort; ++i)
+                    allShort = Vector3::distance(v->position, v->neighbor[i]->position) < kDeferLimit;
+                if (allShort) {
+                    v->deferred = true;
+                    v->collapse = v->neighbor[0];
+                    v->queued = false;
+                    return;
+                }
+            }
         }
+        v->deferred = false;
 
         // Face normals side by side: a pole or a fan vertex has hundreds of faces, visited once per neighbour.
         const size_t faces = v->face.size();
@@ -407,8 +424,10 @@ Vertex* EdgeCollapser::MinimumCostEdge() {
         if (!m_allInUse) {
             m_allInUse = true;
             for (size_t i = 0; i < m_vertexCount; ++i) {
-                const Vertex& v = m_vertices[i];
-                if (!v.removed) m_all.push_back({v.objdist, v.id});
+                Vertex& v = m_vertices[i];
+                if (v.removed) continue;
+                if (v.deferred) ComputeEdgeCostAtVertex(&v);
+                m_all.push_back({v.objdist, v.id});
             }
             heapMake(m_all, EntryAfter());
         }
@@ -442,6 +461,14 @@ void EdgeCollapser::deleteVertex(Vertex* u) {
 
 void EdgeCollapser::Collapse(Vertex* u, Vertex* v) {
     if (!v) {
+        // Deleting u changes its neighbours' lists without a new costing: deferred ones are costed first.
+        for (Vertex* n : u->neighbor)
+            if (n->deferred) {
+                const bool inUse = m_allInUse;
+                m_allInUse = true;  // no deferring again
+                ComputeEdgeCostAtVertex(n);
+                m_allInUse = inUse;
+            }
         deleteVertex(u);
         return;
     }
