@@ -4,6 +4,10 @@
 #include <cmath>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "host/core/Log.h"
 
 namespace meshproc {
@@ -357,12 +361,35 @@ float EdgeCollapser::curvatureOver(const Triangle* const* sides, size_t sideCoun
             float m = std::min(1.0f, (1 - (fx[g] * a.x + fy[g] * a.y + fz[g] * a.z)) * 0.5f);
             return std::min(m, (1 - (fx[g] * b.x + fy[g] * b.y + fz[g] * b.z)) * 0.5f);
         };
+#if defined(__SSE2__)
+        // Four faces at a time: the same products, sums, minima and maxima in the same order per face,
+        // so each term is the same float as the scalar one.
+        const __m128 one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f);
+        const __m128 ax = _mm_set1_ps(a.x), ay = _mm_set1_ps(a.y), az = _mm_set1_ps(a.z);
+        const __m128 bx = _mm_set1_ps(b.x), by = _mm_set1_ps(b.y), bz = _mm_set1_ps(b.z);
+        __m128 acc = _mm_setzero_ps();
+        for (; f + 4 <= faces; f += 4) {
+            const __m128 x = _mm_loadu_ps(fx + f), y = _mm_loadu_ps(fy + f), z = _mm_loadu_ps(fz + f);
+            const __m128 da = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, ax), _mm_mul_ps(y, ay)), _mm_mul_ps(z, az));
+            const __m128 db = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, bx), _mm_mul_ps(y, by)), _mm_mul_ps(z, bz));
+            __m128 m = _mm_min_ps(_mm_mul_ps(_mm_sub_ps(one, da), half), one);  // min(1, ta)
+            m = _mm_min_ps(_mm_mul_ps(_mm_sub_ps(one, db), half), m);           // min(m, tb)
+            acc = _mm_max_ps(m, acc);                                            // max(c, m)
+        }
+        alignas(16) float lanes[4];
+        _mm_store_ps(lanes, acc);
+        c0 = lanes[0];
+        c1 = lanes[1];
+        c2 = lanes[2];
+        c3 = lanes[3];
+#else
         for (; f + 4 <= faces; f += 4) {
             c0 = std::max(c0, two(f));
             c1 = std::max(c1, two(f + 1));
             c2 = std::max(c2, two(f + 2));
             c3 = std::max(c3, two(f + 3));
         }
+#endif
         for (; f < faces; ++f) c0 = std::max(c0, two(f));
     } else {
         for (; f < faces; ++f) c0 = std::max(c0, term(f));
