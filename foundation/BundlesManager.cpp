@@ -6,7 +6,6 @@
 #include "foundation/BundlesMaterialsFixer.h"
 #include "foundation/GameStarter.h"
 #include "foundation/ProjectConfig.h"
-#include "foundation/UICanvasAssetDownload.h"
 #include "host/content/Digest.h"
 #include "host/content/XmlReader.h"
 #include "host/core/Files.h"
@@ -214,8 +213,8 @@ host::Routine BundlesManager::parseMapsSettings(std::string text, bool writeCach
         resetBundlesManagerAndGoToMainMenu();
         co_return;
     }
-    while (UICanvasAssetDownload::isBusy()) co_await host::nextFrame();
-    UICanvasAssetDownload::beginDownload(list, "", this);
+    while (downloads().bWorking()) co_await host::nextFrame();
+    downloads().begin(list, "", this);
     bParsingMapSettingsNow = false;
 }
 
@@ -295,7 +294,7 @@ void BundlesManager::tryToGetMaxEnemiesCount(const std::string& name, int32_t& a
 bool BundlesManager::startMapUpdateIfRequired(const std::string& name) {
     auto m = findMap_onlyDownloaded(name);
     if (!m || !m->bRequiresUpdate) return false;
-    UICanvasAssetDownload::beginDownloadMap(m, nullptr);
+    downloads().beginMap(m, nullptr);
     return true;
 }
 
@@ -576,6 +575,13 @@ void BundlesManager::resetBundlesManagerAndGoToMainMenu() {
     // The boot scene runs start-up again as a start-up, so the new list completes it.
     GameStarter::bStartingGame = true;
     host::world().loadScene("MainMenu");
+}
+
+BundleDownloadService& BundlesManager::downloads() {
+    if (!m_downloads)
+        m_downloads = std::make_unique<BundleDownloadService>(
+            *this, [this] { return checkForRequiredUpdatesAndRefreshDataFromNet_coro(true); });
+    return *m_downloads;
 }
 
 void BundlesManager::describe(host::TypeBuilder<BundlesManager>& t) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/BundleDownloadService.h"
 #include "foundation/BundlesInitEvents.h"
 #include "foundation/PackageBase.h"
 #include "host/content/ContentBundle.h"
@@ -84,6 +85,7 @@ public:
     void freloadMaterials();
     void freloadMaterials_delay(float seconds);
     static void describe(host::TypeBuilder<BundlesManager>& t);
+    BundleDownloadService& downloads();  // the content file downloads, shown by the download screen
 
     // ---- local files ----
     static std::optional<std::string> fixPlatformPath(const std::optional<std::string>& s);
@@ -122,5 +124,6 @@ private:
 
     static host::Ref<BundlesManager> sing;
     static bool intOffMode;
-    host::Ref<host::Component> initEvents;  // the BundlesInitEvents of the running fetch
+    host::Ref<host::Component> initEvents;               // the BundlesInitEvents of the running fetch
+    std::unique_ptr<BundleDownloadService> m_downloads;  // made on first use
 };

@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <climits>
+#include <type_traits>
+#include <variant>
 
 #include "foundation/BundlesManager.h"
 #include "host/content/XmlReader.h"
@@ -46,8 +48,133 @@ std::string readValue(XmlReader& r) {
     return r.value();
 }
 
-std::optional<std::string> fixed(const std::string& address) {
-    return BundlesManager::fixPlatformPath(address);
+// The class a pointer to member belongs to.
+template <class M>
+struct MemberOwner;
+template <class T, class C>
+struct MemberOwner<T C::*> {
+    using type = C;
+};
+
+// ---- the keys --------------------------------------------------------------------------------
+
+// Every key of the world list and the field it sets. The class a member belongs to says which
+// entries know the key: PackageBase members are common to both kinds.
+enum class Store {
+    Value,       // the text as it stands (int32 fields: read as a number, 0 when it does not read)
+    Address,     // a content file address, through the platform name fix
+    CommaParts,  // each comma-separated part added to the list
+};
+
+using KeyField =
+    std::variant<std::optional<std::string> PackageBase::*, std::vector<std::string> PackageBase::*,
+                 std::optional<std::string> MapWrapper::*, std::vector<std::string> MapWrapper::*,
+                 std::string MapWrapper::*, int32_t MapWrapper::*,
+                 std::optional<std::string> PackageWrapper::*, std::vector<std::string> PackageWrapper::*>;
+
+struct KeyRow {
+    std::string_view key;
+    KeyField field;
+    Store store = Store::Value;
+};
+
+const KeyRow kKeys[] = {
+    // common
+    {"skipInVersion", &PackageBase::skipInVersion, Store::CommaParts},
+    {"requireVersion", &PackageBase::requireVersion},
+    {"enabled", &PackageBase::enabled},
+    {"alias", &PackageBase::alias},
+    {"minVersionRequired", &PackageBase::minVersionRequired},
+    {"debug", &PackageBase::requireDebugMode},
+    {"debugOnly", &PackageBase::requireDebugMode},
+    {"requireDebugMode", &PackageBase::requireDebugMode},
+    {"releaseOnly", &PackageBase::requireReleaseMode},
+    {"requireReleaseMode", &PackageBase::requireReleaseMode},
+    {"requiredBundleIdentifier", &PackageBase::requiredBundleIdentifier},
+    {"bAutoDownloadOnStart", &PackageBase::bAutoDownloadOnStart},
+    {"bAutoUpdateOnStart", &PackageBase::bAutoUpdateOnStart},
+    {"bAutoRunOnStart", &PackageBase::bAutoRunOnStart},
+    {"class", &PackageBase::single_class},
+    {"class_checksum", &PackageBase::single_class_md5},
+    {"requirePackage", &PackageBase::requirements},
+    // packages
+    {"package_single_checksum", &PackageWrapper::package_md5},
+    {"package_single", &PackageWrapper::package, Store::Address},
+    {"scriptPath", &PackageWrapper::scriptPath},
+    {"registerVehicle", &PackageWrapper::registerVehicle},
+    {"registerWeapon", &PackageWrapper::registerWeapon},
+    {"registerPickup", &PackageWrapper::registerPickup},
+    // maps
+    {"sceneName", &MapWrapper::sceneName},
+    {"displayName", &MapWrapper::displayName},
+    {"description", &MapWrapper::description},
+    {"isForFree", &MapWrapper::bForFree},
+    {"bForFree", &MapWrapper::bForFree},
+    {"bDisableGameNamingAndSaving", &MapWrapper::bDisableGameNamingAndSaving},
+    {"runScriptOnSceneStart", &MapWrapper::runScriptOnSceneStart},
+    {"image", &MapWrapper::image},
+    {"version", &MapWrapper::version},
+    {"package_map", &MapWrapper::package_map, Store::Address},
+    {"package_lighting", &MapWrapper::package_lighting, Store::Address},
+    {"package_map_checksum", &MapWrapper::package_map_md5},
+    {"package_lighting_checksum", &MapWrapper::package_lighting_md5},
+    {"randomItemsMax", &MapWrapper::randomItemsMax},
+    {"randomItemsMin", &MapWrapper::randomItemsMin},
+    {"defaultGameMode", &MapWrapper::defaultGameMode},
+    {"alwaysGiveWeaponOnStart", &MapWrapper::alwaysGiveWeaponOnStart},
+    {"teamCountA", &MapWrapper::teamCountA},
+    {"teamCountB", &MapWrapper::teamCountB},
+    {"bDisableForRandomGame", &MapWrapper::bDisableForRandomGame},
+    {"allowCharacter", &MapWrapper::allowedCharacters},
+};
+
+std::string stored(const std::string& text, Store store) {
+    return store == Store::Address ? BundlesManager::fixPlatformPath(text).value_or("") : text;
+}
+
+void setField(std::optional<std::string>& f, const std::string& v, Store s) {
+    f = stored(v, s);
+}
+void setField(std::string& f, const std::string& v, Store s) {
+    f = stored(v, s);
+}
+void setField(int32_t& f, const std::string& v, Store) {
+    f = readInt(v).value_or(0);
+}
+void setField(std::vector<std::string>& f, const std::string& v, Store s) {
+    if (s != Store::CommaParts) {
+        f.push_back(stored(v, s));
+        return;
+    }
+    for (size_t start = 0;;) {
+        size_t comma = v.find(',', start);
+        f.push_back(v.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+}
+
+// Offers the element the reader stands on to `entry`: true when it is one of the entry's keys,
+// whose value is then read and stored.
+template <class Entry>
+bool offerKey(Entry& entry, XmlReader& r) {
+    const std::string& name = r.name();
+    for (const KeyRow& row : kKeys) {
+        if (row.key != name) continue;
+        bool known = std::visit(
+            [&](auto member) {
+                using Owner = typename MemberOwner<decltype(member)>::type;
+                if constexpr (std::is_base_of_v<Owner, Entry>) {
+                    setField(entry.*member, readValue(r), row.store);
+                    return true;
+                } else {
+                    return false;
+                }
+            },
+            row.field);
+        if (known) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -55,50 +182,7 @@ std::optional<std::string> fixed(const std::string& address) {
 // ---- PackageBase ---------------------------------------------------------------------------
 
 bool PackageBase::readProps(XmlReader& reader) {
-    return readCommonProps(reader);
-}
-
-bool PackageBase::readCommonProps(XmlReader& r) {
-    const std::string& n = r.name();
-    if (n == "skipInVersion") {
-        std::string v = readValue(r);
-        size_t start = 0;
-        for (;;) {
-            size_t comma = v.find(',', start);
-            skipInVersion.push_back(
-                v.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-            if (comma == std::string::npos) break;
-            start = comma + 1;
-        }
-    } else if (n == "requireVersion")
-        requireVersion.push_back(readValue(r));
-    else if (n == "enabled")
-        enabled = readValue(r);
-    else if (n == "alias")
-        alias = readValue(r);
-    else if (n == "minVersionRequired")
-        minVersionRequired = readValue(r);
-    else if (n == "debug" || n == "debugOnly" || n == "requireDebugMode")
-        requireDebugMode = readValue(r);
-    else if (n == "releaseOnly" || n == "requireReleaseMode")
-        requireReleaseMode = readValue(r);
-    else if (n == "requiredBundleIdentifier")
-        requiredBundleIdentifier = readValue(r);
-    else if (n == "bAutoDownloadOnStart")
-        bAutoDownloadOnStart = readValue(r);
-    else if (n == "bAutoUpdateOnStart")
-        bAutoUpdateOnStart = readValue(r);
-    else if (n == "bAutoRunOnStart")
-        bAutoRunOnStart = readValue(r);
-    else if (n == "class")
-        single_class = readValue(r);
-    else if (n == "class_checksum")
-        single_class_md5 = readValue(r);
-    else if (n == "requirePackage")
-        requirements.push_back(readValue(r));
-    else
-        return false;
-    return true;
+    return offerKey(*this, reader);
 }
 
 bool PackageBase::hasAutoDownloadOnStart() const {
@@ -152,23 +236,8 @@ bool PackageBase::shouldBeRemoved(bool* versionError) const {
 
 // ---- PackageWrapper ------------------------------------------------------------------------
 
-bool PackageWrapper::readProps(XmlReader& r) {
-    const std::string& n = r.name();
-    if (n == "package_single_checksum")
-        package_md5 = readValue(r);
-    else if (n == "package_single")
-        package = fixed(readValue(r));
-    else if (n == "scriptPath")
-        scriptPath = readValue(r);
-    else if (n == "registerVehicle")
-        registerVehicle.push_back(readValue(r));
-    else if (n == "registerWeapon")
-        registerWeapon.push_back(readValue(r));
-    else if (n == "registerPickup")
-        registerPickup.push_back(readValue(r));
-    else
-        return readCommonProps(r);
-    return true;
+bool PackageWrapper::readProps(XmlReader& reader) {
+    return offerKey(*this, reader);
 }
 
 bool PackageWrapper::hasPresentPackages() const {
@@ -192,51 +261,8 @@ bool PackageWrapper::hasAlias(const std::string& name) const {
 
 // ---- MapWrapper ----------------------------------------------------------------------------
 
-bool MapWrapper::readProps(XmlReader& r) {
-    const std::string& n = r.name();
-    if (n == "sceneName")
-        sceneName = readValue(r);
-    else if (n == "displayName")
-        displayName = readValue(r);
-    else if (n == "description")
-        description = readValue(r);
-    else if (n == "isForFree" || n == "bForFree")
-        bForFree = readValue(r);
-    else if (n == "bDisableGameNamingAndSaving")
-        bDisableGameNamingAndSaving = readValue(r);
-    else if (n == "runScriptOnSceneStart")
-        runScriptOnSceneStart.push_back(readValue(r));
-    else if (n == "image")
-        image = readValue(r);
-    else if (n == "version")
-        version = readValue(r);
-    else if (n == "package_map")
-        package_map = fixed(readValue(r));
-    else if (n == "package_lighting")
-        package_lighting = fixed(readValue(r));
-    else if (n == "package_map_checksum")
-        package_map_md5 = readValue(r);
-    else if (n == "package_lighting_checksum")
-        package_lighting_md5 = readValue(r);
-    else if (n == "randomItemsMax")
-        randomItemsMax = readInt(readValue(r)).value_or(0);
-    else if (n == "randomItemsMin")
-        randomItemsMin = readInt(readValue(r)).value_or(0);
-    else if (n == "defaultGameMode")
-        defaultGameMode = readValue(r);
-    else if (n == "alwaysGiveWeaponOnStart")
-        alwaysGiveWeaponOnStart = readValue(r);
-    else if (n == "teamCountA")
-        teamCountA = readValue(r);
-    else if (n == "teamCountB")
-        teamCountB = readValue(r);
-    else if (n == "bDisableForRandomGame")
-        bDisableForRandomGame = readValue(r);
-    else if (n == "allowCharacter")
-        allowedCharacters.push_back(readValue(r));
-    else
-        return readCommonProps(r);
-    return true;
+bool MapWrapper::readProps(XmlReader& reader) {
+    return offerKey(*this, reader);
 }
 
 bool MapWrapper::hasPresentPackages() const {

@@ -32,8 +32,9 @@ public:
     std::optional<std::string> single_class_md5;
     std::vector<std::string> requirements;
 
-    // Offers the current element start to the entry; true when it was one of its keys. The
-    // reader then stands on the value's text (or on the element when it has none).
+    // Offers the current element start to the entry; true when it was one of its keys (the one
+    // table of keys and fields is in PackageBase.cpp). The reader then stands on the value's
+    // text (or on the element when it has none).
     virtual bool readProps(host::XmlReader& reader);
     virtual bool isMap() const { return false; }
     virtual bool isPackage() const { return false; }
@@ -50,9 +51,6 @@ public:
     // does not read as a number.
     bool isTotallyFilteredByBundleVersion(bool* versionError = nullptr) const;
     bool shouldBeRemoved(bool* versionError = nullptr) const;
-
-protected:
-    bool readCommonProps(host::XmlReader& reader);
 };
 
 class PackageWrapper : public PackageBase {

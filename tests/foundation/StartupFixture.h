@@ -55,6 +55,7 @@ struct StartupTest : ::testing::Test {
     host::LogCapture log;
     std::unique_ptr<host::World> world;
     std::vector<std::string> texts;  // status lines of the loading screen, as they changed
+    float frameSeconds = 1.0f / 60.0f;  // larger in tests that sit through retry delays
 
     StartupTest() {
         std::filesystem::create_directories(served);
@@ -99,7 +100,7 @@ struct StartupTest : ::testing::Test {
     // One frame; the loading screen's text is recorded when it changes.
     void frame() {
         host::Http::waitForActivity(5);
-        world->step(1.0f / 60.0f);
+        world->step(frameSeconds);
         if (CanvasLoadingScreen* s = CanvasLoadingScreen::Singleton())
             if (texts.empty() || texts.back() != s->statusText()) texts.push_back(s->statusText());
     }

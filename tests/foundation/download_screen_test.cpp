@@ -22,6 +22,7 @@ struct DownloadScreenTest : StartupTest {
     DownloadProbe* probe = nullptr;
     std::vector<std::string> lines;  // the package line as it changed
     DownloadScreenTest() {
+        BundlesManager::bDontCallTryToGetMapsList = true;  // the manager here only downloads
         world->loadScene("Module_Download_Caution");
         world->step();
         screen = UICanvasAssetDownload::Singleton();
@@ -31,7 +32,7 @@ struct DownloadScreenTest : StartupTest {
         return stepUntil([&] {
             std::string line = UICanvasAssetDownload::textOf(screen->txtPac);
             if (lines.empty() || lines.back() != line) lines.push_back(line);
-            return !screen->bWorking;
+            return !UICanvasAssetDownload::downloads()->bWorking();
         });
     }
 };
@@ -61,7 +62,7 @@ TEST_F(DownloadScreenTest, RetriesShowOnThePackageLineAndAnEmptyAnswerIsAFailedT
     serveText("andr_b.zip", "b");
     server.setFault("/andr_a.zip", host::LocalContentHost::Fault::Empty);
     UICanvasAssetDownload::beginDownload({url("andr_a.zip"), url("andr_b.zip")}, "Maps", probe);
-    ASSERT_TRUE(stepUntil([&] { return screen->retryCount == 3; }));
+    ASSERT_TRUE(stepUntil([&] { return UICanvasAssetDownload::downloads()->retryCount() == 3; }));
     EXPECT_EQ(UICanvasAssetDownload::textOf(screen->txtPac), "Package 0 of 2 (retry 3)");
     server.clearFaults();
     serveText("andr_a.zip", "a");
@@ -73,6 +74,7 @@ TEST_F(DownloadScreenTest, RetriesShowOnThePackageLineAndAnEmptyAnswerIsAFailedT
 }
 
 TEST_F(DownloadScreenTest, ElevenFailuresEndTheListAndTheRestIsNotFetched) {
+    frameSeconds = 0.5f;  // sits through the retry delays
     serveText("andr_b.zip", "b");
     UICanvasAssetDownload::beginDownload({url("andr_none.zip"), url("andr_b.zip")}, "", probe);
     ASSERT_TRUE(runUntilIdle());
@@ -106,4 +108,19 @@ TEST_F(DownloadScreenTest, ARelativeAddressFailsAtOnceWithoutRetries) {
     UICanvasAssetDownload::beginDownloadMap(std::shared_ptr<MapWrapper>(), probe);
     EXPECT_TRUE(log.contains(LogLevel::Error, "beginDownloadMap: Null map given"));
     EXPECT_EQ(probe->heard.back(), "error");
+}
+
+TEST_F(DownloadScreenTest, TheScreenShowsADownloadTheManagerStartsAndItsEndWhenTheManagerGoes) {
+    serveText("andr_a.zip", "a");
+    BundlesManager* m = BundlesManager::Singleton();
+    m->downloads().begin({url("andr_a.zip")}, "", probe);  // the start-up path: no call through the screen
+    EXPECT_TRUE(UICanvasAssetDownload::isBusy());
+    EXPECT_EQ(UICanvasAssetDownload::textOf(screen->txtProgress), "Starting...");
+    EXPECT_FALSE(screen->close->activeSelf());
+    ASSERT_TRUE(stepUntil([&] { return UICanvasAssetDownload::textOf(screen->txtPac) == "Package 0 of 1"; }));
+    world->destroy(&m->sceneObject());  // a reset while the file is in flight
+    frame();
+    EXPECT_EQ(BundlesManager::existing(), nullptr);
+    EXPECT_EQ(UICanvasAssetDownload::textOf(screen->txtPac), "Failed.");
+    EXPECT_TRUE(screen->close->activeSelf());  // the player can close it: nothing stays stuck
 }

@@ -110,6 +110,7 @@ TEST_F(StartupTest, AChangedChecksumFetchesThatPackageAgainAndOnlyThat) {
 }
 
 TEST_F(StartupTest, BrokenPackagesAreLoggedNotRunAndStartUpStillReachesTheMenu) {
+    frameSeconds = 0.5f;  // sits through the retry delays
     std::string corrupt = "this is not a zip archive";
     serveText("andr_bad.zip", corrupt);
     std::string run =

@@ -123,3 +123,64 @@ TEST(WorldList, ErrorsEndTheWholeParse) {
     ASSERT_EQ(dropped.c.maps.size(), 1u);
     EXPECT_EQ(dropped.c.maps[0]->sceneName, "B");
 }
+
+TEST(WorldList, EveryKeyReachesItsFieldAndOnlyItsOwnKind) {
+    Parsed p = parse(
+        "<l><map><sceneName>S</sceneName><displayName>D</displayName><description>d</description>"
+        "<isForFree>1</isForFree><bDisableGameNamingAndSaving>1</bDisableGameNamingAndSaving>"
+        "<runScriptOnSceneStart>r1</runScriptOnSceneStart><runScriptOnSceneStart>r2</runScriptOnSceneStart>"
+        "<image>i</image><version>v</version><package_map>https://h/m.zip</package_map>"
+        "<package_lighting>https://h/l.zip</package_lighting><package_map_checksum>mm</package_map_checksum>"
+        "<package_lighting_checksum>lm</package_lighting_checksum><randomItemsMax> 9 </randomItemsMax>"
+        "<randomItemsMin>99999999999</randomItemsMin><defaultGameMode>g</defaultGameMode>"
+        "<alwaysGiveWeaponOnStart>w</alwaysGiveWeaponOnStart><teamCountA>1</teamCountA>"
+        "<teamCountB>2</teamCountB><bDisableForRandomGame>1</bDisableForRandomGame>"
+        "<allowCharacter>c</allowCharacter><alias>A</alias><debug>0</debug><releaseOnly>0</releaseOnly>"
+        "<requiredBundleIdentifier></requiredBundleIdentifier><bAutoUpdateOnStart>1</bAutoUpdateOnStart>"
+        "<class>https://h/s.class</class><class_checksum>cm</class_checksum>"
+        "<requirePackage>p1</requirePackage><package_single>https://h/x.zip</package_single></map>"
+        "<package><package_single>https://h/x.zip</package_single><package_single_checksum>xm"
+        "</package_single_checksum><scriptPath>f::g</scriptPath><registerVehicle>v</registerVehicle>"
+        "<registerWeapon>w</registerWeapon><registerPickup>p</registerPickup><sceneName>no</sceneName>"
+        "<requireDebugMode>0</requireDebugMode><requireReleaseMode>1</requireReleaseMode></package></l>");
+    ASSERT_TRUE(p.ok);
+    ASSERT_EQ(p.c.maps.size(), 1u);
+    ASSERT_EQ(p.c.packs.size(), 1u);
+    const MapWrapper& m = *p.c.maps[0];
+    EXPECT_EQ(m.displayName, "D");
+    EXPECT_EQ(m.description, "d");
+    EXPECT_TRUE(m.isForFree());
+    EXPECT_TRUE(m.isDisabledGameNamingAndSaving());
+    EXPECT_EQ(m.runScriptOnSceneStart, (std::vector<std::string>{"r1", "r2"}));
+    EXPECT_EQ(m.image, "i");
+    EXPECT_EQ(m.version, "v");
+    EXPECT_EQ(m.package_map, "https://h/andr_m.zip");
+    EXPECT_EQ(m.package_lighting, "https://h/andr_l.zip");
+    EXPECT_EQ(m.package_map_md5, "mm");
+    EXPECT_EQ(m.package_lighting_md5, "lm");
+    EXPECT_EQ(m.randomItemsMax, 9);
+    EXPECT_EQ(m.randomItemsMin, 0);  // out of the int32 range: not a number
+    EXPECT_EQ(m.defaultGameMode, "g");
+    EXPECT_EQ(m.alwaysGiveWeaponOnStart, "w");
+    EXPECT_EQ(m.getMaxEnemiesTeamA(), 1);
+    EXPECT_EQ(m.getMaxEnemiesTeamB(), 2);
+    EXPECT_TRUE(m.isDisableForRandomGame());
+    EXPECT_EQ(m.allowedCharacters, (std::vector<std::string>{"c"}));
+    EXPECT_EQ(m.alias, "A");
+    EXPECT_EQ(m.requireDebugMode, "0");
+    EXPECT_EQ(m.requireReleaseMode, "0");
+    EXPECT_EQ(m.requiredBundleIdentifier, "");
+    EXPECT_TRUE(m.hasAutoUpdateOnStart());
+    EXPECT_EQ(m.single_class, "https://h/s.class");
+    EXPECT_EQ(m.single_class_md5, "cm");
+    EXPECT_EQ(m.requirements, (std::vector<std::string>{"p1"}));
+    const PackageWrapper& k = *p.c.packs[0];
+    EXPECT_EQ(k.package, "https://h/andr_x.zip");
+    EXPECT_EQ(k.package_md5, "xm");
+    EXPECT_EQ(k.scriptPath, "f::g");
+    EXPECT_EQ(k.registerVehicle, (std::vector<std::string>{"v"}));
+    EXPECT_EQ(k.registerWeapon, (std::vector<std::string>{"w"}));
+    EXPECT_EQ(k.registerPickup, (std::vector<std::string>{"p"}));
+    EXPECT_EQ(k.requireDebugMode, "0");
+    EXPECT_TRUE(k.isOnlyForReleaseVersion());
+}
