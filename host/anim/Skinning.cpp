@@ -3,6 +3,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE__)
+#include <immintrin.h>
+#endif
+
 #include "host/core/Object.h"
 #include "host/render/Renderer.h"
 
@@ -67,42 +71,90 @@ void computeSkinMatrices(const SkinnedMeshRenderer& r, const Matrix4x4& worldToS
     }
 }
 
+namespace {
+
+// Four floats in one SSE register (GCC and Clang vector extensions): a matrix column (x, y, z, 0).
+typedef float Float4 __attribute__((vector_size(16)));
+
+struct alignas(16) Columns {
+    Float4 c[4];  // the three axes and the translation
+};
+
+Columns columnsOf(const SkinMatrix& s) {
+    const float* m = s.m;
+    Columns c;
+    for (int k = 0; k < 4; ++k) c.c[k] = Float4{m[k], m[4 + k], m[8 + k], 0};
+    return c;
+}
+
+constexpr size_t kNormalBlock = 256;  // vertices whose normals are made unit together
+
+float lengthSq(const Vector3& n) { return n.x * n.x + n.y * n.y + n.z * n.z; }
+
+// Unit length for every vector, zero ones left zero; square roots four at a time where SSE is there,
+// as one per vertex would cost more than the blending.
+void normalizeAll(Vector3* n, size_t count) {
+    size_t v = 0;
+#if defined(__SSE__)
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f);
+    for (; v + 4 <= count; v += 4) {
+        __m128 l = _mm_set_ps(lengthSq(n[v + 3]), lengthSq(n[v + 2]), lengthSq(n[v + 1]), lengthSq(n[v]));
+        __m128 inv = _mm_and_ps(_mm_div_ps(one, _mm_sqrt_ps(l)), _mm_cmpgt_ps(l, zero));
+        alignas(16) float f[4];
+        _mm_store_ps(f, inv);
+        for (int k = 0; k < 4; ++k) n[v + k] = {n[v + k].x * f[k], n[v + k].y * f[k], n[v + k].z * f[k]};
+    }
+#endif
+    for (; v < count; ++v) {
+        float l = lengthSq(n[v]);
+        float inv = l > 0 ? 1.0f / std::sqrt(l) : 0.0f;
+        n[v] = {n[v].x * inv, n[v].y * inv, n[v].z * inv};
+    }
+}
+
+}  // namespace
+
 void skinVertices(const Vector3* pos, const Vector3* nrm, const BoneWeight* weights, size_t count,
                   const SkinMatrix* mats, size_t matCount, const SkinMatrix& fallback, Vector3* outPos,
                   Vector3* outNrm) {
+    std::vector<Columns> cols(matCount + 1);
+    for (size_t i = 0; i < matCount; ++i) cols[i] = columnsOf(mats[i]);
+    cols[matCount] = columnsOf(fallback);
+    const Columns* table = cols.data();
     for (size_t v = 0; v < count; ++v) {
         const BoneWeight& bw = weights[v];
-        float m[12];
+        Float4 c0{}, c1{}, c2{}, c3{};
         float total = 0;
-        bool first = true;
         for (int k = 0; k < 4; ++k) {
             float w = bw.weight[k];
             if (w == 0) continue;
             uint32_t bi = uint32_t(bw.boneIndex[k]);
-            const float* a = bi < matCount ? mats[bi].m : fallback.m;
-            if (first) {
-                for (int e = 0; e < 12; ++e) m[e] = a[e] * w;
-                first = false;
-            } else {
-                for (int e = 0; e < 12; ++e) m[e] += a[e] * w;
-            }
+            const Columns& a = table[bi < matCount ? bi : matCount];
+            c0 += a.c[0] * w;
+            c1 += a.c[1] * w;
+            c2 += a.c[2] * w;
+            c3 += a.c[3] * w;
             total += w;
         }
-        if (first) std::memcpy(m, fallback.m, sizeof m);
-        else if (std::fabs(total - 1.0f) > 1e-4f) {
+        if (total == 0) {
+            const Columns& f = table[matCount];
+            c0 = f.c[0], c1 = f.c[1], c2 = f.c[2], c3 = f.c[3];
+        } else if (std::fabs(total - 1.0f) > 1e-4f) {
             float inv = 1.0f / total;
-            for (float& e : m) e *= inv;
+            c0 *= inv, c1 *= inv, c2 *= inv, c3 *= inv;
         }
         const Vector3 p = pos[v];
-        outPos[v] = {m[0] * p.x + m[1] * p.y + m[2] * p.z + m[3], m[4] * p.x + m[5] * p.y + m[6] * p.z + m[7],
-                     m[8] * p.x + m[9] * p.y + m[10] * p.z + m[11]};
+        Float4 o = c0 * p.x + c1 * p.y + c2 * p.z + c3;
+        outPos[v] = {o[0], o[1], o[2]};
         if (outNrm) {
             const Vector3 n = nrm[v];
-            Vector3 o{m[0] * n.x + m[1] * n.y + m[2] * n.z, m[4] * n.x + m[5] * n.y + m[6] * n.z,
-                      m[8] * n.x + m[9] * n.y + m[10] * n.z};
-            float len2 = o.x * o.x + o.y * o.y + o.z * o.z;
-            float inv = len2 > 0 ? 1.0f / std::sqrt(len2) : 0.0f;
-            outNrm[v] = {o.x * inv, o.y * inv, o.z * inv};
+            Float4 q = c0 * n.x + c1 * n.y + c2 * n.z;
+            outNrm[v] = {q[0], q[1], q[2]};
+            // Normalised a block at a time while the block is still in the cache.
+            if ((v + 1) % kNormalBlock == 0 || v + 1 == count) {
+                size_t first = v - v % kNormalBlock;
+                normalizeAll(outNrm + first, v + 1 - first);
+            }
         }
     }
 }

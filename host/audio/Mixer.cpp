@@ -6,6 +6,10 @@
 
 namespace host {
 
+namespace {
+constexpr float kFraction = 1.0f / 4294967296.0f;  // the low 32 bits of a fixed-point position as a fraction
+}
+
 Mixer::Mixer(int outputRate) : m_rate(outputRate > 0 ? outputRate : 48000) {
     m_voices.reserve(kReservedVoices);
     m_finished.reserve(kReservedVoices);
@@ -84,7 +88,32 @@ bool Mixer::mixVoice(Voice& v, float* out, size_t frames) {
             double pos = v.position;
             const double step = v.step;
             const size_t last = total - 1;
-            for (size_t k = 0; k < run; ++k) {
+            // Frames whose right neighbour is inside the clip need no wrap test.
+            double inner = (double(last) - pos) / step - 1e-6;  // a margin for the summed steps
+            size_t easy = inner <= 0 ? 0 : std::min(run, size_t(std::ceil(inner)));
+            size_t k = 0;
+            // 32.32 fixed point: an integer add per frame instead of a chain of double adds.
+            uint64_t fixed = uint64_t(pos * 4294967296.0), fixedStep = uint64_t(step * 4294967296.0);
+            if (stereo)
+                for (; k < easy; ++k) {
+                    size_t i0 = size_t(fixed >> 32);
+                    float f = float(uint32_t(fixed)) * kFraction;
+                    const float* a = d + 2 * i0;
+                    o[2 * k] += (a[0] + (a[2] - a[0]) * f) * gl;
+                    o[2 * k + 1] += (a[1] + (a[3] - a[1]) * f) * gr;
+                    fixed += fixedStep;
+                }
+            else
+                for (; k < easy; ++k) {
+                    size_t i0 = size_t(fixed >> 32);
+                    float f = float(uint32_t(fixed)) * kFraction;
+                    float x = d[i0] + (d[i0 + 1] - d[i0]) * f;
+                    o[2 * k] += x * gl;
+                    o[2 * k + 1] += x * gr;
+                    fixed += fixedStep;
+                }
+            pos += double(easy) * step;
+            for (; k < run; ++k) {
                 size_t i0 = std::min(size_t(pos), last);  // rounding may land a hair past the end
                 size_t i1 = i0 < last ? i0 + 1 : (v.loop ? 0 : last);
                 float f = float(pos - double(i0));
