@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/GameOptions.h"
+#include "host/audio/AudioSystem.h"
 #include "host/core/App.h"
 #include "host/core/Log.h"
 #include "host/core/Paths.h"
@@ -72,6 +73,8 @@ int main(int argc, char** argv) {
     if (!opt.headless) window = host::Window::open("Ashgrove", 1280, 720);
     if (!window) opt.headless = true;
     if (opt.frames < 0 && opt.headless) opt.frames = 600;   // a window runs until it is closed
+    // Headless runs stay silent; a missing sound device falls back to silence too.
+    host::AudioSystem::start(opt.headless ? host::AudioOutput::Null : host::AudioOutput::Device);
 
     if (!opt.dataDir.empty()) host::Paths::setDataFolder(opt.dataDir);
     if (!host::Paths::ensureDataFolder()) return 1;
@@ -96,6 +99,7 @@ int main(int argc, char** argv) {
         if (window) window->present();
     }
     host::Prefs::save();
+    host::AudioSystem::shutdown();
     host::Log::info("ashgrove: ran " + std::to_string(ran) + " frames");
     return 0;
 }
