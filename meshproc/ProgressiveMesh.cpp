@@ -44,13 +44,13 @@ namespace {
 constexpr float kIsolatedCost = -0.01f;
 constexpr float kLargestCoordinate = 1e15f;  // [Units: m] larger positions would overflow the costs
 
-template <typename T>
-void addUnique(std::vector<T*>& list, T* item) {
+template <typename List, typename T>
+void addUnique(List& list, T* item) {
     if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
 }
 
-template <typename T>
-void removeFirst(std::vector<T*>& list, const T* item) {
+template <typename List, typename T>
+void removeFirst(List& list, const T* item) {
     auto it = std::find(list.begin(), list.end(), item);
     if (it != list.end()) list.erase(it);
 }
@@ -59,8 +59,15 @@ void removeFirst(std::vector<T*>& list, const T* item) {
 
 void Vertex::RemoveIfNonNeighbor(Vertex* n) {
     if (std::find(neighbor.begin(), neighbor.end(), n) == neighbor.end()) return;
-    for (const Triangle* t : face)
-        if (t->HasVertex(n)) return;
+    // A triangle is in the face list of each of its corners, so a shared triangle shows in either list:
+    // the shorter one is searched (a fan vertex can hold hundreds).
+    if (n->face.size() < face.size()) {
+        for (const Triangle* t : n->face)
+            if (t->HasVertex(this)) return;
+    } else {
+        for (const Triangle* t : face)
+            if (t->HasVertex(n)) return;
+    }
     removeFirst(neighbor, n);
 }
 
@@ -95,7 +102,8 @@ EdgeCollapser::EdgeCollapser(Variant variant)
       m_prefix(variant == Variant::Plain ? "LODGen" : variant == Variant::Border ? "LODGen2" : "LODGen3") {}
 
 void EdgeCollapser::AddVertex(const std::vector<Vector3>& vert) {
-    m_vertices.resize(vert.size());
+    m_vertexCount = vert.size();
+    m_vertices = std::make_unique<Vertex[]>(m_vertexCount);
     for (size_t i = 0; i < vert.size(); ++i) {
         m_vertices[i].position = vert[i];
         m_vertices[i].id = static_cast<int32_t>(i);
@@ -176,9 +184,10 @@ float EdgeCollapser::ComputeEdgeCollapseCost(Vertex* u, Vertex* v, bool& bBorder
 }
 
 void EdgeCollapser::ComputeEdgeCostAtVertex(Vertex* v) {
-    ++v->version;
-    if (m_variant == Variant::Silhouette) v->silhouette = HasSilhouetteEdge(v);
+    const float oldCost = v->objdist;
+    const bool oldSilhouette = v->silhouette, oldNoTarget = v->collapse == nullptr;
     if (v->neighbor.empty()) {
+        if (m_variant == Variant::Silhouette) v->silhouette = HasSilhouetteEdge(v);
         v->collapse = nullptr;
         v->objdist = kIsolatedCost;
     } else {
@@ -189,32 +198,47 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Vertex* v) {
             for (Vertex* w : t->vertex) w->scratch = 0;
         for (size_t i = 0; i < count; ++i) v->neighbor[i]->scratch = static_cast<int>(i) + 1;
         m_sideStart.assign(count + 2, 0);
+        bool strangers = false;  // corners that are not neighbours (only after isolated removals)
         auto eachSide = [&](auto&& visit) {
             for (const Triangle* t : v->face)
                 for (int j = 0; j < 3; ++j) {
                     const Vertex* w = t->vertex[j];
                     bool repeated = (j > 0 && t->vertex[0] == w) || (j > 1 && t->vertex[1] == w);
-                    if (w != v && !repeated && w->scratch > 0) visit(w->scratch - 1, t);
+                    if (w == v || repeated) continue;
+                    if (w->scratch > 0)
+                        visit(w->scratch - 1, t);
+                    else
+                        strangers = true;
                 }
         };
         eachSide([&](int slot, const Triangle*) { ++m_sideStart[slot + 2]; });
         for (size_t i = 2; i < m_sideStart.size(); ++i) m_sideStart[i] += m_sideStart[i - 1];
         m_sideList.resize(m_sideStart.back());
         eachSide([&](int slot, const Triangle* t) { m_sideList[m_sideStart[slot + 1]++] = t; });
+        if (m_variant == Variant::Silhouette) {
+            // An edge used by exactly one face-list entry is an open border.
+            bool open = false;
+            for (size_t i = 0; i < count && !open; ++i) open = m_sideStart[i + 1] - m_sideStart[i] == 1;
+            v->silhouette = strangers ? HasSilhouetteEdge(v) : open;
+        }
 
+        // Face normals side by side: a pole or a fan vertex has hundreds of faces, visited once per neighbour.
+        const size_t faces = v->face.size();
+        m_normalX.resize(faces);
+        m_normalY.resize(faces);
+        m_normalZ.resize(faces);
+        for (size_t f = 0; f < faces; ++f) {
+            m_normalX[f] = v->face[f]->normal.x;
+            m_normalY[f] = v->face[f]->normal.y;
+            m_normalZ[f] = v->face[f]->normal.z;
+        }
         v->objdist = m_startCost;
         v->collapse = nullptr;
         for (size_t i = 0; i < count; ++i) {
             Vertex* n = v->neighbor[i];
             const Triangle* const* sides = m_sideList.data() + m_sideStart[i];
             const size_t sideCount = m_sideStart[i + 1] - m_sideStart[i];
-            float curvature = 0;
-            for (const Triangle* f : v->face) {
-                float m = 1;
-                for (size_t k = 0; k < sideCount; ++k)
-                    m = std::min(m, (1 - Vector3::dot(f->normal, sides[k]->normal)) * 0.5f);
-                curvature = std::max(curvature, m);
-            }
+            const float curvature = curvatureOver(sides, sideCount);
             float c = Vector3::distance(v->position, n->position) * curvature;
             bool border = false;
             if (m_variant == Variant::Border && sideCount < 2) {
@@ -230,29 +254,73 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Vertex* v) {
             }
         }
     }
-    if (!v->removed) pushEntries(v);
+    if (v->removed) return;
+    // Entries already queued stay right when nothing the choice reads has changed.
+    if (v->queued && v->objdist == oldCost && v->silhouette == oldSilhouette && (v->collapse == nullptr) == oldNoTarget)
+        return;
+    ++v->version;
+    v->queued = true;
+    pushEntries(v);
+}
+
+float EdgeCollapser::curvatureOver(const Triangle* const* sides, size_t sideCount) const {
+    // max over the faces f of min(1, (1 - f.s) / 2 over the sides s), each term as ComputeEdgeCollapseCost
+    // forms it, so the result is the same float; four running maxima keep the loop busy.
+    const size_t faces = m_normalX.size();
+    const float* fx = m_normalX.data();
+    const float* fy = m_normalY.data();
+    const float* fz = m_normalZ.data();
+    auto term = [&](size_t f) {
+        float m = 1;
+        for (size_t k = 0; k < sideCount; ++k) {
+            const Vector3& sn = sides[k]->normal;
+            m = std::min(m, (1 - (fx[f] * sn.x + fy[f] * sn.y + fz[f] * sn.z)) * 0.5f);
+        }
+        return m;
+    };
+    float c0 = 0, c1 = 0, c2 = 0, c3 = 0;
+    size_t f = 0;
+    if (sideCount == 2) {
+        const Vector3 a = sides[0]->normal, b = sides[1]->normal;
+        auto two = [&](size_t g) {
+            float m = std::min(1.0f, (1 - (fx[g] * a.x + fy[g] * a.y + fz[g] * a.z)) * 0.5f);
+            return std::min(m, (1 - (fx[g] * b.x + fy[g] * b.y + fz[g] * b.z)) * 0.5f);
+        };
+        for (; f + 4 <= faces; f += 4) {
+            c0 = std::max(c0, two(f));
+            c1 = std::max(c1, two(f + 1));
+            c2 = std::max(c2, two(f + 2));
+            c3 = std::max(c3, two(f + 3));
+        }
+        for (; f < faces; ++f) c0 = std::max(c0, two(f));
+    } else {
+        for (; f < faces; ++f) c0 = std::max(c0, term(f));
+    }
+    return std::max(std::max(c0, c1), std::max(c2, c3));
 }
 
 void EdgeCollapser::ComputeAllEdgeCollapseCosts() {
-    for (Vertex& v : m_vertices) ComputeEdgeCostAtVertex(&v);
+    for (size_t i = 0; i < m_vertexCount; ++i) ComputeEdgeCostAtVertex(&m_vertices[i]);
+}
+
+void EdgeCollapser::pushHeap(std::vector<Entry>& heap, const Entry& e) {
+    // Stale entries only leave when they surface; once they outnumber the live vertices a few times
+    // over, they are swept out so the heap stays small enough for the cache. The order is the same.
+    if (heap.size() > 4 * size_t(m_alive) + 1024) {
+        heap.erase(std::remove_if(heap.begin(), heap.end(), [&](const Entry& x) { return !isCurrent(x); }), heap.end());
+        std::make_heap(heap.begin(), heap.end(), EntryAfter());
+    }
+    heap.push_back(e);
+    std::push_heap(heap.begin(), heap.end(), EntryAfter());
 }
 
 void EdgeCollapser::pushEntries(const Vertex* v) {
     Entry e{v->objdist, v->id, v->version};
     // The third generator needs the queue of all vertices only once every vertex is on a border.
-    if (m_variant != Variant::Silhouette || m_allInUse) {
-        m_all.push_back(e);
-        std::push_heap(m_all.begin(), m_all.end(), EntryAfter());
-    }
+    if (m_variant != Variant::Silhouette || m_allInUse) pushHeap(m_all, e);
     if (m_variant != Variant::Silhouette) return;
-    if (!v->collapse) {
-        m_noTarget.push_back({0.0f, v->id, v->version});
-        std::push_heap(m_noTarget.begin(), m_noTarget.end(), EntryAfter());
-    }
-    if (!v->silhouette) {
-        m_inner.push_back(e);
-        std::push_heap(m_inner.begin(), m_inner.end(), EntryAfter());
-    }
+    if (!v->collapse) pushHeap(m_noTarget, {0.0f, v->id, v->version});
+    if (!v->silhouette) pushHeap(m_inner, e);
 }
 
 bool EdgeCollapser::isCurrent(const Entry& e) const {
@@ -278,8 +346,10 @@ Vertex* EdgeCollapser::MinimumCostEdge() {
         if (m_minResolution == -1) m_minResolution = m_alive;
         if (!m_allInUse) {
             m_allInUse = true;
-            for (const Vertex& v : m_vertices)
+            for (size_t i = 0; i < m_vertexCount; ++i) {
+                const Vertex& v = m_vertices[i];
                 if (!v.removed) m_all.push_back({v.objdist, v.id, v.version});
+            }
             std::make_heap(m_all.begin(), m_all.end(), EntryAfter());
         }
     }
@@ -315,7 +385,7 @@ void EdgeCollapser::Collapse(Vertex* u, Vertex* v) {
         deleteVertex(u);
         return;
     }
-    const std::vector<Vertex*> tmp = u->neighbor;
+    const SmallList<Vertex, 8> tmp = u->neighbor;
     for (int i = static_cast<int>(u->face.size()) - 1; i >= 0; --i) {
         if (size_t(i) >= u->face.size()) continue;
         if (u->face[i]->HasVertex(v)) deleteFace(u->face[i]);
@@ -352,7 +422,7 @@ bool EdgeCollapser::run(const std::vector<Vector3>& vert, const std::vector<int3
     AddVertex(vert);
     AddFaces(tri);
     ComputeAllEdgeCollapseCosts();
-    const size_t count = m_vertices.size();
+    const size_t count = m_vertexCount;
     permutation.assign(count, 0);
     map.assign(count, 0);
     int32_t firstBorderLevel = -1;
