@@ -78,6 +78,9 @@ SkinnedMeshRenderer* SkinnedMeshCombiner::doMerge(bool /*bExitGUI*/, bool bReuse
             Log::error(who + ": " + piece + " has " + lacks + "; nothing merged");
             return nullptr;
         }
+        if (r->bones().size() != m->bindPoses().size())
+            Log::warning(who + ": " + piece + " has " + std::to_string(r->bones().size()) + " bones for " +
+                         std::to_string(m->bindPoses().size()) + " bind poses");
         vertexTotal += size_t(m->vertexCount());
         indexTotal += size_t(m->indexCount());
         bindTotal += m->bindPoses().size();

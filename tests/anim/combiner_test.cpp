@@ -142,6 +142,17 @@ TEST_F(Combiner, APieceWithoutNormalsOrAnEmptyListStopsTheMergeWithAnError) {
     EXPECT_EQ(log.count(LogLevel::Error), 2u);
 }
 
+TEST_F(Combiner, APieceWhoseBonesDoNotMatchItsBindPosesIsMergedWithAWarning) {
+    auto* a = piece("a", upper, pieceMesh(3, 4), 3);  // four bind poses, three bones
+    combiner.smRenderers = {a};
+    LogCapture log;
+    SkinnedMeshRenderer* out = combiner.doMerge(false, true);
+    ASSERT_NE(out, nullptr);
+    EXPECT_TRUE(log.containsPart(LogLevel::Warning, "3 bones for 4 bind poses"));
+    EXPECT_EQ(out->bones().size(), 4u);
+    EXPECT_FALSE(out->bones()[3]);  // the missing bone stays empty: its vertices follow the renderer
+}
+
 TEST_F(Combiner, SetUpButtonsCollectPiecesByName) {
     auto* lu = piece("mesh_L_UpperArm", upper, pieceMesh(3, 2), 2);
     auto* lh = piece("mesh_L_Hand", hand, pieceMesh(3, 2), 2);
