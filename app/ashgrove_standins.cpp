@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/CommandLine.h"
 #include "app/StandIns.h"
 #include "host/core/Files.h"
 
@@ -67,7 +68,14 @@ json clipList(const std::vector<std::shared_ptr<host::AnimationClip>>& clips) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string root = argc > 1 ? argv[1] : ASHGROVE_CONTENT_DIR;
+    std::string root;
+    cli::CommandLine cl("ashgrove-standins", "[CONTENT]",
+                        "Writes the stand-in models, clips, controllers, sounds and STANDINS.md under CONTENT "
+                        "(the source tree's content folder when not given).");
+    cl.addOperand("CONTENT", root, false);
+    cl.addLogLevel();
+    if (cli::Result r = cl.parse(argc, argv); r != cli::Result::Run) return cli::CommandLine::exitCode(r);
+    if (root.empty()) root = ASHGROVE_CONTENT_DIR;
     using namespace standins;
     bool ok = true;
 
