@@ -10,7 +10,6 @@
 #include "host/render/Material.h"
 #include "host/render/MeshFilter.h"
 #include "host/render/Renderer.h"
-#include "host/render/Skinning.h"
 #include "host/ui/UiLookup.h"
 
 namespace host {
@@ -229,7 +228,13 @@ void SceneCollector::collect(const Camera& camera, uint64_t stamp, CameraFrame& 
             ++out.culled;
             continue;
         }
-        if (skinned && (pose = Skinning::skinner().pose(*skinned))) model = Matrix4x4::identity();
+        if (skinned) {  // the animation part's deformed vertices, already in world space
+            const SkinnedPose& p = skinned->pose();
+            if (!p.positions.empty() && p.positions.size() == mesh->vertices().size()) {
+                pose = &p;
+                model = Matrix4x4::identity();
+            }
+        }
         float depth = Vector3::dot(wb.center - eye, forward);
         bool mirrored = !pose && determinant3(model) < 0;
         const auto& mats = r->sharedMaterials();

@@ -62,10 +62,7 @@ TEST_F(SceneTest, FogReachesItsColourByTheFarPlaneAndSparesNearThings) {
         RenderSettings::setFogDensity(r.density);
         wall->transform().setPosition({0, 0, r.wallZ});
         Color32 px = draw().pixel(32, 32);
-        if (r.fogged)
-            EXPECT_TRUE(near(px, fogColor, 3)) << r.name;
-        else
-            EXPECT_TRUE(near(px, Color::white(), 3)) << r.name;
+        EXPECT_TRUE(near(px, r.fogged ? fogColor : Color::white(), 3)) << r.name;
     }
 }
 

@@ -39,6 +39,18 @@ struct UiTest : RenderFixture {
         img.color = c;
         return img;
     }
+    // An image stretched over the whole of its parent.
+    Image& fill(SceneObject* parent, Color c) {
+        SceneObject* o = world.createObject("Fill");
+        o->transform().setParent(&parent->transform(), false);
+        RectTransform& rt = RectTransform::of(*o);
+        rt.setAnchorMin({0, 0});
+        rt.setAnchorMax({1, 1});
+        rt.setSizeDelta({0, 0});
+        Image& img = o->addComponent<Image>();
+        img.color = c;
+        return img;
+    }
     RgbaImage frame() {
         world.step();  // layouts and canvas sizes
         return draw();
@@ -143,7 +155,9 @@ TEST_F(UiTest, FilledImagesShowTheirFillAmount) {
         bar.fillClockwise = r.clockwise;
         bar.setFillAmount(r.amount);
         RgbaImage img = frame();
-        if (r.amount > 0) EXPECT_TRUE(near(img.pixel(r.lit.first, r.lit.second), Color::white(), 2)) << r.name;
+        if (r.amount > 0) {
+            EXPECT_TRUE(near(img.pixel(r.lit.first, r.lit.second), Color::white(), 2)) << r.name;
+        }
         EXPECT_TRUE(near(img.pixel(r.dark.first, r.dark.second), Color::black(), 2)) << r.name;
     }
 }
@@ -155,13 +169,7 @@ TEST_F(UiTest, CanvasGroupAlphaAndSortOrderComposeTheCanvases) {
     Canvas& top = topObj->addComponent<Canvas>();
     canvas->sortingOrder = 5;  // the first canvas now draws above the second
     top.sortingOrder = 1;
-    SceneObject* blue = world.createObject("Blue");
-    blue->transform().setParent(&topObj->transform(), false);
-    RectTransform& rt = RectTransform::of(*blue);
-    rt.setAnchorMin({0, 0});
-    rt.setAnchorMax({1, 1});
-    rt.setSizeDelta({0, 0});
-    blue->addComponent<Image>().color = Color::blue();
+    fill(topObj, Color::blue());
     EXPECT_TRUE(near(frame().pixel(32, 32), Color::red(), 2));
     canvas->sortingOrder = 0;
     EXPECT_TRUE(near(frame().pixel(32, 32), Color::blue(), 2));
@@ -175,16 +183,6 @@ TEST_F(UiTest, CanvasGroupAlphaAndSortOrderComposeTheCanvases) {
 
 TEST_F(UiTest, NestedCanvasWithItsOwnOrderDrawsAsItsOwnLayer) {
     ASSERT_TRUE(expectGl());
-    auto fill = [&](SceneObject* parent, Color c) {
-        SceneObject* o = world.createObject("Fill");
-        o->transform().setParent(&parent->transform(), false);
-        RectTransform& rt = RectTransform::of(*o);
-        rt.setAnchorMin({0, 0});
-        rt.setAnchorMax({1, 1});
-        rt.setSizeDelta({0, 0});
-        o->addComponent<Image>().color = c;
-        return o;
-    };
     SceneObject* popup = world.createObject("Popup");  // like a dropdown's list inside the first canvas
     popup->transform().setParent(&canvasObj->transform(), false);
     Canvas& nested = popup->addComponent<Canvas>();
@@ -260,13 +258,7 @@ TEST_F(UiTest, WorldSpaceCanvasDrawsInTheSceneBehindNearerThings) {
     canvasRect.setSizeDelta({100, 100});
     canvasRect.setAnchoredPosition({0, 0});  // it was placed on the screen while it was an overlay
     canvasObj->transform().setLocalScale({0.01f, 0.01f, 0.01f});
-    SceneObject* panel = world.createObject("Panel");
-    panel->transform().setParent(&canvasObj->transform(), false);
-    RectTransform& rt = RectTransform::of(*panel);
-    rt.setAnchorMin({0, 0});
-    rt.setAnchorMax({1, 1});
-    rt.setSizeDelta({0, 0});
-    panel->addComponent<Image>().color = Color::green();
+    fill(canvasObj, Color::green());
     sunAlongZ(world);
     RgbaImage img = frame();
     EXPECT_TRUE(near(img.pixel(32, 32), Color::green(), 2));  // a 1 m panel at 5 m
