@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 #include "host/core/Log.h"
 #include "host/core/World_local.h"
