@@ -13,22 +13,12 @@ bool g_echo = true;
 std::vector<LogCapture*> g_captures;
 }  // namespace
 
-const char* Log::levelName(LogLevel level) {
-    switch (level) {
-        case LogLevel::Debug: return "Debug";
-        case LogLevel::Info: return "Info";
-        case LogLevel::Warning: return "Warning";
-        case LogLevel::Error: return "Error";
-    }
-    return "?";
-}
-
 void Log::write(LogLevel level, std::string_view text) {
     std::lock_guard lock(g_logMutex);
     if (level == LogLevel::Debug && !g_debug) return;
     for (LogCapture* c : g_captures) c->add(level, text);
     if (g_echo && g_captures.empty()) {
-        std::fprintf(stderr, "[%s] %.*s\n", levelName(level), static_cast<int>(text.size()), text.data());
+        std::fprintf(stderr, "[%s] %.*s\n", levelName(level).c_str(), static_cast<int>(text.size()), text.data());
     }
 }
 

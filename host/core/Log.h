@@ -7,9 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "host/core/EnumTable.h"
+
 namespace host {
 
-enum class LogLevel { Debug, Info, Warning, Error };
+#define HOST_LOG_LEVEL_(X) X(Debug, 0) X(Info, 1) X(Warning, 2) X(Error, 3)
+HOST_ENUM(LogLevel, int32_t, HOST_LOG_LEVEL_)
 
 struct LogLine {
     LogLevel level;
@@ -26,7 +29,7 @@ public:
 
     static void setDebugEnabled(bool on);
     static void setEchoToStderr(bool on);                         // default on
-    static const char* levelName(LogLevel level);                 // "Info", "Warning", ...
+    static std::string levelName(LogLevel level) { return enumName(level); }   // "Info", "Warning", ...
 };
 
 // Collects every line logged while it lives (nesting allowed; the innermost and
