@@ -1,7 +1,7 @@
 // The script manager's web downloads.
 #include "host/core/Log.h"
-#include "script/ScriptDownload.h"
-#include "script/ScriptManager.h"
+#include "script/bindings/ScriptDownload.h"
+#include "script/bindings/ScriptManager.h"
 
 namespace SVM {
 

@@ -1,10 +1,10 @@
-#include "script/ScriptManager.h"
+#include "script/bindings/ScriptManager.h"
 
 #include <algorithm>
 
 #include "host/core/Log.h"
 #include "host/core/World.h"
-#include "script/SVMObjectAccessor.h"
+#include "script/bindings/SVMObjectAccessor.h"
 
 namespace SVM {
 

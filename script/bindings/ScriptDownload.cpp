@@ -1,4 +1,4 @@
-#include "script/ScriptDownload.h"
+#include "script/bindings/ScriptDownload.h"
 
 #include "host/core/Log.h"
 #include "host/net/Http.h"

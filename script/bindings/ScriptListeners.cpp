@@ -1,4 +1,4 @@
-#include "script/ScriptListeners.h"
+#include "script/bindings/ScriptListeners.h"
 
 namespace SVM {
 

@@ -2,7 +2,7 @@
 // can't share a translation unit with the render assets.
 #include "host/content/ContentBundle.h"
 #include "host/core/Log.h"
-#include "script/ScriptManager.h"
+#include "script/bindings/ScriptManager.h"
 
 namespace SVM {
 

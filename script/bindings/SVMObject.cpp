@@ -1,9 +1,9 @@
-#include "script/SVMObject.h"
+#include "script/bindings/SVMObject.h"
 
 #include "host/core/Log.h"
 #include "host/physics/Collision.h"
-#include "script/SVMObjectAccessor.h"
-#include "script/ScriptManager.h"
+#include "script/bindings/SVMObjectAccessor.h"
+#include "script/bindings/ScriptManager.h"
 
 namespace SVM {
 

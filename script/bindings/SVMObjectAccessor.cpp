@@ -1,11 +1,11 @@
-#include "script/SVMObjectAccessor.h"
+#include "script/bindings/SVMObjectAccessor.h"
 
 #include <utility>
 
 #include "host/core/Log.h"
 #include "host/core/Random.h"
 #include "host/render/Camera.h"
-#include "script/SVMObject.h"
+#include "script/bindings/SVMObject.h"
 
 namespace SVM {
 

@@ -1,4 +1,4 @@
-#include "script/RunScriptOnAwake.h"
+#include "script/bindings/RunScriptOnAwake.h"
 
 #include "host/content/ContentBundle.h"
 #include "host/core/Log.h"
