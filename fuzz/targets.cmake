@@ -2,7 +2,7 @@
 # list, address and inventory targets reach game code). Their stored inputs are
 # fuzz/corpus/<target>/ (seeds) and fuzz/crashes/<target>/ (past crashes); `make test`
 # replays both through tests/fuzz.
-file(GLOB fuzz_targets CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/fuzz/*_fuzz.cpp)
+file(GLOB fuzz_targets CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/fuzz/*_fuzz.cpp)
 foreach(src IN LISTS fuzz_targets)
   get_filename_component(name ${src} NAME_WE)
   add_executable(${name} ${src})

@@ -247,26 +247,13 @@ void dBSPSimple::paintMaterialsFrom(const BrushList& brushes) {
         for (const BrushSidePtr& s : b->sides) addSurface(s, AddSurfaceMode::OnlyCopyMaterial);
 }
 
-void dBSPSimple::filterRooms(const HouseRoomList& rooms) {
-    for (const auto& room : rooms) {
-        if (!room) continue;
-        for (const BrushPtr& b : room->brushes)
-            for (const BrushSidePtr& s : b->sides) {
-                s->roomRef = room;
-                addSurface(s, AddSurfaceMode::FilterRoom);
-            }
-    }
-}
-
-void dBSPSimple::showGeometry() const {
-    for (const auto& n : nodes) {
-        if (!n->solidBrushes.empty()) continue;
-        for (const BrushSidePtr& s : n->geometry) {
-            if (!s->winding) continue;
-            if (s->winding->hasColinearVertex()) host::Log::info("Col vertex!");
-            s->winding->getGameObject(host::Color(1, 0, 0, 1));
+void dBSPSimple::filterRoom(const std::shared_ptr<BrushRoom>& room) {
+    if (!room) return;
+    for (const BrushPtr& b : room->brushes)
+        for (const BrushSidePtr& s : b->sides) {
+            s->roomRef = room;
+            addSurface(s, AddSurfaceMode::FilterRoom);
         }
-    }
 }
 
 std::shared_ptr<dBSPSimpleNode> dBSPSimple::pointInLeaf(const dVec3& p) const {

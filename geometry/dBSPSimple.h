@@ -4,11 +4,11 @@
 // deep (chain-shaped) trees cannot exhaust the call stack.
 #pragma once
 
+#include <concepts>
 #include <memory>
 #include <vector>
 
 #include "geometry/Brush.h"
-#include "geometry/HouseTypes.h"
 
 namespace geom {
 
@@ -26,8 +26,6 @@ struct dBSPSimpleNode : std::enable_shared_from_this<dBSPSimpleNode> {
 
 enum class AddSurfaceMode : int { AddToGeometry = 0, OnlyCopyMaterial = 1, FilterRoom = 2 };
 
-using HouseRoomList = std::vector<std::shared_ptr<house::HouseGridRoom>>;
-
 class dBSPSimple {
 public:
     static constexpr double CLIP_EPSILON = geom::CLIP_EPSILON;  // splits use twice this
@@ -43,14 +41,19 @@ public:
 
     SideList getAllGeometry() const;  // surfaces of the non-solid leaves
     void paintMaterialsFrom(const BrushList& brushes);
-    void filterRooms(const HouseRoomList& rooms);
+    // In list order, every face of the room's brushes gets the room and is filtered; null rooms are skipped.
+    template <std::derived_from<BrushRoom> Room>
+    void filterRooms(const std::vector<std::shared_ptr<Room>>& rooms) {
+        for (const auto& room : rooms) filterRoom(room);
+    }
+    void filterRooms(const std::vector<std::shared_ptr<BrushRoom>>& rooms) { filterRooms<BrushRoom>(rooms); }
+    void filterRoom(const std::shared_ptr<BrushRoom>& room);
     int getNodesCount() const { return nodesCount; }
     int getLeafCount() const { return leafCount; }
     std::shared_ptr<dBSPSimpleNode> pointInLeaf(const dVec3& p) const;  // null for an empty tree
     bool isInSolid(const dVec3& p) const;
     void addSurfaces(const SideList& sides, AddSurfaceMode mode);
     int addSurface(const BrushSidePtr& side, AddSurfaceMode mode);  // leaves reached, for the log
-    void showGeometry() const;  // debug: a red object per visible surface; logs collinear vertices
 
 private:
     dBSPSimpleNode* buildTree(SideList sides);

@@ -13,6 +13,7 @@
 #include "host/math/Math.h"
 #include "house/HouseDefs.h"
 #include "house/HouseGridData.h"
+#include "house/HouseGridRoom.h"
 #include "house/HouseHoles.h"
 #include "house/HouseMaterials.h"
 

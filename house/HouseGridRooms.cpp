@@ -36,7 +36,8 @@ StairsDef* HouseGrid::findStairsDefForBrush(const geom::Brush& br) const {
 
 RoomDef* HouseGrid::findRDforFlood(int flood) const {
     for (const auto& b : rooms)
-        if (b->floodIndex == flood && b->roomDef) return b->roomDef.get();
+        if (b->floodIndex == flood)
+            if (RoomDef* d = roomDefOf(*b)) return d;
     return nullptr;
 }
 
@@ -54,8 +55,8 @@ void HouseGrid::propagateRoomDefsAlongFloods() {
 
 void HouseGrid::registerRoom(const geom::BrushPtr& brush) {
     NodeGroup g;
-    if (brush->nodeGroup)
-        g = *brush->nodeGroup;
+    if (const NodeGroup* ng = nodeGroupOf(*brush))
+        g = *ng;
     else
         g.flood = brush->floodIndex;
     if (isConnectedToBorder(g)) return;
@@ -72,10 +73,11 @@ void HouseGrid::registerRoom(const geom::BrushPtr& brush) {
 
 void HouseGrid::addBrushToRoom(HouseGridRoom& hgr, const geom::BrushPtr& brush) {
     hgr.brushes.push_back(brush);
-    if (!brush->roomDef) return;
+    RoomDef* def = roomDefOf(*brush);
+    if (!def) return;
     for (const auto& d : hgr.roomDefs)
-        if (d.get() == brush->roomDef) return;
-    hgr.roomDefs.emplace_back(brush->roomDef);
+        if (d.get() == def) return;
+    hgr.roomDefs.emplace_back(def);
 }
 
 void HouseGrid::makeSureThatHRoomsHasTheSameRoomDefs() {

@@ -3,9 +3,7 @@
 #include <cmath>
 
 #include "host/core/Log.h"
-#include "host/core/World.h"
-#include "script/SVMObject.h"
-#include "script/SVMObjectAccessor.h"
+#include "script/ObjectBindings.h"
 
 namespace SVM {
 
@@ -13,11 +11,6 @@ namespace {
 
 constexpr float NORMALIZE_BELOW = 0.00001f;  // shorter vectors normalise to zero
 constexpr float ASSERT_TOLERANCE = 0.01f;
-
-std::function<SVMObject*(const std::string&)>& registry() {
-    static std::function<SVMObject*(const std::string&)> r;
-    return r;
-}
 
 ValuePtr readVectorMember(const host::Vector3& v, const std::string& member) {
     if (member == "x") return ScriptValue::makeFloat(v.x);
@@ -57,69 +50,19 @@ const ASTVariableValue* ASTVariableList::findVariable(const std::string& name) c
     return it == m_index.end() ? nullptr : &vars[it->second];
 }
 
-SVMObjectAccessor& ASTVariableList::temp_hack_accessor() {
-    static SVMObjectAccessor shared;
-    return shared;
-}
-
-void ASTVariableList::setScriptObjectRegistry(std::function<SVMObject*(const std::string&)> r) {
-    registry() = std::move(r);
-}
-
-SVMObject* ASTVariableList::getSVMObjectForGetterName(const std::string& name) {
-    if (registry())
-        if (SVMObject* o = registry()(name)) return o;
-    host::World* world = host::World::current();
-    if (!world) return nullptr;
-    if (host::SceneObject* o = world->find(name)) return getSVMObject(o);
-    return FindIncludingInactive(name);
-}
-
-SVMObject* ASTVariableList::FindIncludingInactive(const std::string& name) {
-    host::World* world = host::World::current();
-    host::Scene* scene = world ? world->activeScene() : nullptr;
-    if (!scene || !scene->isLoaded()) return nullptr;
-    for (host::SceneObject* root : scene->roots()) {
-        if (root->name() == name) return getSVMObject(root);
-        if (host::SceneObject* o = FindInChildrenIncludingInactive(*root, name)) return getSVMObject(o);
-    }
-    return nullptr;
-}
-
-host::SceneObject* ASTVariableList::FindInChildrenIncludingInactive(host::SceneObject& object,
-                                                                    const std::string& name) {
-    // Depth first without recursion: deep hierarchies can't use up the stack.
-    std::vector<host::Transform*> todo;
-    const auto& top = object.transform().children();
-    for (auto it = top.rbegin(); it != top.rend(); ++it) todo.push_back(*it);
-    while (!todo.empty()) {
-        host::Transform* t = todo.back();
-        todo.pop_back();
-        if (t->sceneObject().name() == name) return &t->sceneObject();
-        const auto& kids = t->children();
-        for (auto it = kids.rbegin(); it != kids.rend(); ++it) todo.push_back(*it);
-    }
-    return nullptr;
-}
-
 ValuePtr ASTVariableList::getVariableInternal(const std::string& path) {
     if (path.empty()) return nullptr;
     size_t dot = path.rfind('.');
     if (dot == std::string::npos) {
-        if (path[0] == '$')
-            return ScriptValue::makeObject(
-                SVMObjectAccessor::ofScriptObject(getSVMObjectForGetterName(path.substr(1))));
+        if (path[0] == '$') return objectBindings().namedObject(path.substr(1));
         const ASTVariableValue* v = findVariable(path);
         return v ? v->value : nullptr;
     }
     std::string owner = path.substr(0, dot);
     std::string member = path.substr(dot + 1);
     if (!owner.empty() && owner[0] == '$') {
-        SVMObject* found = getSVMObjectForGetterName(owner.substr(1));
-        if (found) {
-            temp_hack_accessor().go = found;
-            return temp_hack_accessor().getPropertyValue(member);
-        }
+        ValuePtr found;
+        if (objectBindings().readNamedMember(owner.substr(1), member, found)) return found;
         // "$Door.position.x": no object is named "Door.position", so read $Door.position and take x.
         if (owner.find('.') == std::string::npos) return ScriptValue::makeNull();
     }
@@ -131,7 +74,7 @@ ValuePtr ASTVariableList::getVariableInternal(const std::string& path) {
     if (o->type == ValueType::Vector3) return readVectorMember(o->vec3, member);
     if (o->type == ValueType::SVMObject) {
         if (!o->valueGo) return ScriptValue::makeNull();
-        return o->valueGo->getPropertyValue(member);
+        return objectBindings().getProperty(*o->valueGo, member);
     }
     host::Log::error(std::string("Owner is not an object, it's ") + valueTypeName(o->type) + ", can't get " +
                      member + "!");
@@ -147,17 +90,14 @@ void ASTVariableList::setVariableInternal(const std::string& path, const ValuePt
     std::string owner = path.substr(0, dot);
     std::string member = path.substr(dot + 1);
     if (!owner.empty() && owner[0] == '$') {
-        if (SVMObject* found = getSVMObjectForGetterName(owner.substr(1))) {
-            temp_hack_accessor().go = found;
-            temp_hack_accessor().setPropertyValue(member, value);
-        }
+        objectBindings().writeNamedMember(owner.substr(1), member, value);
         return;
     }
     ASTVariableValue* v = findVariable(owner);
     if (!v || !v->value) return;
     ValuePtr o = v->value;  // held: the write may replace the variable
     if (o->type == ValueType::SVMObject) {
-        if (o->valueGo) o->valueGo->setPropertyValue(member, value);
+        if (o->valueGo) objectBindings().setProperty(*o->valueGo, member, value);
     } else if (o->type == ValueType::Vector3) {
         float f = value ? value->getFloatValue() : 0.0f;
         if (member == "x")

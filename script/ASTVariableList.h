@@ -12,6 +12,7 @@
 namespace SVM {
 
 class SVMObject;
+class SVMObjectAccessor;
 
 struct ASTVariableValue {
     ValuePtr value;  // none: the variable has no value
@@ -31,6 +32,7 @@ public:
     ValuePtr getVariableInternal(const std::string& path);                     // reads split at the last "."
     void setVariableInternal(const std::string& path, const ValuePtr& value);  // writes at the first "."
 
+    // Scene lookups of "$" names, defined with the bindings (script/bindings).
     // The script object for a "$" name: the registry, then active objects, then the active
     // scene with inactive ones; a scene object found gets a script object. None when nothing matches.
     static SVMObject* getSVMObjectForGetterName(const std::string& name);

@@ -11,85 +11,12 @@ constexpr int NO_PRIORITY = -1;
 constexpr int BEST_START = 999999;
 constexpr size_t MESSAGE_TEXT_CAP = 200;  // expression text quoted in a log line
 
-bool isLetter(char c) {
-    unsigned char u = static_cast<unsigned char>(c);
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || u >= 0x80;  // UTF-8 letters stay in names
-}
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 std::string quoteForLog(const std::string& s) {
     if (s.size() <= MESSAGE_TEXT_CAP) return s;
     return s.substr(0, MESSAGE_TEXT_CAP) + "...";
 }
 
 }  // namespace
-
-const char* lexemTypeName(LexemType t) {
-    switch (t) {
-        case LexemType::Bad:
-            return "Bad";
-        case LexemType::Number:
-            return "Number";
-        case LexemType::Operation_AddTo:
-            return "Operation_AddTo";
-        case LexemType::Operation_Add:
-            return "Operation_Add";
-        case LexemType::Operation_SubTo:
-            return "Operation_SubTo";
-        case LexemType::Operation_Sub:
-            return "Operation_Sub";
-        case LexemType::Operation_MulTo:
-            return "Operation_MulTo";
-        case LexemType::Operation_Mul:
-            return "Operation_Mul";
-        case LexemType::Operation_DivTo:
-            return "Operation_DivTo";
-        case LexemType::Operation_Div:
-            return "Operation_Div";
-        case LexemType::Operation_Equals:
-            return "Operation_Equals";
-        case LexemType::Operation_Set:
-            return "Operation_Set";
-        case LexemType::Brace_Open:
-            return "Brace_Open";
-        case LexemType::Brace_Close:
-            return "Brace_Close";
-        case LexemType::Text:
-            return "Text";
-        case LexemType::FunctionCall:
-            return "FunctionCall";
-        case LexemType::Comma:
-            return "Comma";
-        case LexemType::QuotedText:
-            return "QuotedText";
-        case LexemType::Operation_Less:
-            return "Operation_Less";
-        case LexemType::Operation_More:
-            return "Operation_More";
-        case LexemType::Operation_LessEq:
-            return "Operation_LessEq";
-        case LexemType::Operation_MoreEq:
-            return "Operation_MoreEq";
-        case LexemType::Operation_And:
-            return "Operation_And";
-        case LexemType::Operation_Or:
-            return "Operation_Or";
-        case LexemType::Operation_NotEquals:
-            return "Operation_NotEquals";
-    }
-    return "Bad";
-}
-
-bool isBinaryOperator(LexemType t) {
-    int v = static_cast<int>(t);
-    return (v >= 2 && v <= 11) || (v >= 18 && v <= 24);
-}
-
-std::string ParseAST::ASTLexem::ToString() const {
-    return std::string("[") + lexemTypeName(type) + "] - '" + text + "'";
-}
 
 int ParseAST::getPriority(LexemType t) {
     switch (t) {
@@ -147,148 +74,6 @@ int ParseAST::countLexemsBetween(int opening, int closing, LexemType t) const {
     return n;
 }
 
-void ParseAST::lex(const std::string& src) {
-    const std::string s = src + " ";
-    const size_t n = s.size();
-    auto add = [this](LexemType t, std::string text = {}) { lexems.push_back({t, std::move(text)}); };
-    size_t i = 0;
-    while (i < n) {
-        char c = s[i];
-        char next = i + 1 < n ? s[i + 1] : '\0';
-        switch (c) {
-            case '(':
-                add(LexemType::Brace_Open);
-                ++i;
-                continue;
-            case ')':
-                add(LexemType::Brace_Close);
-                ++i;
-                continue;
-            case ',':
-                add(LexemType::Comma);
-                ++i;
-                continue;
-            case '<':
-            case '>':
-            case '+':
-            case '-':
-            case '*':
-            case '/':
-            case '=': {
-                bool eq = next == '=';
-                LexemType t = LexemType::Bad;
-                switch (c) {
-                    case '<':
-                        t = eq ? LexemType::Operation_LessEq : LexemType::Operation_Less;
-                        break;
-                    case '>':
-                        t = eq ? LexemType::Operation_MoreEq : LexemType::Operation_More;
-                        break;
-                    case '+':
-                        t = eq ? LexemType::Operation_AddTo : LexemType::Operation_Add;
-                        break;
-                    case '-':
-                        t = eq ? LexemType::Operation_SubTo : LexemType::Operation_Sub;
-                        break;
-                    case '*':
-                        t = eq ? LexemType::Operation_MulTo : LexemType::Operation_Mul;
-                        break;
-                    case '/':
-                        t = eq ? LexemType::Operation_DivTo : LexemType::Operation_Div;
-                        break;
-                    default:
-                        t = eq ? LexemType::Operation_Equals : LexemType::Operation_Set;
-                        break;
-                }
-                add(t);
-                i += eq ? 2 : 1;
-                continue;
-            }
-            case '!':
-                if (next == '=') {
-                    add(LexemType::Operation_NotEquals);
-                    i += 2;
-                } else {
-                    ++i;
-                }
-                continue;
-            case '|':
-                if (next == '|') {
-                    add(LexemType::Operation_Or);
-                    i += 2;
-                } else {
-                    ++i;
-                }
-                continue;
-            case '&':
-                if (next == '&') {
-                    add(LexemType::Operation_And);
-                    i += 2;
-                } else {
-                    ++i;
-                }
-                continue;
-            case '"': {
-                size_t close = s.find('"', i + 1);
-                size_t end = close == std::string::npos ? n : close;
-                std::string text = s.substr(i + 1, end - i - 1);
-                trace("Quote: " + text);
-                add(LexemType::QuotedText, std::move(text));
-                i = close == std::string::npos ? n : close + 1;
-                continue;
-            }
-            default:
-                break;
-        }
-        if (isDigit(c)) {
-            size_t j = i + 1;
-            bool dot = false;
-            while (j < n && (isDigit(s[j]) || (s[j] == '.' && !dot))) {
-                if (s[j] == '.') dot = true;
-                ++j;
-            }
-            std::string text = s.substr(i, j - i);
-            trace("Number: " + text);
-            add(LexemType::Number, std::move(text));
-            i = j;
-            continue;
-        }
-        if (isLetter(c) || c == '$') {
-            size_t j = i + 1;
-            while (j < n && (isLetter(s[j]) || isDigit(s[j]) || s[j] == '_' || s[j] == '.')) ++j;
-            add(LexemType::Text, s.substr(i, j - i));
-            i = j;
-            continue;
-        }
-        ++i;  // spaces, ';', ':', a lone '.', a leading '_' and anything unknown
-    }
-}
-
-void ParseAST::foldNegatives() {
-    // One pass that writes the folded list; it equals walking the list and removing in place.
-    std::vector<ASTLexem> out;
-    out.reserve(lexems.size());
-    for (size_t j = 0; j < lexems.size(); ++j) {
-        out.push_back(std::move(lexems[j]));
-        const ASTLexem& at = out.back();
-        bool callOpen = at.type == LexemType::Brace_Open && out.size() >= 2 &&
-                        out[out.size() - 2].type == LexemType::Text;
-        bool folds = at.isOperator() || at.type == LexemType::Comma || callOpen;
-        if (folds && j + 2 < lexems.size() && lexems[j + 1].type == LexemType::Operation_Sub &&
-            lexems[j + 2].type == LexemType::Number) {
-            lexems[j + 2].text = "-" + lexems[j + 2].text;
-            ++j;  // drop the minus
-        }
-    }
-    lexems = std::move(out);
-}
-
-void ParseAST::markCalls() {
-    for (size_t i = 0; i + 1 < lexems.size(); ++i)
-        if (lexems[i].type == LexemType::Text && lexems[i + 1].type == LexemType::Brace_Open)
-            lexems[i].type = LexemType::FunctionCall;
-}
-
 void ParseAST::matchBraces() {
     m_match.assign(lexems.size(), -1);
     std::vector<int> open;
@@ -330,7 +115,7 @@ bool ParseAST::build(int s, int e, ASTNode& out, int depth) {
         }
         int pr = getPriority(l.type);
         if (pr == NO_PRIORITY)
-            trace(std::string("ERROR priority not set for ") + lexemTypeName(l.type) + "!");
+            trace("ERROR priority not set for " + lexemTypeName(l.type) + "!");
         if (pr < best) {
             best = pr;
             root = i;
@@ -411,9 +196,9 @@ std::unique_ptr<ScriptAST> ParseAST::parseAST(const std::string& s, ScriptConsta
     trace("parseAST: " + s + " " + "        !");
     ParseAST parser;
     parser.constantResolver = resolver;
-    parser.lex(s);
-    parser.foldNegatives();
-    parser.markCalls();
+    parser.lexems = Lexer::lex(s);
+    Lexer::foldNegatives(parser.lexems);
+    Lexer::markCalls(parser.lexems);
     parser.matchBraces();
     auto ast = std::make_unique<ScriptAST>();
     ast->root = std::make_unique<ASTNode>();

@@ -1,4 +1,4 @@
-// Expression lexer and tree builder: one expression text to a ScriptAST, lowest priority at the root.
+// Expression tree builder: the lexemes of one expression text to a ScriptAST, lowest priority at the root.
 #pragma once
 
 #include <memory>
@@ -6,40 +6,10 @@
 #include <vector>
 
 #include "script/ASTInput.h"
+#include "script/Lexer.h"
 #include "script/ScriptValue.h"
 
 namespace SVM {
-
-enum class LexemType {
-    Bad = 0,
-    Number = 1,
-    Operation_AddTo = 2,
-    Operation_Add = 3,
-    Operation_SubTo = 4,
-    Operation_Sub = 5,
-    Operation_MulTo = 6,
-    Operation_Mul = 7,
-    Operation_DivTo = 8,
-    Operation_Div = 9,
-    Operation_Equals = 10,
-    Operation_Set = 11,
-    Brace_Open = 12,
-    Brace_Close = 13,
-    Text = 14,
-    FunctionCall = 15,
-    Comma = 16,
-    QuotedText = 17,
-    Operation_Less = 18,
-    Operation_More = 19,
-    Operation_LessEq = 20,
-    Operation_MoreEq = 21,
-    Operation_And = 22,
-    Operation_Or = 23,
-    Operation_NotEquals = 24
-};
-
-const char* lexemTypeName(LexemType t);  // "Number", "Operation_Add", ...
-bool isBinaryOperator(LexemType t);      // types 2 to 11 and 18 to 24
 
 // Answers enumeration labels as numbers while a file is parsed.
 class ScriptConstantResolver {
@@ -72,12 +42,7 @@ public:
     static constexpr int MAX_DEPTH = 2000;  // tree height; deeper expressions are refused, not recursed
     static constexpr long long BUILD_BUDGET = 20'000'000;  // lexemes scanned while building one tree
 
-    struct ASTLexem {
-        LexemType type = LexemType::Bad;
-        std::string text;              // of Number, Text, FunctionCall, QuotedText
-        std::string ToString() const;  // "[Type] - 'text'"
-        bool isOperator() const { return isBinaryOperator(type); }
-    };
+    using ASTLexem = SVM::ASTLexem;
 
     // The whole pipeline. Null (with a logged error) when the text gives no tree.
     static std::unique_ptr<ScriptAST> parseAST(const std::string& s, ScriptConstantResolver* resolver);
@@ -93,9 +58,6 @@ public:
     ScriptConstantResolver* constantResolver = nullptr;
 
 private:
-    void lex(const std::string& s);
-    void foldNegatives();
-    void markCalls();
     void matchBraces();
     bool build(int s, int e, ASTNode& out, int depth);
     bool buildCall(int root, int e, ASTNode& out, int depth);

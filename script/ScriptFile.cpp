@@ -4,72 +4,16 @@
 
 namespace SVM {
 
-const char* blockTypeName(BlockType t) {
-    switch (t) {
-        case BlockType::Unknown:
-            return "Unknown";
-        case BlockType::Bracket_Curly_Open:
-            return "Bracket_Curly_Open";
-        case BlockType::Bracket_Curly_Close:
-            return "Bracket_Curly_Close";
-        case BlockType::Operand:
-            return "Operand";
-        case BlockType::Operand_FunctionHeader:
-            return "Operand_FunctionHeader";
-        case BlockType::Operand_If:
-            return "Operand_If";
-        case BlockType::Operand_While:
-            return "Operand_While";
-        case BlockType::Operand_For:
-            return "Operand_For";
-        case BlockType::Operand_Else:
-            return "Operand_Else";
-        case BlockType::Operand_ElseIf:
-            return "Operand_ElseIf";
-        case BlockType::Operand_Generic:
-            return "Operand_Generic";
-        case BlockType::Operand_StaticVariable:
-            return "Operand_StaticVariable";
-        case BlockType::Operand_Return:
-            return "Operand_Return";
-        case BlockType::Label:
-            return "Label";
-        case BlockType::Operand_Goto:
-            return "Operand_Goto";
-        case BlockType::EnumHeader:
-            return "EnumHeader";
-        case BlockType::Break:
-            return "Break";
-        case BlockType::Continue:
-            return "Continue";
-    }
-    return "Unknown";
+std::string blockTypeName(BlockType t) {
+    return host::enumName(t);
 }
 
-const char* parseResultName(ParseResult r) {
-    switch (r) {
-        case ParseResult::Ok:
-            return "Ok";
-        case ParseResult::GenericError:
-            return "GenericError";
-        case ParseResult::NotSet:
-            return "NotSet";
-        case ParseResult::MissingClosingCurlyBrace:
-            return "MissingClosingCurlyBrace";
-        case ParseResult::MissingOpenCurlyBrace:
-            return "MissingOpenCurlyBrace";
-        case ParseResult::EndOfFileInsideQuote:
-            return "EndOfFileInsideQuote";
-        case ParseResult::EnumHeaderMissingBrace:
-            return "EnumHeaderMissingBrace";
-        case ParseResult::UnexpectedEndOfFileInEnum:
-            return "UnexpectedEndOfFileInEnum";
-    }
-    return "GenericError";
+std::string parseResultName(ParseResult r) {
+    return host::enumName(r);
 }
 
 std::string ScriptBlock::ToString() const {
-    return std::string("[") + blockTypeName(type) + "; " + std::to_string(level) + "] " + buffer;
+    return "[" + blockTypeName(type) + "; " + std::to_string(level) + "] " + buffer;
 }
 
 bool ScriptFunction::isBlockType(int i, BlockType t) const {

@@ -13,40 +13,20 @@
 
 namespace SVM {
 
-enum class BlockType {
-    Unknown = 0,
-    Bracket_Curly_Open = 1,
-    Bracket_Curly_Close = 2,
-    Operand = 3,
-    Operand_FunctionHeader = 4,
-    Operand_If = 5,
-    Operand_While = 6,
-    Operand_For = 7,
-    Operand_Else = 8,
-    Operand_ElseIf = 9,
-    Operand_Generic = 10,
-    Operand_StaticVariable = 11,
-    Operand_Return = 12,
-    Label = 13,
-    Operand_Goto = 14,
-    EnumHeader = 15,
-    Break = 16,
-    Continue = 17
-};
+#define SVM_BLOCK_TYPE_(X)                                                                              \
+    X(Unknown, 0) X(Bracket_Curly_Open, 1) X(Bracket_Curly_Close, 2) X(Operand, 3)                     \
+    X(Operand_FunctionHeader, 4) X(Operand_If, 5) X(Operand_While, 6) X(Operand_For, 7)                \
+    X(Operand_Else, 8) X(Operand_ElseIf, 9) X(Operand_Generic, 10) X(Operand_StaticVariable, 11)       \
+    X(Operand_Return, 12) X(Label, 13) X(Operand_Goto, 14) X(EnumHeader, 15) X(Break, 16) X(Continue, 17)
+HOST_ENUM(BlockType, int32_t, SVM_BLOCK_TYPE_)
 
-enum class ParseResult {
-    Ok = 0,
-    GenericError = 1,
-    NotSet = 2,
-    MissingClosingCurlyBrace = 3,
-    MissingOpenCurlyBrace = 4,
-    EndOfFileInsideQuote = 5,
-    EnumHeaderMissingBrace = 6,
-    UnexpectedEndOfFileInEnum = 7
-};
+#define SVM_PARSE_RESULT_(X)                                                                  \
+    X(Ok, 0) X(GenericError, 1) X(NotSet, 2) X(MissingClosingCurlyBrace, 3) X(MissingOpenCurlyBrace, 4) \
+    X(EndOfFileInsideQuote, 5) X(EnumHeaderMissingBrace, 6) X(UnexpectedEndOfFileInEnum, 7)
+HOST_ENUM(ParseResult, int32_t, SVM_PARSE_RESULT_)
 
-const char* blockTypeName(BlockType t);
-const char* parseResultName(ParseResult r);
+std::string blockTypeName(BlockType t);
+std::string parseResultName(ParseResult r);
 
 class ScriptFile;
 

@@ -3,12 +3,8 @@
 #include <cmath>
 
 #include "host/core/Log.h"
-#include "host/ui/Input.h"
 #include "script/FunctionTable.h"
-#include "script/SVMObject.h"
-#include "script/SVMObjectAccessor.h"
-#include "script/ScriptDownload.h"
-#include "script/ScriptManager.h"
+#include "script/ObjectBindings.h"
 
 namespace SVM {
 
@@ -72,20 +68,7 @@ void ScriptThread::setArgument(int index, const ValuePtr& value) {
 }
 
 bool ScriptThread::isBlockedByCurrentDownload() const {
-    return currentDownload && currentDownload->state == ScriptDownloadState::Pending;
-}
-
-void ScriptThread::setupDownloadSprite(const std::string& url) {
-    if (ScriptManager* m = ScriptManager::Singleton())
-        currentDownload = m->setupDownload(url, ScriptDownloadType::Sprite);
-}
-void ScriptThread::setupDownloadTexture(const std::string& url) {
-    if (ScriptManager* m = ScriptManager::Singleton())
-        currentDownload = m->setupDownload(url, ScriptDownloadType::Texture);
-}
-void ScriptThread::setupDownloadString(const std::string& url) {
-    if (ScriptManager* m = ScriptManager::Singleton())
-        currentDownload = m->setupDownload(url, ScriptDownloadType::String);
+    return currentDownload && currentDownload->isPending();
 }
 
 bool ScriptThread::isWaiting() const {
@@ -96,7 +79,7 @@ bool ScriptThread::isWaiting() const {
 void ScriptThread::updateThread(float dt) {
     if (isBlockedByCurrentDownload()) return;
     if (waitingForKeyDown != 0) {
-        if (!host::Input::getKeyDown(static_cast<host::KeyCode>(waitingForKeyDown))) return;
+        if (!objectBindings().keyWentDown(waitingForKeyDown)) return;
         waitingForKeyDown = 0;
     }
     if (waitingFor == EventForThreadToWait::WaitForGameReady) waitingFor = EventForThreadToWait::None;
@@ -154,13 +137,6 @@ void ScriptThread::finishCurrentCall(const ValuePtr& value) {
         host::Log::info("Function " + t->getFuncName() + " exited and returned to " + c.getFuncName() + "!");
         // "return f()": the caller returns f's value in turn.
         if (!t->m_finishesCaller) return;
-    }
-}
-
-void ScriptThread::processScriptEvent(EventForThreadToWait kind, SVMObject* source) {
-    if (kind == waitingFor && waitingForSource.get() == source) {
-        waitingFor = EventForThreadToWait::None;
-        waitingForSource.reset();
     }
 }
 

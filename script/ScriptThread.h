@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/core/Object.h"
+#include "host/core/Handle.h"
 #include "script/ASTInput.h"
 #include "script/ASTVariableList.h"
 #include "script/ScriptFile.h"
@@ -15,7 +15,13 @@
 namespace SVM {
 
 class SVMObject;
-class ScriptDownload;
+
+// Something a thread waits on across steps (a download); the bindings make them.
+class PendingWait {
+public:
+    virtual ~PendingWait() = default;
+    virtual bool isPending() const = 0;
+};
 
 enum class EventForThreadToWait {
     None = 0,
@@ -61,7 +67,7 @@ public:
     int waitingForKeyDown = 0;  // key code; 0: no key wait
     EventForThreadToWait waitingFor = EventForThreadToWait::None;
     host::Ref<SVMObject> waitingForSource;  // the script object the event must come from; none allowed
-    std::shared_ptr<ScriptDownload> currentDownload;  // the last download it started; never cleared
+    std::shared_ptr<PendingWait> currentDownload;     // the last download it started; never cleared
     host::Ref<SVMObject> owner;                       // the object it was started on, if any
     bool hasOwner = false;                            // then the thread ends with its object
 
@@ -78,11 +84,12 @@ public:
     void setArgument(int index, const ValuePtr& value);
     void updateThread(float dt);  // one step
     void finishCurrentCall(const ValuePtr& value);
-    void processScriptEvent(EventForThreadToWait kind, SVMObject* source);
+    void processScriptEvent(EventForThreadToWait kind, SVMObject* source);  // defined with the bindings
     bool isFinished() const { return stack.empty(); }
     void end() { stack.clear(); }  // no more blocks run
     bool isWaiting() const;
     bool isBlockedByCurrentDownload() const;  // while its download is pending
+    // Downloads through the script manager, defined with the bindings.
     void setupDownloadSprite(const std::string& url);
     void setupDownloadTexture(const std::string& url);
     void setupDownloadString(const std::string& url);

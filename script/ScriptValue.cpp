@@ -1,5 +1,6 @@
 #include "script/ScriptValue.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -7,8 +8,7 @@
 #include "host/core/Log.h"
 #include "host/core/Text.h"
 #include "script/ASTInput.h"
-#include "script/SVMObject.h"
-#include "script/SVMObjectAccessor.h"
+#include "script/ObjectBindings.h"
 #include "script/ScriptBinaryStream.h"
 #include "script/ScriptThread.h"
 
@@ -33,26 +33,8 @@ float toFloatSaturated(double d) {
 
 }  // namespace
 
-const char* valueTypeName(ValueType t) {
-    switch (t) {
-        case ValueType::Null:
-            return "Null";
-        case ValueType::Float:
-            return "Float";
-        case ValueType::String:
-            return "String";
-        case ValueType::Variable:
-            return "Variable";
-        case ValueType::SVMObject:
-            return "SVMObject";
-        case ValueType::Vector3:
-            return "Vector3";
-        case ValueType::ScriptThread:
-            return "ScriptThread";
-        case ValueType::BinaryStream:
-            return "BinaryStream";
-    }
-    return "Unknown";
+std::string valueTypeName(ValueType t) {
+    return host::enumName(t);
 }
 
 std::optional<float> readNumberText(std::string_view s) {
@@ -181,43 +163,30 @@ ValuePtr ScriptValue::makeObject(std::shared_ptr<SVMObjectAccessor> handle) {
 }
 
 ValuePtr ScriptValue::makeArray(ValueList elements) {
-    return makeObject(std::make_shared<SVMObjectAccessor>(std::make_shared<ValueList>(std::move(elements))));
-}
-
-ValuePtr ScriptValue::makeObject(SVMObject* scriptObject) {
-    return makeObject(SVMObjectAccessor::ofScriptObject(scriptObject));
-}
-
-ValuePtr ScriptValue::makeObject(host::SceneObject* object) {
-    if (!object) return makeNull();
-    return makeObject(SVM::getSVMObject(object));
-}
-
-ValuePtr ScriptValue::makeObject(host::Transform* transform) {
-    return makeObject(transform ? SVM::getSVMObject(&transform->sceneObject()) : nullptr);
+    return makeObject(objectBindings().arrayHandle(std::make_shared<ValueList>(std::move(elements))));
 }
 
 // ---- readers ----
 
 host::Vector3 ScriptValue::getVec3OrPosition() const {
     if (type == ValueType::Vector3) return vec3;
-    host::Transform* t = getTransform();
-    return t ? t->position() : host::Vector3::zero();
+    SVMObjectAccessor* h = getAccessor();
+    return h ? objectBindings().position(*h) : host::Vector3::zero();
 }
 
 host::Transform* ScriptValue::getTransform() const {
     SVMObjectAccessor* h = getAccessor();
-    return h ? h->getTransform() : nullptr;
+    return h ? objectBindings().transform(*h) : nullptr;
 }
 
 host::SceneObject* ScriptValue::getGameObject() const {
     SVMObjectAccessor* h = getAccessor();
-    return h ? h->getGameObject() : nullptr;
+    return h ? objectBindings().gameObject(*h) : nullptr;
 }
 
 SVMObject* ScriptValue::getSVMObject() const {
     SVMObjectAccessor* h = getAccessor();
-    return h ? h->getSVMObject() : nullptr;
+    return h ? objectBindings().scriptObject(*h) : nullptr;
 }
 
 std::string ScriptValue::getFullFunctionName(const ScriptThread* caller) const {
@@ -239,7 +208,7 @@ std::string ScriptValue::getStringValue() const {
         case ValueType::String:
             return valueString;
         case ValueType::SVMObject:
-            return "[Object=" + (valueGo ? valueGo->getStringShortName() : std::string("GenericSVMObject")) +
+            return "[Object=" + (valueGo ? objectBindings().shortName(*valueGo) : std::string("GenericSVMObject")) +
                    "]";
         case ValueType::Vector3:
             return host::text::formatVector(vec3);
@@ -311,7 +280,7 @@ std::string ScriptValue::getVariableName() const {
 }
 
 bool ScriptValue::isArray() const {
-    return type == ValueType::SVMObject && valueGo && valueGo->isArray();
+    return type == ValueType::SVMObject && valueGo && objectBindings().arraySize(*valueGo) >= 0;
 }
 
 bool ScriptValue::isNonNumericalString() const {
@@ -326,11 +295,11 @@ int ScriptValue::getStreamPosition() const {
 }
 
 int ScriptValue::getArraySize() const {
-    return type == ValueType::SVMObject && valueGo ? valueGo->getArraySize() : 0;
+    return type == ValueType::SVMObject && valueGo ? std::max(0, objectBindings().arraySize(*valueGo)) : 0;
 }
 
 void ScriptValue::shuffleArray() const {
-    if (type == ValueType::SVMObject && valueGo) valueGo->shuffleArray();
+    if (type == ValueType::SVMObject && valueGo) objectBindings().shuffleArray(*valueGo);
 }
 
 void ScriptValue::setX(float f) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/core/Reflection.h"
 #include "host/math/Math.h"
 
 namespace host {
@@ -28,18 +29,11 @@ class ScriptValue;
 using ValuePtr = std::shared_ptr<ScriptValue>;  // null is "no value", which differs from a Null value
 using ValueList = std::vector<ValuePtr>;
 
-enum class ValueType {
-    Null = 0,
-    Float = 1,
-    String = 2,
-    Variable = 3,
-    SVMObject = 4,
-    Vector3 = 5,
-    ScriptThread = 6,
-    BinaryStream = 7
-};
+#define SVM_VALUE_TYPE_(X) \
+    X(Null, 0) X(Float, 1) X(String, 2) X(Variable, 3) X(SVMObject, 4) X(Vector3, 5) X(ScriptThread, 6) X(BinaryStream, 7)
+HOST_ENUM(ValueType, uint8_t, SVM_VALUE_TYPE_)
 
-const char* valueTypeName(ValueType t);  // "Null", "Float", ...
+std::string valueTypeName(ValueType t);  // "Null", "Float", ...
 
 // Numbers as texts at run time: "." decimal point, "," digit grouping, white space around, a sign,
 // an exponent, "Infinity"/"NaN". Out-of-range texts read as infinity or 0.
@@ -68,7 +62,8 @@ public:
     static ValuePtr makeThread(std::shared_ptr<ScriptThread> t);
     static ValuePtr makeStream(std::shared_ptr<ScriptBinaryStream> s);
     static ValuePtr makeObject(std::shared_ptr<SVMObjectAccessor> handle);
-    static ValuePtr makeArray(ValueList elements);           // SVMObject holding a new value list
+    static ValuePtr makeArray(ValueList elements);  // SVMObject holding a new value list
+    // Scene constructors, defined with the bindings (script/bindings), which know the scene.
     static ValuePtr makeObject(SVMObject* scriptObject);     // a new handle on it
     static ValuePtr makeObject(host::SceneObject* object);   // none: a Null value; else its script object
     static ValuePtr makeObject(host::Transform* transform);  // its object's script object

@@ -8,13 +8,30 @@
 #include "host/core/Log.h"
 #include "host/core/Screen.h"
 #include "host/core/World.h"
+#include "host/ui/Clipboard.h"
 #include "host/ui/Input.h"
 
 namespace host {
 
+namespace {
+// SDL's clipboard, live while the window holds the video subsystem.
+class SdlClipboard final : public ClipboardBackend {
+public:
+    void setText(const std::string& text) override { SDL_SetClipboardText(text.c_str()); }
+    std::optional<std::string> text() override {
+        char* t = SDL_GetClipboardText();
+        if (!t) return std::nullopt;
+        std::string s(t);
+        SDL_free(t);
+        return s;
+    }
+};
+}  // namespace
+
 struct Window::Impl {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
+    SdlClipboard clipboard;
 };
 
 std::unique_ptr<Window> Window::open(const std::string& title, int width, int height) {
@@ -40,11 +57,13 @@ std::unique_ptr<Window> Window::open(const std::string& title, int width, int he
     w->m_impl->renderer = SDL_CreateRenderer(w->m_impl->window, -1, SDL_RENDERER_PRESENTVSYNC);
     Screen::setSize(width, height);
     SDL_StartTextInput();
+    Clipboard::setBackend(&w->m_impl->clipboard);
     return w;
 }
 
 Window::~Window() {
     if (!m_impl) return;
+    Clipboard::setBackend(nullptr);
     if (m_impl->renderer) SDL_DestroyRenderer(m_impl->renderer);
     if (m_impl->window) SDL_DestroyWindow(m_impl->window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -1,7 +1,5 @@
 #include "host/ui/Clipboard.h"
 
-#include <SDL.h>
-
 namespace host {
 
 namespace {
@@ -9,25 +7,26 @@ std::string& stored() {
     static std::string s;
     return s;
 }
-bool videoUp() {
-    return SDL_WasInit(SDL_INIT_VIDEO) != 0;
+ClipboardBackend*& backend() {
+    static ClipboardBackend* b = nullptr;
+    return b;
 }
 }  // namespace
 
 void Clipboard::setText(const std::string& text) {
     stored() = text;
-    if (videoUp()) SDL_SetClipboardText(text.c_str());
+    if (backend()) backend()->setText(text);
 }
 
 std::string Clipboard::text() {
-    if (videoUp()) {
-        if (char* t = SDL_GetClipboardText()) {
-            std::string s(t);
-            SDL_free(t);
-            return s;
-        }
+    if (backend()) {
+        if (auto t = backend()->text()) return *t;
     }
     return stored();
+}
+
+void Clipboard::setBackend(ClipboardBackend* b) {
+    backend() = b;
 }
 
 }  // namespace host

@@ -1,4 +1,7 @@
 // The table of built-in script functions: 253 names in a fixed order, each with one handler.
+// Handlers live by family: ThreadBuiltins.cpp (waits, threads, diagnostics, host facts),
+// NumberBuiltins.cpp (numbers, random values, texts, arrays) and StreamBuiltins.cpp (streams,
+// downloads). Same-shaped handlers are instances of the adapters in FunctionAccessors_local.h.
 #pragma once
 
 #include <functional>
@@ -15,8 +18,10 @@ class FunctionAccessors {
 public:
     static constexpr size_t NAME_COUNT = 253;
 
+    // call is null at parse time; args is null for a call written without arguments.
+    using Handler = ValuePtr (*)(ScriptThread* call, const ValueList* args);
+
     struct FunctionAccessor {
-        // call is null at parse time; args is null for a call written without arguments.
         using DelegateFunction = std::function<ValuePtr(ScriptThread* call, const ValueList* args)>;
         FunctionAccessor(std::string n, DelegateFunction f, const char* /*description*/)
             : name(std::move(n)), Func(std::move(f)) {}
@@ -32,6 +37,7 @@ public:
         void registerHandlers(const std::vector<FunctionAccessor>& list);
         ValuePtr callFunction(ScriptThread* call, const std::string& n, const ValueList* args,
                               bool& bFound) const;
+        const FunctionAccessor* find(const std::string& n) const;  // none for an unknown name
 
     private:
         std::unordered_map<std::string, const FunctionAccessor*> dict;  // exact, case-sensitive names
@@ -42,6 +48,7 @@ public:
 
     // printf lines also go here when set (the command-line runner prints them).
     static void setPrintfSink(std::function<void(const std::string&)> sink);
+    static void printfLine(const std::string& text);  // to the sink, when one is set
 
     // Argument position i, or none when the list is absent or shorter: handlers never index past it.
     static ValuePtr arg(const ValueList* args, size_t i);
@@ -51,95 +58,91 @@ public:
     static ValuePtr Function_delay_frames(ScriptThread* call, const ValueList* args);
     static ValuePtr Function_delay_ms(ScriptThread* call, const ValueList* args);
     static ValuePtr Function_delay_s(ScriptThread* call, const ValueList* args);
-    static ValuePtr Function_waitForGameReady(ScriptThread* call, const ValueList* args);
-    static ValuePtr Function_waitForCinematicSkip(ScriptThread* call, const ValueList* args);
-    static ValuePtr Function_waitForMessageBoxClose(ScriptThread* call, const ValueList* args);
-    static ValuePtr Function_waitForAimDone(ScriptThread* call, const ValueList* args);
-    static ValuePtr Function_waitForMoveDone(ScriptThread* call, const ValueList* args);
-    static ValuePtr Function_waitForBehaviourDone(ScriptThread* call, const ValueList* args);
-    static ValuePtr Function_waitForRotationDone(ScriptThread* call, const ValueList* args);
+    static const Handler Function_waitForGameReady;
+    static const Handler Function_waitForCinematicSkip;
+    static const Handler Function_waitForMessageBoxClose;
+    static const Handler Function_waitForAimDone;
+    static const Handler Function_waitForMoveDone;
+    static const Handler Function_waitForBehaviourDone;
+    static const Handler Function_waitForRotationDone;
     static ValuePtr Function_waitForKeyDownEvent(ScriptThread* call, const ValueList* args);
     static ValuePtr Function_getKeyHold(ScriptThread* call, const ValueList* args);
-    static ValuePtr Function_getMouseX(ScriptThread* call, const ValueList* args);
-    static ValuePtr Function_getMouseY(ScriptThread* call, const ValueList* args);
+    static const Handler Function_getMouseX;
+    static const Handler Function_getMouseY;
     static ValuePtr Function_getMousePosition(ScriptThread* call, const ValueList* args);
     static ValuePtr Function_startThread(ScriptThread* call, const ValueList* args);
     static ValuePtr Function_printf(ScriptThread* call, const ValueList* args);
     static ValuePtr Function_breakpoint(ScriptThread* call, const ValueList* args);
     static ValuePtr Function_centerPrint(ScriptThread* call, const ValueList* args);
-    static ValuePtr Function_centerPrintRed(ScriptThread* call, const ValueList* args);
-    static ValuePtr Function_debugCenterPrint(ScriptThread* call, const ValueList* args);
-    static ValuePtr Function_addNotification(ScriptThread* call, const ValueList* args);
-    static ValuePtr Function_getDeltaTime(ScriptThread* call, const ValueList* args);
-    static ValuePtr Function_getFixedDeltaTime(ScriptThread* call, const ValueList* args);
-    static ValuePtr Function_getScreenWidth(ScriptThread* call, const ValueList* args);
-    static ValuePtr Function_getScreenHeight(ScriptThread* call, const ValueList* args);
-    static ValuePtr Function_isDebugBuild(ScriptThread* call, const ValueList* args);
-    static ValuePtr Function_isReleaseBuild(ScriptThread* call, const ValueList* args);
-    static ValuePtr Function_getBuildNumber(ScriptThread* call, const ValueList* args);
+    static const Handler Function_centerPrintRed;
+    static const Handler Function_debugCenterPrint;
+    static const Handler Function_addNotification;
+    static const Handler Function_getDeltaTime;
+    static const Handler Function_getFixedDeltaTime;
+    static const Handler Function_getScreenWidth;
+    static const Handler Function_getScreenHeight;
+    static const Handler Function_isDebugBuild;
+    static const Handler Function_isReleaseBuild;
+    static const Handler Function_getBuildNumber;
+    static const Handler Function_getVelderVersion;
+    static const Handler Function_getSystemLanguage;
+    static const Handler Function_getProductName;
+    static const Handler Function_getPlatform;
+    static const Handler Function_getVersion;
+    static const Handler Function_getStreamingAssetsPath;
+    static ValuePtr Function_closeApplication(ScriptThread* call, const ValueList* args);
 
     // Numbers, random values, texts and arrays
-    static ValuePtr Function_abs(ScriptThread* call, const ValueList* args);
-    static ValuePtr Function_sqrt(ScriptThread* call, const ValueList* args);
-    static ValuePtr Function_sin(ScriptThread* call, const ValueList* args);
-    static ValuePtr Function_cos(ScriptThread* call, const ValueList* args);
-    static ValuePtr Function_asin(ScriptThread* call, const ValueList* args);
-    static ValuePtr Function_acos(ScriptThread* call, const ValueList* args);
-    static ValuePtr Function_Atan(ScriptThread* call, const ValueList* args);
+    static const Handler Function_abs;
+    static const Handler Function_sqrt;
+    static const Handler Function_sin;
+    static const Handler Function_cos;
+    static const Handler Function_asin;
+    static const Handler Function_acos;
+    static const Handler Function_Atan;
     static ValuePtr Function_Atan2(ScriptThread* call, const ValueList* args);
-    static ValuePtr Function_deg2rad(ScriptThread* call, const ValueList* args);
-    static ValuePtr Function_rad2deg(ScriptThread* call, const ValueList* args);
+    static const Handler Function_deg2rad;
+    static const Handler Function_rad2deg;
     static ValuePtr Function_makeVec3(ScriptThread* call, const ValueList* args);
     static ValuePtr Function_randomRange(ScriptThread* call, const ValueList* args);
     static ValuePtr Function_randomRangeInteger(ScriptThread* call, const ValueList* args);
-    static ValuePtr Function_randomVector3OnUnitSphere(ScriptThread* call, const ValueList* args);
-    static ValuePtr Function_randomVector3InsideUnitSphere(ScriptThread* call, const ValueList* args);
-    static ValuePtr Function_randomVector2InsideUnitCircle(ScriptThread* call, const ValueList* args);
+    static const Handler Function_randomVector3OnUnitSphere;
+    static const Handler Function_randomVector3InsideUnitSphere;
+    static const Handler Function_randomVector2InsideUnitCircle;
     static ValuePtr Function_chooseRandomly(ScriptThread* call, const ValueList* args);
     static ValuePtr Function_strlen(ScriptThread* call, const ValueList* args);
-    static ValuePtr Function_strContains(ScriptThread* call, const ValueList* args);
-    static ValuePtr Function_strContainsIgnoreCase(ScriptThread* call, const ValueList* args);
-    static ValuePtr Function_startsWith(ScriptThread* call, const ValueList* args);
-    static ValuePtr Function_toUpper(ScriptThread* call, const ValueList* args);
-    static ValuePtr Function_toLower(ScriptThread* call, const ValueList* args);
+    static const Handler Function_strContains;
+    static const Handler Function_strContainsIgnoreCase;
+    static const Handler Function_startsWith;
+    static const Handler Function_toUpper;
+    static const Handler Function_toLower;
     static ValuePtr Function_makeArray(ScriptThread* call, const ValueList* args);
     static ValuePtr Function_getArrayElement(ScriptThread* call, const ValueList* args);
     static ValuePtr Function_setArrayElement(ScriptThread* call, const ValueList* args);
-    static ValuePtr Function_addToArrayEnd(ScriptThread* call, const ValueList* args);
-    static ValuePtr Function_addToArrayFront(ScriptThread* call, const ValueList* args);
+    static const Handler Function_addToArrayEnd;
+    static const Handler Function_addToArrayFront;
     static ValuePtr Function_insertToArray(ScriptThread* call, const ValueList* args);
     static ValuePtr Function_radomizeArrayOrder(ScriptThread* call, const ValueList* args);
 
-    // Host facts
-    static ValuePtr Function_getVelderVersion(ScriptThread* call, const ValueList* args);
-    static ValuePtr Function_getSystemLanguage(ScriptThread* call, const ValueList* args);
-    static ValuePtr Function_getProductName(ScriptThread* call, const ValueList* args);
-    static ValuePtr Function_getPlatform(ScriptThread* call, const ValueList* args);
-    static ValuePtr Function_getVersion(ScriptThread* call, const ValueList* args);
-    static ValuePtr Function_getStreamingAssetsPath(ScriptThread* call, const ValueList* args);
-    static ValuePtr Function_closeApplication(ScriptThread* call, const ValueList* args);
-
-    // Downloads
-    static ValuePtr Function_downloadString(ScriptThread* call, const ValueList* args);
-    static ValuePtr Function_downloadTexture(ScriptThread* call, const ValueList* args);
-    static ValuePtr Function_downloadSprite(ScriptThread* call, const ValueList* args);
+    // Binary streams and downloads
+    static ValuePtr Function_createBinaryStream(ScriptThread* call, const ValueList* args);
+    static const Handler Function_writeByte;
+    static const Handler Function_writeInt;
+    static const Handler Function_writeFloat;
+    static const Handler Function_writeStr;
+    static const Handler Function_seek;
+    static const Handler Function_readByte;
+    static const Handler Function_readInt;
+    static const Handler Function_readFloat;
+    static const Handler Function_readStr;
+    static ValuePtr Function_getSize(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_getPosition(ScriptThread* call, const ValueList* args);
+    static const Handler Function_downloadString;
+    static const Handler Function_downloadTexture;
+    static const Handler Function_downloadSprite;
     static ValuePtr Function_findString(ScriptThread* call, const ValueList* args);
     static ValuePtr Function_findTexture(ScriptThread* call, const ValueList* args);
     static ValuePtr Function_findSprite(ScriptThread* call, const ValueList* args);
-
-    // Binary streams
-    static ValuePtr Function_createBinaryStream(ScriptThread* call, const ValueList* args);
-    static ValuePtr Function_writeByte(ScriptThread* call, const ValueList* args);
-    static ValuePtr Function_writeInt(ScriptThread* call, const ValueList* args);
-    static ValuePtr Function_writeFloat(ScriptThread* call, const ValueList* args);
-    static ValuePtr Function_writeStr(ScriptThread* call, const ValueList* args);
-    static ValuePtr Function_seek(ScriptThread* call, const ValueList* args);
-    static ValuePtr Function_readByte(ScriptThread* call, const ValueList* args);
-    static ValuePtr Function_readInt(ScriptThread* call, const ValueList* args);
-    static ValuePtr Function_readFloat(ScriptThread* call, const ValueList* args);
-    static ValuePtr Function_readStr(ScriptThread* call, const ValueList* args);
-    static ValuePtr Function_getSize(ScriptThread* call, const ValueList* args);
-    static ValuePtr Function_getPosition(ScriptThread* call, const ValueList* args);
 };
 
 }  // namespace SVM

@@ -1,0 +1,140 @@
+// Built-ins of binary streams and downloads.
+#include "script/ScriptBinaryStream.h"
+#include "script/bindings/SVMObjectAccessor.h"
+#include "script/bindings/ScriptManager.h"
+#include "script_library/builtins/FunctionAccessors_local.h"
+
+namespace SVM {
+
+using namespace builtins;
+
+namespace {
+
+// The stream of an exactly-sized call, or none after the warning.
+ScriptBinaryStream* streamArg(const ValueList* args, size_t count, const char* warning) {
+    ValuePtr s = FA::arg(args, 0);
+    if (FA::argCount(args) != count || !s || !s->getBinaryStream() || (count > 1 && !FA::arg(args, 1))) {
+        host::Log::warning(warning);
+        return nullptr;
+    }
+    return s->getBinaryStream();
+}
+
+// The writes: the stream and one value; the warning names the built-in and the value.
+template <void (*Write)(ScriptBinaryStream&, const ScriptValue&), Name N, Name Value>
+ValuePtr streamWrite(ScriptThread*, const ValueList* args) {
+    static const std::string warning =
+        std::string("Function_") + N.text + ": requires two arguments (stream and " + Value.text + ")";
+    if (ScriptBinaryStream* s = streamArg(args, 2, warning.c_str())) Write(*s, *FA::arg(args, 1));
+    return nullptr;
+}
+
+// The reads: the stream alone.
+template <ValuePtr (*Read)(ScriptBinaryStream&), Name N>
+ValuePtr streamRead(ScriptThread*, const ValueList* args) {
+    static const std::string warning = std::string("Function_") + N.text + ": requires argument (stream)";
+    ScriptBinaryStream* s = streamArg(args, 1, warning.c_str());
+    return s ? Read(*s) : nullptr;
+}
+
+void writeByte(ScriptBinaryStream& s, const ScriptValue& v) {
+    s.WriteByte(static_cast<uint8_t>(static_cast<uint32_t>(v.getIntValue()) & 0xFF));
+}
+void writeInt(ScriptBinaryStream& s, const ScriptValue& v) {
+    s.WriteInt(v.getIntValue());
+}
+void writeFloat(ScriptBinaryStream& s, const ScriptValue& v) {
+    s.WriteFloat(v.getFloatValue());
+}
+void writeStr(ScriptBinaryStream& s, const ScriptValue& v) {
+    s.WriteStr(v.getStringValue());
+}
+void seekTo(ScriptBinaryStream& s, const ScriptValue& v) {
+    s.seek(v.getIntValue());
+}
+ValuePtr readByte(ScriptBinaryStream& s) {
+    return num(static_cast<float>(s.ReadByte()));
+}
+ValuePtr readInt(ScriptBinaryStream& s) {
+    return num(static_cast<float>(s.ReadInt()));
+}
+ValuePtr readFloat(ScriptBinaryStream& s) {
+    return num(s.ReadFloat());
+}
+ValuePtr readStr(ScriptBinaryStream& s) {
+    return ScriptValue::makeString(s.ReadStr());
+}
+
+// The downloads: the thread waits for the address given first.
+template <void (ScriptThread::*Setup)(const std::string&), Name N>
+ValuePtr download(ScriptThread* call, const ValueList* args) {
+    if (needsThread(call, N.text)) (call->*Setup)(text(args, 0));
+    return nullptr;
+}
+
+}  // namespace
+
+// ---- binary streams ----
+
+ValuePtr FunctionAccessors::Function_createBinaryStream(ScriptThread*, const ValueList*) {
+    return ScriptValue::makeStream(std::make_shared<ScriptBinaryStream>());
+}
+
+const FA::Handler FA::Function_writeByte = streamWrite<writeByte, "writeByte", "byte">;
+const FA::Handler FA::Function_writeInt = streamWrite<writeInt, "writeInt", "va">;
+const FA::Handler FA::Function_writeFloat = streamWrite<writeFloat, "writeFloat", "va">;
+const FA::Handler FA::Function_writeStr = streamWrite<writeStr, "writeStr", "va">;
+const FA::Handler FA::Function_seek = streamWrite<seekTo, "seek", "va">;
+const FA::Handler FA::Function_readByte = streamRead<readByte, "readByte">;
+const FA::Handler FA::Function_readInt = streamRead<readInt, "readInt">;
+const FA::Handler FA::Function_readFloat = streamRead<readFloat, "readFloat">;
+const FA::Handler FA::Function_readStr = streamRead<readStr, "readStr">;
+
+ValuePtr FunctionAccessors::Function_getSize(ScriptThread*, const ValueList* args) {
+    ValuePtr v = arg(args, 0);
+    if (!v) {
+        host::Log::warning("Function_getSize: requires one argument (stream )");
+        return nullptr;
+    }
+    if (v->getBinaryStream()) return num(static_cast<float>(v->getStreamSize()));
+    if (v->isArray()) return num(static_cast<float>(v->getArraySize()));
+    return nullptr;
+}
+
+ValuePtr FunctionAccessors::Function_getPosition(ScriptThread*, const ValueList* args) {
+    ValuePtr v = arg(args, 0);
+    if (!v) {
+        host::Log::warning("Function_getPosition: requires one argument (stream or transform)");
+        return nullptr;
+    }
+    if (v->getBinaryStream()) return num(static_cast<float>(v->getStreamPosition()));
+    if (host::Transform* t = v->getTransform()) return ScriptValue::makeVector(t->position());
+    return nullptr;
+}
+
+// ---- downloads ----
+
+const FA::Handler FA::Function_downloadString = download<&ScriptThread::setupDownloadString, "downloadString">;
+const FA::Handler FA::Function_downloadTexture = download<&ScriptThread::setupDownloadTexture, "downloadTexture">;
+const FA::Handler FA::Function_downloadSprite = download<&ScriptThread::setupDownloadSprite, "downloadSprite">;
+
+ValuePtr FunctionAccessors::Function_findString(ScriptThread*, const ValueList* args) {
+    ScriptManager* m = ScriptManager::Singleton();
+    return ScriptValue::makeString(m ? m->findDownloadedString(text(args, 0)) : std::string());
+}
+
+ValuePtr FunctionAccessors::Function_findTexture(ScriptThread*, const ValueList* args) {
+    ScriptManager* m = ScriptManager::Singleton();
+    auto h = std::make_shared<SVMObjectAccessor>();
+    if (m) h->tex = m->findDownloadedTexture(text(args, 0));
+    return ScriptValue::makeObject(h);
+}
+
+ValuePtr FunctionAccessors::Function_findSprite(ScriptThread*, const ValueList* args) {
+    ScriptManager* m = ScriptManager::Singleton();
+    auto h = std::make_shared<SVMObjectAccessor>();
+    if (m) h->spr = m->findDownloadedSprite(text(args, 0));
+    return ScriptValue::makeObject(h);
+}
+
+}  // namespace SVM
