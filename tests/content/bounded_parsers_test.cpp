@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "content/ZipBomb.h"
-#include "foundation/PackageBase.h"
 #include "host/content/ContentBundle.h"
 #include "host/content/XmlReader.h"
 #include "host/content/Zip.h"
@@ -29,7 +28,7 @@ std::vector<uint8_t> bytesOf(std::string_view s) {
 
 }  // namespace
 
-TEST(BoundedParsers, DeepXmlIsAMalformedList) {
+TEST(BoundedParsers, DeepXmlIsAMalformedDocument) {
     host::LogCapture log;
     struct Case {
         const char* name;
@@ -39,12 +38,12 @@ TEST(BoundedParsers, DeepXmlIsAMalformedList) {
                  {"one past", host::XmlReader::kMaxDepth + 1, false},
                  {"50,000 deep", 50000, false}};
     for (const Case& c : cases) {
-        std::string xml = "<l><map><sceneName>M</sceneName></map>" + repeat("<x>", c.depth - 1) +
-                          repeat("</x>", c.depth - 1) + "</l>";
+        std::string xml = "<l>" + repeat("<x>", c.depth - 1) + repeat("</x>", c.depth - 1) + "</l>";
         auto r = host::XmlReader::create(xml);
         ASSERT_TRUE(r) << c.name;
-        WorldListContents contents;
-        EXPECT_EQ(readWorldList(*r, contents), c.opens) << c.name;
+        size_t tokens = 0;
+        while (r->read()) ++tokens;
+        EXPECT_EQ(tokens, c.opens ? 2 * c.depth - 1 : 0) << c.name;  // the innermost element is empty
         EXPECT_EQ(r->hasError(), !c.opens) << c.name;
         if (!c.opens) {
             EXPECT_NE(r->errorText().find("nested deeper than"), std::string::npos) << c.name;
