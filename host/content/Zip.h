@@ -48,7 +48,8 @@ struct ZipEntryData {
     std::string name;
     std::vector<uint8_t> bytes;
 };
-// A deflated zip in memory holding the entries in order; none when libzip refuses.
+// A deflated zip in memory holding the entries in order, with fixed times and attributes, so the
+// same entries give the same bytes; none when libzip refuses.
 std::optional<std::vector<uint8_t>> buildZip(const std::vector<ZipEntryData>& entries);
 
 }  // namespace host

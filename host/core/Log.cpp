@@ -1,15 +1,19 @@
 #include "host/core/Log.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <mutex>
+
+#include "host/core/Text.h"
 
 namespace host {
 
 namespace {
 std::mutex g_logMutex;
-bool g_debug = false;
+LogLevel g_lowest = LogLevel::Info;
 bool g_echo = true;
+std::array<size_t, 4> g_written{};
 std::vector<LogCapture*> g_captures;
 }  // namespace
 
@@ -25,7 +29,8 @@ const char* Log::levelName(LogLevel level) {
 
 void Log::write(LogLevel level, std::string_view text) {
     std::lock_guard lock(g_logMutex);
-    if (level == LogLevel::Debug && !g_debug) return;
+    if (level < g_lowest) return;
+    ++g_written[static_cast<size_t>(level)];
     for (LogCapture* c : g_captures) c->add(level, text);
     if (g_echo && g_captures.empty()) {
         std::fprintf(stderr, "[%s] %.*s\n", levelName(level), static_cast<int>(text.size()), text.data());
@@ -38,8 +43,29 @@ void Log::warning(std::string_view text) { write(LogLevel::Warning, text); }
 void Log::error(std::string_view text) { write(LogLevel::Error, text); }
 
 void Log::setDebugEnabled(bool on) {
+    setLevel(on ? LogLevel::Debug : LogLevel::Info);
+}
+
+void Log::setLevel(LogLevel lowest) {
     std::lock_guard lock(g_logMutex);
-    g_debug = on;
+    g_lowest = lowest;
+}
+
+LogLevel Log::level() {
+    std::lock_guard lock(g_logMutex);
+    return g_lowest;
+}
+
+std::optional<LogLevel> Log::levelFromName(std::string_view name) {
+    std::string lower = text::toLower(name);
+    for (LogLevel l : {LogLevel::Debug, LogLevel::Info, LogLevel::Warning, LogLevel::Error})
+        if (text::toLower(levelName(l)) == lower) return l;
+    return std::nullopt;
+}
+
+size_t Log::linesWritten(LogLevel level) {
+    std::lock_guard lock(g_logMutex);
+    return g_written[static_cast<size_t>(level)];
 }
 
 void Log::setEchoToStderr(bool on) {

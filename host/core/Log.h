@@ -2,7 +2,9 @@
 // Tests capture lines with LogCapture and compare exact texts.
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,9 +26,13 @@ public:
     static void error(std::string_view text);
     static void write(LogLevel level, std::string_view text);     // thread-safe
 
-    static void setDebugEnabled(bool on);
+    static void setDebugEnabled(bool on);                         // same as setLevel(Debug or Info)
+    static void setLevel(LogLevel lowest);                        // lines below it are dropped; Info by default
+    static LogLevel level();
     static void setEchoToStderr(bool on);                         // default on
     static const char* levelName(LogLevel level);                 // "Info", "Warning", ...
+    static std::optional<LogLevel> levelFromName(std::string_view name);  // "debug", "Info", ...; none if unknown
+    static size_t linesWritten(LogLevel level);                   // kept (not dropped) since start-up
 };
 
 // Collects every line logged while it lives (nesting allowed; the innermost and
