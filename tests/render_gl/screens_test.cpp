@@ -31,6 +31,7 @@ int edges(const RgbaImage& img) {
 }
 
 struct ScreensTest : startuptest::StartupTest {
+    ScreensTest() { Screen::setSize(1280, 720); }  // before start-up lays the canvases out
     ~ScreensTest() override {
         if (HasFailure())
             for (const auto& l : log.lines()) std::fprintf(stderr, "%s\n", l.text.c_str());
@@ -46,7 +47,6 @@ struct ScreensTest : startuptest::StartupTest {
                });
     }
     void attach() {
-        Screen::setSize(1280, 720);
         RenderSystem::attach(RenderBackends::createHeadless(), false);
         ASSERT_TRUE(RenderSystem::backend() && !RenderSystem::backend()->isNull());
     }

@@ -892,6 +892,7 @@ std::unique_ptr<RenderBackend> makeHeadlessBackend(std::string& whyNot) {
 std::unique_ptr<RenderBackend> makeCurrentContextBackend(std::string& whyNot) {
     auto b = std::make_unique<GlBackend>(nullptr, false);
     if (!b->init(whyNot)) return nullptr;
+    checkLeaksBeforeMesaStops();
     return b;
 }
 

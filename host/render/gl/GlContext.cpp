@@ -189,9 +189,15 @@ GlContext* GlContext::headless(std::string& whyNot) {
         // Without a GPU Mesa's surfaceless platform falls back to llvmpipe; choose it outright so
         // headless pictures are the same on every machine.
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
-        if (auto c = EglContext::create(eglWhy)) return made = c.release();
+        if (auto c = EglContext::create(eglWhy)) {
+            checkLeaksBeforeMesaStops();
+            return made = c.release();
+        }
     }
-    if (auto c = OsMesaContext::create(osWhy)) return made = c.release();
+    if (auto c = OsMesaContext::create(osWhy)) {
+        checkLeaksBeforeMesaStops();
+        return made = c.release();
+    }
     whyNot = "EGL: " + eglWhy + "; OSMesa: " + osWhy;
     return nullptr;
 }

@@ -22,4 +22,7 @@ public:
     virtual bool makeCurrent() = 0;
 };
 
+// In sanitised builds: the leak check at exit runs before Mesa stops its threads (MesaLeaks.cpp).
+void checkLeaksBeforeMesaStops();
+
 }  // namespace host::gl
