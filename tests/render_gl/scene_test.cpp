@@ -66,6 +66,53 @@ TEST_F(SceneTest, FogReachesItsColourByTheFarPlaneAndSparesNearThings) {
     }
 }
 
+TEST_F(SceneTest, AmbientModesAndTheSunLightFacesByTheirNormals) {
+    ASSERT_TRUE(expectGl());
+    Camera& cam = camera({0, 0, -5});
+    cam.clearSolid = true;
+    cam.backgroundColor = Color::black();
+    Light& sun = sunAlongZ(world);
+    sun.setIntensity(0.8f);
+    // Three white squares side by side whose normals point up, at the camera and down.
+    const Vector3 normals[] = {{0, 1, 0}, {0, 0, -1}, {0, -1, 0}};
+    const int columns[] = {15, 32, 49};
+    for (int i = 0; i < 3; ++i) {
+        auto quad = facingQuad(1);
+        quad->setNormals(std::vector<Vector3>(4, normals[i]));
+        meshObject(world, quad, colored(Color::white()), {1.5f * float(i - 1), 0, 0});
+    }
+    auto sky = Material::create("Skybox/Procedural");
+    sky->setColor("_SkyTint", Color::red());
+    sky->setColor("_GroundColor", Color::blue());
+    Color dim{0.6f, 0.2f, 0.2f, 1}, red{0.8f, 0, 0, 1}, green{0, 0.8f, 0, 1}, blue{0, 0, 0.8f, 1};
+    struct Row {
+        const char* name;
+        AmbientMode mode;
+        bool sky, sunOn;
+        Color up, facing, down;
+    } rows[] = {
+        {"flat", AmbientMode::Flat, false, false, dim, dim, dim},
+        {"gradient: sky, equator, ground", AmbientMode::Gradient, false, false, red, green, blue},
+        // Half the sky's zenith (70% of its tint), horizon (its tint towards white) and ground.
+        {"from the sky material", AmbientMode::Skybox, true, false, {0.35f, 0, 0, 1}, {0.5f, 0.175f, 0.175f, 1},
+         {0, 0, 0.5f, 1}},
+        {"the sun on the face turned to it only", AmbientMode::Flat, false, true, Color::black(),
+         {0.8f, 0.8f, 0.8f, 1}, Color::black()},
+    };
+    for (const Row& r : rows) {
+        RenderSettings::setAmbientMode(r.mode);
+        RenderSettings::setSkybox(r.sky ? sky : nullptr);
+        RenderSettings::setAmbientSkyColor(r.mode == AmbientMode::Flat ? (r.sunOn ? Color::black() : dim) : red);
+        RenderSettings::setAmbientEquatorColor(green);
+        RenderSettings::setAmbientGroundColor(blue);
+        sun.setEnabled(r.sunOn);
+        RgbaImage img = draw();
+        EXPECT_TRUE(near(img.pixel(columns[0], 32), r.up, 8)) << r.name << ": normal up";
+        EXPECT_TRUE(near(img.pixel(columns[1], 32), r.facing, 8)) << r.name << ": normal to the camera";
+        EXPECT_TRUE(near(img.pixel(columns[2], 32), r.down, 8)) << r.name << ": normal down";
+    }
+}
+
 TEST_F(SceneTest, LodLevelsSwitchWithDistanceAndVanishPastTheLast) {
     ASSERT_TRUE(expectGl());
     Camera& cam = camera({0, 0, -5});
