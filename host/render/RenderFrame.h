@@ -125,6 +125,33 @@ struct DebugGeometry {
     bool empty() const { return lines.empty() && linesOnTop.empty() && triangles.empty(); }
 };
 
+// ---- passes over a camera's picture ----
+
+// A full-screen pass over a camera's finished picture, before the interface is drawn over it: what
+// camera image effects are made of. `fragment` is the body of a GLSL 3.30 fragment shader after the
+// lines the back end puts in front of it:
+//     in vec2 vUV;                     // 0..1 across the camera's viewport
+//     out vec4 fragColor;
+//     uniform sampler2D uSource;       // the picture so far
+//     uniform sampler2D uDepth;        // the scene's depth, 0 near .. 1 far (non-linear)
+//     uniform vec4 uTexelSize;         // 1 / width, 1 / height, width, height
+// Parameters set the uniforms of those names, by the type the shader declares (float, vecN, int,
+// bool; sampler2D for textures). A pass whose shader fails to compile is logged once and skipped.
+struct ScreenPass {
+    std::string name;      // for the log
+    std::string fragment;  // the program is built once per distinct text
+    std::vector<std::pair<std::string, Vector4>> params;
+    std::vector<std::pair<std::string, const Texture2D*>> textures;  // borrowed for the frame
+    int repeat = 1;  // times run in a row, each reading the last one's picture
+
+    ScreenPass& set(std::string uniform, Vector4 v) {
+        params.emplace_back(std::move(uniform), v);
+        return *this;
+    }
+    ScreenPass& set(std::string uniform, float v) { return set(std::move(uniform), Vector4{v, 0, 0, 0}); }
+    ScreenPass& set(std::string uniform, Color c) { return set(std::move(uniform), Vector4{c.r, c.g, c.b, c.a}); }
+};
+
 // ---- one camera, one frame ----
 
 struct CameraFrame {
@@ -144,6 +171,7 @@ struct CameraFrame {
     std::vector<DrawBatch> transparentBatches;
     UiDrawList worldUi;                 // world-space canvases
     DebugGeometry debug;                // only on the camera the overlay uses
+    std::vector<ScreenPass> screenPasses;  // run in order over the camera's picture
 
     // What the CPU side did.
     int renderersSeen = 0;

@@ -123,6 +123,7 @@ void setupCameraFrame(const Camera& camera, int width, int height, CameraFrame& 
     out.transparentBatches.clear();
     out.worldUi.clear();
     out.debug = {};
+    out.screenPasses.clear();
     out.renderersSeen = out.culled = out.lodHidden = 0;
 }
 

@@ -30,6 +30,16 @@ struct Program {
     bool tried = false;
     bool failed = false;
     std::unordered_map<std::string, GLint> uniforms;
+    // Screen passes: their uniforms by declared type, and the values they start with, which a
+    // pass's parameters override for that run only.
+    std::unordered_map<std::string, GLenum> types;
+    struct Initial {
+        GLint loc;
+        GLenum type;
+        float f[4];
+        GLint i;
+    };
+    std::vector<Initial> initial;
 
     GLint loc(const char* name) {
         auto it = uniforms.find(name);
@@ -176,6 +186,9 @@ private:
     void setLighting(Program& p, const CameraFrame& cam);
     void drawUi(const UiDrawList& list, const Matrix4x4& matrix, bool depthTest, FrameStats& stats);
     void drawDebug(const CameraFrame& cam, FrameStats& stats);
+    Program* passProgram(const ScreenPass& pass);
+    void ensurePassTargets(int w, int h);
+    void runScreenPasses(const CameraFrame& cam, FrameStats& stats);
     void evict();
 
     GlContext* m_context;  // borrowed, lives for the process; null: the window's, current already
@@ -199,6 +212,9 @@ private:
     GLuint m_uiVao = 0, m_uiVbo = 0, m_uiEbo = 0;
     GLuint m_debugVao = 0, m_debugVbo = 0;
     std::vector<float> m_instanceData;
+    std::unordered_map<std::string, Program> m_passPrograms;  // by fragment text
+    GLuint m_passFbo[2] = {0, 0}, m_passColor[2] = {0, 0}, m_passDepth = 0;
+    int m_passWidth = 0, m_passHeight = 0;
     bool m_errorLogged = false;
 };
 
@@ -220,6 +236,13 @@ GlBackend::~GlBackend() {
         if (p.id) glDeleteProgram(p.id);
     for (Program& p : m_internal)
         if (p.id) glDeleteProgram(p.id);
+    for (auto& [text, p] : m_passPrograms)
+        if (p.id) glDeleteProgram(p.id);
+    if (m_passFbo[0]) {
+        glDeleteFramebuffers(2, m_passFbo);
+        glDeleteTextures(2, m_passColor);
+        glDeleteTextures(1, &m_passDepth);
+    }
     GLuint textures[] = {m_white, m_missing, m_flatNormal};
     glDeleteTextures(3, textures);
     GLuint samplers[] = {m_repeatSampler, m_clampSampler};
@@ -673,6 +696,7 @@ void GlBackend::drawCamera(const CameraFrame& cam, FrameStats& stats) {
     glBindSampler(1, 0);
 
     if (!cam.worldUi.empty()) drawUi(cam.worldUi, cam.viewProjection, true, stats);
+    if (!cam.screenPasses.empty()) runScreenPasses(cam, stats);
     if (!cam.debug.empty()) drawDebug(cam, stats);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -770,6 +794,166 @@ void GlBackend::drawDebug(const CameraFrame& cam, FrameStats& stats) {
     glDepthMask(GL_FALSE);
     pass(cam.debug.lines, GL_LINES, true);
     pass(cam.debug.linesOnTop, GL_LINES, false);
+}
+
+// ---- passes over a camera's picture ----
+
+Program* GlBackend::passProgram(const ScreenPass& pass) {
+    Program& p = m_passPrograms[pass.fragment];
+    if (!p.tried) {
+        build(p, screenPassSource(pass.fragment), "screen pass " + pass.name);
+        if (p.id) {
+            if (GLint l = glGetUniformLocation(p.id, "uSource"); l >= 0) glUniform1i(l, 0);
+            if (GLint l = glGetUniformLocation(p.id, "uDepth"); l >= 0) glUniform1i(l, 1);
+            GLint count = 0;
+            glGetProgramiv(p.id, GL_ACTIVE_UNIFORMS, &count);
+            for (GLint i = 0; i < count; ++i) {
+                char name[128];
+                GLint size = 0;
+                GLenum type = 0;
+                glGetActiveUniform(p.id, GLuint(i), sizeof name, nullptr, &size, &type, name);
+                p.types.emplace(name, type);
+                Program::Initial init{glGetUniformLocation(p.id, name), type, {0, 0, 0, 0}, 0};
+                if (init.loc < 0 || size != 1) continue;
+                if (type == GL_FLOAT || type == GL_FLOAT_VEC2 || type == GL_FLOAT_VEC3 || type == GL_FLOAT_VEC4) {
+                    glGetUniformfv(p.id, init.loc, init.f);
+                    p.initial.push_back(init);
+                } else if (type == GL_INT || type == GL_BOOL) {
+                    glGetUniformiv(p.id, init.loc, &init.i);
+                    p.initial.push_back(init);
+                }
+            }
+        }
+    }
+    return p.id ? &p : nullptr;
+}
+
+void GlBackend::ensurePassTargets(int w, int h) {
+    if (!m_passFbo[0]) {
+        glGenFramebuffers(2, m_passFbo);
+        glGenTextures(2, m_passColor);
+        glGenTextures(1, &m_passDepth);
+    }
+    if (w == m_passWidth && h == m_passHeight) return;
+    m_passWidth = w;
+    m_passHeight = h;
+    for (int i = 0; i < 2; ++i) {
+        glBindTexture(GL_TEXTURE_2D, m_passColor[i]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_passFbo[i]);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_passColor[i], 0);
+    }
+    glBindTexture(GL_TEXTURE_2D, m_passDepth);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, w, h, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+}
+
+void GlBackend::runScreenPasses(const CameraFrame& cam, FrameStats& stats) {
+    struct Run {
+        const ScreenPass* pass;
+        Program* program;
+    };
+    std::vector<Run> runs;
+    bool wantsDepth = false;
+    for (const ScreenPass& pass : cam.screenPasses) {
+        Program* p = pass.repeat > 0 ? passProgram(pass) : nullptr;
+        if (!p) continue;  // logged when it failed to build; the picture stays as it was
+        runs.push_back({&pass, p});
+        wantsDepth = wantsDepth || p->loc("uDepth") >= 0;
+    }
+    if (runs.empty()) return;
+    GLint x = GLint(cam.pixelRect.x), y = GLint(cam.pixelRect.y);
+    GLsizei w = GLsizei(cam.pixelRect.width), h = GLsizei(cam.pixelRect.height);
+    GLuint target = m_offscreen ? m_fbo : 0;
+
+    // The picture (and depth) of the viewport so far become the first pass's input.
+    GLint previousFbo = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFbo);
+    ensurePassTargets(w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, m_passColor[0]);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, w, h);
+    if (wantsDepth) {
+        glBindTexture(GL_TEXTURE_2D, m_passDepth);
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, w, h);
+    }
+
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_STENCIL_TEST);
+    glBindVertexArray(m_emptyVao);
+    glBindSampler(0, m_clampSampler);
+    glBindSampler(1, m_clampSampler);
+    int total = 0;
+    for (const Run& r : runs) total += r.pass->repeat;
+    int done = 0, src = 0;
+    for (const Run& r : runs) {
+        Program& p = *r.program;
+        glUseProgram(p.id);
+        for (const Program::Initial& u : p.initial) {
+            switch (u.type) {
+                case GL_FLOAT: glUniform1fv(u.loc, 1, u.f); break;
+                case GL_FLOAT_VEC2: glUniform2fv(u.loc, 1, u.f); break;
+                case GL_FLOAT_VEC3: glUniform3fv(u.loc, 1, u.f); break;
+                case GL_FLOAT_VEC4: glUniform4fv(u.loc, 1, u.f); break;
+                default: glUniform1i(u.loc, u.i); break;
+            }
+        }
+        if (GLint l = p.loc("uTexelSize"); l >= 0) glUniform4f(l, 1.0f / float(w), 1.0f / float(h), float(w), float(h));
+        for (const auto& [name, v] : r.pass->params) {
+            auto t = p.types.find(name);
+            if (t == p.types.end()) continue;  // not declared, or unused and so optimised away
+            GLint l = p.loc(name.c_str());
+            switch (t->second) {
+                case GL_FLOAT: glUniform1f(l, v.x); break;
+                case GL_FLOAT_VEC2: glUniform2f(l, v.x, v.y); break;
+                case GL_FLOAT_VEC3: glUniform3f(l, v.x, v.y, v.z); break;
+                case GL_FLOAT_VEC4: glUniform4f(l, v.x, v.y, v.z, v.w); break;
+                case GL_INT:
+                case GL_BOOL: glUniform1i(l, GLint(std::lround(v.x))); break;
+                default: break;
+            }
+        }
+        GLint unit = 2;
+        for (const auto& [name, tex] : r.pass->textures) {
+            auto t = p.types.find(name);
+            if (t == p.types.end() || t->second != GL_SAMPLER_2D || unit >= 16) continue;
+            glUniform1i(p.loc(name.c_str()), unit);
+            glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+            glBindTexture(GL_TEXTURE_2D, textureFor(tex));
+            glBindSampler(GLuint(unit), m_repeatSampler);
+            ++unit;
+        }
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, m_passDepth);
+        for (int i = 0; i < r.pass->repeat; ++i) {
+            bool last = ++done == total;
+            if (last) {
+                glBindFramebuffer(GL_FRAMEBUFFER, target);
+                glViewport(x, y, w, h);
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(x, y, w, h);
+            } else {
+                glBindFramebuffer(GL_FRAMEBUFFER, m_passFbo[1 - src]);
+                glViewport(0, 0, w, h);
+                glDisable(GL_SCISSOR_TEST);
+            }
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, m_passColor[src]);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            ++stats.drawCalls;
+            ++stats.triangles;
+            src = 1 - src;
+        }
+        for (GLint u = 2; u < unit; ++u) glBindSampler(GLuint(u), 0);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glBindSampler(0, 0);
+    glBindSampler(1, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previousFbo));
+    glViewport(x, y, w, h);
 }
 
 void GlBackend::evict() {

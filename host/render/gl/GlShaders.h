@@ -1,6 +1,6 @@
-// The GLSL 3.30 programs of the back end: scene programs a material's shader names, the sky, the
-// interface and the debug lines. A program that fails to compile is logged once and drawn with
-// the fallback program instead.
+// The GLSL 3.30 programs of the back end: scene programs a material's shader names, the sky, passes
+// over a camera's picture, the interface and the debug lines. A scene program that fails to compile
+// is logged once and drawn with the fallback program instead; a pass that fails is skipped.
 #pragma once
 
 #include <string>
@@ -19,6 +19,8 @@ struct ProgramSource {
 ProgramSource sceneProgramSource(ProgramId id);
 ProgramSource internalProgramSource(InternalProgram id);
 const char* programName(ProgramId id);
+// A screen pass's program: its fragment body after the declarations every pass shares.
+ProgramSource screenPassSource(const std::string& fragmentBody);
 
 // For tests and shader work: back ends made from now on compile this source for the program.
 void replaceProgramSource(ProgramId id, ProgramSource source);
