@@ -27,9 +27,25 @@ struct RgbaImage {
     void resize(int w, int h);  // transparent black
 };
 
-// Programs the back end knows; a material's shader names one of them.
+// Programs the back end knows; a material's shader names one of them. Ids from Count up are the
+// registered scene programs, in the order their names were first registered.
 enum class ProgramId : uint8_t { Fallback, Lit, LitBumped, Glass, Unlit, Sky, Count };
 ProgramId programForName(std::string_view program);  // Fallback for a name no program has
+
+// A scene program of a part's own look (clouds, layers of the sky, water): `fragmentBody` follows
+// the declarations and functions every scene program shares (vWorldPos, vNormal, vUV, vColor,
+// fragColor; baseColor(), surfaceNormal(), litColor(albedo, n), applyFog(c)). The material's
+// parameters reach the uniforms of their names by the type declared: float, vecN, int, mat4 and
+// sampler2D, a texture's scale and offset as "<name>_ST" (vec4). A uniform the material leaves
+// unset reads the value the shader declares. A shader names the program like a built-in one
+// (Shader::registerShader). Registering a name again replaces its text; at most 200 are kept.
+bool registerSceneProgram(const std::string& program, std::string fragmentBody);
+struct SceneProgramBody {
+    const std::string* name = nullptr;
+    const std::string* text = nullptr;  // null: not a registered program
+    uint64_t revision = 0;              // grows with every replacement
+};
+SceneProgramBody sceneProgramBody(ProgramId id);
 
 // One submesh drawn with one material.
 struct DrawItem {

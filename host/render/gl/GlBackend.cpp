@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <unordered_map>
 #include <vector>
 
@@ -22,6 +23,7 @@ namespace {
 
 constexpr GLuint kModelAttrib = 5;  // four vec4 columns: 5..8
 constexpr int kEvictEvery = 120;    // frames between sweeps of the upload caches
+constexpr GLint kWhiteUnit = 15;     // always white: what a texture parameter left unset reads
 
 // ---- programs ----
 
@@ -30,13 +32,14 @@ struct Program {
     bool tried = false;
     bool failed = false;
     std::unordered_map<std::string, GLint> uniforms;
-    // Screen passes: their uniforms by declared type, and the values they start with, which a
-    // pass's parameters override for that run only.
+    uint64_t revision = 0;  // of a registered scene program's text
+    // Screen passes and registered scene programs: their uniforms by declared type, and the values
+    // they start with, which a pass's or a material's parameters override for that draw only.
     std::unordered_map<std::string, GLenum> types;
     struct Initial {
         GLint loc;
         GLenum type;
-        float f[4];
+        float f[16];  // up to a mat4
         GLint i;
     };
     std::vector<Initial> initial;
@@ -115,6 +118,61 @@ void build(Program& p, const ProgramSource& src, const std::string& name) {
     if (GLint l = glGetUniformLocation(prog, "uTex"); l >= 0) glUniform1i(l, 0);
 }
 
+void collectUniforms(Program& p) {
+    GLint count = 0;
+    glGetProgramiv(p.id, GL_ACTIVE_UNIFORMS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        char name[128];
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(p.id, GLuint(i), sizeof name, nullptr, &size, &type, name);
+        p.types.emplace(name, type);
+        Program::Initial init{glGetUniformLocation(p.id, name), type, {}, 0};
+        if (init.loc < 0 || size != 1 || isSharedUniform(name)) continue;
+        if (type == GL_FLOAT || type == GL_FLOAT_VEC2 || type == GL_FLOAT_VEC3 || type == GL_FLOAT_VEC4 ||
+            type == GL_FLOAT_MAT4) {
+            glGetUniformfv(p.id, init.loc, init.f);
+            p.initial.push_back(init);
+        } else if (type == GL_INT || type == GL_BOOL) {
+            glGetUniformiv(p.id, init.loc, &init.i);
+            p.initial.push_back(init);
+        } else if (type == GL_SAMPLER_2D) {
+            init.i = kWhiteUnit;
+            p.initial.push_back(init);
+        }
+    }
+}
+
+// Back to the values the shader declares (the bound program's).
+void resetUniforms(const Program& p) {
+    for (const Program::Initial& u : p.initial) {
+        switch (u.type) {
+            case GL_FLOAT: glUniform1fv(u.loc, 1, u.f); break;
+            case GL_FLOAT_VEC2: glUniform2fv(u.loc, 1, u.f); break;
+            case GL_FLOAT_VEC3: glUniform3fv(u.loc, 1, u.f); break;
+            case GL_FLOAT_VEC4: glUniform4fv(u.loc, 1, u.f); break;
+            case GL_FLOAT_MAT4: glUniformMatrix4fv(u.loc, 1, GL_FALSE, u.f); break;
+            default: glUniform1i(u.loc, u.i); break;  // ints, bools and samplers
+        }
+    }
+}
+
+// A value set by the type the shader declares; names it doesn't declare (or optimised away) are skipped.
+void setTyped(Program& p, const std::string& name, Vector4 v) {
+    auto t = p.types.find(name);
+    if (t == p.types.end()) return;
+    GLint l = p.loc(name.c_str());
+    switch (t->second) {
+        case GL_FLOAT: glUniform1f(l, v.x); break;
+        case GL_FLOAT_VEC2: glUniform2f(l, v.x, v.y); break;
+        case GL_FLOAT_VEC3: glUniform3f(l, v.x, v.y, v.z); break;
+        case GL_FLOAT_VEC4: glUniform4f(l, v.x, v.y, v.z, v.w); break;
+        case GL_INT:
+        case GL_BOOL: glUniform1i(l, GLint(std::lround(v.x))); break;
+        default: break;
+    }
+}
+
 void uniformMatrix(GLint loc, const Matrix4x4& m) {
     if (loc >= 0) glUniformMatrix4fv(loc, 1, GL_FALSE, m.m);
 }
@@ -183,6 +241,7 @@ private:
     void drawItems(const CameraFrame& cam, const std::vector<DrawItem>& items,
                    const std::vector<DrawBatch>& batches, uint32_t instanceBase, FrameStats& stats);
     void bindMaterial(Program& p, ProgramId id, const Material* m);
+    void bindParameters(Program& p, const Material* m);  // a registered program's, by name
     void setLighting(Program& p, const CameraFrame& cam);
     void drawUi(const UiDrawList& list, const Matrix4x4& matrix, bool depthTest, FrameStats& stats);
     void drawDebug(const CameraFrame& cam, FrameStats& stats);
@@ -200,6 +259,7 @@ private:
     uint64_t m_frame = 0;
 
     std::array<Program, size_t(ProgramId::Count)> m_programs;
+    std::deque<Program> m_registered;  // by id from ProgramId::Count; a deque: references stay valid
     std::array<Program, size_t(InternalProgram::Count)> m_internal;
     std::unordered_map<Handle, MeshGpu, HandleHash> m_meshes;
     std::unordered_map<const SkinnedPose*, PoseGpu> m_poses;
@@ -216,6 +276,7 @@ private:
     GLuint m_passFbo[2] = {0, 0}, m_passColor[2] = {0, 0}, m_passDepth = 0;
     int m_passWidth = 0, m_passHeight = 0;
     bool m_errorLogged = false;
+    GLint m_boundUnits = 2;  // texture units 2.. a registered program's material holds
 };
 
 GlBackend::~GlBackend() {
@@ -235,6 +296,8 @@ GlBackend::~GlBackend() {
     for (Program& p : m_programs)
         if (p.id) glDeleteProgram(p.id);
     for (Program& p : m_internal)
+        if (p.id) glDeleteProgram(p.id);
+    for (Program& p : m_registered)
         if (p.id) glDeleteProgram(p.id);
     for (auto& [text, p] : m_passPrograms)
         if (p.id) glDeleteProgram(p.id);
@@ -282,6 +345,9 @@ bool GlBackend::init(std::string& why) {
     m_white = makeTexture(1, 1, white);
     m_missing = makeTexture(1, 1, missing);
     m_flatNormal = makeTexture(1, 1, flat);
+    glActiveTexture(GLenum(GL_TEXTURE0 + kWhiteUnit));
+    glBindTexture(GL_TEXTURE_2D, m_white);
+    glActiveTexture(GL_TEXTURE0);
 
     glGenSamplers(1, &m_repeatSampler);
     glSamplerParameteri(m_repeatSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
@@ -361,6 +427,21 @@ void GlBackend::ensureTarget(int w, int h) {
 }
 
 Program& GlBackend::program(ProgramId id) {
+    if (id >= ProgramId::Count) {
+        SceneProgramBody body = sceneProgramBody(id);
+        if (!body.text) return program(ProgramId::Fallback);
+        size_t i = size_t(id) - size_t(ProgramId::Count);
+        if (m_registered.size() <= i) m_registered.resize(i + 1);
+        Program& p = m_registered[i];
+        if (!p.tried || p.revision != body.revision) {  // new, or its text replaced
+            if (p.id) glDeleteProgram(p.id);
+            p = Program{};
+            p.revision = body.revision;
+            build(p, registeredSceneProgramSource(*body.text), *body.name);
+            if (p.id) collectUniforms(p);
+        }
+        return p.failed ? program(ProgramId::Fallback) : p;
+    }
     Program& p = m_programs[size_t(id)];
     if (!p.tried) build(p, sceneProgramSource(id), programName(id));
     if (p.failed && id != ProgramId::Fallback) return program(ProgramId::Fallback);
@@ -574,6 +655,33 @@ void GlBackend::bindMaterial(Program& p, ProgramId id, const Material* m) {
         glBindTexture(GL_TEXTURE_2D, bump ? textureFor(bump) : m_flatNormal);
         glActiveTexture(GL_TEXTURE0);
     }
+    if (id >= ProgramId::Count) bindParameters(p, m);
+}
+
+void GlBackend::bindParameters(Program& p, const Material* m) {
+    resetUniforms(p);
+    for (GLint u = 2; u < m_boundUnits; ++u) glBindSampler(GLuint(u), 0);
+    m_boundUnits = 2;
+    if (!m) return;
+    for (const auto& [name, v] : m->floats()) setTyped(p, name, {v, 0, 0, 0});
+    for (const auto& [name, v] : m->vectors()) setTyped(p, name, v);
+    for (const auto& [name, c] : m->colors()) setTyped(p, name, {c.r, c.g, c.b, c.a});
+    for (const auto& [name, mat] : m->matrices())
+        if (auto t = p.types.find(name); t != p.types.end() && t->second == GL_FLOAT_MAT4)
+            uniformMatrix(p.loc(name.c_str()), mat);
+    for (const auto& [name, tex] : m->textures()) {
+        if (name == "_MainTex") continue;  // bound as the main texture already
+        auto t = p.types.find(name);
+        if (t == p.types.end() || t->second != GL_SAMPLER_2D || m_boundUnits >= kWhiteUnit) continue;
+        glUniform1i(p.loc(name.c_str()), m_boundUnits);
+        glActiveTexture(GLenum(GL_TEXTURE0 + m_boundUnits));
+        glBindTexture(GL_TEXTURE_2D, textureFor(tex.get()));
+        glBindSampler(GLuint(m_boundUnits), m_repeatSampler);
+        Vector2 s = m->getTextureScale(name), o = m->getTextureOffset(name);
+        setTyped(p, name + "_ST", {s.x, s.y, o.x, o.y});
+        ++m_boundUnits;
+    }
+    glActiveTexture(GL_TEXTURE0);
 }
 
 void GlBackend::drawSky(const CameraFrame& cam, FrameStats& stats) {
@@ -615,7 +723,7 @@ void GlBackend::drawItems(const CameraFrame& cam, const std::vector<DrawItem>& i
         if (count == 0) continue;
         Program& p = program(first.program);
         if (!p.id) continue;  // even the fallback failed: nothing to draw with
-        ProgramId effective = &p == &m_programs[size_t(first.program)] ? first.program : ProgramId::Fallback;
+        ProgramId effective = &p == &m_programs[size_t(ProgramId::Fallback)] ? ProgramId::Fallback : first.program;
         if (effective != current || prog != &p) {
             glUseProgram(p.id);
             setLighting(p, cam);
@@ -694,6 +802,8 @@ void GlBackend::drawCamera(const CameraFrame& cam, FrameStats& stats) {
     glDisable(GL_CULL_FACE);
     glBindSampler(0, 0);
     glBindSampler(1, 0);
+    for (GLint u = 2; u < m_boundUnits; ++u) glBindSampler(GLuint(u), 0);
+    m_boundUnits = 2;
 
     if (!cam.worldUi.empty()) drawUi(cam.worldUi, cam.viewProjection, true, stats);
     if (!cam.screenPasses.empty()) runScreenPasses(cam, stats);
@@ -805,24 +915,7 @@ Program* GlBackend::passProgram(const ScreenPass& pass) {
         if (p.id) {
             if (GLint l = glGetUniformLocation(p.id, "uSource"); l >= 0) glUniform1i(l, 0);
             if (GLint l = glGetUniformLocation(p.id, "uDepth"); l >= 0) glUniform1i(l, 1);
-            GLint count = 0;
-            glGetProgramiv(p.id, GL_ACTIVE_UNIFORMS, &count);
-            for (GLint i = 0; i < count; ++i) {
-                char name[128];
-                GLint size = 0;
-                GLenum type = 0;
-                glGetActiveUniform(p.id, GLuint(i), sizeof name, nullptr, &size, &type, name);
-                p.types.emplace(name, type);
-                Program::Initial init{glGetUniformLocation(p.id, name), type, {0, 0, 0, 0}, 0};
-                if (init.loc < 0 || size != 1) continue;
-                if (type == GL_FLOAT || type == GL_FLOAT_VEC2 || type == GL_FLOAT_VEC3 || type == GL_FLOAT_VEC4) {
-                    glGetUniformfv(p.id, init.loc, init.f);
-                    p.initial.push_back(init);
-                } else if (type == GL_INT || type == GL_BOOL) {
-                    glGetUniformiv(p.id, init.loc, &init.i);
-                    p.initial.push_back(init);
-                }
-            }
+            collectUniforms(p);
         }
     }
     return p.id ? &p : nullptr;
@@ -892,34 +985,13 @@ void GlBackend::runScreenPasses(const CameraFrame& cam, FrameStats& stats) {
     for (const Run& r : runs) {
         Program& p = *r.program;
         glUseProgram(p.id);
-        for (const Program::Initial& u : p.initial) {
-            switch (u.type) {
-                case GL_FLOAT: glUniform1fv(u.loc, 1, u.f); break;
-                case GL_FLOAT_VEC2: glUniform2fv(u.loc, 1, u.f); break;
-                case GL_FLOAT_VEC3: glUniform3fv(u.loc, 1, u.f); break;
-                case GL_FLOAT_VEC4: glUniform4fv(u.loc, 1, u.f); break;
-                default: glUniform1i(u.loc, u.i); break;
-            }
-        }
+        resetUniforms(p);
         if (GLint l = p.loc("uTexelSize"); l >= 0) glUniform4f(l, 1.0f / float(w), 1.0f / float(h), float(w), float(h));
-        for (const auto& [name, v] : r.pass->params) {
-            auto t = p.types.find(name);
-            if (t == p.types.end()) continue;  // not declared, or unused and so optimised away
-            GLint l = p.loc(name.c_str());
-            switch (t->second) {
-                case GL_FLOAT: glUniform1f(l, v.x); break;
-                case GL_FLOAT_VEC2: glUniform2f(l, v.x, v.y); break;
-                case GL_FLOAT_VEC3: glUniform3f(l, v.x, v.y, v.z); break;
-                case GL_FLOAT_VEC4: glUniform4f(l, v.x, v.y, v.z, v.w); break;
-                case GL_INT:
-                case GL_BOOL: glUniform1i(l, GLint(std::lround(v.x))); break;
-                default: break;
-            }
-        }
+        for (const auto& [name, v] : r.pass->params) setTyped(p, name, v);
         GLint unit = 2;
         for (const auto& [name, tex] : r.pass->textures) {
             auto t = p.types.find(name);
-            if (t == p.types.end() || t->second != GL_SAMPLER_2D || unit >= 16) continue;
+            if (t == p.types.end() || t->second != GL_SAMPLER_2D || unit >= kWhiteUnit) continue;
             glUniform1i(p.loc(name.c_str()), unit);
             glActiveTexture(GLenum(GL_TEXTURE0 + unit));
             glBindTexture(GL_TEXTURE_2D, textureFor(tex));

@@ -260,6 +260,21 @@ ProgramSource internalProgramSource(InternalProgram id) {
     return {kDebugVertex, kDebugFragment};
 }
 
+bool isSharedUniform(std::string_view name) {
+    static const std::string_view shared[] = {
+        "uViewProj", "uColor", "uMainTex", "uMainST", "uSunDir", "uSunColor", "uAmbientMode", "uAmbientSky",
+        "uAmbientEquator", "uAmbientGround", "uFogMode", "uFogColor", "uFogParams", "uViewPlane",  // scene
+        "uSource", "uDepth", "uTexelSize",                                                          // passes
+    };
+    for (std::string_view s : shared)
+        if (s == name) return true;
+    return false;
+}
+
+ProgramSource registeredSceneProgramSource(const std::string& fragmentBody) {
+    return {kSceneVertex, std::string(kSceneCommon) + "#line 1\n" + fragmentBody};
+}
+
 ProgramSource screenPassSource(const std::string& fragmentBody) {
     return {kPassVertex, kPassPrelude + fragmentBody};
 }

@@ -19,6 +19,11 @@ struct ProgramSource {
 ProgramSource sceneProgramSource(ProgramId id);
 ProgramSource internalProgramSource(InternalProgram id);
 const char* programName(ProgramId id);
+// Whether the back end sets this uniform itself: one declared in front of a registered scene
+// program's or a screen pass's body (the parameters of materials and passes are the others).
+bool isSharedUniform(std::string_view name);
+// A registered scene program: its fragment body after the declarations scene programs share.
+ProgramSource registeredSceneProgramSource(const std::string& fragmentBody);
 // A screen pass's program: its fragment body after the declarations every pass shares.
 ProgramSource screenPassSource(const std::string& fragmentBody);
 
