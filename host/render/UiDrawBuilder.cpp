@@ -6,6 +6,7 @@
 #include "host/render/GlyphAtlas.h"
 #include "host/ui/Canvas.h"
 #include "host/ui/Graphic.h"
+#include "host/ui/InputField.h"
 #include "host/ui/Selectable.h"
 #include "host/ui/UiLookup.h"
 
@@ -51,6 +52,42 @@ Vector2 rimPoint(Vector2 c, float a) {
     if (dy > 1e-7f) t = std::min(t, (1 - c.y) / dy);
     if (dy < -1e-7f) t = std::min(t, -c.y / dy);
     return {c.x + dx * t, c.y + dy * t};
+}
+
+// The focused input field this text shows, or null.
+const InputField* focusedFieldShowing(const Text& text) {
+    const Transform* t = &text.transform();
+    for (int up = 0; t && up < 3; ++up, t = t->parent())
+        if (const InputField* f = uiComponent<InputField>(t->sceneObject()))
+            if (f->enabled() && f->isFocused() && f->textComponent.get() == &text) return f;
+    return nullptr;
+}
+
+// Where the place before character `index` of the shown text lies: a line and the pen x from its
+// start. Characters the layout shows no glyph for (line breaks, spaces a wrap ate) end their line.
+struct TextSpot {
+    size_t line = 0;
+    float x = 0;
+};
+TextSpot spotOf(const std::vector<TextLine>& lines, size_t lineCount, const std::vector<uint32_t>& shown, int index) {
+    size_t line = 0, j = 0;
+    lineCount = std::min(lineCount, lines.size());
+    if (lineCount == 0) return {};
+    for (int i = 0; i < index && i < int(shown.size()); ++i) {
+        const auto& glyphs = lines[line].glyphs;
+        if (j < glyphs.size() && glyphs[j].codepoint == shown[size_t(i)]) {
+            ++j;
+            continue;
+        }
+        if (line + 1 >= lineCount) continue;  // past what is shown: stay at the end
+        ++line;
+        j = 0;
+        const auto& next = lines[line].glyphs;
+        if (!next.empty() && next[0].codepoint == shown[size_t(i)] && shown[size_t(i)] != '\n') j = 1;
+    }
+    const auto& glyphs = lines[line].glyphs;
+    float x = j < glyphs.size() ? glyphs[j].x : (j > 0 ? glyphs[j - 1].x + glyphs[j - 1].advance : 0);
+    return {line, x};
 }
 
 }  // namespace
@@ -409,6 +446,27 @@ void UiDrawBuilder::emitText(const Text& text, const State& s, const Matrix4x4& 
     // Glyphs are drawn at the size they cover on screen; world canvases at their own size.
     Vector3 scale = text.transform().lossyScale();
     float ps = m_world ? 1.0f : std::max(1e-3f, std::fabs(scale.x));
+    const InputField* field = override ? nullptr : focusedFieldShowing(text);
+    std::vector<float> lineTops;  // of the lines shown
+    for (size_t li = 0; li < place.lineCount && li < lines.size(); ++li)
+        lineTops.push_back(li == 0 ? place.top : lineTops.back() - lines[li - 1].height);
+    std::vector<uint32_t> shown;
+    if (field) {
+        shown = decodeUtf8(text.text());
+        // The selection behind the glyphs, line by line.
+        int a = std::min(field->caretPosition(), field->selectionAnchor());
+        int b = std::max(field->caretPosition(), field->selectionAnchor());
+        if (a != b) {
+            TextSpot from = spotOf(lines, lineTops.size(), shown, a), to = spotOf(lines, lineTops.size(), shown, b);
+            Color32 sel = toColor32({0.66f, 0.81f, 1.0f, 0.75f * color.a});
+            for (size_t li = from.line; li <= to.line && li < lineTops.size(); ++li) {
+                float x0 = li == from.line ? from.x : 0, x1 = li == to.line ? to.x : lines[li].width;
+                float l = place.lineLeft[li];
+                quad(m, Rect::minMax(l + x0, lineTops[li] - lines[li].height, l + x1, lineTops[li]), {0, 0, 1, 1}, sel, s,
+                     nullptr, -1);
+            }
+        }
+    }
     GlyphAtlas& atlas = GlyphAtlas::instance();
     float top = place.top;
     for (size_t li = 0; li < place.lineCount && li < lines.size(); ++li) {
@@ -430,6 +488,22 @@ void UiDrawBuilder::emitText(const Text& text, const State& s, const Matrix4x4& 
             quad(m, q, gl.uv, toColor32(gc), s, nullptr, gl.page);
         }
         top -= line.height;
+    }
+    if (field && !field->hasSelection()) {  // the caret: a bar as tall as its line, a pixel wide
+        float lineHeight = lineTops.empty() ? float(text.fontSize) * 1.15f : lines[0].height;
+        float caretTop = lineTops.empty() ? place.top : 0, left = 0, x = 0;
+        if (!lineTops.empty()) {
+            TextSpot at = spotOf(lines, lineTops.size(), shown, field->caretPosition());
+            caretTop = lineTops[at.line];
+            lineHeight = lines[at.line].height;
+            left = place.lineLeft[at.line];
+            x = at.x;
+        } else {
+            left = rt->rect().x;  // an empty text: at the start of its rect
+        }
+        float w = 1.0f / ps;
+        quad(m, {left + x - w * 0.5f, caretTop - lineHeight, w, lineHeight}, {0, 0, 1, 1}, toColor32(color), s, nullptr,
+             -1);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "host/ui/Canvas.h"
 #include "host/render/Texture2D.h"
 #include "host/ui/Graphic.h"
+#include "host/ui/InputField.h"
 
 using namespace host;
 
@@ -249,6 +250,46 @@ TEST_F(UiTextTest, RichTextColoursEachRunAndWrapsToTheRect) {
     Rect ink = inkBox(frame());
     ASSERT_EQ(t.layout(60).size(), 2u);
     EXPECT_NEAR(ink.height, t.layout(60)[0].height * 2, 3);
+}
+
+TEST_F(UiTextTest, FocusedInputFieldShowsItsCaretOrItsSelection) {
+    ASSERT_TRUE(expectGl());
+    SceneObject* label = box("Name", nullptr, {160, 60}, {300, 100});
+    Text& t = label->addComponent<Text>();
+    t.fontSize = 32;
+    t.color = Color::white();
+    InputField& field = label->addComponent<InputField>();
+    field.textComponent = &t;
+    field.setText("\u2588\u2588  \u2588");  // a gap of two spaces between the blocks
+    const TextLine& line = t.layout(300)[0];
+    ASSERT_EQ(line.glyphs.size(), 5u);
+    TextPlacement p = placeText(t);
+    float left = 160 + p.lineLeft[0], mid = 60 + p.top - line.height / 2;
+    int caretX = int(std::lround(left + line.glyphs[3].x));  // between the two spaces
+    int gapX = int(left + line.glyphs[2].x + 2);  // inside the first space, off the caret
+    struct Row {
+        const char* name;
+        bool focused, selectAll;
+        Color atCaret, inGap;
+    } rows[] = {
+        {"not focused", false, false, Color::black(), Color::black()},
+        {"focused, caret between the spaces", true, false, Color::white(), Color::black()},
+        // Light blue at three quarters over black, and no caret.
+        {"focused, all selected", true, true, {0.5f, 0.61f, 0.75f, 1}, {0.5f, 0.61f, 0.75f, 1}},
+    };
+    for (const Row& r : rows) {
+        if (r.focused) {
+            field.activateInputField();
+            if (!r.selectAll) field.setCaretPosition(3);
+        } else {
+            field.deactivateInputField();
+        }
+        ASSERT_EQ(field.isFocused(), r.focused) << r.name;
+        RgbaImage img = frame();
+        Color32 caret = img.pixel(caretX, int(mid));
+        EXPECT_TRUE(near(caret, r.atCaret, 40) || near(img.pixel(caretX - 1, int(mid)), r.atCaret, 40)) << r.name;
+        EXPECT_TRUE(near(img.pixel(gapX, int(mid)), r.inGap, 8)) << r.name;
+    }
 }
 
 TEST_F(UiTest, WorldSpaceCanvasDrawsInTheSceneBehindNearerThings) {
