@@ -407,6 +407,11 @@ void UiDrawBuilder::emitImage(const Image& img, const State& s, const Matrix4x4&
     fan(m, centre, rim, r, uv, c, s, tex);
 }
 
+void UiDrawBuilder::plainImage(const Texture2D* texture, Rect r, Color color, UiDrawList& out) {
+    UiDrawBuilder b(out, false);
+    b.quad(Matrix4x4::identity(), r, {0, 0, 1, 1}, toColor32(color), State{}, texture, -1);
+}
+
 void UiDrawBuilder::plainText(std::string_view text, Rect r, float size, Color color, UiDrawList& out) {
     const Font* font = Font::defaultFont().get();
     if (!font || r.width <= 0 || r.height <= 0) return;

@@ -39,6 +39,8 @@ public:
     // Plain text (no tags, "\n" breaks) from the top-left of a pixel rect, clipped to it: the
     // debug overlay's labels.
     static void plainText(std::string_view text, Rect pixelRect, float size, Color color, UiDrawList& out);
+    // A texture stretched over a pixel rect (null: plain colour): the overlay's label-pass textures.
+    static void plainImage(const Texture2D* texture, Rect pixelRect, Color color, UiDrawList& out);
 
 private:
     struct State {
