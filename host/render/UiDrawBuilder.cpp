@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/core/World.h"
 #include "host/render/GlyphAtlas.h"
+#include "host/render/TextMesh.h"
 #include "host/ui/Canvas.h"
 #include "host/ui/Graphic.h"
 #include "host/ui/InputField.h"
@@ -161,6 +163,11 @@ void UiDrawBuilder::buildWorld(UiDrawList& out) {
         uint64_t gen = GlyphAtlas::instance().generation();
         out.clear();
         for (Canvas* c : drawLayers(true)) buildCanvas(*c, true, out);
+        if (World* w = World::current()) {
+            UiDrawBuilder b(out, true);
+            for (TextMesh* t : componentsOfType<TextMesh>(*w))
+                if (t->enabled() && !t->isPendingDestroy()) b.textMesh(*t);
+        }
         if (GlyphAtlas::instance().generation() == gen) return;
     }
 }
@@ -405,6 +412,53 @@ void UiDrawBuilder::emitImage(const Image& img, const State& s, const Matrix4x4&
     std::vector<Vector2> rim;
     for (float a : angles) rim.push_back(rimPoint(centre, a));
     fan(m, centre, rim, r, uv, c, s, tex);
+}
+
+void UiDrawBuilder::textMesh(const TextMesh& t) {
+    const Font* font = t.font ? t.font.get() : Font::defaultFont().get();
+    if (!font || t.text.empty() || !(t.color.a > 0)) return;
+    const float px = float(t.pixelSize());
+    std::vector<std::vector<uint32_t>> lines(1);
+    for (uint32_t cp : decodeUtf8(t.text)) {
+        if (cp == '\n')
+            lines.emplace_back();
+        else
+            lines.back().push_back(cp);
+    }
+    auto widthOf = [&](const std::vector<uint32_t>& line) {
+        float x = 0;
+        for (size_t i = 0; i < line.size(); ++i)
+            x += (i ? font->kerning(line[i - 1], line[i], px, FontStyle::Normal) : 0) +
+                 font->advance(line[i], px, FontStyle::Normal);
+        return x;
+    };
+    std::vector<float> widths;
+    float blockWidth = 0;
+    for (const auto& line : lines) blockWidth = std::max(blockWidth, widths.emplace_back(widthOf(line)));
+    float lineHeight = font->lineHeight(px), blockHeight = lineHeight * float(lines.size());
+    int column = int(t.anchor) % 3, row = int(t.anchor) / 3;  // left, centre, right; upper, middle, lower
+    float left = column == 0 ? 0 : column == 1 ? -blockWidth / 2 : -blockWidth;
+    float top = row == 0 ? 0 : row == 1 ? blockHeight / 2 : blockHeight;
+    float k = t.unitsPerPixel();
+    Matrix4x4 m = t.transform().localToWorldMatrix() * Matrix4x4::scale({k, k, k});
+    Color32 c = toColor32(t.color);
+    GlyphAtlas& atlas = GlyphAtlas::instance();
+    for (size_t li = 0; li < lines.size(); ++li) {
+        float baseline = top - float(li) * lineHeight - font->ascent(px);
+        float spare = blockWidth - widths[li];
+        float x = left + (t.alignment == TextAlignment::Center  ? spare / 2
+                          : t.alignment == TextAlignment::Right ? spare
+                                                                : 0);
+        const auto& line = lines[li];
+        for (size_t i = 0; i < line.size(); ++i) {
+            if (i) x += font->kerning(line[i - 1], line[i], px, FontStyle::Normal);
+            const GlyphAtlas::Glyph& gl = atlas.glyph(*font, line[i], int(px), FontStyle::Normal);
+            if (gl.page >= 0)
+                quad(m, {x + gl.left, baseline + gl.top - gl.height, gl.width, gl.height}, gl.uv, c, State{}, nullptr,
+                     gl.page);
+            x += font->advance(line[i], px, FontStyle::Normal);
+        }
+    }
 }
 
 void UiDrawBuilder::plainImage(const Texture2D* texture, Rect r, Color color, UiDrawList& out) {

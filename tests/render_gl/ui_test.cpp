@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "RenderFixture.h"
+#include "host/core/Log.h"
+#include "host/render/TextMesh.h"
+#include "host/render/Texture2D.h"
 #include "host/render/UiDrawBuilder.h"
 #include "host/ui/Canvas.h"
-#include "host/render/Texture2D.h"
 #include "host/ui/Graphic.h"
 #include "host/ui/InputField.h"
 
@@ -290,6 +292,41 @@ TEST_F(UiTextTest, FocusedInputFieldShowsItsCaretOrItsSelection) {
         EXPECT_TRUE(near(caret, r.atCaret, 40) || near(img.pixel(caretX - 1, int(mid)), r.atCaret, 40)) << r.name;
         EXPECT_TRUE(near(img.pixel(gapX, int(mid)), r.inGap, 8)) << r.name;
     }
+}
+
+TEST_F(UiTest, TextMeshSitsByItsAnchorAtItsSize) {
+    ASSERT_TRUE(expectGl());
+    TextMesh& t = world.createObject("Label")->addComponent<TextMesh>();
+    t.text = "\u2588\u2588";  // full blocks ink their whole advance and line
+    t.color = Color::red();
+    t.setFontSize(20);
+    t.setCharacterSize(0.5f);  // a pixel of the font is 0.05 units
+    const float pxPerUnit = 64 / (2 * 5 * std::tan(30 * mathf::Deg2Rad));
+    auto font = Font::defaultFont();
+    ASSERT_TRUE(font);
+    float width = 2 * font->advance(0x2588, 20, FontStyle::Normal) * 0.05f * pxPerUnit;
+    float height = font->lineHeight(20) * 0.05f * pxPerUnit;
+    struct Row {
+        TextAnchor anchor;
+        float x0, y1;  // the ink's left and top
+    } rows[] = {{TextAnchor::UpperLeft, 32, 32},
+                {TextAnchor::MiddleCenter, 32 - width / 2, 32 + height / 2},
+                {TextAnchor::LowerRight, 32 - width, 32 + height}};
+    for (const Row& r : rows) {
+        t.anchor = r.anchor;
+        RgbaImage img = frame();
+        Rect ink = inkBox(img);
+        std::string where = enumTable<TextAnchor>().nameOf(static_cast<int>(r.anchor));
+        EXPECT_NEAR(ink.xMin(), r.x0, 2) << where;
+        EXPECT_NEAR(ink.yMax(), r.y1, 2) << where;
+        EXPECT_NEAR(ink.width, width, 2) << where;
+        EXPECT_NEAR(ink.height, height, 2) << where;
+        EXPECT_TRUE(near(img.pixel(int(ink.x + ink.width / 4), int(ink.center().y)), Color::red(), 4)) << where;
+    }
+    LogCapture log;
+    t.setCharacterSize(-1);
+    EXPECT_FLOAT_EQ(t.characterSize(), 0.5f);
+    EXPECT_TRUE(log.containsPart(LogLevel::Warning, "refusing character size"));
 }
 
 TEST_F(UiTest, WorldSpaceCanvasDrawsInTheSceneBehindNearerThings) {
