@@ -1,5 +1,6 @@
 // The tile-cache build: sources voxelized tile by tile into height layers, each deflated into a
 // tile-cache tile; the baked blob that stores those tiles; base64 for keeping it in a scene.
+#include <DetourNavMeshBuilder.h>
 #include <Recast.h>
 #include <zlib.h>
 

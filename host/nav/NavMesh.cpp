@@ -94,12 +94,9 @@ bool NavMesh::nearestPoint(Vector3 p, float maxDistance, NavMeshHit* out) {
     }
     NavWorld* w = navOrWarn("nearestPoint");
     if (!w || !w->ensureBuilt()) return false;
-    // A search box larger than the mesh finds nothing more.
-    const float reach = std::min(maxDistance, 1.0e6f);
     Vector3 at;
-    if (!w->nearestPoly(p, Vector3(reach, reach, reach), &at)) return false;
+    if (!w->nearestPoint(p, maxDistance, at)) return false;
     float d = Vector3::distance(p, at);
-    if (d > maxDistance) return false;
     if (out) *out = NavMeshHit{at, d, true};
     return true;
 }

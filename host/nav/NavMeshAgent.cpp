@@ -102,6 +102,8 @@ bool NavMeshAgent::setDestination(Vector3 p) {
     return true;
 }
 
+Vector3 NavMeshAgent::destination() const { return m_hasDestination ? m_destination : transform().position(); }
+
 bool NavMeshAgent::warp(Vector3 p) {
     if (!p.isFinite()) {
         Log::warning("NavMeshAgent: a warp to a point that is not finite refused");

@@ -45,7 +45,7 @@ public:
     // Asks for a path to p (or the nearest reachable point). False, with a warning, when the agent
     // is not on the mesh or p is not finite; otherwise the path is pending until the search ends.
     bool setDestination(Vector3 p);
-    Vector3 destination() const { return m_destination; }            // as asked; the agent's position without one
+    Vector3 destination() const;                                     // as asked; the agent's position without one
     bool warp(Vector3 p);                                            // moves there at once, path dropped; false off the mesh
     void resetPath();                                                // drops the destination and the path
     bool isStopped() const { return m_stopped; }                     // holds still but keeps its path

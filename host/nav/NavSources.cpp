@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "host/core/Log.h"
 #include "host/nav/NavWorld.h"
 #include "host/physics/CharacterController.h"
 #include "host/physics/Collider.h"

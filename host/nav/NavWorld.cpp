@@ -297,6 +297,50 @@ dtPolyRef NavWorld::nearestPoly(Vector3 p, Vector3 halfExtents, Vector3* nearest
     return ref;
 }
 
+namespace {
+// The polygon point nearest a query point among those a box query visits.
+class NearestQuery : public dtPolyQuery {
+public:
+    NearestQuery(const dtNavMeshQuery& q, Vector3 p) : m_q(q), m_p(p) {}
+    void process(const dtMeshTile*, dtPoly**, dtPolyRef* refs, int count) override {
+        for (int i = 0; i < count; ++i) {
+            Vector3 c;
+            if (dtStatusFailed(m_q.closestPointOnPoly(refs[i], fp(m_p), &c.x, nullptr))) continue;
+            float d = (c - m_p).sqrMagnitude();
+            if (d < m_best) {
+                m_best = d;
+                ref = refs[i];
+                at = c;
+            }
+        }
+    }
+    dtPolyRef ref = 0;
+    Vector3 at;
+
+private:
+    const dtNavMeshQuery& m_q;
+    Vector3 m_p;
+    float m_best = INFINITY;
+};
+}  // namespace
+
+bool NavWorld::nearestPoint(Vector3 p, float maxDistance, Vector3& out) const {
+    if (!m_query || m_tiles.layers.empty()) return false;
+    // The search box is clipped to the mesh's own box, so a huge reach costs no more than the mesh.
+    const float tileWorld = m_settings.tileSize * m_settings.cellSize;
+    Vector3 lo(m_tiles.origin.x, m_tiles.heightMin - m_settings.agentHeight, m_tiles.origin.z);
+    Vector3 hi(lo.x + m_tiles.tilesX * tileWorld, m_tiles.heightMax + m_settings.agentHeight, lo.z + m_tiles.tilesZ * tileWorld);
+    Vector3 boxLo = Vector3::max(lo, p - Vector3::one() * maxDistance);
+    Vector3 boxHi = Vector3::min(hi, p + Vector3::one() * maxDistance);
+    if (boxLo.x > boxHi.x || boxLo.y > boxHi.y || boxLo.z > boxHi.z) return false;
+    Vector3 center = (boxLo + boxHi) * 0.5f, half = (boxHi - boxLo) * 0.5f;
+    NearestQuery q(*m_query, p);
+    m_query->queryPolygons(fp(center), fp(half), &m_filter, &q);
+    if (!q.ref || Vector3::distance(q.at, p) > maxDistance) return false;
+    out = q.at;
+    return true;
+}
+
 bool NavWorld::findPath(Vector3 a, Vector3 b, NavMeshPath& path) const {
     path.clear();
     Vector3 start, goal;
@@ -502,13 +546,11 @@ void NavWorld::refreshCorners(const AgentRecord& r) const {
     r.remaining = 0;
     r.path.set(r.agent->pathStatus());
     if (r.crowdIndex < 0 || !r.hasPath) return;
-    const dtCrowdAgent* ag = m_crowd->getAgent(r.crowdIndex);
+    dtCrowdAgent* ag = m_crowd->getEditableAgent(r.crowdIndex);
     std::vector<float> verts(kMaxCorners * 3);
     std::vector<unsigned char> flags(kMaxCorners);
     std::vector<dtPolyRef> polys(kMaxCorners);
-    // findCorners is const in effect; the corridor is not changed by it.
-    int n = const_cast<dtPathCorridor&>(ag->corridor)
-                .findCorners(verts.data(), flags.data(), polys.data(), kMaxCorners, m_crowd->getNavMeshQuery(),
+    int n = ag->corridor.findCorners(verts.data(), flags.data(), polys.data(), kMaxCorners, m_query,
                              m_crowd->getFilter(0));
     Vector3 prev = vec(ag->npos);
     corners.push_back(prev);
@@ -555,7 +597,7 @@ void NavWorld::applyPath(AgentRecord& r, const dtPolyRef* polys, int count, Vect
     ag->corridor.reset(polys[0], startsHere ? ag->npos : fp(startPos));
     ag->corridor.setCorridor(fp(end), polys, std::min(count, kCornerPolys));
     if (!startsHere) {
-        ag->corridor.movePosition(ag->npos, m_crowd->getNavMeshQuery(), m_crowd->getFilter(0));
+        ag->corridor.movePosition(ag->npos, m_query, m_crowd->getFilter(0));
         std::memcpy(ag->npos, ag->corridor.getPos(), sizeof(ag->npos));
     }
     ag->boundary.reset();
@@ -670,7 +712,7 @@ bool NavWorld::placeObstacle(ObstacleRecord& r) {
         // reaching down past the floor it stands on.
         Vector3 grown = half + Vector3(m_settings.agentRadius, m_settings.agentClimb + m_settings.cellHeight,
                                        m_settings.agentRadius);
-        dtStatus st = m_cache->addBoxObstacle(fp(r.position), fp(grown), -r.yaw * mathf::Deg2Rad, &r.carved);
+        dtStatus st = m_cache->addBoxObstacle(fp(r.position), fp(grown), r.yaw * mathf::Deg2Rad, &r.carved);
         if (dtStatusFailed(st)) {
             r.carved = 0;
             Log::warning(o.sceneObject().name() + ": the navigation obstacle could not be carved (the tile cache holds " +
@@ -747,7 +789,6 @@ void NavWorld::syncObstacles() {
 // ---- the frame ---------------------------------------------------------------------------------
 
 void NavWorld::repairCorridors() {
-    const dtNavMeshQuery* q = m_crowd->getNavMeshQuery();
     for (AgentRecord& r : m_agents) {
         if (!r.agent || r.crowdIndex < 0) continue;
         dtCrowdAgent* ag = m_crowd->getEditableAgent(r.crowdIndex);
@@ -768,7 +809,7 @@ void NavWorld::repairCorridors() {
             replan = true;
         }
         if (r.hasPath) {
-            auto* query = const_cast<dtNavMeshQuery*>(q);
+            dtNavMeshQuery* query = m_query;
             if (!ag->corridor.isValid(ag->corridor.getPathCount(), query, m_crowd->getFilter(0))) {
                 ag->corridor.trimInvalidPath(first, ag->npos, query, m_crowd->getFilter(0));
                 ag->boundary.reset();
@@ -812,7 +853,7 @@ void NavWorld::followAgents(float dt) {
             else if (r.arrived && left > reach + kRearriveMargin) r.arrived = false;
             if (r.arrived && !was && a.stoppingDistance() < kArrivalTolerance && !r.truncated) {
                 // Close enough to stand on the end itself.
-                ag->corridor.movePosition(fp(r.end), m_crowd->getNavMeshQuery(), m_crowd->getFilter(0));
+                ag->corridor.movePosition(fp(r.end), m_query, m_crowd->getFilter(0));
                 std::memcpy(ag->npos, ag->corridor.getPos(), sizeof(ag->npos));
                 std::memset(ag->vel, 0, sizeof(ag->vel));
                 std::memset(ag->nvel, 0, sizeof(ag->nvel));

@@ -123,6 +123,7 @@ public:
     const dtQueryFilter& filter() const { return m_filter; }
     // Nearest polygon within the half extents; 0 when none.
     dtPolyRef nearestPoly(Vector3 p, Vector3 halfExtents, Vector3* nearest) const;
+    bool nearestPoint(Vector3 p, float maxDistance, Vector3& out) const;   // true 3D distance
     bool findPath(Vector3 a, Vector3 b, NavMeshPath& path) const;
 
     int iterationsPerFrame() const { return m_iterationsPerFrame; }
