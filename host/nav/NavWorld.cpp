@@ -656,13 +656,10 @@ void NavWorld::runRequests() {
         m_requests.pop_front();
         r.requested = r.searching = false;
         if (dtStatusFailed(st) || n == 0) {
-            if (m_mesh->isValidPolyRef(r.goalRef)) {
-                // The mesh changed under the search: ask again.
-                r.requested = true;
-                m_requests.push_back(slot);
-            } else {
-                r.agent->setStatus(NavMeshPathStatus::Invalid);
-            }
+            m_crowd->resetMoveTarget(r.crowdIndex);
+            r.hasPath = r.arrived = r.truncated = false;
+            r.cornersFrame = UINT64_MAX;
+            r.agent->setStatus(NavMeshPathStatus::Invalid);
             continue;
         }
         applyPath(r, polys.data(), n, r.searchStart, polys[n - 1] == r.goalRef);
@@ -715,8 +712,6 @@ bool NavWorld::placeObstacle(ObstacleRecord& r) {
         dtStatus st = m_cache->addBoxObstacle(fp(r.position), fp(grown), r.yaw * mathf::Deg2Rad, &r.carved);
         if (dtStatusFailed(st)) {
             r.carved = 0;
-            Log::warning(o.sceneObject().name() + ": the navigation obstacle could not be carved (the tile cache holds " +
-                         std::to_string(m_settings.maxObstacles) + " at most)");
             return false;
         }
         return true;
@@ -737,6 +732,17 @@ void NavWorld::unplaceObstacle(ObstacleRecord& r) {
     r.crowdIndex = -1;
 }
 
+// The crowd pushes its members apart, uncarved obstacles too; they go back where their boxes are.
+void NavWorld::holdObstacles() {
+    for (ObstacleRecord& r : m_obstacles) {
+        if (r.crowdIndex < 0) continue;
+        dtCrowdAgent* ag = m_crowd->getEditableAgent(r.crowdIndex);
+        std::memcpy(ag->npos, fp(r.position), sizeof(ag->npos));
+        ag->corridor.reset(ag->corridor.getFirstPoly(), ag->npos);
+        std::memset(ag->vel, 0, sizeof(ag->vel));
+    }
+}
+
 void NavWorld::updateTileCache() {
     bool upToDate = false;
     for (int pass = 0; pass < kTileCachePasses && !upToDate; ++pass) {
@@ -748,35 +754,46 @@ void NavWorld::updateTileCache() {
 void NavWorld::syncObstacles() {
     if (!m_cache || !m_crowd) return;
     int batch = 0;
+    bool freed = false;
     for (ObstacleRecord& r : m_obstacles) {
         if (r.obstacle) {
             const NavMeshObstacle& o = *r.obstacle;
             const Transform& t = o.transform();
             Vector3 p = t.transformPoint(o.center());
             bool placed = r.carved || r.crowdIndex >= 0;
+            if (!placed && r.refused && !r.dirty && r.version == o.version()) continue;   // warned once
             if (placed && !r.dirty && r.version == o.version()) {
                 if (r.carved) {
                     if (Vector3::distance(p, r.position) < o.carvingMoveThreshold() &&
                         std::abs(mathf::deltaAngle(r.yaw, yawOf(t))) < 5.0f)
                         continue;
                 } else {
-                    // Not carved: it only follows its object in the crowd.
-                    if (p != r.position) {
-                        dtCrowdAgent* ag = m_crowd->getEditableAgent(r.crowdIndex);
-                        std::memcpy(ag->npos, fp(p), sizeof(ag->npos));
-                        ag->corridor.reset(ag->corridor.getFirstPoly(), fp(p));
+                    // Not carved: small moves are followed in place, larger ones placed anew.
+                    if (Vector3::distance(p, r.position) < o.carvingMoveThreshold()) {
                         r.position = p;
+                        continue;
                     }
-                    continue;
                 }
             }
         } else if (!r.carved && r.crowdIndex < 0) {
             continue;
         }
         bool carvedBefore = r.carved != 0;
+        freed = freed || (carvedBefore && !r.obstacle);
         unplaceObstacle(r);
         r.dirty = false;
-        if (r.obstacle) placeObstacle(r);
+        r.refused = r.obstacle && !placeObstacle(r);
+        if (r.refused && (batch > 0 || carvedBefore)) {
+            // Removals queued in this pass free their places only once the tile cache has run.
+            updateTileCache();
+            batch = 0;
+            r.refused = !placeObstacle(r);
+        }
+        if (r.refused)
+            Log::warning(r.obstacle->sceneObject().name() +
+                         (r.obstacle->carving() ? ": the navigation obstacle could not be carved (the tile cache holds " +
+                                                      std::to_string(m_settings.maxObstacles) + " at most)"
+                                                : std::string(": the navigation obstacle could not join the crowd")));
         if (carvedBefore || r.carved) ++batch;
         if (batch >= kObstacleBatch) {
             updateTileCache();
@@ -784,6 +801,9 @@ void NavWorld::syncObstacles() {
         }
     }
     if (batch) updateTileCache();
+    // Room was made in the tile cache: the refused ones try again next frame.
+    if (freed)
+        for (ObstacleRecord& r : m_obstacles) r.refused = false;
 }
 
 // ---- the frame ---------------------------------------------------------------------------------
@@ -897,10 +917,15 @@ void NavWorld::step(float dt) {
         }
     }
     syncObstacles();
-    if (m_meshChanged) repairCorridors();
+    if (m_meshChanged) {
+        // A search under way may hold polygons that are gone: it starts over, keeping its place.
+        if (!m_requests.empty()) m_agents[m_requests.front()].searching = false;
+        repairCorridors();
+    }
     m_meshChanged = false;
     runRequests();
     if (dt > 0) m_crowd->update(dt, nullptr);
+    holdObstacles();
     followAgents(dt);
     if (m_drawEveryFrame) {
         drawMesh(Color(0.0f, 0.75f, 1.0f, 1.0f), 0.0f);

@@ -176,6 +176,7 @@ private:
         float yaw = 0;
         uint32_t version = 0;
         bool dirty = true;
+        bool refused = false;                         // could not be placed; tried again once changed
     };
 
     void freeMesh();
@@ -191,6 +192,7 @@ private:
     bool placeObstacle(ObstacleRecord& r);
     void unplaceObstacle(ObstacleRecord& r);
     void updateTileCache();
+    void holdObstacles();
     void repairCorridors();
     void followAgents(float dt);
     void refreshCorners(const AgentRecord& r) const;

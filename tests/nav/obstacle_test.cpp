@@ -100,6 +100,29 @@ TEST_F(NavTest, ObstaclesSurviveARebuildAndTheirSettingsRefuseBadValues) {
     EXPECT_EQ(o.size(), Vector3::one());
 }
 
+TEST_F(NavTest, ObstaclesPastTheTileCacheCapacityAreRefusedOnce) {
+    NavMeshSettings s;
+    s.maxObstacles = 1;
+    ASSERT_TRUE(NavMesh::setSettings(s));
+    ground();
+    obstacleAt("First", {3, 0.5f, 3}, {1, 1, 1});
+    frames(1);
+    LogCapture log;
+    NavMeshObstacle& second = obstacleAt("Second", {-3, 0.5f, -3}, {1, 1, 1});
+    frames(5);
+    EXPECT_EQ(log.count(LogLevel::Warning), 1u);
+    EXPECT_TRUE(log.containsPart(LogLevel::Warning, "Second: the navigation obstacle could not be carved"));
+    NavMeshHit hit;
+    EXPECT_TRUE(NavMesh::nearestPoint({-3, 0, -3}, 0.2f, &hit)) << "not carved";
+    EXPECT_FALSE(NavMesh::nearestPoint({3, 0, 3}, 0.2f, &hit));
+    destroyNow(world.find("First"));
+    frames(2);
+    EXPECT_FALSE(NavMesh::nearestPoint({-3, 0, -3}, 0.2f, &hit)) << "carved once there is room";
+    second.setSize({1.2f, 1, 1.2f});
+    frames(1);
+    EXPECT_FALSE(NavMesh::nearestPoint({-3, 0, -3}, 0.2f, &hit));
+}
+
 TEST_F(NavTest, UncarvedBoxIsSteeredRound) {
     ground();
     NavMeshAgent& a = agentAt("Walker", {0, 0, -6});
