@@ -150,10 +150,7 @@ bool NavWorld::rebuild(BuildContext* given) {
                 ctx->info("Navigation: the baked mesh of " + owner + " is out of date (" + why + "); building anew");
         }
     }
-    if (!fromBake) {
-        if (src.tris.empty()) ctx->warning("Navigation: no walkable geometry; the navigation mesh is empty");
-        buildNavTiles(src, m_settings, *ctx, tiles);
-    }
+    if (!fromBake) buildNavTiles(src, m_settings, *ctx, tiles);
     tiles.sourceChecksum = checksum;
 
     freeMesh();
@@ -236,6 +233,7 @@ bool NavWorld::rebuild(BuildContext* given) {
     for (int i = 0; i < mesh->getMaxTiles(); ++i)
         if (const dtMeshTile* t = mesh->getTile(i); t && t->header) m_stats.polygons += t->header->polyCount;
     m_stats.fromBake = fromBake;
+    if (m_stats.polygons == 0) ctx->warning("Navigation: no walkable geometry; the navigation mesh is empty");
 
     bindAll();
     m_stats.milliseconds =

@@ -121,6 +121,24 @@ TEST_F(NavTest, EmptySceneBuildsAnEmptyMeshWithAWarning) {
     EXPECT_FALSE(a.isOnNavMesh());
     frames(3);   // the crowd steps over an empty mesh
     EXPECT_EQ(NavMesh::lastBuildStats().polygons, 0);
+
+    // Walls alone, and a slope too steep to walk, are geometry but nothing walkable.
+    staticBox("Wall", {0, 1, 0}, {0.2f, 2, 6});
+    SceneObject* ramp = staticBox("Ramp", {5, 1, 0}, {4, 0.2f, 4});
+    ramp->transform().setRotation(Quaternion::euler(0, 0, 60));
+    log.clear();
+    EXPECT_FALSE(NavMesh::rebuild());
+    EXPECT_TRUE(log.contains(LogLevel::Warning, "Navigation: no walkable geometry; the navigation mesh is empty"));
+    EXPECT_GT(NavMesh::lastBuildStats().sourceTriangles, 0);
+}
+
+TEST_F(NavTest, CarvingAWholeTileLeavesNothingThere) {
+    staticBox("Patch", {0, -0.5f, 0}, {3, 1, 3});
+    NavMeshHit hit;
+    ASSERT_TRUE(NavMesh::nearestPoint({0, 0, 0}, 0.3f, &hit));
+    obstacleAt("Cover", {0, 0.5f, 0}, {4, 1, 4});
+    frames(1);
+    EXPECT_FALSE(NavMesh::nearestPoint({0, 0, 0}, 2.0f, &hit));
 }
 
 TEST_F(NavTest, StagesLogAndTimeThroughTheBuildContext) {
