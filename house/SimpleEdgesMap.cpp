@@ -198,8 +198,12 @@ bool SimpleEdgesMap::getPolyInternal(size_t start, std::vector<dVec3>& out) {
         SVertex* next = e->getOtherVertex(v);
         if (!next) return false;
         if (next->floodCount == floodCount) {
-            host::Log::info("Edges map: found poly, vertex count: " + std::to_string(chain.size()));
-            for (const SVertex* c : chain) out.push_back(c->point);
+            // Closed only when the walk meets itself: the loop starts where it did, and a tail
+            // leading there (or a chain ending on an earlier walk) is no polygon.
+            const auto loop = std::find(chain.begin(), chain.end(), next);
+            if (loop == chain.end()) return false;
+            host::Log::info("Edges map: found poly, vertex count: " + std::to_string(chain.end() - loop));
+            for (auto c = loop; c != chain.end(); ++c) out.push_back((*c)->point);
             return true;
         }
         e = next->getOtherEdge(e);

@@ -46,7 +46,10 @@ public:
     int curCo = 0;
 
     SVertex* registerVertex(const geom::dVec3& p);  // the first vertex within 1e-4, else a new one
-    void addEdge(const geom::dVec3& a, const geom::dVec3& b) { connectVertices(registerVertex(a), registerVertex(b)); }
+    void addEdge(const geom::dVec3& a, const geom::dVec3& b) {
+        SVertex* va = registerVertex(a);  // a first: the vertex order decides the polygon walk
+        connectVertices(va, registerVertex(b));
+    }
     void connectVertices(SVertex* va, SVertex* vb);  // nothing when already connected
     bool areConnected(const SVertex* va, const SVertex* vb) const { return va->isConnectedTo(vb); }
     void addWinding(const geom::dWinding* w);
