@@ -20,6 +20,8 @@ namespace {
 
 constexpr double kJunctionEndSq = 1e-5;  // [Units: m^2] a vertex this close to an end is that end
 constexpr double kOnSegmentDot = -0.99;  // directions to both ends at least this opposed
+constexpr double kOnSegmentDist = 1e-3;  // [Units: m] and this close to the line: on a long edge the
+                                         // angle alone lets a corner a cell away pass as lying on it
 constexpr double kFarCoordinate = 1000;  // [Units: m] vertices beyond it are the base winding's corners
 constexpr double kStraightDot = -0.99;   // a vertex between two edges this straight is dissolved
 
@@ -27,7 +29,9 @@ constexpr double kStraightDot = -0.99;   // a vertex between two edges this stra
 bool isBetween(const dVec3& a, const dVec3& b, const dVec3& v) {
     const dVec3 da = a - v, db = b - v;
     if (da.lenSq() < kJunctionEndSq || db.lenSq() < kJunctionEndSq) return false;
-    return da.normalized().dotProduct(db.normalized()) <= kOnSegmentDot;
+    if (da.normalized().dotProduct(db.normalized()) > kOnSegmentDot) return false;
+    const dVec3 ab = b - a;
+    return ab.crossProduct(v - a).len() <= kOnSegmentDist * ab.len();
 }
 
 }  // namespace

@@ -40,6 +40,13 @@ TEST(SimpleEdgesMap, TJunctionSplitsTheEdgeThroughTheVertex) {
     EXPECT_TRUE(mid->isConnectedTo(m.registerVertex({0, 0, 0})));
     EXPECT_TRUE(mid->isConnectedTo(m.registerVertex({2, 0, 0})));
     EXPECT_FALSE(m.registerVertex({0, 0, 0})->isConnectedTo(m.registerVertex({2, 0, 0})));
+
+    // A corner one cell beside a long wall is within a few degrees of it, but not on it.
+    SimpleEdgesMap wall;
+    wall.addEdge({0, 0, 0}, {0, 0, 12});
+    wall.addEdge({0.2, 0, 6}, {0.2, 0, 7});
+    wall.removeTJunctions(0);
+    EXPECT_EQ(wall.edges.size(), 2u);
 }
 
 TEST(SimpleEdgesMap, StraightVerticesDissolveCornersStay) {
