@@ -165,28 +165,15 @@ std::shared_ptr<host::Mesh> MeshTJunctionFixer::fixTJunctions(const std::shared_
     return out;
 }
 
-namespace {
-int32_t fixMeshesBelow(host::SceneObject& root, int maxToRemove) {
-    int32_t total = 0;
-    for (host::MeshFilter* mf : root.getComponentsInChildren<host::MeshFilter>()) {
+void FixMyTJunctionsOnStart::doTheTJunctionsRemoval(int maxToRemove) {
+    totalTJunctionsFixed = 0;
+    for (host::MeshFilter* mf : sceneObject().getComponentsInChildren<host::MeshFilter>()) {
         if (!mf->sharedMesh()) continue;
         int32_t fixed = 0;
         if (auto mesh = MeshTJunctionFixer::fixTJunctions(mf->sharedMesh(), maxToRemove, fixed))
             mf->setSharedMesh(mesh);
-        total += fixed;
+        totalTJunctionsFixed += fixed;
     }
-    return total;
-}
-}  // namespace
-
-void FixMyTJunctionsOnStart::doTheTJunctionsRemoval(int maxToRemove) {
-    totalTJunctionsFixed = 0;
-    totalTJunctionsFixed = fixMeshesBelow(sceneObject(), maxToRemove);
-}
-
-void RemoveUnnecessaryVerticesOnStart::doTheTJunctionsRemoval(int maxToRemove) {
-    totalTJunctionsFixed = 0;
-    totalTJunctionsFixed = fixMeshesBelow(sceneObject(), maxToRemove);
 }
 
 void FixMyTJunctionsOnStart::describe(host::TypeBuilder<FixMyTJunctionsOnStart>& t) {
@@ -200,14 +187,7 @@ void FixMyTJunctionsOnStart::describe(host::TypeBuilder<FixMyTJunctionsOnStart>&
 }
 
 void RemoveUnnecessaryVerticesOnStart::describe(host::TypeBuilder<RemoveUnnecessaryVerticesOnStart>& t) {
-    t.field("totalTJunctionsFixed", &RemoveUnnecessaryVerticesOnStart::totalTJunctionsFixed)
-        .field("totalVerticesRemoved", &RemoveUnnecessaryVerticesOnStart::totalVerticesRemoved)
-        .field("bRemoveTJunctionsNow", &RemoveUnnecessaryVerticesOnStart::bRemoveTJunctionsNow)
-        .field("bRemoveTJunctionsNowSingle", &RemoveUnnecessaryVerticesOnStart::bRemoveTJunctionsNowSingle)
-        .field("bRemoveTJunctionsNowX5", &RemoveUnnecessaryVerticesOnStart::bRemoveTJunctionsNowX5);
-    t.method("RemoveTJunctionsNow", &RemoveUnnecessaryVerticesOnStart::RemoveTJunctionsNow)
-        .method("RemoveTJunctionsNowSingle", &RemoveUnnecessaryVerticesOnStart::RemoveTJunctionsNowSingle)
-        .method("RemoveTJunctionsNowX5", &RemoveUnnecessaryVerticesOnStart::RemoveTJunctionsNowX5);
+    t.field("totalVerticesRemoved", &RemoveUnnecessaryVerticesOnStart::totalVerticesRemoved);
 }
 
 }  // namespace meshproc

@@ -54,20 +54,11 @@ public:
 };
 
 // The same runs as FixMyTJunctionsOnStart under the name the clean-up tools use.
-class RemoveUnnecessaryVerticesOnStart : public host::Component {
-    HOST_COMPONENT(RemoveUnnecessaryVerticesOnStart, host::Component)
+class RemoveUnnecessaryVerticesOnStart : public FixMyTJunctionsOnStart {
+    HOST_COMPONENT(RemoveUnnecessaryVerticesOnStart, FixMyTJunctionsOnStart)
 public:
-    int32_t totalTJunctionsFixed = 0;
     int32_t totalVerticesRemoved = 0;  // kept for scene data; nothing changes it
-    bool bRemoveTJunctionsNow = false;
-    bool bRemoveTJunctionsNowSingle = false;
-    bool bRemoveTJunctionsNowX5 = false;
 
-    void start() override { doTheTJunctionsRemoval(-1); }
-    void doTheTJunctionsRemoval(int maxToRemove);
-    void RemoveTJunctionsNow() { doTheTJunctionsRemoval(-1); }
-    void RemoveTJunctionsNowSingle() { doTheTJunctionsRemoval(1); }
-    void RemoveTJunctionsNowX5() { doTheTJunctionsRemoval(5); }
     static void describe(host::TypeBuilder<RemoveUnnecessaryVerticesOnStart>& t);
 };
 

@@ -214,3 +214,24 @@ TEST(Forest, TreesLandOnTheGroundInsideTheOutline) {
     EXPECT_EQ(forest->transform().childCount(), 0);
     EXPECT_EQ(gen.findDistXZToClosestChild({0, 0, 0}), std::numeric_limits<float>::max());
 }
+
+TEST(BrushComponent, MarkedBrushChildCutsAHoleInAFlatPolyline) {
+    host::World world;
+    host::SceneObject* o = world.createObject("Floor");
+    o->transform().setPosition({0, 2, 0});
+    Polyline& p = o->addComponent<Polyline>();
+    p.nodes = {{0, 0, 0}, {10, 0, 0}, {10, 0, 10}, {0, 0, 10}};
+    host::SceneObject* hole = world.createObject("Hole");
+    hole->transform().setParent(&o->transform(), false);
+    hole->transform().setLocalPosition({5, 0, 5});
+    hole->addComponent<UBrush>().CreateBox121();
+    hole->addComponent<CutMeFromParent>();
+    host::SceneObject* unmarked = world.createObject("NotAHole");  // a brush without the marker cuts nothing
+    unmarked->transform().setParent(&o->transform(), false);
+    unmarked->transform().setLocalPosition({2, 0, 2});
+    unmarked->addComponent<UBrush>().CreateBox111();
+    p.instantiateAsPoly(false);
+    host::SceneObject* s = sidesObject(*o);
+    ASSERT_TRUE(s);
+    EXPECT_NEAR(meshArea(*s->getComponent<host::MeshFilter>()->sharedMesh()), 100 - 1, 1e-3);
+}

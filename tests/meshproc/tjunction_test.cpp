@@ -208,6 +208,13 @@ TEST(TJunctionFixer, ComponentsRunAtStartAndFromButtons) {
     EXPECT_EQ(remover.totalVerticesRemoved, 0);
     ASSERT_TRUE(host::Editor::pressButton(fixer, "RemoveTJunctionsNow"));
     EXPECT_EQ(fixer.totalTJunctionsFixed, 0);
+    // The clean-up tools' component runs once more when it starts, and shows the same settings.
+    world.step(0.02f);
+    EXPECT_EQ(filter.sharedMesh()->name(), "again_fixed_fixed_fixed_fixed");
+    const host::TypeInfo& type = meshproc::RemoveUnnecessaryVerticesOnStart::staticType();
+    for (const char* f : {"totalTJunctionsFixed", "totalVerticesRemoved", "bRemoveTJunctionsNow",
+                          "bRemoveTJunctionsNowSingle", "bRemoveTJunctionsNowX5"})
+        EXPECT_TRUE(type.findField(f)) << f;
 }
 
 namespace {
