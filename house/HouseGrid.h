@@ -225,7 +225,7 @@ public:
     void reapplyRoomMaterials(HouseGridRoom& hr) const;
     void setupVelderLOD();
     void recalcWorldBounds();
-    void validateFinalSidesBeforeCreatingMesh(const geom::SideList& sides) const {}
+    void validateFinalSidesBeforeCreatingMesh(const geom::SideList& /*sides*/) const {}  // a hook; changes nothing
     void debugDrawSide(const geom::BrushSide* bs, const host::Color& c) const;
     void debugDrawWinding(const geom::dWinding* w, const host::Color& c) const;
     void matchDoorsToHoles();

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "HouseFixtures.h"
+#include "MeshChecks.h"
 #include "RecordingBuildContext.h"
 #include "host/core/Log.h"
 #include "host/physics/Collider.h"
@@ -47,16 +48,6 @@ host::SceneObject* childNamed(host::SceneObject& root, const std::string& name) 
     return nullptr;
 }
 
-double meshArea(const host::Mesh& m) {
-    double a = 0;
-    const auto& p = m.vertices();
-    for (int s = 0; s < m.subMeshCount(); ++s) {
-        const auto& ids = m.submeshTriangles(s);
-        for (size_t t = 0; t + 2 < ids.size(); t += 3)
-            a += 0.5 * host::Vector3::cross(p[ids[t + 1]] - p[ids[t]], p[ids[t + 2]] - p[ids[t]]).magnitude();
-    }
-    return a;
-}
 
 // A house of 1 m cells: fewer digits to check by hand.
 struct MetreHouse : HouseScene {
@@ -101,7 +92,7 @@ TEST(HouseBuild, OneRoomHouseVolumesAreasAndItsDoor) {
     const double outside = 2 * 16 + 4 * 4 * 3.45 - 2;
     const double inside = 2 * 4 + 4 * 2 * 2.8 - 2;
     const double doorway = 2 * 2 + 1 + 1;
-    EXPECT_NEAR(meshArea(*main->getComponent<host::MeshFilter>()->sharedMesh()), outside + inside + doorway, 1e-4);
+    EXPECT_NEAR(meshchecks::area(*main->getComponent<host::MeshFilter>()->sharedMesh()), outside + inside + doorway, 1e-4);
     EXPECT_TRUE(main->getComponent<host::MeshCollider>());
     EXPECT_TRUE(main->isStatic());
     EXPECT_FALSE(log.contains(LogLevel::Error, "failed to make plane for winding"));

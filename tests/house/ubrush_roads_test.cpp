@@ -12,42 +12,16 @@
 #include "house/PolylineRoad.h"
 #include "house/UBrush.h"
 #include "meshproc/MeshTJunctionFixer.h"
+#include "MeshChecks.h"
 
 using namespace house;
 using host::LogLevel;
 using host::Vector3;
+using meshchecks::everyEdgePaired;
 
 namespace {
 
-double meshArea(const host::Mesh& m) {
-    double a = 0;
-    const auto& p = m.vertices();
-    for (int s = 0; s < m.subMeshCount(); ++s) {
-        const auto& ids = m.submeshTriangles(s);
-        for (size_t t = 0; t + 2 < ids.size(); t += 3)
-            a += 0.5 * Vector3::cross(p[ids[t + 1]] - p[ids[t]], p[ids[t + 2]] - p[ids[t]]).magnitude();
-    }
-    return a;
-}
 
-// Every undirected edge of the mesh used by exactly two triangles: no cracks, no T-junctions.
-bool everyEdgePaired(const host::Mesh& m) {
-    std::map<std::pair<std::tuple<float, float, float>, std::tuple<float, float, float>>, int> uses;
-    const auto& p = m.vertices();
-    auto key = [&](int i) { return std::tuple{p[i].x, p[i].y, p[i].z}; };
-    for (int s = 0; s < m.subMeshCount(); ++s) {
-        const auto& ids = m.submeshTriangles(s);
-        for (size_t t = 0; t + 2 < ids.size(); t += 3)
-            for (int e = 0; e < 3; ++e) {
-                auto a = key(ids[t + e]), b = key(ids[t + (e + 1) % 3]);
-                if (b < a) std::swap(a, b);
-                ++uses[{a, b}];
-            }
-    }
-    for (const auto& [edge, n] : uses)
-        if (n != 2) return false;
-    return true;
-}
 
 host::SceneObject* sidesObject(host::SceneObject& o) {
     for (host::Transform* c : o.transform().children())
@@ -69,7 +43,7 @@ TEST(BrushComponent, BoxWithoutHolesIsItsSixFaces) {
     EXPECT_TRUE(log.contains(LogLevel::Info, "CreateMeshes: 1 brushes."));
     host::SceneObject* s = sidesObject(*o);
     ASSERT_TRUE(s);
-    EXPECT_NEAR(meshArea(*s->getComponent<host::MeshFilter>()->sharedMesh()), 96, 1e-3);
+    EXPECT_NEAR(meshchecks::area(*s->getComponent<host::MeshFilter>()->sharedMesh()), 96, 1e-3);
     EXPECT_TRUE(s->getComponent<host::MeshCollider>());
 }
 
@@ -94,7 +68,7 @@ TEST(BrushComponent, MarkedChildCutsARecessAndTheMeshIsClosed) {
     ASSERT_TRUE(s);
     const auto mesh = s->getComponent<host::MeshFilter>()->sharedMesh();
     // The face loses 1 and the recess adds its floor (1) and four walls of 0.5.
-    EXPECT_NEAR(meshArea(*mesh), 96 + 2, 1e-3);
+    EXPECT_NEAR(meshchecks::area(*mesh), 96 + 2, 1e-3);
     EXPECT_TRUE(everyEdgePaired(*mesh)) << "the T-junctions around the recess are repaired";
     EXPECT_FALSE(s->getComponent<meshproc::FixMyTJunctionsOnStart>());
     EXPECT_FLOAT_EQ(s->transform().position().x, 10);
@@ -233,5 +207,5 @@ TEST(BrushComponent, MarkedBrushChildCutsAHoleInAFlatPolyline) {
     p.instantiateAsPoly(false);
     host::SceneObject* s = sidesObject(*o);
     ASSERT_TRUE(s);
-    EXPECT_NEAR(meshArea(*s->getComponent<host::MeshFilter>()->sharedMesh()), 100 - 1, 1e-3);
+    EXPECT_NEAR(meshchecks::area(*s->getComponent<host::MeshFilter>()->sharedMesh()), 100 - 1, 1e-3);
 }

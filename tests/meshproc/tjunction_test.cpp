@@ -10,12 +10,15 @@
 #include "host/render/MeshFilter.h"
 #include "geometry/dBSPSimple.h"
 #include "meshproc/MeshTJunctionFixer.h"
+#include "MeshChecks.h"
 
 using host::LogCapture;
 using host::LogLevel;
 using host::Vector2;
 using host::Vector3;
 using meshproc::MeshTJunctionFixer;
+using meshchecks::area;
+using meshchecks::edgeUse;
 
 namespace {
 
@@ -57,34 +60,7 @@ FaceMesh crackedCube() {
     return f;
 }
 
-double area(const host::Mesh& m) {
-    double a = 0;
-    const auto& p = m.vertices();
-    for (int s = 0; s < m.subMeshCount(); ++s) {
-        const auto& ids = m.submeshTriangles(s);
-        for (size_t t = 0; t + 2 < ids.size(); t += 3)
-            a += 0.5 * Vector3::cross(p[ids[t + 1]] - p[ids[t]], p[ids[t + 2]] - p[ids[t]]).magnitude();
-    }
-    return a;
-}
 
-// Edges by position, undirected: how many triangles use each.
-std::map<std::pair<std::tuple<int, int, int>, std::tuple<int, int, int>>, int> edgeUse(const host::Mesh& m) {
-    auto key = [](Vector3 v) {
-        return std::make_tuple(int(std::lround(v.x * 1000)), int(std::lround(v.y * 1000)), int(std::lround(v.z * 1000)));
-    };
-    std::map<std::pair<std::tuple<int, int, int>, std::tuple<int, int, int>>, int> use;
-    const auto& p = m.vertices();
-    for (int s = 0; s < m.subMeshCount(); ++s) {
-        const auto& ids = m.submeshTriangles(s);
-        for (size_t t = 0; t + 2 < ids.size(); t += 3)
-            for (int e = 0; e < 3; ++e) {
-                auto a = key(p[ids[t + e]]), b = key(p[ids[t + (e + 1) % 3]]);
-                ++use[a < b ? std::make_pair(a, b) : std::make_pair(b, a)];
-            }
-    }
-    return use;
-}
 
 }  // namespace
 
