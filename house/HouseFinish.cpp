@@ -48,7 +48,8 @@ void drawCornerRing(const std::vector<dVec3>& corners, const host::Matrix4x4& m,
 
 host::SceneObject* HouseGrid::sidesObject(SideList& sides, const std::string& objName, bool collider,
                                           const host::Ref<host::SceneObject>& under) {
-    if (!under) return nullptr;
+    // No surfaces (a house without bands): no object, rather than an empty mesh and collider.
+    if (!under || sides.empty()) return nullptr;
     validateFinalSidesBeforeCreatingMesh(sides);
     host::SceneObject* o = convertBrushSidesToGameObject(sides, objName, collider);
     if (!o) return nullptr;

@@ -275,3 +275,20 @@ TEST(HouseStairs, StepHeightOfZeroIsRefused) {
     EXPECT_TRUE(h.hg.windowBrushes.empty());
     EXPECT_EQ(log.count(LogLevel::Warning), 1u);
 }
+
+TEST(HouseRoof, RoofStoreyAloneBuildsWithoutBands) {
+    // The only storey is the roof space: the slab cut lies under the slopes, so there is no band.
+    MetreHouse h(paint({{
+        "####",
+        "#..#",
+        "####",
+    }}));
+    h.hg.bLastFloorIsRoof = true;
+    host::LogCapture log;
+    h.hg.createHouse();
+    EXPECT_EQ(h.hg.roofs.size(), 2u);
+    EXPECT_TRUE(h.part("MainHouse"));
+    EXPECT_FALSE(h.part("OutlineObj"));
+    EXPECT_EQ(log.count(LogLevel::Error), 0u);
+    ASSERT_EQ(h.obj->getComponent<host::LODGroup>()->getLODs().size(), 3u);
+}
