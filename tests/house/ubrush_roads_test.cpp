@@ -177,7 +177,7 @@ TEST(Forest, TreesLandOnTheGroundInsideTheOutline) {
         const Vector3 p = t->position();
         SCOPED_TRACE(std::to_string(p.x) + ", " + std::to_string(p.z));
         EXPECT_TRUE(p.x >= 10 && p.x <= 30 && p.z >= 10 && p.z <= 20);
-        EXPECT_NEAR(p.y, 0.5f, 1e-3) << "on the ground's top, never on the rock";
+        EXPECT_NEAR(p.y, 0.5f, 0.01f) << "on the ground's top, never on the rock (rays start 10 km up)";
         EXPECT_FALSE(p.x > 10.01f && p.x < 19.99f && p.z < 19.99f) << "inside the rock's footprint";
     }
     // Far-from-others spots come from the outline too, and a second planting replaces the first.
