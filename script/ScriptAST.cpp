@@ -12,18 +12,13 @@ bool isAssignment(LexemType t) {
            t == LexemType::Operation_DivTo;
 }
 
-ValuePtr withSource(ValuePtr v, ASTInput& p) {
-    v->src = &p;
-    return v;
-}
-
 ValuePtr evaluateAssignment(LexemType op, const ValuePtr& left, const ValuePtr& right,
                             SVMFunctionCallType rightCall, ASTInput& p) {
     if (!left || left->type != ValueType::Variable) {
         host::Log::error("Left side of an assignment is not a name, nothing assigned");
         return nullptr;
     }
-    const std::string& name = left->valueString;
+    const std::string name = left->getVariableName();
     if (op == LexemType::Operation_Set) {
         if (rightCall == SVMFunctionCallType::ScriptThread) {
             host::Log::warning(
@@ -70,9 +65,9 @@ ValuePtr ScriptAST::evaluateAST_r(const ASTNode& node, ASTInput& p, SVMFunctionC
     callType = SVMFunctionCallType::None;
     switch (node.type) {
         case LexemType::Number:
-            return withSource(ScriptValue::makeFloat(node.floatValue), p);
+            return ScriptValue::makeFloat(node.floatValue);
         case LexemType::QuotedText:
-            return withSource(ScriptValue::makeString(node.stringValue), p);
+            return ScriptValue::makeString(node.stringValue);
         case LexemType::Text:
             return ScriptValue::makeVariable(node.stringValue, &p);
         case LexemType::FunctionCall: {

@@ -409,7 +409,7 @@ void ScriptParser::evaluateStatic(ScriptBlock& b) {
     std::unique_ptr<ScriptAST> ast = ParseAST::parseAST(text, outFile.get());
     if (!ast) return;
     ValuePtr v = ast->evaluateAST(*outFile->parseContext);
-    if (v && v->type == ValueType::Variable) outFile->staticVars.registerVariable(v->valueString);
+    if (v && v->type == ValueType::Variable) outFile->staticVars.registerVariable(v->getVariableName());
 }
 
 void ScriptParser::buildFunctions() {

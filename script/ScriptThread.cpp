@@ -131,7 +131,7 @@ void ScriptThread::finishCurrentCall(const ValuePtr& value) {
                     "Return target should be of type Variable! You can only set Variable to given value!");
                 c.setVariableInternal("", value);
             } else {
-                c.setVariableInternal(t->returnTarget->valueString, value);
+                c.setVariableInternal(t->returnTarget->getVariableName(), value);
             }
         }
         host::Log::info("Function " + t->getFuncName() + " exited and returned to " + c.getFuncName() + "!");
@@ -144,7 +144,7 @@ ValuePtr ScriptThread::evaluate(const ScriptAST* ast) {
     if (!ast || !ast->root) return nullptr;
     SVMFunctionCallType callType = SVMFunctionCallType::None;
     ValuePtr v = ScriptAST::evaluateAST_r(*ast->root, *this, callType);
-    if (v && v->type == ValueType::Variable) v = getVariable(v->valueString);
+    if (v && v->type == ValueType::Variable) v = getVariable(v->getVariableName());
     return v;
 }
 
@@ -270,7 +270,7 @@ ValuePtr ScriptThread::getVariable(const std::string& name) {
 }
 
 ValuePtr ScriptThread::resolveVariable(const ValuePtr& v) {
-    if (v && v->type == ValueType::Variable) return getVariable(v->valueString);
+    if (v && v->type == ValueType::Variable) return getVariable(v->getVariableName());
     return v;
 }
 
