@@ -16,8 +16,9 @@
 namespace {
 
 int usage() {
-    std::cerr << "usage: ashgrove-script FILE [FUNCTION] [--frames N] [--trace]\n"
-                 "  runs FUNCTION (default: the file's first function) until its threads end\n";
+    std::cerr << "usage: ashgrove-script FILE [FUNCTION] [--frames N] [--trace] [--log LEVEL]\n"
+                 "  runs FUNCTION (default: the file's first function) until its threads end\n"
+                 "  --log error|warning|info: the least serious log lines shown (default warning)\n";
     return 2;
 }
 
@@ -27,10 +28,21 @@ int main(int argc, char** argv) {
     std::string file, function;
     long frames = 100000;
     bool trace = false;
+    host::LogLevel shown = host::LogLevel::Warning;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--frames" && i + 1 < argc) {
             frames = std::strtol(argv[++i], nullptr, 10);
+        } else if (a == "--log" && i + 1 < argc) {
+            std::string level = argv[++i];
+            if (level == "error")
+                shown = host::LogLevel::Error;
+            else if (level == "warning")
+                shown = host::LogLevel::Warning;
+            else if (level == "info")
+                shown = host::LogLevel::Info;
+            else
+                return usage();
         } else if (a == "--trace") {
             trace = true;
         } else if (a == "--help" || a == "-h") {
@@ -47,6 +59,8 @@ int main(int argc, char** argv) {
 
     SVM::setTraceEnabled(trace);
     host::Log::setEchoToStderr(true);
+    // Script calls log a line or two each at info level: a run hides them unless asked.
+    host::Log::setMinimumLevel(shown);
     SVM::FunctionAccessors::setPrintfSink([](const std::string& line) {
         std::fwrite(line.data(), 1, line.size(), stdout);
         std::fputc('\n', stdout);

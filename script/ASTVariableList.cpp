@@ -32,22 +32,81 @@ std::string ASTVariableValue::getStringValue() const {
     return value ? value->getStringValue() : "NULL";
 }
 
-ASTVariableValue& ASTVariableList::registerVariable(const std::string& name) {
+int VariableLayout::add(std::string_view name) {
+    int slot = find(name);
+    if (slot >= 0) return slot;
+    slot = size();
+    m_names.emplace_back(name);
+    m_index.emplace(m_names.back(), slot);
+    return slot;
+}
+
+int VariableLayout::find(std::string_view name) const {
     auto it = m_index.find(name);
-    if (it != m_index.end()) return vars[it->second];
-    m_index.emplace(name, vars.size());
-    vars.push_back({nullptr, name});
-    return vars.back();
+    return it == m_index.end() ? -1 : it->second;
+}
+
+void ASTVariableList::reset(const VariableLayout* layout) {
+    m_layout = layout;
+    size_t n = layout ? static_cast<size_t>(layout->size()) : 0;
+    m_slots.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        m_slots[i].value.reset();
+        m_slots[i].name = layout->name(static_cast<int>(i));
+    }
+    m_created.assign(n, 0);
+    m_extra.clear();
+    m_extraNames.clear();
+    m_extraIndex.clear();
+    m_order.clear();
+}
+
+ASTVariableList& ASTVariableList::operator=(const ASTVariableList& other) {
+    if (this == &other) return *this;
+    reset(other.m_layout);
+    for (const ASTVariableValue* v : other.m_order) registerVariable(std::string(v->name)).value = v->value;
+    return *this;
+}
+
+void ASTVariableList::create(int slot) {
+    m_created[static_cast<size_t>(slot)] = 1;
+    m_order.push_back(&m_slots[static_cast<size_t>(slot)]);
+}
+
+ASTVariableValue& ASTVariableList::registerVariable(const std::string& name) {
+    if (m_layout) {
+        int slot = m_layout->find(name);
+        if (slot >= 0) {
+            if (!m_created[static_cast<size_t>(slot)]) create(slot);
+            return m_slots[static_cast<size_t>(slot)];
+        }
+    }
+    auto it = m_extraIndex.find(name);
+    if (it != m_extraIndex.end()) return *it->second;
+    m_extraNames.push_back(name);
+    m_extra.push_back({nullptr, m_extraNames.back()});
+    ASTVariableValue* v = &m_extra.back();
+    m_extraIndex.emplace(m_extraNames.back(), v);
+    m_order.push_back(v);
+    return *v;
+}
+
+template <class Self>
+auto ASTVariableList::find(Self& self, const std::string& name) -> decltype(&self.m_slots[0]) {
+    if (self.m_layout) {
+        int slot = self.m_layout->find(name);
+        if (slot >= 0) return self.m_created[static_cast<size_t>(slot)] ? &self.m_slots[static_cast<size_t>(slot)] : nullptr;
+    }
+    auto it = self.m_extraIndex.find(name);
+    return it == self.m_extraIndex.end() ? nullptr : it->second;
 }
 
 ASTVariableValue* ASTVariableList::findVariable(const std::string& name) {
-    auto it = m_index.find(name);
-    return it == m_index.end() ? nullptr : &vars[it->second];
+    return find(*this, name);
 }
 
 const ASTVariableValue* ASTVariableList::findVariable(const std::string& name) const {
-    auto it = m_index.find(name);
-    return it == m_index.end() ? nullptr : &vars[it->second];
+    return find(*this, name);
 }
 
 ValuePtr ASTVariableList::getVariableInternal(const std::string& path) {

@@ -26,9 +26,15 @@ struct ASTNode {
     std::string stringValue;        // name of a Text, text of a QuotedText, name of a FunctionCall
 };
 
+class ResolvedExpr;
+
 class ScriptAST {
 public:
+    ScriptAST();
+    ~ScriptAST();
+
     std::unique_ptr<ASTNode> root;
+    std::unique_ptr<ResolvedExpr> resolved;  // set when the file is linked: what threads run
 
     static const ValuePtr& NullVariable();  // the shared Float 0 standing in for a missing operand
 

@@ -29,6 +29,7 @@ std::string blockTypeName(BlockType t);
 std::string parseResultName(ParseResult r);
 
 class ScriptFile;
+struct Shortcut;
 
 struct ScriptBlock {
     int indexInFunction = 0;
@@ -42,6 +43,12 @@ struct ScriptBlock {
     std::unique_ptr<ScriptAST> ast_for_startOperand;
     std::unique_ptr<ScriptAST> ast_for_postOperation;
     ScriptBlock* myOwnerIf = nullptr;
+    bool simple = false;  // set when linked: enters and ends no frame and starts no wait
+    // Set when linked: the block's whole work as a shortcut, with where it goes on (a test that
+    // is false goes to quickJump). None when the block has to run in full.
+    const Shortcut* quick = nullptr;
+    int quickNext = -1;
+    int quickJump = -1;
 
     std::string ToString() const;  // "[Type; level] buffer"
 };
@@ -51,12 +58,21 @@ struct ScriptFunctionArgument {
     std::string type;  // the type word as written; nothing reads it
 };
 
+// Where a parameter's value goes when the function is entered: a static variable of the file
+// (a parameter named like one writes it) or a slot of the new frame.
+struct ParameterTarget {
+    ASTVariableValue* staticVar = nullptr;
+    int slot = -1;
+};
+
 class ScriptFunction {
 public:
     ScriptFile* ownerFile = nullptr;                          // borrowed: the file owns its functions
     std::vector<ScriptBlock*> blocks;                         // borrowed from the file; the header first
     std::string name;                                         // empty when the header was malformed
     std::optional<std::vector<ScriptFunctionArgument>> args;  // absent without parameters
+    VariableLayout layout;                       // the names its frames keep in slots; set when linked
+    std::vector<ParameterTarget> parameterTargets;  // one per parameter; set when linked
 
     bool isBlockType(int i, BlockType t) const;
     ScriptBlock* getBlockOnlyIf(int i, BlockType t) const;

@@ -7,6 +7,7 @@
 #include "host/core/Paths.h"
 #include "host/core/Text.h"
 #include "script/FunctionTable.h"
+#include "script/ResolvedExpr.h"
 #include "script/Trace.h"
 
 namespace SVM {
@@ -408,7 +409,14 @@ void ScriptParser::evaluateStatic(ScriptBlock& b) {
     if (host::text::startsWith(text, "static_var")) text = text.substr(10);
     std::unique_ptr<ScriptAST> ast = ParseAST::parseAST(text, outFile.get());
     if (!ast) return;
+    ScriptValue::clearTextRefused();
     ValuePtr v = ast->evaluateAST(*outFile->parseContext);
+    if (ScriptValue::textRefused()) {
+        ScriptValue::clearTextRefused();
+        host::Log::error("ScriptParser: " + outFile->fileName + " line " + std::to_string(b.line) +
+                         ": a text longer than " + std::to_string(ScriptValue::MAX_STRING_LENGTH) +
+                         " characters is refused");
+    }
     if (v && v->type == ValueType::Variable) outFile->staticVars.registerVariable(v->getVariableName());
 }
 
@@ -595,6 +603,12 @@ void ScriptParser::linkFunction(ScriptFunction& fi) {
 }
 
 std::shared_ptr<ScriptFile> ScriptParser::parseText(const std::string& text, const std::string& name) {
+    if (text.size() > MAX_TEXT_BYTES) {
+        host::Log::error("ScriptParser: " + name + " is " + std::to_string(text.size()) + " bytes, more than the " +
+                         std::to_string(MAX_TEXT_BYTES) + " a script may have; not parsed");
+        lastParseResult = ParseResult::GenericError;
+        return nullptr;
+    }
     outFile = std::make_shared<ScriptFile>();
     outFile->fileName = name;
     outFile->parseContext = std::make_unique<CompileContext>(*outFile);
@@ -634,6 +648,7 @@ std::shared_ptr<ScriptFile> ScriptParser::parseText(const std::string& text, con
     buildFunctions();
     for (auto& f : outFile->funcs) linkFunction(*f);
     outFile->indexFunctions();
+    resolveFile(*outFile);
     trace("Done ");
     lastParseResult = ParseResult::Ok;
     std::shared_ptr<ScriptFile> done = std::move(outFile);

@@ -5,6 +5,7 @@
 #include "host/core/Log.h"
 #include "script/FunctionTable.h"
 #include "script/ObjectBindings.h"
+#include "script/ResolvedExpr.h"
 
 namespace SVM {
 
@@ -41,18 +42,50 @@ void ScriptThreadCall::setVariableInternal(const std::string& name, const ValueP
 // ---- thread ----
 
 ScriptThreadCall* ScriptThread::addFunctionCall(ScriptFunction* function, const ValueList* values) {
-    auto frame = std::make_unique<ScriptThreadCall>();
+    std::unique_ptr<ScriptThreadCall> frame;
+    if (m_spareFrames.empty()) {
+        frame = std::make_unique<ScriptThreadCall>();
+    } else {
+        frame = std::move(m_spareFrames.back());
+        m_spareFrames.pop_back();
+    }
     frame->function = function;
+    frame->curBlock = 0;
     frame->m_id = m_nextFrameId++;
-    if (function && function->ownerFile) frame->m_fileHold = function->ownerFile->shared_from_this();
+    frame->vars.reset(function ? &function->layout : nullptr);
+    // One frame of a file keeps it alive; the frames above it need not.
+    ScriptFile* file = function ? function->ownerFile : nullptr;
+    if (file && (stack.empty() || stack.back()->getFile() != file)) frame->m_fileHold = file->shared_from_this();
     ScriptThreadCall* f = frame.get();
     stack.push_back(std::move(frame));
     if (function && function->args && values) {
         const auto& args = *function->args;
-        for (size_t i = 0; i < args.size() && i < values->size(); ++i)
-            f->setVariableInternal(args[i].name, (*values)[i]);
+        const bool resolved = function->parameterTargets.size() == args.size();
+        for (size_t i = 0; i < args.size() && i < values->size(); ++i) {
+            if (!resolved) {
+                f->setVariableInternal(args[i].name, (*values)[i]);
+                continue;
+            }
+            const ParameterTarget& t = function->parameterTargets[i];
+            if (t.staticVar)
+                t.staticVar->value = (*values)[i];
+            else
+                f->vars.slotForWrite(t.slot) = (*values)[i];
+        }
     }
     return f;
+}
+
+void ScriptThread::recycle(std::unique_ptr<ScriptThreadCall> frame) {
+    if (m_spareFrames.size() >= MAX_CALL_DEPTH) return;
+    // Nothing of the finished call stays reachable: its values go now.
+    frame->vars.reset(nullptr);
+    frame->returnTarget.reset();
+    frame->m_fileHold.reset();
+    frame->m_finishesCaller = false;
+    frame->m_returnNode = nullptr;
+    frame->function = nullptr;
+    m_spareFrames.push_back(std::move(frame));
 }
 
 void ScriptThread::setSelf(const ValuePtr& self) {
@@ -94,26 +127,7 @@ void ScriptThread::updateThread(float dt) {
         else
             return;
     }
-    int counter = 0;
-    while (!stack.empty()) {
-        if (counter >= MAX_BLOCKS_PER_STEP || isWaiting()) break;
-        ScriptThreadCall* f = stack.back().get();
-        int size = f->function ? static_cast<int>(f->function->blocks.size()) : 0;
-        if (f->curBlock >= size) {
-            finishCurrentCall(nullptr);
-            continue;
-        }
-        uint64_t id = f->m_id;
-        executeBlock(*f);
-        ++counter;
-        if (m_abort) {
-            stack.clear();
-            m_abort = false;
-            break;
-        }
-        // f is alive only while it is still on top with the same id.
-        if (!stack.empty() && stack.back()->m_id == id && f->curBlock >= size) finishCurrentCall(nullptr);
-    }
+    runBlocks();
 }
 
 void ScriptThread::finishCurrentCall(const ValuePtr& value) {
@@ -121,7 +135,9 @@ void ScriptThread::finishCurrentCall(const ValuePtr& value) {
         std::unique_ptr<ScriptThreadCall> t = std::move(stack.back());
         stack.pop_back();
         if (stack.empty()) {
-            host::Log::info("Function " + t->getFuncName() + " exited and file finished.");
+            if (host::Log::enabled(host::LogLevel::Info))
+                host::Log::info("Function " + t->getFuncName() + " exited and file finished.");
+            recycle(std::move(t));
             return;
         }
         ScriptThreadCall& c = *stack.back();
@@ -131,21 +147,31 @@ void ScriptThread::finishCurrentCall(const ValuePtr& value) {
                     "Return target should be of type Variable! You can only set Variable to given value!");
                 c.setVariableInternal("", value);
             } else {
-                c.setVariableInternal(t->returnTarget->getVariableName(), value);
+                storeReturn(c, *t, value);
             }
         }
-        host::Log::info("Function " + t->getFuncName() + " exited and returned to " + c.getFuncName() + "!");
+        if (host::Log::enabled(host::LogLevel::Info))
+            host::Log::info("Function " + t->getFuncName() + " exited and returned to " + c.getFuncName() + "!");
         // "return f()": the caller returns f's value in turn.
-        if (!t->m_finishesCaller) return;
+        bool again = t->m_finishesCaller;
+        recycle(std::move(t));
+        if (!again) return;
     }
 }
 
-ValuePtr ScriptThread::evaluate(const ScriptAST* ast) {
-    if (!ast || !ast->root) return nullptr;
-    SVMFunctionCallType callType = SVMFunctionCallType::None;
-    ValuePtr v = ScriptAST::evaluateAST_r(*ast->root, *this, callType);
-    if (v && v->type == ValueType::Variable) v = getVariable(v->getVariableName());
-    return v;
+void ScriptThread::storeReturn(ScriptThreadCall& caller, const ScriptThreadCall& callee, const ValuePtr& value) {
+    const RNode* n = callee.m_returnNode;
+    if (n && caller.m_id == callee.m_returnFrameId) {
+        if (n->op == ROp::Local) {
+            caller.vars.slotForWrite(n->slot) = value;
+            return;
+        }
+        if (n->op == ROp::Static) {
+            n->staticVar->value = value;
+            return;
+        }
+    }
+    caller.setVariableInternal(callee.returnTarget->getVariableName(), value);
 }
 
 void ScriptThread::jumpAfter(ScriptThreadCall& f, const ScriptBlock* target) {
@@ -158,11 +184,10 @@ void ScriptThread::jumpAfter(ScriptThreadCall& f, const ScriptBlock* target) {
 void ScriptThread::executeBlock(ScriptThreadCall& f) {
     const std::vector<ScriptBlock*>& blocks = f.function->blocks;
     const ScriptBlock& b = *blocks[static_cast<size_t>(f.curBlock)];
-    auto isFalse = [](const ValuePtr& v) { return !v || v->isFalse(); };
     switch (b.type) {
         case BlockType::Bracket_Curly_Open: {
             const ScriptBlock* header = f.function->getBlockOnlyIf(f.curBlock - 1, BlockType::Operand_For);
-            if (header && isFalse(evaluate(header->ast.get()))) {
+            if (header && !test(header->ast.get(), f)) {
                 jumpAfter(f, header->jumpIfFalse);
                 return;
             }
@@ -174,7 +199,7 @@ void ScriptThread::executeBlock(ScriptThreadCall& f) {
             if (!target) {
                 ++f.curBlock;
             } else if (target->type == BlockType::Operand_For) {
-                evaluate(target->ast_for_postOperation.get());
+                execute(target->ast_for_postOperation.get(), f);
                 f.curBlock = target->indexInFunction + 1;
             } else {
                 f.curBlock = target->indexInFunction;
@@ -184,24 +209,24 @@ void ScriptThread::executeBlock(ScriptThreadCall& f) {
         case BlockType::Operand_If:
         case BlockType::Operand_ElseIf:
         case BlockType::Operand_While:
-            if (isFalse(evaluate(b.ast.get())))
+            if (!test(b.ast.get(), f))
                 jumpAfter(f, b.jumpIfFalse);
             else
                 ++f.curBlock;
             return;
         case BlockType::Operand_For:
-            evaluate(b.ast_for_startOperand.get());
+            execute(b.ast_for_startOperand.get(), f);
             ++f.curBlock;
             return;
         case BlockType::Operand_Generic:
             ++f.curBlock;  // before evaluating: a call pushed here returns to the next block
-            evaluate(b.ast.get());
+            execute(b.ast.get(), f);
             return;
         case BlockType::Operand_Return: {
             ++f.curBlock;
             size_t depth = stack.size();
             uint64_t id = f.m_id;
-            ValuePtr v = evaluate(b.ast.get());
+            ValuePtr v = evaluate(b.ast.get(), f);
             if (m_abort) return;
             if (stack.size() > depth) {
                 // The value came from a script function that has only been entered: its return
@@ -235,19 +260,8 @@ ValuePtr ScriptThread::runFunctionCall(const std::string& name, const ValueList*
                                        SVMFunctionCallType& callType) {
     callType = SVMFunctionCallType::Failed;
     ScriptThreadCall* top = getTopCall();
-    if (top && top->function && top->getFile()) {
-        if (ScriptFunction* fn = top->getFile()->findFunction(name)) {
-            if (stack.size() >= MAX_CALL_DEPTH) {
-                host::Log::error("call depth exceeded in " + name);
-                m_abort = true;
-                return nullptr;
-            }
-            host::Log::info("Calling function " + name + " from file " + top->getFileName());
-            addFunctionCall(fn, vals);
-            callType = SVMFunctionCallType::ScriptThread;
-            return nullptr;
-        }
-    }
+    if (top && top->function && top->getFile())
+        if (ScriptFunction* fn = top->getFile()->findFunction(name)) return callScriptFunction(fn, name, vals, callType);
     if (FunctionTable* table = functionTable()) {
         bool found = false;
         ValuePtr v = table->callFunction(this, name, vals, found);
@@ -275,7 +289,24 @@ ValuePtr ScriptThread::resolveVariable(const ValuePtr& v) {
 }
 
 void ScriptThread::setDelayedReturnTarget(const ValuePtr& v) {
-    if (ScriptThreadCall* top = getTopCall()) top->returnTarget = v;
+    if (ScriptThreadCall* top = getTopCall()) {
+        top->returnTarget = v;
+        top->m_returnNode = nullptr;
+    }
+}
+
+ValuePtr ScriptThread::callScriptFunction(ScriptFunction* fn, const std::string& name, const ValueList* vals,
+                                          SVMFunctionCallType& callType) {
+    if (stack.size() >= MAX_CALL_DEPTH) {
+        host::Log::error("call depth exceeded in " + name);
+        m_abort = true;
+        return nullptr;
+    }
+    if (host::Log::enabled(host::LogLevel::Info))
+        host::Log::info("Calling function " + name + " from file " + stack.back()->getFileName());
+    addFunctionCall(fn, vals);
+    callType = SVMFunctionCallType::ScriptThread;
+    return nullptr;
 }
 
 TestResult ScriptThread::assertVariableValue(const std::string& name, const std::string& expected) {

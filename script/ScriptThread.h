@@ -15,6 +15,8 @@
 namespace SVM {
 
 class SVMObject;
+class ResolvedExpr;
+struct RNode;
 
 // Something a thread waits on across steps (a download); the bindings make them.
 class PendingWait {
@@ -52,9 +54,12 @@ public:
 
 private:
     friend class ScriptThread;
-    std::shared_ptr<ScriptFile> m_fileHold;  // keeps the function's file alive while the frame runs
+    std::shared_ptr<ScriptFile> m_fileHold;  // keeps the file alive; none when the frame below has it
     uint64_t m_id = 0;
     bool m_finishesCaller = false;  // pushed by "return f()": its return also returns the caller
+    // "x = f()" resolved: the caller's name node and frame id, so the value goes to the slot.
+    const RNode* m_returnNode = nullptr;
+    uint64_t m_returnFrameId = 0;
 };
 
 class ScriptThread : public ASTInput {
@@ -108,12 +113,38 @@ public:
     std::vector<std::unique_ptr<ScriptThreadCall>> stack;  // the last is the innermost frame
 
 private:
+    struct Operand;
+
+    void runBlocks();  // the blocks of one step, up to the budget or a wait
     void executeBlock(ScriptThreadCall& f);
-    ValuePtr evaluate(const ScriptAST* ast);
     void jumpAfter(ScriptThreadCall& f, const ScriptBlock* target);
+    void recycle(std::unique_ptr<ScriptThreadCall> frame);
+    ValuePtr callScriptFunction(ScriptFunction* fn, const std::string& name, const ValueList* vals,
+                                SVMFunctionCallType& callType);
+
+    // A block's expression: its value (a name read), its truth (no value is false), or run for
+    // its effect. Resolved trees run in place of the tree (Interpreter.cpp).
+    ValuePtr evaluate(const ScriptAST* ast, ScriptThreadCall& f);
+    bool test(const ScriptAST* ast, ScriptThreadCall& f);
+    void execute(const ScriptAST* ast, ScriptThreadCall& f);
+    ValuePtr value(const ResolvedExpr& e, const RNode& n, ScriptThreadCall& f, SVMFunctionCallType& callType);
+    ValuePtr readName(const RNode& n, ScriptThreadCall& f);
+    void writeName(const RNode& n, ScriptThreadCall& f, const ValuePtr& v);
+    ValuePtr* nameSlot(const RNode& n, ScriptThreadCall& f);
+    void resolve(Operand& o, ScriptThreadCall& f);
+    ValuePtr call(const ResolvedExpr& e, const RNode& n, ScriptThreadCall& f, SVMFunctionCallType& callType);
+    ValuePtr binary(const ResolvedExpr& e, const RNode& n, ScriptThreadCall& f);
+    ValuePtr assign(const RNode& n, Operand& left, const ValuePtr& right, SVMFunctionCallType rightCall,
+                    ScriptThreadCall& f);
+    bool fastStatement(const ResolvedExpr& e, ScriptThreadCall& f);
+    int fastTest(const ResolvedExpr& e, ScriptThreadCall& f);
+    void storeReturn(ScriptThreadCall& caller, const ScriptThreadCall& callee, const ValuePtr& value);
 
     uint64_t m_nextFrameId = 1;
     bool m_abort = false;  // set inside a block; the stack is cleared after it
+    std::vector<std::unique_ptr<ScriptThreadCall>> m_spareFrames;  // popped frames, kept for reuse
+    std::vector<ValueList> m_argLists;                              // argument lists, one per nesting
+    size_t m_argDepth = 0;
 };
 
 // The plain context: one frame without function, so calls go to the built-ins and names are its locals.

@@ -158,7 +158,7 @@ void giveCell(void* p) {
 
 }  // namespace
 
-thread_local bool ScriptValue::s_textRefused = false;
+bool ScriptValue::s_textRefused = false;
 
 TextBuffer* TextBuffer::make(std::string_view text, size_t capacity) {
     capacity = std::max(capacity, text.size());
@@ -453,10 +453,19 @@ int ScriptValue::getIntValue() const {
     return static_cast<int>(f);
 }
 
+bool ScriptValue::sameNumber(float a, float b) {
+    float diff = a - b;  // in single precision, compared in double
+    return std::fabs(static_cast<double>(diff)) < EQUAL_BELOW;
+}
+
+bool ScriptValue::falseNumber(float v) {
+    return std::fabs(static_cast<double>(v)) < FALSE_BELOW;
+}
+
 bool ScriptValue::isFalse() const {
     switch (type) {
         case ValueType::Float:
-            return std::fabs(static_cast<double>(valueFloat)) < FALSE_BELOW;
+            return falseNumber(valueFloat);
         case ValueType::String:
             return text().empty();
         case ValueType::SVMObject:
@@ -572,12 +581,11 @@ ValuePtr ScriptValue::myEquals(const ScriptValue& b) const {
     if (isNonNumericalString() || b.isNonNumericalString() ||
         (type == ValueType::String && b.type == ValueType::String))
         return makeBool(getStringValue() == b.getStringValue());
-    float diff = getFloatValue() - b.getFloatValue();
-    return makeBool(std::fabs(static_cast<double>(diff)) < EQUAL_BELOW);
+    return makeBool(sameNumber(getFloatValue(), b.getFloatValue()));
 }
 
 ValuePtr ScriptValue::opNot(const ScriptValue& v) {
-    return makeBool(std::fabs(static_cast<double>(v.valueFloat)) < FALSE_BELOW);
+    return makeBool(falseNumber(v.valueFloat));
 }
 
 }  // namespace SVM

@@ -65,6 +65,12 @@ public:
         p.m_p = fresh;
         return p;
     }
+    static ValuePtr share(ScriptValue* held) {  // one more reference to a value held elsewhere
+        ValuePtr p;
+        p.m_p = held;
+        p.retain();
+        return p;
+    }
 
     ScriptValue* get() const { return m_p; }
     ScriptValue* operator->() const { return m_p; }
@@ -205,6 +211,9 @@ public:
 
     // The shared Float 1 and 0: truth values need no new value (numbers never change in place).
     static const ValuePtr& shared(bool truth);
+    // The number rules of == and of truth, for the evaluator's shortcuts on two numbers.
+    static bool sameNumber(float a, float b);
+    static bool falseNumber(float v);
 
     // The text of a String joined to another in place, when `self` is its only holder (the
     // evaluator's "+="). False when that can't be done; nothing changes then.
@@ -225,7 +234,7 @@ private:
     static ValuePtr makeText(std::string_view a, std::string_view b);  // a String of a + b
     bool inlineText() const { return m_inline != 0; }
 
-    static thread_local bool s_textRefused;
+    static bool s_textRefused;  // values live on the main thread only
 };
 
 inline bool ValuePtr::unique() const {

@@ -26,6 +26,10 @@ public:
 
     static void setDebugEnabled(bool on);
     static void setEchoToStderr(bool on);                         // default on
+    // Lines below this level are dropped (captures still see them); Info by default.
+    static void setMinimumLevel(LogLevel level);
+    // A line of this level would go anywhere: callers skip building hidden lines.
+    static bool enabled(LogLevel level);
     static const char* levelName(LogLevel level);                 // "Info", "Warning", ...
 };
 

@@ -1,0 +1,493 @@
+// A thread's evaluation of its blocks' expressions. A resolved tree (ResolvedExpr.h) runs here
+// with the same steps as the tree walk of ScriptAST.cpp: children left to right, names read only
+// when the tree walk resolves them (so a call made first can change what a name reads), one
+// level of name resolution, the same operators. What resolution adds: slots and statics read
+// without a search while the frame that owns the expression is on top, calls without a search,
+// no value made for a literal, and "+=" and its kin changing a value in place when nothing else
+// holds it (which no script can tell apart from a new value).
+#include "host/core/Log.h"
+#include "script/FunctionTable.h"
+#include "script/ResolvedExpr.h"
+#include "script/ScriptThread.h"
+
+namespace SVM {
+
+struct ScriptThread::Operand {
+    ValuePtr value;
+    const RNode* ref = nullptr;  // a name not read yet
+};
+
+namespace {
+
+bool isAssignment(LexemType t) {
+    return t == LexemType::Operation_Set || t == LexemType::Operation_AddTo ||
+           t == LexemType::Operation_SubTo || t == LexemType::Operation_MulTo ||
+           t == LexemType::Operation_DivTo;
+}
+
+// "+=", "-=", "*=" and "/=" of a number held by one variable alone, in place. False when the
+// operator would not give a plain number from these two, or the value is held elsewhere.
+inline bool numberInPlace(LexemType op, ValuePtr& held, const ScriptValue& r) {
+    if (!held.unique() || held->type != ValueType::Float) return false;
+    ScriptValue& l = *held;
+    switch (op) {
+        case LexemType::Operation_AddTo:
+            if (r.type == ValueType::String) return false;
+            l.valueFloat = l.valueFloat + r.valueFloat;
+            return true;
+        case LexemType::Operation_SubTo:
+            l.valueFloat = l.valueFloat - r.getFloatValue();
+            return true;
+        case LexemType::Operation_MulTo:
+            if (r.type == ValueType::Vector3) return false;
+            l.valueFloat = l.valueFloat * r.getFloatValue();
+            return true;
+        case LexemType::Operation_DivTo:
+            l.valueFloat = l.valueFloat / r.getFloatValue();
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The compound operators as the tree walk applies them: current (none when unset) op right.
+ValuePtr compound(LexemType op, ValuePtr current, const ValuePtr& r) {
+    if (op == LexemType::Operation_AddTo) return ScriptValue::opAdd(current, r);
+    if (!current) current = ScriptValue::makeNull();  // an unset variable counts as a Null value
+    if (op == LexemType::Operation_SubTo) return ScriptValue::opSub(*current, *r);
+    if (op == LexemType::Operation_MulTo) return ScriptValue::opMul(*current, *r);
+    return ScriptValue::opDiv(*current, *r);
+}
+
+// A number operator on two plain numbers, as its ScriptValue operator would give it.
+ValuePtr numbers(LexemType op, float a, float b) {
+    switch (op) {
+        case LexemType::Operation_Add:
+            return ScriptValue::makeFloat(a + b);
+        case LexemType::Operation_Sub:
+            return ScriptValue::makeFloat(a - b);
+        case LexemType::Operation_Mul:
+            return ScriptValue::makeFloat(a * b);
+        case LexemType::Operation_Div:
+            return ScriptValue::makeFloat(a / b);
+        case LexemType::Operation_Less:
+            return ScriptValue::shared(a < b);
+        case LexemType::Operation_More:
+            return ScriptValue::shared(a > b);
+        case LexemType::Operation_LessEq:
+            return ScriptValue::shared(a <= b);
+        case LexemType::Operation_MoreEq:
+            return ScriptValue::shared(a >= b);
+        case LexemType::Operation_Equals:
+            return ScriptValue::shared(ScriptValue::sameNumber(a, b));
+        case LexemType::Operation_NotEquals:
+            return ScriptValue::shared(!ScriptValue::sameNumber(a, b));
+        default:
+            return nullptr;
+    }
+}
+
+// The truth of a comparison of two plain numbers; -1 for an operator that is not one.
+inline int compareNumbers(LexemType op, float a, float b) {
+    switch (op) {
+        case LexemType::Operation_Less:
+            return a < b;
+        case LexemType::Operation_More:
+            return a > b;
+        case LexemType::Operation_LessEq:
+            return a <= b;
+        case LexemType::Operation_MoreEq:
+            return a >= b;
+        case LexemType::Operation_Equals:
+            return ScriptValue::sameNumber(a, b);
+        case LexemType::Operation_NotEquals:
+            return !ScriptValue::sameNumber(a, b);
+        default:
+            return -1;
+    }
+}
+
+// The argument lists of the calls being evaluated, one per nesting, kept for reuse.
+struct ArgumentDepth {
+    explicit ArgumentDepth(size_t& depth) : d(depth) { ++d; }
+    ~ArgumentDepth() { --d; }
+    size_t& d;
+};
+
+}  // namespace
+
+// ---- blocks' expressions ----
+
+ValuePtr ScriptThread::evaluate(const ScriptAST* ast, ScriptThreadCall& f) {
+    if (!ast || !ast->root) return nullptr;
+    ValuePtr v;
+    if (ast->resolved) {
+        const ResolvedExpr& e = *ast->resolved;
+        const RNode& root = e.root();
+        if (root.isName()) return readName(root, f);
+        SVMFunctionCallType callType = SVMFunctionCallType::None;
+        v = value(e, root, f, callType);
+    } else {
+        SVMFunctionCallType callType = SVMFunctionCallType::None;
+        v = ScriptAST::evaluateAST_r(*ast->root, *this, callType);
+    }
+    if (v && v->type == ValueType::Variable) v = getVariable(v->getVariableName());
+    return v;
+}
+
+bool ScriptThread::test(const ScriptAST* ast, ScriptThreadCall& f) {
+    if (ast && ast->resolved) {
+        int fast = fastTest(*ast->resolved, f);
+        if (fast >= 0) return fast != 0;
+    }
+    ValuePtr v = evaluate(ast, f);
+    return v && !v->isFalse();
+}
+
+void ScriptThread::execute(const ScriptAST* ast, ScriptThreadCall& f) {
+    if (ast && ast->resolved && fastStatement(*ast->resolved, f)) return;
+    evaluate(ast, f);
+}
+
+// ---- names ----
+
+ValuePtr ScriptThread::readName(const RNode& n, ScriptThreadCall& f) {
+    if (!stack.empty() && stack.back().get() == &f) {
+        if (n.op == ROp::Local) return f.vars.slotValue(n.slot);
+        if (n.op == ROp::Static) return n.staticVar->value;
+    }
+    return getVariable(n.name);  // a path, a "$" name, or another frame on top since a call
+}
+
+void ScriptThread::writeName(const RNode& n, ScriptThreadCall& f, const ValuePtr& v) {
+    if (!stack.empty() && stack.back().get() == &f) {
+        if (n.op == ROp::Local) {
+            f.vars.slotForWrite(n.slot) = v;
+            return;
+        }
+        if (n.op == ROp::Static) {
+            n.staticVar->value = v;
+            return;
+        }
+    }
+    setVariable(n.name, v);
+}
+
+// The storage of a name that holds a value, for a change in place; none when it has no value yet
+// or is reached by its text.
+ValuePtr* ScriptThread::nameSlot(const RNode& n, ScriptThreadCall& f) {
+    if (stack.empty() || stack.back().get() != &f) return nullptr;
+    if (n.op == ROp::Static) return &n.staticVar->value;
+    if (n.op == ROp::Local) return f.vars.slotIfSet(n.slot);
+    return nullptr;
+}
+
+void ScriptThread::resolve(Operand& o, ScriptThreadCall& f) {
+    if (o.ref) {
+        o.value = readName(*o.ref, f);
+        o.ref = nullptr;
+    } else if (o.value && o.value->type == ValueType::Variable) {
+        o.value = getVariable(o.value->getVariableName());
+    }
+}
+
+// ---- nodes ----
+
+ValuePtr ScriptThread::value(const ResolvedExpr& e, const RNode& n, ScriptThreadCall& f,
+                             SVMFunctionCallType& callType) {
+    callType = SVMFunctionCallType::None;
+    switch (n.op) {
+        case ROp::Const:
+            return n.constant;
+        case ROp::Local:
+        case ROp::Static:
+        case ROp::Name:
+            return ScriptValue::makeVariable(n.name, this);  // a reference, as the tree walk makes
+        case ROp::Call:
+            return call(e, n, f, callType);
+        case ROp::Binary:
+            return binary(e, n, f);
+        case ROp::Bad:
+            break;
+    }
+    host::Log::error("TODO - " + lexemTypeName(n.lex));
+    return nullptr;
+}
+
+ValuePtr ScriptThread::call(const ResolvedExpr& e, const RNode& n, ScriptThreadCall& f,
+                            SVMFunctionCallType& callType) {
+    const ValueList* args = nullptr;
+    ArgumentDepth depth(m_argDepth);
+    if (n.argCount > 0) {
+        if (m_argLists.size() < m_argDepth) m_argLists.resize(m_argDepth);
+        ValueList& list = m_argLists[m_argDepth - 1];
+        list.clear();
+        for (uint32_t i = 0; i < n.argCount; ++i) {
+            const RNode& c = e.node(e.arg(n, i));
+            Operand o;
+            SVMFunctionCallType argCall = SVMFunctionCallType::None;
+            if (c.isName())
+                o.ref = &c;
+            else
+                o.value = value(e, c, f, argCall);
+            resolve(o, f);
+            // The list is looked up again: an argument's own calls may have grown the lists.
+            m_argLists[m_argDepth - 1].push_back(std::move(o.value));
+        }
+        args = &m_argLists[m_argDepth - 1];
+    }
+    callType = SVMFunctionCallType::Failed;
+    ValuePtr result;
+    bool done = false;
+    ScriptThreadCall* top = getTopCall();
+    if (top && top->function && top->getFile()) {
+        ScriptFunction* fn = top->getFile() == e.file() ? n.function : top->getFile()->findFunction(n.name);
+        if (fn) {
+            result = callScriptFunction(fn, n.name, args, callType);
+            done = true;
+        }
+    }
+    if (!done) {
+        if (FunctionTable* table = functionTable()) {
+            uint64_t generation = functionTableGeneration();
+            if (n.builtinGeneration != generation) {
+                n.builtin = table->lookup(n.name);
+                n.builtinGeneration = generation;
+            }
+            bool found = n.builtin != nullptr;
+            result = found ? table->callLooked(n.builtin, this, args) : table->callFunction(this, n.name, args, found);
+            if (found) {
+                callType = SVMFunctionCallType::BuiltInFunction;
+                done = true;
+            }
+        }
+    }
+    if (!done) host::Log::error("Function " + n.name + " not found!");
+    if (args) m_argLists[m_argDepth - 1].clear();
+    return result;
+}
+
+ValuePtr ScriptThread::binary(const ResolvedExpr& e, const RNode& n, ScriptThreadCall& f) {
+    const RNode& ln = e.node(n.left);
+    const RNode& rn = e.node(n.right);
+    Operand left, right;
+    SVMFunctionCallType leftCall = SVMFunctionCallType::None;
+    SVMFunctionCallType rightCall = SVMFunctionCallType::None;
+    if (ln.isName())
+        left.ref = &ln;
+    else
+        left.value = value(e, ln, f, leftCall);
+    if (rn.isName())
+        right.ref = &rn;
+    else
+        right.value = value(e, rn, f, rightCall);
+    if (isAssignment(n.lex)) {
+        resolve(right, f);
+        return assign(n, left, right.value, rightCall, f);
+    }
+    resolve(left, f);
+    resolve(right, f);
+
+    const ValuePtr& lp = ScriptAST::resolveNullRref(left.value);
+    const ValuePtr& rp = ScriptAST::resolveNullRref(right.value);
+    const ScriptValue& l = *lp;
+    const ScriptValue& r = *rp;
+    if (l.type == ValueType::Float && r.type == ValueType::Float) {
+        bool bothMissing = !left.value && !right.value;
+        if (!bothMissing || (n.lex != LexemType::Operation_Equals && n.lex != LexemType::Operation_NotEquals))
+            if (ValuePtr v = numbers(n.lex, l.valueFloat, r.valueFloat)) return v;
+    }
+    switch (n.lex) {
+        case LexemType::Operation_Equals:
+            if (!left.value && !right.value) return ScriptValue::shared(true);
+            return l.myEquals(r);
+        case LexemType::Operation_NotEquals:
+            if (!left.value && !right.value) return ScriptValue::shared(false);
+            return ScriptValue::opNot(*l.myEquals(r));
+        case LexemType::Operation_Add:
+            return ScriptValue::opAdd(lp, rp);
+        case LexemType::Operation_Sub:
+            return ScriptValue::opSub(l, r);
+        case LexemType::Operation_Mul:
+            return ScriptValue::opMul(l, r);
+        case LexemType::Operation_Div:
+            return ScriptValue::opDiv(l, r);
+        case LexemType::Operation_Less:
+            return ScriptValue::opLess(l, r);
+        case LexemType::Operation_More:
+            return ScriptValue::opMore(l, r);
+        case LexemType::Operation_LessEq:
+            return ScriptValue::opLessEq(l, r);
+        case LexemType::Operation_MoreEq:
+            return ScriptValue::opMoreEq(l, r);
+        case LexemType::Operation_And:
+            return ScriptValue::makeBool(!(l.isFalse() || r.isFalse()));
+        default:  // Operation_Or
+            return ScriptValue::makeBool(!(l.isFalse() && r.isFalse()));
+    }
+}
+
+ValuePtr ScriptThread::assign(const RNode& n, Operand& left, const ValuePtr& right, SVMFunctionCallType rightCall,
+                              ScriptThreadCall& f) {
+    const RNode* target = left.ref;
+    std::string name;
+    if (!target) {
+        // Only a name can be assigned; a value that is a name (a static naming another) counts.
+        if (!left.value || left.value->type != ValueType::Variable) {
+            host::Log::error("Left side of an assignment is not a name, nothing assigned");
+            return nullptr;
+        }
+        name = left.value->getVariableName();
+    }
+    if (n.lex == LexemType::Operation_Set) {
+        if (rightCall == SVMFunctionCallType::ScriptThread) {
+            if (host::Log::enabled(host::LogLevel::Warning))
+                host::Log::warning("Hacky solution to support Return value from script function (works only for set)");
+            // The frame on top is the called function's: its returned value goes to the name.
+            ScriptThreadCall* callee = getTopCall();
+            if (callee) {
+                callee->returnTarget = target ? target->nameValue : left.value;
+                callee->m_returnNode = target;
+                callee->m_returnFrameId = f.m_id;
+            }
+            return nullptr;
+        }
+        if (target)
+            writeName(*target, f, right);
+        else
+            setVariable(name, right);
+        return right;
+    }
+    const ValuePtr& r = ScriptAST::resolveNullRref(right);
+    if (target) {
+        if (ValuePtr* held = nameSlot(*target, f)) {
+            if (numberInPlace(n.lex, *held, *r)) return *held;
+            if (n.lex == LexemType::Operation_AddTo && ScriptValue::appendInPlace(*held, *r)) return *held;
+        }
+        ValuePtr result = compound(n.lex, readName(*target, f), r);
+        writeName(*target, f, result);
+        return result;
+    }
+    ValuePtr result = compound(n.lex, getVariable(name), r);
+    setVariable(name, result);
+    return result;
+}
+
+// ---- shortcuts for the commonest blocks ----
+
+namespace {
+
+// A leaf's value read in place (no count taken), none for an unset name; valid while nothing writes.
+inline ScriptValue* read(const Leaf& l, const ScriptThreadCall& f) {
+    if (l.op == ROp::Local) return f.vars.slotValue(l.slot).get();
+    if (l.op == ROp::Static) return l.staticVar->value.get();
+    return l.constant;
+}
+
+}  // namespace
+
+// A condition of leaves alone: 1 or 0, -1 when the full path must decide. The frame is on top:
+// a block runs on the top frame and leaves call nothing.
+int ScriptThread::fastTest(const ResolvedExpr& e, ScriptThreadCall& f) {
+    const Shortcut& s = e.shortcut();
+    if (s.kind == Shortcut::Kind::Leaf) {
+        const ScriptValue* v = read(s.left, f);
+        return v && !v->isFalse();
+    }
+    if (s.kind != Shortcut::Kind::Compare) return -1;
+    const ScriptValue* l = read(s.left, f);
+    const ScriptValue* r = read(s.right, f);
+    if (!l || !r || l->type != ValueType::Float || r->type != ValueType::Float) return -1;
+    return compareNumbers(s.lex, l->valueFloat, r->valueFloat);
+}
+
+// "name = leaf" and "name op= leaf" of numbers on a slot or a static: true when done here.
+bool ScriptThread::fastStatement(const ResolvedExpr& e, ScriptThreadCall& f) {
+    const Shortcut& s = e.shortcut();
+    if (s.kind != Shortcut::Kind::Assign) return false;
+    ScriptValue* r = read(s.right, f);
+    if (s.lex == LexemType::Operation_Set) {
+        ValuePtr v = ValuePtr::share(r);  // taken before the write: "x = x" keeps its value
+        (s.left.op == ROp::Static ? s.left.staticVar->value : f.vars.slotForWrite(s.left.slot)) = std::move(v);
+        return true;
+    }
+    ValuePtr* target = s.left.op == ROp::Static ? &s.left.staticVar->value : f.vars.slotIfSet(s.left.slot);
+    if (!target || !*target) return false;
+    return numberInPlace(s.lex, *target, r ? *r : *ScriptAST::NullVariable());
+}
+
+// ---- the block loop of one step ----
+
+namespace {
+
+// A block's shortcut run: 1 or 0 for a test's truth, 1 for a statement done; -1 when the block
+// must run in full (its values are not plain numbers).
+inline int quickRun(const Shortcut& s, ScriptThreadCall& f) {
+    if (s.kind == Shortcut::Kind::Assign) {
+        ScriptValue* r = read(s.right, f);
+        if (s.lex == LexemType::Operation_Set) {
+            ValuePtr v = ValuePtr::share(r);
+            (s.left.op == ROp::Static ? s.left.staticVar->value : f.vars.slotForWrite(s.left.slot)) = std::move(v);
+            return 1;
+        }
+        ValuePtr* target = s.left.op == ROp::Static ? &s.left.staticVar->value : f.vars.slotIfSet(s.left.slot);
+        if (!target || !*target) return -1;
+        return numberInPlace(s.lex, *target, r ? *r : *ScriptAST::NullVariable()) ? 1 : -1;
+    }
+    const ScriptValue* l = read(s.left, f);
+    if (s.kind == Shortcut::Kind::Leaf) return l && !l->isFalse();
+    const ScriptValue* r = read(s.right, f);
+    if (!l || !r || l->type != ValueType::Float || r->type != ValueType::Float) return -1;
+    return compareNumbers(s.lex, l->valueFloat, r->valueFloat);
+}
+
+}  // namespace
+
+void ScriptThread::runBlocks() {
+    int counter = 0;
+    ScriptValue::clearTextRefused();
+    while (!stack.empty()) {
+        if (counter >= MAX_BLOCKS_PER_STEP || isWaiting()) break;
+        ScriptThreadCall* f = stack.back().get();
+        int size = f->function ? static_cast<int>(f->function->blocks.size()) : 0;
+        if (f->curBlock >= size) {
+            finishCurrentCall(nullptr);
+            continue;
+        }
+        uint64_t id = f->m_id;
+        const std::vector<ScriptBlock*>& blocks = f->function->blocks;
+        // Simple blocks run back to back: they enter and end no frame and start no wait, so
+        // the checks above would find what they found before the block.
+        bool simple = false;
+        do {
+            const ScriptBlock& b = *blocks[static_cast<size_t>(f->curBlock)];
+            simple = b.simple;
+            if (b.quick) {
+                int done = quickRun(*b.quick, *f);
+                if (done >= 0) {
+                    f->curBlock = done ? b.quickNext : b.quickJump;
+                    ++counter;
+                    continue;
+                }
+            }
+            const ScriptFunction* running = f->function;  // f may be gone after a return
+            executeBlock(*f);
+            ++counter;
+            if (ScriptValue::textRefused()) {
+                host::Log::error("Script text longer than " + std::to_string(ScriptValue::MAX_STRING_LENGTH) +
+                                 " characters in " + running->name + ", the thread stops");
+                ScriptValue::clearTextRefused();
+                m_abort = true;
+            }
+        } while (simple && !m_abort && counter < MAX_BLOCKS_PER_STEP && f->curBlock < size);
+        if (m_abort) {
+            stack.clear();
+            m_abort = false;
+            break;
+        }
+        // f is alive only while it is still on top with the same id.
+        if (!stack.empty() && stack.back()->m_id == id && f->curBlock >= size) finishCurrentCall(nullptr);
+    }
+}
+
+}  // namespace SVM
