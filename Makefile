@@ -28,6 +28,7 @@ bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DASHGROVE_TESTS=OFF -DASHGROVE_BENCH=ON
 	cmake --build build/bench -j $(JOBS)
 	@for b in build/bench/bench/*; do [ -x "$$b" ] && [ -f "$$b" ] && "$$b"; done; true
+	@bench/script-vs-lua build/bench
 
 # libFuzzer targets under fuzz/ (clang); not part of `make test`. Run one with e.g.
 # build/fuzz/script_parser_fuzz -max_total_time=60

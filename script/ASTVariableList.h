@@ -20,6 +20,7 @@ class SVMObjectAccessor;
 struct ASTVariableValue {
     ValuePtr value;         // none: the variable has no value
     std::string_view name;  // kept by the list (or its layout) for as long as the variable
+    uint32_t created = 0;   // its place in the list's creation order, from 1; 0: a slot not created
     std::string getStringValue() const;  // the value's text form, "NULL" without value
 };
 
@@ -27,12 +28,15 @@ struct ASTVariableValue {
 // linked, so a name in the code is a slot number instead of a search.
 class VariableLayout {
 public:
+    VariableLayout();
+    uint64_t id() const { return m_id; }    // unique to this layout, so frames know theirs again
     int add(std::string_view name);         // its slot; a name laid out before keeps its slot
     int find(std::string_view name) const;  // -1 when not laid out
     int size() const { return static_cast<int>(m_names.size()); }
     std::string_view name(int slot) const { return m_names[static_cast<size_t>(slot)]; }
 
 private:
+    uint64_t m_id;
     std::deque<std::string> m_names;  // a deque: the index's keys point into it
     std::unordered_map<std::string_view, int> m_index;
 };
@@ -44,21 +48,41 @@ public:
     ASTVariableList(const ASTVariableList& other) { *this = other; }
     ASTVariableList& operator=(const ASTVariableList& other);
     // Empty again, with the slots of a layout (none: names only). A frame's list is reused.
-    void reset(const VariableLayout* layout);
+    void reset(const VariableLayout* layout) {
+        if (m_count == 0 && layout && m_layoutId == layout->id() &&
+            m_slots.size() == static_cast<size_t>(layout->size())) {
+            m_layout = layout;  // empty already, its slots named for this layout
+            return;
+        }
+        relayout(layout);
+    }
+    void clear() {                 // every variable gone, the layout kept
+        if (m_count == 0) return;  // nothing created holds nothing
+        if (!m_extra.empty()) {
+            clearAll();
+            return;
+        }
+        for (ASTVariableValue& v : m_slots) {
+            if (v.value) v.value.reset();
+            v.created = 0;
+        }
+        m_count = 0;
+    }
 
     ASTVariableValue& registerVariable(const std::string& name);  // appended without value when absent
     ASTVariableValue* findVariable(const std::string& name);
     const ASTVariableValue* findVariable(const std::string& name) const;
     bool hasVariableNamed(const std::string& name) const { return findVariable(name) != nullptr; }
-    int Count() const { return static_cast<int>(m_order.size()); }
-    ASTVariableValue& getByIndex(int i) { return *m_order[static_cast<size_t>(i)]; }  // in creation order
-    const ASTVariableValue& getByIndex(int i) const { return *m_order[static_cast<size_t>(i)]; }
+    int Count() const { return static_cast<int>(m_count); }
+    ASTVariableValue& getByIndex(int i);  // in creation order
+    const ASTVariableValue& getByIndex(int i) const;
 
     // Slots of the layout: a slot not yet created reads no value; writing creates it.
     const ValuePtr& slotValue(int slot) const { return m_slots[static_cast<size_t>(slot)].value; }
     ValuePtr& slotForWrite(int slot) {
-        if (!m_created[static_cast<size_t>(slot)]) create(slot);
-        return m_slots[static_cast<size_t>(slot)].value;
+        ASTVariableValue& v = m_slots[static_cast<size_t>(slot)];
+        if (!v.created) v.created = ++m_count;
+        return v.value;
     }
     ValuePtr* slotIfSet(int slot) {  // the slot when it holds a value, for a change in place
         ValuePtr& v = m_slots[static_cast<size_t>(slot)].value;
@@ -83,17 +107,20 @@ public:
     bool assertVariable(const std::string& name, const std::string& expected) const;  // exact text
 
 private:
-    void create(int slot);
+    void relayout(const VariableLayout* layout);
+    void clearAll();
+    template <class Self>
+    static auto nth(Self& self, int i) -> decltype(&self.m_slots[0]);
     template <class Self>
     static auto find(Self& self, const std::string& name) -> decltype(&self.m_slots[0]);
 
     const VariableLayout* m_layout = nullptr;  // borrowed: the function's, which outlives its frames
+    uint64_t m_layoutId = 0;                   // of the layout whose names the slots carry
     std::vector<ASTVariableValue> m_slots;     // one per name of the layout
-    std::vector<uint8_t> m_created;            // per slot: created (in m_order) or not
     std::deque<ASTVariableValue> m_extra;      // names outside the layout; a deque keeps them in place
     std::deque<std::string> m_extraNames;
     std::unordered_map<std::string_view, ASTVariableValue*> m_extraIndex;
-    std::vector<ASTVariableValue*> m_order;    // every created variable, in creation order
+    uint32_t m_count = 0;  // variables created (their creation numbers run 1..count)
 };
 
 }  // namespace SVM

@@ -25,29 +25,36 @@ bool isAssignment(LexemType t) {
            t == LexemType::Operation_DivTo;
 }
 
-// "+=", "-=", "*=" and "/=" of a number held by one variable alone, in place. False when the
-// operator would not give a plain number from these two, or the value is held elsewhere.
-inline bool numberInPlace(LexemType op, ValuePtr& held, const ScriptValue& r) {
-    if (!held.unique() || held->type != ValueType::Float) return false;
-    ScriptValue& l = *held;
+// "+=", "-=", "*=" and "/=" on a variable holding a plain number, when the operator gives a plain
+// number from these two: the value is changed in place when nothing else holds it, else the
+// variable gets a new one (as the tree walk would make). False, and nothing done, otherwise.
+inline bool numberCompound(LexemType op, ValuePtr& held, const ScriptValue& r) {
+    if (held->type != ValueType::Float) return false;
+    float a = held->valueFloat;
+    float result;
     switch (op) {
         case LexemType::Operation_AddTo:
             if (r.type == ValueType::String) return false;
-            l.valueFloat = l.valueFloat + r.valueFloat;
-            return true;
+            result = a + r.valueFloat;
+            break;
         case LexemType::Operation_SubTo:
-            l.valueFloat = l.valueFloat - r.getFloatValue();
-            return true;
+            result = a - r.getFloatValue();
+            break;
         case LexemType::Operation_MulTo:
             if (r.type == ValueType::Vector3) return false;
-            l.valueFloat = l.valueFloat * r.getFloatValue();
-            return true;
+            result = a * r.getFloatValue();
+            break;
         case LexemType::Operation_DivTo:
-            l.valueFloat = l.valueFloat / r.getFloatValue();
-            return true;
+            result = a / r.getFloatValue();
+            break;
         default:
             return false;
     }
+    if (held.unique())
+        held->valueFloat = result;
+    else
+        held = ScriptValue::makeFloat(result);
+    return true;
 }
 
 // The compound operators as the tree walk applies them: current (none when unset) op right.
@@ -60,7 +67,7 @@ ValuePtr compound(LexemType op, ValuePtr current, const ValuePtr& r) {
 }
 
 // A number operator on two plain numbers, as its ScriptValue operator would give it.
-ValuePtr numbers(LexemType op, float a, float b) {
+inline ValuePtr numbers(LexemType op, float a, float b) {
     switch (op) {
         case LexemType::Operation_Add:
             return ScriptValue::makeFloat(a + b);
@@ -105,6 +112,22 @@ inline int compareNumbers(LexemType op, float a, float b) {
         default:
             return -1;
     }
+}
+
+// A slot, a static or a constant read in place: valid while nothing writes.
+inline const ScriptValue* leafNow(const RNode& n, const ScriptThreadCall& f) {
+    if (n.op == ROp::Local) return f.vars.slotValue(n.slot).get();
+    if (n.op == ROp::Static) return n.staticVar->value.get();
+    return n.constant.get();
+}
+
+// An operator on two leaves that hold plain numbers, read in place (f on top): what binary gives
+// them, without its general path; none when they are not two numbers or the operator is not one.
+inline ValuePtr numberPair(const ResolvedExpr& e, const RNode& n, const ScriptThreadCall& f) {
+    const ScriptValue* l = leafNow(e.node(n.left), f);
+    const ScriptValue* r = leafNow(e.node(n.right), f);
+    if (!l || !r || l->type != ValueType::Float || r->type != ValueType::Float) return nullptr;
+    return numbers(n.lex, l->valueFloat, r->valueFloat);
 }
 
 // The argument lists of the calls being evaluated, one per nesting, kept for reuse.
@@ -255,7 +278,8 @@ ValuePtr ScriptThread::call(const ResolvedExpr& e, const RNode& n, ScriptThreadC
                 n.builtinGeneration = generation;
             }
             bool found = n.builtin != nullptr;
-            result = found ? table->callLooked(n.builtin, this, args) : table->callFunction(this, n.name, args, found);
+            result = found ? table->callLooked(n.builtin, this, args)
+                           : table->callFunction(this, n.name, args, found);
             if (found) {
                 callType = SVMFunctionCallType::BuiltInFunction;
                 done = true;
@@ -270,6 +294,8 @@ ValuePtr ScriptThread::call(const ResolvedExpr& e, const RNode& n, ScriptThreadC
 ValuePtr ScriptThread::binary(const ResolvedExpr& e, const RNode& n, ScriptThreadCall& f) {
     const RNode& ln = e.node(n.left);
     const RNode& rn = e.node(n.right);
+    if (n.leafPair && stack.back().get() == &f)
+        if (ValuePtr v = numberPair(e, n, f)) return v;
     Operand left, right;
     SVMFunctionCallType leftCall = SVMFunctionCallType::None;
     SVMFunctionCallType rightCall = SVMFunctionCallType::None;
@@ -327,8 +353,8 @@ ValuePtr ScriptThread::binary(const ResolvedExpr& e, const RNode& n, ScriptThrea
     }
 }
 
-ValuePtr ScriptThread::assign(const RNode& n, Operand& left, const ValuePtr& right, SVMFunctionCallType rightCall,
-                              ScriptThreadCall& f) {
+ValuePtr ScriptThread::assign(const RNode& n, Operand& left, const ValuePtr& right,
+                              SVMFunctionCallType rightCall, ScriptThreadCall& f) {
     const RNode* target = left.ref;
     std::string name;
     if (!target) {
@@ -342,7 +368,8 @@ ValuePtr ScriptThread::assign(const RNode& n, Operand& left, const ValuePtr& rig
     if (n.lex == LexemType::Operation_Set) {
         if (rightCall == SVMFunctionCallType::ScriptThread) {
             if (host::Log::enabled(host::LogLevel::Warning))
-                host::Log::warning("Hacky solution to support Return value from script function (works only for set)");
+                host::Log::warning(
+                    "Hacky solution to support Return value from script function (works only for set)");
             // The frame on top is the called function's: its returned value goes to the name.
             ScriptThreadCall* callee = getTopCall();
             if (callee) {
@@ -361,7 +388,7 @@ ValuePtr ScriptThread::assign(const RNode& n, Operand& left, const ValuePtr& rig
     const ValuePtr& r = ScriptAST::resolveNullRref(right);
     if (target) {
         if (ValuePtr* held = nameSlot(*target, f)) {
-            if (numberInPlace(n.lex, *held, *r)) return *held;
+            if (numberCompound(n.lex, *held, *r)) return *held;
             if (n.lex == LexemType::Operation_AddTo && ScriptValue::appendInPlace(*held, *r)) return *held;
         }
         ValuePtr result = compound(n.lex, readName(*target, f), r);
@@ -408,12 +435,80 @@ bool ScriptThread::fastStatement(const ResolvedExpr& e, ScriptThreadCall& f) {
     ScriptValue* r = read(s.right, f);
     if (s.lex == LexemType::Operation_Set) {
         ValuePtr v = ValuePtr::share(r);  // taken before the write: "x = x" keeps its value
-        (s.left.op == ROp::Static ? s.left.staticVar->value : f.vars.slotForWrite(s.left.slot)) = std::move(v);
+        (s.left.op == ROp::Static ? s.left.staticVar->value : f.vars.slotForWrite(s.left.slot)) =
+            std::move(v);
         return true;
     }
     ValuePtr* target = s.left.op == ROp::Static ? &s.left.staticVar->value : f.vars.slotIfSet(s.left.slot);
     if (!target || !*target) return false;
-    return numberInPlace(s.lex, *target, r ? *r : *ScriptAST::NullVariable());
+    return numberCompound(s.lex, *target, r ? *r : *ScriptAST::NullVariable());
+}
+
+// ---- entering and leaving linked functions ----
+
+inline ScriptThreadCall* ScriptThread::enterFunction(ScriptFunction* fn, const std::string& name,
+                                                     ValuePtr* argv, uint32_t argc,
+                                                     SVMFunctionCallType& callType) {
+    if (stack.size() >= MAX_CALL_DEPTH || host::Log::enabled(host::LogLevel::Info))
+        if (!mayEnter(name)) return nullptr;
+    // The caller's function is of the same file (calls go to the caller's file), which it holds.
+    ScriptThreadCall* f = pushFrame(fn);
+    // The parameters take the values given, moved in: the list was made for this call alone.
+    size_t n = std::min<size_t>(fn->parameterTargets.size(), argc);
+    const ParameterTarget* targets = fn->parameterTargets.data();
+    for (size_t i = 0; i < n; ++i) {
+        if (targets[i].staticVar)
+            targets[i].staticVar->value = std::move(argv[i]);
+        else
+            f->vars.slotForWrite(targets[i].slot) = std::move(argv[i]);
+    }
+    callType = SVMFunctionCallType::ScriptThread;
+    return f;
+}
+
+void ScriptThread::popFrame() {
+    std::unique_ptr<ScriptThreadCall>& top = stack.back();
+    if (m_spareFrames.size() < MAX_CALL_DEPTH) {
+        // Kept for the next call; nothing of the finished one stays reachable: its values go now.
+        top->vars.clear();
+        top->returnTarget.reset();
+        top->m_fileHold.reset();
+        top->m_finishesCaller = false;
+        top->m_returnNode = nullptr;
+        top->function = nullptr;
+        m_spareFrames.push_back(std::move(top));
+    }
+    stack.pop_back();
+}
+
+void ScriptThread::storeReturn(ScriptThreadCall& caller, const ScriptThreadCall& callee,
+                               const ValuePtr& value) {
+    const RNode* n = callee.m_returnNode;
+    if (n && caller.m_id == callee.m_returnFrameId) {
+        if (n->op == ROp::Local) {
+            caller.vars.slotForWrite(n->slot) = value;
+            return;
+        }
+        if (n->op == ROp::Static) {
+            n->staticVar->value = value;
+            return;
+        }
+    }
+    caller.setVariableInternal(callee.returnTarget->getVariableName(), value);
+}
+
+// "return" of a value with nothing unusual about it: the frame on top ends and its value goes to
+// the receiver in the caller, as finishCurrentCall does (which does the rest).
+inline void ScriptThread::leaveFunction(const ValuePtr& value) {
+    ScriptThreadCall& t = *stack.back();
+    if (stack.size() < 2 || t.m_finishesCaller || host::Log::enabled(host::LogLevel::Info) ||
+        (t.returnTarget && t.returnTarget->type != ValueType::Variable)) {
+        finishCurrentCall(value);
+        return;
+    }
+    ScriptThreadCall& c = *stack[stack.size() - 2];
+    if (value && t.returnTarget) storeReturn(c, t, value);
+    popFrame();
 }
 
 // ---- the block loop of one step ----
@@ -427,12 +522,14 @@ inline int quickRun(const Shortcut& s, ScriptThreadCall& f) {
         ScriptValue* r = read(s.right, f);
         if (s.lex == LexemType::Operation_Set) {
             ValuePtr v = ValuePtr::share(r);
-            (s.left.op == ROp::Static ? s.left.staticVar->value : f.vars.slotForWrite(s.left.slot)) = std::move(v);
+            (s.left.op == ROp::Static ? s.left.staticVar->value : f.vars.slotForWrite(s.left.slot)) =
+                std::move(v);
             return 1;
         }
-        ValuePtr* target = s.left.op == ROp::Static ? &s.left.staticVar->value : f.vars.slotIfSet(s.left.slot);
+        ValuePtr* target =
+            s.left.op == ROp::Static ? &s.left.staticVar->value : f.vars.slotIfSet(s.left.slot);
         if (!target || !*target) return -1;
-        return numberInPlace(s.lex, *target, r ? *r : *ScriptAST::NullVariable()) ? 1 : -1;
+        return numberCompound(s.lex, *target, r ? *r : *ScriptAST::NullVariable()) ? 1 : -1;
     }
     const ScriptValue* l = read(s.left, f);
     if (s.kind == Shortcut::Kind::Leaf) return l && !l->isFalse();
@@ -442,6 +539,63 @@ inline int quickRun(const Shortcut& s, ScriptThreadCall& f) {
 }
 
 }  // namespace
+
+// "name = f(...)": what executeBlock, evaluate, binary, call and assign do for it, in their order.
+inline void ScriptThread::callAssign(const ResolvedExpr& e, ScriptThreadCall& f) {
+    ++f.curBlock;  // before the call: the called function returns to the next block
+    const RNode& root = e.root();
+    const RNode& target = e.node(root.left);
+    const RNode& c = e.node(root.right);
+    // The arguments, left to right; none of them calls anything.
+    ValuePtr argv[MAX_DIRECT_ARGUMENTS];
+    const uint32_t argc = c.argCount;
+    for (uint32_t i = 0; i < argc; ++i) {
+        const RNode& a = e.node(e.arg(c, i));
+        if (a.op == ROp::Local || a.op == ROp::Static) {
+            argv[i] = readName(a, f);  // a name is read once, as it stands
+        } else if (a.op == ROp::Binary) {
+            ValuePtr v = numberPair(e, a, f);
+            if (!v) {
+                v = binary(e, a, f);
+                if (v && v->type == ValueType::Variable) v = getVariable(v->getVariableName());
+            }
+            argv[i] = std::move(v);
+        } else {
+            argv[i] = a.constant;
+        }
+    }
+    SVMFunctionCallType callType = SVMFunctionCallType::Failed;
+    enterFunction(c.function, c.name, argv, argc, callType);
+    if (callType != SVMFunctionCallType::ScriptThread) {
+        writeName(target, f, nullptr);  // the call failed: nothing to assign
+        return;
+    }
+    if (host::Log::enabled(host::LogLevel::Warning))
+        host::Log::warning(
+            "Hacky solution to support Return value from script function (works only for set)");
+    ScriptThreadCall* callee = getTopCall();
+    callee->returnTarget = target.nameValue;
+    callee->m_returnNode = &target;
+    callee->m_returnFrameId = f.m_id;
+}
+
+// "return" of nothing, a leaf or a leaf pair: it calls nothing, so it ends this frame.
+inline void ScriptThread::returnValue(const ResolvedExpr* e, ScriptThreadCall& f) {
+    ++f.curBlock;
+    ValuePtr v;
+    if (e) {
+        const RNode& root = e->root();
+        if (root.op == ROp::Binary) {
+            if (!(v = numberPair(*e, root, f))) v = binary(*e, root, f);
+        } else if (root.op == ROp::Const)
+            v = root.constant;
+        else
+            v = readName(root, f);
+        if (root.op != ROp::Local && root.op != ROp::Static && v && v->type == ValueType::Variable)
+            v = getVariable(v->getVariableName());
+    }
+    leaveFunction(v);
+}
 
 void ScriptThread::runBlocks() {
     int counter = 0;
@@ -454,40 +608,93 @@ void ScriptThread::runBlocks() {
             finishCurrentCall(nullptr);
             continue;
         }
-        uint64_t id = f->m_id;
-        const std::vector<ScriptBlock*>& blocks = f->function->blocks;
-        // Simple blocks run back to back: they enter and end no frame and start no wait, so
-        // the checks above would find what they found before the block.
-        bool simple = false;
-        do {
-            const ScriptBlock& b = *blocks[static_cast<size_t>(f->curBlock)];
-            simple = b.simple;
-            if (b.quick) {
-                int done = quickRun(*b.quick, *f);
-                if (done >= 0) {
-                    f->curBlock = done ? b.quickNext : b.quickJump;
-                    ++counter;
-                    continue;
-                }
-            }
-            const ScriptFunction* running = f->function;  // f may be gone after a return
+        if (f->function->linked) {
+            counter = runPlanned(counter);
+        } else {  // not linked: every block in full
+            uint64_t id = f->m_id;
             executeBlock(*f);
             ++counter;
-            if (ScriptValue::textRefused()) {
-                host::Log::error("Script text longer than " + std::to_string(ScriptValue::MAX_STRING_LENGTH) +
-                                 " characters in " + running->name + ", the thread stops");
-                ScriptValue::clearTextRefused();
-                m_abort = true;
-            }
-        } while (simple && !m_abort && counter < MAX_BLOCKS_PER_STEP && f->curBlock < size);
+            if (!m_abort && !stack.empty() && stack.back()->m_id == id && f->curBlock >= size)
+                finishCurrentCall(nullptr);
+        }
         if (m_abort) {
             stack.clear();
             m_abort = false;
             break;
         }
-        // f is alive only while it is still on top with the same id.
-        if (!stack.empty() && stack.back()->m_id == id && f->curBlock >= size) finishCurrentCall(nullptr);
     }
+}
+
+// Blocks from the top frame on, the linked way. Simple blocks run back to back (they enter and
+// end no frame and start no wait, so the checks of runBlocks would find what they found before),
+// and so do calls of the file's functions and returns of plain values, which go on in the frame
+// they enter or return to. Anything else hands back to runBlocks after it has run, as do the end
+// of the budget and the end of a frame's blocks. Answers the count of blocks run in the step.
+int ScriptThread::runPlanned(int counter) {
+    ScriptThreadCall* f = stack.back().get();
+    const BlockPlan* plans = f->function->plans.data();
+    int size = static_cast<int>(f->function->blocks.size());
+    int cur = f->curBlock;  // kept here while the shortcuts run; f->curBlock is set before anything else
+    for (;;) {
+        const BlockPlan& p = plans[cur];
+        int done = -1;
+        switch (p.run) {
+            case BlockRun::Move:
+                done = 1;
+                break;
+            case BlockRun::Test:
+            case BlockRun::Statement:
+                done = quickRun(*p.quick, *f);
+                break;
+            default:
+                break;
+        }
+        if (done >= 0) {
+            cur = done ? p.next : p.jump;
+            ++counter;
+            if (counter >= MAX_BLOCKS_PER_STEP || cur >= size) break;
+            continue;
+        }
+        f->curBlock = cur;
+        const ScriptFunction* running = f->function;  // f may be gone after a return
+        uint64_t id = f->m_id;
+        BlockRun run = p.run;
+        if (run == BlockRun::CallAssign)
+            callAssign(*p.expr, *f);
+        else if (run == BlockRun::Return)
+            returnValue(p.expr, *f);
+        else
+            executeBlock(*f);
+        ++counter;
+        if (ScriptValue::textRefused()) {
+            host::Log::error("Script text longer than " + std::to_string(ScriptValue::MAX_STRING_LENGTH) +
+                             " characters in " + running->name + ", the thread stops");
+            ScriptValue::clearTextRefused();
+            m_abort = true;
+        }
+        if (m_abort || stack.empty()) return counter;
+        if (run == BlockRun::CallAssign || run == BlockRun::Return) {
+            // A frame entered or returned to: go on in whichever is on top now. Its blocks
+            // running out, it ends at runBlocks' next look, as the budget allows.
+            f = stack.back().get();
+            if (!f->function || !f->function->linked) return counter;
+            plans = f->function->plans.data();
+            size = static_cast<int>(f->function->blocks.size());
+            cur = f->curBlock;
+            if (counter >= MAX_BLOCKS_PER_STEP || cur >= size) return counter;
+            continue;
+        }
+        if (!p.simple) {
+            // f may have gone, or another frame be on top: runBlocks looks again.
+            if (stack.back()->m_id == id && f->curBlock >= size) finishCurrentCall(nullptr);
+            return counter;
+        }
+        cur = f->curBlock;
+        if (counter >= MAX_BLOCKS_PER_STEP || cur >= size) break;
+    }
+    f->curBlock = cur;
+    if (cur >= size) finishCurrentCall(nullptr);  // the frame ran past its last block
+    return counter;
 }
 
 }  // namespace SVM

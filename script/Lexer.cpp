@@ -115,7 +115,7 @@ std::vector<ASTLexem> Lexer::lex(const std::string& src) {
                 size_t close = s.find('"', i + 1);
                 size_t end = close == std::string::npos ? n : close;
                 std::string text = s.substr(i + 1, end - i - 1);
-                trace("Quote: " + text);
+                traceWith([&] { return std::string("Quote: ") + text; });
                 add(LexemType::QuotedText, std::move(text));
                 i = close == std::string::npos ? n : close + 1;
                 continue;
@@ -131,7 +131,7 @@ std::vector<ASTLexem> Lexer::lex(const std::string& src) {
                 ++j;
             }
             std::string text = s.substr(i, j - i);
-            trace("Number: " + text);
+            traceWith([&] { return std::string("Number: ") + text; });
             add(LexemType::Number, std::move(text));
             i = j;
             continue;

@@ -35,11 +35,12 @@ struct RNode {
     int32_t slot = -1;               // Local: the slot
     int32_t left = -1, right = -1;   // Binary: the children; Call: the first argument's place in args
     uint32_t argCount = 0;           // Call
-    ASTVariableValue* staticVar = nullptr;  // Static: the file's variable (it stays in place)
-    ValuePtr constant;                      // Const
-    std::string name;                       // names and calls: the text
-    ValuePtr nameValue;                     // names: a Variable value, the receiver of "name = f()"
-    ScriptFunction* function = nullptr;     // Call: the function of the file with that name, if any
+    bool leafPair = false;           // Binary: an operator (no assignment) on two slots, statics or constants
+    ASTVariableValue* staticVar = nullptr;   // Static: the file's variable (it stays in place)
+    ValuePtr constant;                       // Const
+    std::string name;                        // names and calls: the text
+    ValuePtr nameValue;                      // names: a Variable value, the receiver of "name = f()"
+    ScriptFunction* function = nullptr;      // Call: the function of the file with that name, if any
     mutable uint64_t builtinGeneration = 0;  // Call: the built-in table the handle below came from
     mutable const void* builtin = nullptr;   // Call: the built-in found at the first call
 
@@ -87,6 +88,9 @@ private:
     std::vector<int32_t> m_args;  // the arguments of the calls, in order
     Shortcut m_shortcut;
 };
+
+// Calls with more arguments than this take the general path (their values go through a list).
+constexpr uint32_t MAX_DIRECT_ARGUMENTS = 8;
 
 // Lays out the frames of every function of the file and resolves every expression they run.
 void resolveFile(ScriptFile& file);

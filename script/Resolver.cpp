@@ -10,6 +10,12 @@ ScriptAST::~ScriptAST() = default;
 
 namespace {
 
+bool isAssignmentOp(LexemType t) {
+    return t == LexemType::Operation_Set || t == LexemType::Operation_AddTo ||
+           t == LexemType::Operation_SubTo || t == LexemType::Operation_MulTo ||
+           t == LexemType::Operation_DivTo;
+}
+
 // A name the scope rule sends to a frame slot or a static: no path, no "$".
 bool isPlainName(const std::string& name) {
     return !name.empty() && name[0] != '$' && name.find('.') == std::string::npos;
@@ -24,7 +30,8 @@ void layOut(const ASTNode& n, ScriptFunction& fn, const ASTVariableList& statics
 template <typename F>
 void forEachTree(ScriptFunction& fn, F&& f) {
     for (ScriptBlock* b : fn.blocks)
-        for (const ScriptAST* ast : {b->ast.get(), b->ast_for_startOperand.get(), b->ast_for_postOperation.get()})
+        for (const ScriptAST* ast :
+             {b->ast.get(), b->ast_for_startOperand.get(), b->ast_for_postOperation.get()})
             if (ast && ast->root) f(*ast->root);
 }
 
@@ -88,42 +95,104 @@ const Shortcut* shortcutOf(const ScriptAST* ast, bool test) {
     return fits ? &s : nullptr;
 }
 
+// A leaf read in place: no name looked up by its text.
+bool plainLeaf(const RNode& n) {
+    return n.op == ROp::Const || n.op == ROp::Local || n.op == ROp::Static;
+}
+
+// A leaf, or two leaves under an operator (not an assignment): evaluated without a call.
+bool leafOrPair(const ResolvedExpr& e, const RNode& n) {
+    if (plainLeaf(n)) return true;
+    return n.op == ROp::Binary && !isAssignmentOp(n.lex) && plainLeaf(e.node(n.left)) &&
+           plainLeaf(e.node(n.right));
+}
+
+// "name = f(...)" with f a function of the file and every argument a leaf or a leaf pair.
+bool isCallAssign(const ScriptAST* ast) {
+    if (!ast || !ast->resolved) return false;
+    const ResolvedExpr& e = *ast->resolved;
+    const RNode& root = e.root();
+    if (root.op != ROp::Binary || root.lex != LexemType::Operation_Set) return false;
+    const RNode& target = e.node(root.left);
+    const RNode& call = e.node(root.right);
+    if ((target.op != ROp::Local && target.op != ROp::Static) || call.op != ROp::Call || !call.function ||
+        call.argCount > MAX_DIRECT_ARGUMENTS)
+        return false;
+    for (uint32_t i = 0; i < call.argCount; ++i)
+        if (!leafOrPair(e, e.node(e.arg(call, i)))) return false;
+    return true;
+}
+
 // Where the block's shortcut (if it has one) goes on: the same places executeBlock goes.
-void planQuick(ScriptFunction& fn, size_t i) {
-    ScriptBlock& b = *fn.blocks[i];
+void planRun(ScriptFunction& fn, size_t i) {
+    const ScriptBlock& b = *fn.blocks[i];
+    BlockPlan& p = fn.plans[i];
     const int next = static_cast<int>(i) + 1;
     const int end = static_cast<int>(fn.blocks.size());
-    auto after = [end](const ScriptBlock* t) { return t ? t->indexInFunction + 1 : end; };  // unlinked: frame ends
+    auto after = [end](const ScriptBlock* t) {
+        return t ? t->indexInFunction + 1 : end;
+    };  // unlinked: frame ends
+    auto test = [&p](const ScriptAST* ast, int onTrue, int onFalse) {
+        if ((p.quick = shortcutOf(ast, true))) {
+            p.run = BlockRun::Test;
+            p.next = onTrue;
+            p.jump = onFalse;
+        }
+    };
+    auto statement = [&p](const ScriptAST* ast, int then) {
+        if ((p.quick = shortcutOf(ast, false))) {
+            p.run = BlockRun::Statement;
+            p.next = then;
+        }
+    };
+    auto move = [&p](int to) {
+        p.run = BlockRun::Move;
+        p.next = to;
+    };
     switch (b.type) {
         case BlockType::Bracket_Curly_Open:
-            if (const ScriptBlock* header = fn.getBlockOnlyIf(next - 2, BlockType::Operand_For)) {
-                b.quick = shortcutOf(header->ast.get(), true);
-                b.quickNext = next;
-                b.quickJump = after(header->jumpIfFalse);
-            }
+            if (const ScriptBlock* header = fn.getBlockOnlyIf(next - 2, BlockType::Operand_For))
+                test(header->ast.get(), next, after(header->jumpIfFalse));
+            else
+                move(next);
             break;
         case BlockType::Bracket_Curly_Close:
-            if (b.alwaysJumpTowards && b.alwaysJumpTowards->type == BlockType::Operand_For) {
-                b.quick = shortcutOf(b.alwaysJumpTowards->ast_for_postOperation.get(), false);
-                b.quickNext = b.alwaysJumpTowards->indexInFunction + 1;
-            }
+            if (b.alwaysJumpTowards && b.alwaysJumpTowards->type == BlockType::Operand_For)
+                statement(b.alwaysJumpTowards->ast_for_postOperation.get(),
+                          b.alwaysJumpTowards->indexInFunction + 1);
+            else
+                move(b.alwaysJumpTowards ? b.alwaysJumpTowards->indexInFunction : next);
             break;
         case BlockType::Operand_If:
         case BlockType::Operand_ElseIf:
         case BlockType::Operand_While:
-            b.quick = shortcutOf(b.ast.get(), true);
-            b.quickNext = next;
-            b.quickJump = after(b.jumpIfFalse);
+            test(b.ast.get(), next, after(b.jumpIfFalse));
             break;
         case BlockType::Operand_Generic:
-            b.quick = shortcutOf(b.ast.get(), false);
-            b.quickNext = next;
+            statement(b.ast.get(), next);
+            if (p.run == BlockRun::Full && isCallAssign(b.ast.get())) {
+                p.run = BlockRun::CallAssign;
+                p.expr = b.ast->resolved.get();
+            }
             break;
         case BlockType::Operand_For:
-            b.quick = shortcutOf(b.ast_for_startOperand.get(), false);
-            b.quickNext = next;
+            statement(b.ast_for_startOperand.get(), next);
             break;
-        default:
+        case BlockType::Operand_Return:
+            if (!b.ast || (b.ast->resolved && leafOrPair(*b.ast->resolved, b.ast->resolved->root()))) {
+                p.run = BlockRun::Return;
+                p.expr = b.ast ? b.ast->resolved.get() : nullptr;
+            }
+            break;
+        case BlockType::Operand_Goto:
+        case BlockType::Continue:
+            move(b.alwaysJumpTowards ? b.alwaysJumpTowards->indexInFunction : next);
+            break;
+        case BlockType::Break:
+            move(b.alwaysJumpTowards ? b.alwaysJumpTowards->indexInFunction + 1 : next);
+            break;
+        default:  // headers, "else", labels, enumerations: nothing to run
+            move(next);
             break;
     }
 }
@@ -153,14 +222,9 @@ bool asLeaf(const RNode& n, Leaf& out) {
 }
 
 bool isComparison(LexemType t) {
-    return t == LexemType::Operation_Less || t == LexemType::Operation_More || t == LexemType::Operation_LessEq ||
-           t == LexemType::Operation_MoreEq || t == LexemType::Operation_Equals ||
-           t == LexemType::Operation_NotEquals;
-}
-
-bool isAssignment(LexemType t) {
-    return t == LexemType::Operation_Set || t == LexemType::Operation_AddTo || t == LexemType::Operation_SubTo ||
-           t == LexemType::Operation_MulTo || t == LexemType::Operation_DivTo;
+    return t == LexemType::Operation_Less || t == LexemType::Operation_More ||
+           t == LexemType::Operation_LessEq || t == LexemType::Operation_MoreEq ||
+           t == LexemType::Operation_Equals || t == LexemType::Operation_NotEquals;
 }
 
 }  // namespace
@@ -173,7 +237,7 @@ void ResolvedExpr::findShortcut() {
     } else if (r.op == ROp::Binary && asLeaf(node(r.left), s.left) && asLeaf(node(r.right), s.right)) {
         if (isComparison(r.lex))
             s.kind = Shortcut::Kind::Compare;
-        else if (isAssignment(r.lex) && s.left.op != ROp::Const)
+        else if (isAssignmentOp(r.lex) && s.left.op != ROp::Const)
             s.kind = Shortcut::Kind::Assign;
     }
     if (s.kind == Shortcut::Kind::None) return;
@@ -211,7 +275,8 @@ int32_t ResolvedExpr::build(const ASTNode& n) {
         case LexemType::Text: {
             r.name = n.stringValue;
             r.nameValue = ScriptValue::makeVariable(r.name, nullptr);
-            ASTVariableValue* st = m_file && isPlainName(r.name) ? m_file->staticVars.findVariable(r.name) : nullptr;
+            ASTVariableValue* st =
+                m_file && isPlainName(r.name) ? m_file->staticVars.findVariable(r.name) : nullptr;
             if (st) {
                 r.op = ROp::Static;
                 r.staticVar = st;
@@ -241,6 +306,11 @@ int32_t ResolvedExpr::build(const ASTNode& n) {
                 r.op = ROp::Binary;
                 r.left = build(n.children[0]);
                 r.right = build(n.children[1]);
+                auto plain = [this](int32_t i) {
+                    ROp op = m_nodes[static_cast<size_t>(i)].op;
+                    return op == ROp::Const || op == ROp::Local || op == ROp::Static;
+                };
+                r.leafPair = !isAssignmentOp(n.type) && plain(r.left) && plain(r.right);
                 fold(r);
             } else {
                 r.op = ROp::Bad;
@@ -305,6 +375,7 @@ void ResolvedExpr::fold(RNode& n) {
     n.op = ROp::Const;
     n.constant = std::move(v);
     n.left = n.right = -1;
+    n.leafPair = false;
     // The folded children stay in the list, unused.
 }
 
@@ -325,12 +396,15 @@ void resolveFile(ScriptFile& file) {
         }
         forEachTree(fn, [&](const ASTNode& root) { layOut(root, fn, statics); });
         for (ScriptBlock* b : fn.blocks)
-            for (ScriptAST* ast : {b->ast.get(), b->ast_for_startOperand.get(), b->ast_for_postOperation.get()})
+            for (ScriptAST* ast :
+                 {b->ast.get(), b->ast_for_startOperand.get(), b->ast_for_postOperation.get()})
                 if (ast && ast->root) ast->resolved = std::make_unique<ResolvedExpr>(*ast->root, fn);
+        fn.plans.assign(fn.blocks.size(), BlockPlan{});
         for (size_t i = 0; i < fn.blocks.size(); ++i) {
-            fn.blocks[i]->simple = isSimple(fn, i);
-            planQuick(fn, i);
+            fn.plans[i].simple = isSimple(fn, i);
+            planRun(fn, i);
         }
+        fn.linked = true;
     }
 }
 

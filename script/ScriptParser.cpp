@@ -195,7 +195,8 @@ void ScriptParser::endBufferParse(BlockType type) {
     std::string text = trimSpaces(buffer);
     buffer.clear();
     if (text.empty()) return;
-    trace("Parsed buffer [[[" + text + "]]] at line " + std::to_string(lineIndex));
+    traceWith(
+        [&] { return std::string("Parsed buffer [[[") + text + "]]] at line " + std::to_string(lineIndex); });
     outFile->addBlock(type, text, lineIndex, level);
 }
 
@@ -225,19 +226,22 @@ bool ScriptParser::split() {
             for (size_t k = pos; k < end; ++k)
                 if (s[k] == '\n') ++lineIndex;
             pos = end - 1;
-            trace("Parsed comment and now we are at " + std::to_string(lineIndex) + " line.");
+            traceWith([&] {
+                return std::string("Parsed comment and now we are at ") + std::to_string(lineIndex) +
+                       " line.";
+            });
             continue;
         }
         switch (c) {
             case '{':
                 endBufferParse(BlockType::Operand);
-                trace("Parsed { at line " + std::to_string(lineIndex));
+                traceWith([&] { return std::string("Parsed { at line ") + std::to_string(lineIndex); });
                 ++level;
                 outFile->addBlock(BlockType::Bracket_Curly_Open, "", lineIndex, level);
                 break;
             case '}':
                 endBufferParse(BlockType::Operand);
-                trace("Parsed } at line " + std::to_string(lineIndex));
+                traceWith([&] { return std::string("Parsed } at line ") + std::to_string(lineIndex); });
                 --level;
                 outFile->addBlock(BlockType::Bracket_Curly_Close, "", lineIndex, level);
                 break;
@@ -604,8 +608,9 @@ void ScriptParser::linkFunction(ScriptFunction& fi) {
 
 std::shared_ptr<ScriptFile> ScriptParser::parseText(const std::string& text, const std::string& name) {
     if (text.size() > MAX_TEXT_BYTES) {
-        host::Log::error("ScriptParser: " + name + " is " + std::to_string(text.size()) + " bytes, more than the " +
-                         std::to_string(MAX_TEXT_BYTES) + " a script may have; not parsed");
+        host::Log::error("ScriptParser: " + name + " is " + std::to_string(text.size()) +
+                         " bytes, more than the " + std::to_string(MAX_TEXT_BYTES) +
+                         " a script may have; not parsed");
         lastParseResult = ParseResult::GenericError;
         return nullptr;
     }
@@ -623,8 +628,9 @@ std::shared_ptr<ScriptFile> ScriptParser::parseText(const std::string& text, con
     m_malformedFor.clear();
 
     if (!split()) return nullptr;
-    trace("Parsed total " + std::to_string(lineIndex) + " lines");
-    trace("Made total " + std::to_string(outFile->blocks.size()) + " blocks");
+    traceWith([&] { return std::string("Parsed total ") + std::to_string(lineIndex) + " lines"; });
+    traceWith(
+        [&] { return std::string("Made total ") + std::to_string(outFile->blocks.size()) + " blocks"; });
     long long balance = 0;
     for (const auto& b : outFile->blocks) {
         if (b->type == BlockType::Bracket_Curly_Open) ++balance;
@@ -643,7 +649,10 @@ std::shared_ptr<ScriptFile> ScriptParser::parseText(const std::string& text, con
     joinForHeaders();
     if (traceEnabled())
         for (size_t i = 0; i < outFile->blocks.size(); ++i)
-            trace("Block " + std::to_string(i) + " is  " + outFile->blocks[i]->ToString() + " ");
+            traceWith([&] {
+                return std::string("Block ") + std::to_string(i) + " is  " + outFile->blocks[i]->ToString() +
+                       " ";
+            });
     for (auto& b : outFile->blocks) processBlock(*b);
     buildFunctions();
     for (auto& f : outFile->funcs) linkFunction(*f);

@@ -1,5 +1,6 @@
 #include "script/ScriptThread.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "host/core/Log.h"
@@ -42,22 +43,11 @@ void ScriptThreadCall::setVariableInternal(const std::string& name, const ValueP
 // ---- thread ----
 
 ScriptThreadCall* ScriptThread::addFunctionCall(ScriptFunction* function, const ValueList* values) {
-    std::unique_ptr<ScriptThreadCall> frame;
-    if (m_spareFrames.empty()) {
-        frame = std::make_unique<ScriptThreadCall>();
-    } else {
-        frame = std::move(m_spareFrames.back());
-        m_spareFrames.pop_back();
-    }
-    frame->function = function;
-    frame->curBlock = 0;
-    frame->m_id = m_nextFrameId++;
-    frame->vars.reset(function ? &function->layout : nullptr);
     // One frame of a file keeps it alive; the frames above it need not.
     ScriptFile* file = function ? function->ownerFile : nullptr;
-    if (file && (stack.empty() || stack.back()->getFile() != file)) frame->m_fileHold = file->shared_from_this();
-    ScriptThreadCall* f = frame.get();
-    stack.push_back(std::move(frame));
+    bool hold = file && (stack.empty() || stack.back()->getFile() != file);
+    ScriptThreadCall* f = pushFrame(function);
+    if (hold) f->m_fileHold = file->shared_from_this();
     if (function && function->args && values) {
         const auto& args = *function->args;
         const bool resolved = function->parameterTargets.size() == args.size();
@@ -74,18 +64,6 @@ ScriptThreadCall* ScriptThread::addFunctionCall(ScriptFunction* function, const 
         }
     }
     return f;
-}
-
-void ScriptThread::recycle(std::unique_ptr<ScriptThreadCall> frame) {
-    if (m_spareFrames.size() >= MAX_CALL_DEPTH) return;
-    // Nothing of the finished call stays reachable: its values go now.
-    frame->vars.reset(nullptr);
-    frame->returnTarget.reset();
-    frame->m_fileHold.reset();
-    frame->m_finishesCaller = false;
-    frame->m_returnNode = nullptr;
-    frame->function = nullptr;
-    m_spareFrames.push_back(std::move(frame));
 }
 
 void ScriptThread::setSelf(const ValuePtr& self) {
@@ -132,46 +110,31 @@ void ScriptThread::updateThread(float dt) {
 
 void ScriptThread::finishCurrentCall(const ValuePtr& value) {
     while (!stack.empty()) {
-        std::unique_ptr<ScriptThreadCall> t = std::move(stack.back());
-        stack.pop_back();
-        if (stack.empty()) {
+        ScriptThreadCall& t = *stack.back();
+        if (stack.size() == 1) {
             if (host::Log::enabled(host::LogLevel::Info))
-                host::Log::info("Function " + t->getFuncName() + " exited and file finished.");
-            recycle(std::move(t));
+                host::Log::info("Function " + t.getFuncName() + " exited and file finished.");
+            popFrame();
             return;
         }
-        ScriptThreadCall& c = *stack.back();
-        if (value && t->returnTarget && !t->m_finishesCaller) {
-            if (t->returnTarget->type != ValueType::Variable) {
+        ScriptThreadCall& c = *stack[stack.size() - 2];
+        // "return f()": the caller returns f's value in turn.
+        const bool again = t.m_finishesCaller;
+        if (value && t.returnTarget && !again) {
+            if (t.returnTarget->type != ValueType::Variable) {
                 host::Log::warning(
                     "Return target should be of type Variable! You can only set Variable to given value!");
                 c.setVariableInternal("", value);
             } else {
-                storeReturn(c, *t, value);
+                storeReturn(c, t, value);
             }
         }
         if (host::Log::enabled(host::LogLevel::Info))
-            host::Log::info("Function " + t->getFuncName() + " exited and returned to " + c.getFuncName() + "!");
-        // "return f()": the caller returns f's value in turn.
-        bool again = t->m_finishesCaller;
-        recycle(std::move(t));
+            host::Log::info("Function " + t.getFuncName() + " exited and returned to " + c.getFuncName() +
+                            "!");
+        popFrame();
         if (!again) return;
     }
-}
-
-void ScriptThread::storeReturn(ScriptThreadCall& caller, const ScriptThreadCall& callee, const ValuePtr& value) {
-    const RNode* n = callee.m_returnNode;
-    if (n && caller.m_id == callee.m_returnFrameId) {
-        if (n->op == ROp::Local) {
-            caller.vars.slotForWrite(n->slot) = value;
-            return;
-        }
-        if (n->op == ROp::Static) {
-            n->staticVar->value = value;
-            return;
-        }
-    }
-    caller.setVariableInternal(callee.returnTarget->getVariableName(), value);
 }
 
 void ScriptThread::jumpAfter(ScriptThreadCall& f, const ScriptBlock* target) {
@@ -261,7 +224,8 @@ ValuePtr ScriptThread::runFunctionCall(const std::string& name, const ValueList*
     callType = SVMFunctionCallType::Failed;
     ScriptThreadCall* top = getTopCall();
     if (top && top->function && top->getFile())
-        if (ScriptFunction* fn = top->getFile()->findFunction(name)) return callScriptFunction(fn, name, vals, callType);
+        if (ScriptFunction* fn = top->getFile()->findFunction(name))
+            return callScriptFunction(fn, name, vals, callType);
     if (FunctionTable* table = functionTable()) {
         bool found = false;
         ValuePtr v = table->callFunction(this, name, vals, found);
@@ -295,15 +259,20 @@ void ScriptThread::setDelayedReturnTarget(const ValuePtr& v) {
     }
 }
 
-ValuePtr ScriptThread::callScriptFunction(ScriptFunction* fn, const std::string& name, const ValueList* vals,
-                                          SVMFunctionCallType& callType) {
+bool ScriptThread::mayEnter(const std::string& name) {
     if (stack.size() >= MAX_CALL_DEPTH) {
         host::Log::error("call depth exceeded in " + name);
         m_abort = true;
-        return nullptr;
+        return false;
     }
     if (host::Log::enabled(host::LogLevel::Info))
         host::Log::info("Calling function " + name + " from file " + stack.back()->getFileName());
+    return true;
+}
+
+ValuePtr ScriptThread::callScriptFunction(ScriptFunction* fn, const std::string& name, const ValueList* vals,
+                                          SVMFunctionCallType& callType) {
+    if (!mayEnter(name)) return nullptr;
     addFunctionCall(fn, vals);
     callType = SVMFunctionCallType::ScriptThread;
     return nullptr;

@@ -71,10 +71,10 @@ public:
     float curDelaySeconds = 0;  // [Units: s]
     int waitingForKeyDown = 0;  // key code; 0: no key wait
     EventForThreadToWait waitingFor = EventForThreadToWait::None;
-    host::Ref<SVMObject> waitingForSource;  // the script object the event must come from; none allowed
-    std::shared_ptr<PendingWait> currentDownload;     // the last download it started; never cleared
-    host::Ref<SVMObject> owner;                       // the object it was started on, if any
-    bool hasOwner = false;                            // then the thread ends with its object
+    host::Ref<SVMObject> waitingForSource;         // the script object the event must come from; none allowed
+    std::shared_ptr<PendingWait> currentDownload;  // the last download it started; never cleared
+    host::Ref<SVMObject> owner;                    // the object it was started on, if any
+    bool hasOwner = false;                         // then the thread ends with its object
 
     ScriptThread() = default;
     ScriptThread(const ScriptThread&) = delete;
@@ -116,11 +116,33 @@ private:
     struct Operand;
 
     void runBlocks();  // the blocks of one step, up to the budget or a wait
+    int runPlanned(int counter);
     void executeBlock(ScriptThreadCall& f);
     void jumpAfter(ScriptThreadCall& f, const ScriptBlock* target);
-    void recycle(std::unique_ptr<ScriptThreadCall> frame);
+    void popFrame();  // the top frame ends; kept for reuse
+    bool mayEnter(const std::string& name);  // under the depth cap (else the thread stops); logs the call
+    // A frame for fn on top, a reused one when there is one.
+    ScriptThreadCall* pushFrame(ScriptFunction* fn) {
+        std::unique_ptr<ScriptThreadCall> frame;
+        if (m_spareFrames.empty()) {
+            frame = std::make_unique<ScriptThreadCall>();
+        } else {
+            frame = std::move(m_spareFrames.back());
+            m_spareFrames.pop_back();
+        }
+        frame->function = fn;
+        frame->curBlock = 0;
+        frame->m_id = m_nextFrameId++;
+        frame->vars.reset(fn ? &fn->layout : nullptr);
+        stack.push_back(std::move(frame));
+        return stack.back().get();
+    }
+    void leaveFunction(const ValuePtr& value);
     ValuePtr callScriptFunction(ScriptFunction* fn, const std::string& name, const ValueList* vals,
                                 SVMFunctionCallType& callType);
+    // A linked function of the top frame's file entered with argc values taken from argv.
+    ScriptThreadCall* enterFunction(ScriptFunction* fn, const std::string& name, ValuePtr* argv,
+                                    uint32_t argc, SVMFunctionCallType& callType);
 
     // A block's expression: its value (a name read), its truth (no value is false), or run for
     // its effect. Resolved trees run in place of the tree (Interpreter.cpp).
@@ -137,13 +159,15 @@ private:
     ValuePtr assign(const RNode& n, Operand& left, const ValuePtr& right, SVMFunctionCallType rightCall,
                     ScriptThreadCall& f);
     bool fastStatement(const ResolvedExpr& e, ScriptThreadCall& f);
+    void callAssign(const ResolvedExpr& e, ScriptThreadCall& f);
+    void returnValue(const ResolvedExpr* e, ScriptThreadCall& f);
     int fastTest(const ResolvedExpr& e, ScriptThreadCall& f);
     void storeReturn(ScriptThreadCall& caller, const ScriptThreadCall& callee, const ValuePtr& value);
 
     uint64_t m_nextFrameId = 1;
     bool m_abort = false;  // set inside a block; the stack is cleared after it
     std::vector<std::unique_ptr<ScriptThreadCall>> m_spareFrames;  // popped frames, kept for reuse
-    std::vector<ValueList> m_argLists;                              // argument lists, one per nesting
+    std::vector<ValueList> m_argLists;                             // argument lists, one per nesting
     size_t m_argDepth = 0;
 };
 

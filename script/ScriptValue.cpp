@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstddef>
 #include <cmath>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -536,7 +536,8 @@ ValuePtr ScriptValue::opAdd(const ValuePtr& l, const ValuePtr& r) {
         return r;
     }
     if (l->type == ValueType::String || r->type == ValueType::String) {
-        if (l->type == ValueType::String && r->type == ValueType::String) return makeText(l->text(), r->text());
+        if (l->type == ValueType::String && r->type == ValueType::String)
+            return makeText(l->text(), r->text());
         std::string a, b;
         l->appendStringValue(a);
         r->appendStringValue(b);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/core/Reflection.h"
@@ -29,8 +30,11 @@ class ScriptThread;
 class SVMObjectAccessor;
 class ScriptValue;
 
+// clang-format off
 #define SVM_VALUE_TYPE_(X) \
-    X(Null, 0) X(Float, 1) X(String, 2) X(Variable, 3) X(SVMObject, 4) X(Vector3, 5) X(ScriptThread, 6) X(BinaryStream, 7)
+    X(Null, 0) X(Float, 1) X(String, 2) X(Variable, 3) \
+    X(SVMObject, 4) X(Vector3, 5) X(ScriptThread, 6) X(BinaryStream, 7)
+// clang-format on
 HOST_ENUM(ValueType, uint8_t, SVM_VALUE_TYPE_)
 
 std::string valueTypeName(ValueType t);  // "Null", "Float", ...
@@ -49,13 +53,12 @@ public:
     ValuePtr(const ValuePtr& o) : m_p(o.m_p) { retain(); }
     ValuePtr(ValuePtr&& o) noexcept : m_p(o.m_p) { o.m_p = nullptr; }
     ValuePtr& operator=(const ValuePtr& o) {
-        ValuePtr copy(o);
-        swap(copy);
+        o.retain();  // first: o may be held only through this
+        drop(std::exchange(m_p, o.m_p));
         return *this;
     }
     ValuePtr& operator=(ValuePtr&& o) noexcept {
-        ValuePtr moved(std::move(o));
-        swap(moved);
+        if (this != &o) drop(std::exchange(m_p, std::exchange(o.m_p, nullptr)));
         return *this;
     }
     ~ValuePtr() { release(); }
@@ -76,7 +79,7 @@ public:
     ScriptValue* operator->() const { return m_p; }
     ScriptValue& operator*() const { return *m_p; }
     explicit operator bool() const { return m_p != nullptr; }
-    void reset() { ValuePtr().swap(*this); }
+    void reset() { drop(std::exchange(m_p, nullptr)); }
     void swap(ValuePtr& o) noexcept { std::swap(m_p, o.m_p); }
     bool unique() const;  // held by this reference alone: it may be changed in place
 
@@ -86,6 +89,7 @@ public:
 private:
     inline void retain() const;
     inline void release();
+    static inline void drop(ScriptValue* p);  // gives up one count of p (none allowed)
 
     ScriptValue* m_p = nullptr;
 };
@@ -111,24 +115,26 @@ struct TextBuffer {
 
 class ScriptValue {
 public:
-    static constexpr size_t INLINE_TEXT = 16;  // [Units: bytes] texts this short need no buffer
+    static constexpr size_t INLINE_TEXT = 16;                // [Units: bytes] texts this short need no buffer
     static constexpr uint32_t MAX_STRING_LENGTH = 1u << 20;  // [Units: bytes] a longer text is refused
     // (a megabyte is far above any label, message or datagram a script builds; streams stop
     // there too): the operation gives no value and the thread stops with an error.
 
 private:
     uint32_t m_refs = 1;
+
 public:
     ValueType type = ValueType::Null;
+
 private:
     uint8_t m_inline = 0;  // String in place: its length + 1; 0 otherwise
 public:
     float valueFloat = 0;  // the stored number: set for Float only, 0 for every other kind
     // One payload, by kind. The m_ members are the value's own: read them through the readers.
     union {
-        host::Vector3 vec3;  // of a Vector3; zero in Null and Float values
-        std::shared_ptr<SVMObjectAccessor> valueGo;  // of an SVMObject: the handle (may be none)
-        std::shared_ptr<ScriptThread> m_thread;      // of a ScriptThread
+        host::Vector3 vec3;                            // of a Vector3; zero in Null and Float values
+        std::shared_ptr<SVMObjectAccessor> valueGo;    // of an SVMObject: the handle (may be none)
+        std::shared_ptr<ScriptThread> m_thread;        // of a ScriptThread
         std::shared_ptr<ScriptBinaryStream> m_stream;  // of a BinaryStream
         struct {
             TextBuffer* buffer;  // counted; the text of a long String, or the name of a Variable
@@ -243,9 +249,11 @@ inline bool ValuePtr::unique() const {
 inline void ValuePtr::retain() const {
     if (m_p) ++m_p->m_refs;
 }
+inline void ValuePtr::drop(ScriptValue* p) {
+    if (p && --p->m_refs == 0) ScriptValue::destroy(p);
+}
 inline void ValuePtr::release() {
-    if (m_p && --m_p->m_refs == 0) ScriptValue::destroy(m_p);
-    m_p = nullptr;
+    drop(std::exchange(m_p, nullptr));
 }
 
 }  // namespace SVM

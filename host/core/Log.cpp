@@ -1,7 +1,6 @@
 #include "host/core/Log.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <mutex>
 
@@ -12,10 +11,6 @@ std::mutex g_logMutex;
 bool g_debug = false;
 bool g_echo = true;
 std::vector<LogCapture*> g_captures;
-// Read without the lock on every line: the fast refusal of a hidden line.
-std::atomic<bool> g_debugOn{false};
-std::atomic<int> g_minimum{static_cast<int>(LogLevel::Info)};
-std::atomic<int> g_captureCount{0};
 }  // namespace
 
 const char* Log::levelName(LogLevel level) {
@@ -28,14 +23,8 @@ const char* Log::levelName(LogLevel level) {
     return "?";
 }
 
-bool Log::enabled(LogLevel level) {
-    if (level == LogLevel::Debug) return g_debugOn.load(std::memory_order_relaxed);
-    return static_cast<int>(level) >= g_minimum.load(std::memory_order_relaxed) ||
-           g_captureCount.load(std::memory_order_relaxed) > 0;
-}
-
 void Log::setMinimumLevel(LogLevel level) {
-    g_minimum.store(static_cast<int>(level), std::memory_order_relaxed);
+    s_minimum.store(static_cast<int>(level), std::memory_order_relaxed);
 }
 
 void Log::write(LogLevel level, std::string_view text) {
@@ -43,7 +32,7 @@ void Log::write(LogLevel level, std::string_view text) {
     std::lock_guard lock(g_logMutex);
     if (level == LogLevel::Debug && !g_debug) return;
     for (LogCapture* c : g_captures) c->add(level, text);
-    bool shown = static_cast<int>(level) >= g_minimum.load(std::memory_order_relaxed) || level == LogLevel::Debug;
+    bool shown = static_cast<int>(level) >= s_minimum.load(std::memory_order_relaxed) || level == LogLevel::Debug;
     if (g_echo && g_captures.empty() && shown) {
         std::fprintf(stderr, "[%s] %.*s\n", levelName(level), static_cast<int>(text.size()), text.data());
     }
@@ -57,7 +46,7 @@ void Log::error(std::string_view text) { write(LogLevel::Error, text); }
 void Log::setDebugEnabled(bool on) {
     std::lock_guard lock(g_logMutex);
     g_debug = on;
-    g_debugOn.store(on, std::memory_order_relaxed);
+    s_debugOn.store(on, std::memory_order_relaxed);
 }
 
 void Log::setEchoToStderr(bool on) {
@@ -68,13 +57,13 @@ void Log::setEchoToStderr(bool on) {
 LogCapture::LogCapture() {
     std::lock_guard lock(g_logMutex);
     g_captures.push_back(this);
-    g_captureCount.store(static_cast<int>(g_captures.size()), std::memory_order_relaxed);
+    Log::s_captureCount.store(static_cast<int>(g_captures.size()), std::memory_order_relaxed);
 }
 
 LogCapture::~LogCapture() {
     std::lock_guard lock(g_logMutex);
     g_captures.erase(std::remove(g_captures.begin(), g_captures.end(), this), g_captures.end());
-    g_captureCount.store(static_cast<int>(g_captures.size()), std::memory_order_relaxed);
+    Log::s_captureCount.store(static_cast<int>(g_captures.size()), std::memory_order_relaxed);
 }
 
 void LogCapture::add(LogLevel level, std::string_view text) { m_lines.push_back({level, std::string(text)}); }

@@ -2,6 +2,7 @@
 // Tests capture lines with LogCapture and compare exact texts.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -29,8 +30,19 @@ public:
     // Lines below this level are dropped (captures still see them); Info by default.
     static void setMinimumLevel(LogLevel level);
     // A line of this level would go anywhere: callers skip building hidden lines.
-    static bool enabled(LogLevel level);
+    static bool enabled(LogLevel level) {
+        if (level == LogLevel::Debug) return s_debugOn.load(std::memory_order_relaxed);
+        return static_cast<int>(level) >= s_minimum.load(std::memory_order_relaxed) ||
+               s_captureCount.load(std::memory_order_relaxed) > 0;
+    }
     static const char* levelName(LogLevel level);                 // "Info", "Warning", ...
+
+private:
+    friend class LogCapture;
+    // Read without the lock on every line: the fast refusal of a hidden line.
+    static inline std::atomic<bool> s_debugOn{false};
+    static inline std::atomic<int> s_minimum{static_cast<int>(LogLevel::Info)};
+    static inline std::atomic<int> s_captureCount{0};
 };
 
 // Collects every line logged while it lives (nesting allowed; the innermost and

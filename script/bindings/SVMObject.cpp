@@ -96,7 +96,8 @@ void SVMObject::onDestroy() {
 
 // The handle keeps its own copy of the record: the host's lives only for the callback.
 static ValuePtr collisionValue(const host::Collision& c) {
-    return ScriptValue::makeObject(std::make_shared<SVMObjectAccessor>(std::make_shared<const host::Collision>(c)));
+    return ScriptValue::makeObject(
+        std::make_shared<SVMObjectAccessor>(std::make_shared<const host::Collision>(c)));
 }
 
 void SVMObject_OnCollisionEnter::onCollisionEnter(const host::Collision& c) {

@@ -114,9 +114,12 @@ ValuePtr FunctionAccessors::Function_getPosition(ScriptThread*, const ValueList*
 
 // ---- downloads ----
 
-const FA::Handler FA::Function_downloadString = download<&ScriptThread::setupDownloadString, "downloadString">;
-const FA::Handler FA::Function_downloadTexture = download<&ScriptThread::setupDownloadTexture, "downloadTexture">;
-const FA::Handler FA::Function_downloadSprite = download<&ScriptThread::setupDownloadSprite, "downloadSprite">;
+const FA::Handler FA::Function_downloadString =
+    download<&ScriptThread::setupDownloadString, "downloadString">;
+const FA::Handler FA::Function_downloadTexture =
+    download<&ScriptThread::setupDownloadTexture, "downloadTexture">;
+const FA::Handler FA::Function_downloadSprite =
+    download<&ScriptThread::setupDownloadSprite, "downloadSprite">;
 
 ValuePtr FunctionAccessors::Function_findString(ScriptThread*, const ValueList* args) {
     ScriptManager* m = ScriptManager::Singleton();

@@ -17,10 +17,11 @@ private:
     std::shared_ptr<host::HttpRequest> m_request;
 };
 
-[[maybe_unused]] const bool g_installed = (setScriptNetwork([](const std::string& url) -> std::unique_ptr<ScriptTransfer> {
-                                              return std::make_unique<HttpTransfer>(host::Http::get(url));
-                                          }),
-                                          true);
+[[maybe_unused]] const bool g_installed =
+    (setScriptNetwork([](const std::string& url) -> std::unique_ptr<ScriptTransfer> {
+         return std::make_unique<HttpTransfer>(host::Http::get(url));
+     }),
+     true);
 
 }  // namespace
 
