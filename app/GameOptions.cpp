@@ -1,83 +1,78 @@
 #include "app/GameOptions.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-
+#include "foundation/CanvasLoadingScreen.h"
+#include "foundation/GameStarter.h"
 #include "foundation/ProjectConfig.h"
 #include "host/content/AdsSdk.h"
+#include "host/core/World.h"
 #include "host/net/Http.h"
 #include "host/net/Uri.h"
+#include "ui/UIMainMenu.h"
 
 namespace gameoptions {
 
-int parse(int argc, char** argv, int i) {
-    std::string a = argv[i];
-    auto value = [&](std::string& out) {
-        if (i + 1 >= argc) {
-            std::fprintf(stderr, "ashgrove: %s needs a value\n", a.c_str());
-            return false;
-        }
-        out = argv[i + 1];
-        return true;
-    };
-    std::string v;
-    if (a == "--content-host") {
-        if (!value(v)) return -1;
-        host::Uri u = host::Uri::parse("https://" + v + "/");
-        if (!u.isAbsolute()) {
-            std::fprintf(stderr, "ashgrove: bad content host %s\n", v.c_str());
-            return -1;
-        }
-        Constants::contentHost = v;
-        host::HttpSettings s = host::Http::settings();
-        s.allowedHosts = {u.host()};
-        host::Http::setSettings(s);
-        return 2;
-    }
-    if (a == "--ca-file") {
-        if (!value(v)) return -1;
-        host::HttpSettings s = host::Http::settings();
-        s.caFile = v;
-        host::Http::setSettings(s);
-        return 2;
-    }
-    if (a.rfind("--ads=", 0) == 0) {
-        std::string mode = a.substr(6);
-        host::AdsBehaviour b = host::AdsSdk::behaviour();
-        if (mode == "finished")
-            b.rewardedOutcome = host::AdsVideoOutcome::Finished;
-        else if (mode == "failed")
-            b.rewardedOutcome = host::AdsVideoOutcome::Failed;
-        else if (mode == "skipped")
-            b.rewardedOutcome = host::AdsVideoOutcome::Skipped;
-        else if (mode == "none")
-            b.rewardedOutcome = host::AdsVideoOutcome::None;
-        else {
-            std::fprintf(stderr, "ashgrove: --ads takes finished, failed, skipped or none\n");
-            return -1;
-        }
-        host::AdsSdk::setBehaviour(b);
-        return 1;
-    }
-    if (a == "--ads-delay") {
-        if (!value(v)) return -1;
-        double d = std::atof(v.c_str());
-        if (!(d >= 0 && d < 3600)) {
-            std::fprintf(stderr, "ashgrove: bad --ads-delay %s\n", v.c_str());
-            return -1;
-        }
-        host::AdsBehaviour b = host::AdsSdk::behaviour();
-        b.videoSeconds = d;
-        host::AdsSdk::setBehaviour(b);
-        return 2;
-    }
-    return 0;
+namespace {
+
+std::string contentHost(const std::string& v) {
+    if (!cli::isHostAndPort(v)) return "HOST[:PORT]";
+    Constants::contentHost = v;
+    host::HttpSettings s = host::Http::settings();
+    s.allowedHosts = {host::Uri::parse("https://" + v + "/").host()};
+    host::Http::setSettings(s);
+    return "";
 }
 
-const char* usage() {
-    return "[--content-host HOST[:PORT]] [--ca-file PEM] [--ads=finished|failed|skipped|none] [--ads-delay "
-           "S]";
+std::string caFile(const std::string& v) {
+    if (v.empty()) return "a PEM file";
+    host::HttpSettings s = host::Http::settings();
+    s.caFile = v;
+    host::Http::setSettings(s);
+    return "";
+}
+
+std::string ads(const std::string& mode) {
+    host::AdsBehaviour b = host::AdsSdk::behaviour();
+    if (mode == "finished")
+        b.rewardedOutcome = host::AdsVideoOutcome::Finished;
+    else if (mode == "failed")
+        b.rewardedOutcome = host::AdsVideoOutcome::Failed;
+    else if (mode == "skipped")
+        b.rewardedOutcome = host::AdsVideoOutcome::Skipped;
+    else if (mode == "none")
+        b.rewardedOutcome = host::AdsVideoOutcome::None;
+    else
+        return "finished, failed, skipped or none";
+    host::AdsSdk::setBehaviour(b);
+    return "";
+}
+
+std::string adsDelay(const std::string& v) {
+    auto d = cli::parseNumber(v, 0, 3600);
+    if (!d) return "seconds from 0 to 3600";
+    host::AdsBehaviour b = host::AdsSdk::behaviour();
+    b.videoSeconds = *d;
+    host::AdsSdk::setBehaviour(b);
+    return "";
+}
+
+}  // namespace
+
+cli::Result parse(int argc, char** argv, Options& out) {
+    cli::CommandLine cl("ashgrove", "",
+                        "Runs the game: in a window when a display is there, else headless for a number of frames.\n"
+                        "Start-up fetches the world list from the content host and ends at the main menu.");
+    cl.add({"--headless", "", "runs without a window", cli::flag(out.headless)});
+    cl.add({"--frames", "N", "stops after N frames (headless default " + std::to_string(kHeadlessFrames) + ")",
+            cli::integer(out.frames, 1, 100'000'000)});
+    cl.add({"--data-dir", "DIR", "the data folder (default $XDG_DATA_HOME/ashgrove)", cli::text(out.dataDir)});
+    cl.add({"--scene", "NAME", "starts in scene NAME instead of the start-up", cli::text(out.scene)});
+    cl.add({"--content-host", "HOST[:PORT]", "fetches the world list and packages from this HTTPS host",
+            contentHost});
+    cl.add({"--ca-file", "PEM", "trusts this authority for the content host (default: the system's)", caFile});
+    cl.add({"--ads", "MODE", "what rewarded ads answer: finished, failed, skipped or none", ads});
+    cl.add({"--ads-delay", "S", "seconds an ad takes", adsDelay});
+    cl.addLogLevel(true);
+    return cl.parse(argc, argv);
 }
 
 const char* bootScene() {
@@ -86,6 +81,26 @@ const char* bootScene() {
 
 void waitForNetwork(int maxMs) {
     host::Http::waitForActivity(maxMs);
+}
+
+Outcome outcome(const Options& options, const host::World& world) {
+    Outcome o;
+    if (!options.scene.empty() && options.scene != bootScene()) {
+        for (const host::Scene* s : world.loadedScenes())
+            o.reached = o.reached || s->name() == options.scene;
+        o.where = (o.reached ? "reached scene " : "did not reach scene ") + options.scene;
+        return o;
+    }
+    o.reached = !GameStarter::bStartingGame && UIMainMenu::isMainMenuVisible();
+    if (o.reached) {
+        o.where = "reached the main menu";
+        return o;
+    }
+    CanvasLoadingScreen* screen = CanvasLoadingScreen::Singleton();
+    std::string status = screen ? screen->statusText() : std::string();
+    o.where = "did not reach the main menu";
+    if (!status.empty()) o.where += " (loading screen: \"" + status + "\")";
+    return o;
 }
 
 }  // namespace gameoptions

@@ -1,12 +1,15 @@
 // Developer tool: serves a folder over HTTPS on 127.0.0.1 with a certificate made for the run,
 // until interrupted. The game trusts it through its CA file setting.
+#include <signal.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
+#include "app/CommandLine.h"
 #include "host/core/Files.h"
 #include "host/net/LocalContentHost.h"
 
@@ -17,41 +20,67 @@ void onSignal(int) {
     g_stop = 1;
 }
 
+// A private folder of our own for the run's certificate, never inside the served one.
+std::string makeTempCertFolder() {
+    std::error_code ec;
+    std::string pattern = (std::filesystem::temp_directory_path(ec) / "ashgrove-content-host-XXXXXX").string();
+    if (ec || !::mkdtemp(pattern.data())) return "";
+    return pattern;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string folder, certDir, portFile;
     int port = 0;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--port" && i + 1 < argc)
-            port = std::atoi(argv[++i]);
-        else if (a == "--cert-dir" && i + 1 < argc)
-            certDir = argv[++i];
-        else if (a == "--port-file" && i + 1 < argc)
-            portFile = argv[++i];
-        else if (folder.empty())
-            folder = a;
-        else {
-            std::fprintf(stderr, "ashgrove-content-host: unexpected argument %s\n", a.c_str());
-            return 2;
-        }
+    cli::CommandLine cl("ashgrove-content-host", "FOLDER",
+                        "Serves FOLDER over HTTPS on 127.0.0.1 until interrupted, with a certificate made for\n"
+                        "the run; the game trusts it with --ca-file DIR/content-host-ca.pem.");
+    cl.addOperand("FOLDER", folder, true);
+    cl.add({"--port", "N", "listens on port N; 0 (default) picks a free one", cli::integer(port, 0, 65535)});
+    cl.add({"--cert-dir", "DIR", "writes content-host-ca.pem here (outside FOLDER; default a new temporary folder)",
+            cli::text(certDir)});
+    cl.add({"--port-file", "FILE", "writes the port listened on to FILE", cli::text(portFile)});
+    cl.addLogLevel();
+    if (cli::Result r = cl.parse(argc, argv); r != cli::Result::Run) return cli::CommandLine::exitCode(r);
+
+    // Signals stay blocked (the server's threads inherit that) until the main thread waits for one.
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    sigset_t stopSignals, previous;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    sigprocmask(SIG_BLOCK, &stopSignals, &previous);
+    sigset_t waiting = previous;
+    sigdelset(&waiting, SIGINT);
+    sigdelset(&waiting, SIGTERM);
+
+    bool ownCertDir = certDir.empty();
+    if (ownCertDir && (certDir = makeTempCertFolder()).empty()) {
+        std::fprintf(stderr, "ashgrove-content-host: could not make a temporary folder for the certificate\n");
+        return 1;
     }
-    if (folder.empty() || port < 0 || port > 65535) {
-        std::fprintf(stderr,
-                     "usage: ashgrove-content-host FOLDER [--port N] [--cert-dir DIR] [--port-file FILE]\n");
-        return 2;
-    }
-    if (certDir.empty()) certDir = folder;
+    auto cleanUp = [&] {
+        std::error_code ec;
+        if (ownCertDir) std::filesystem::remove_all(certDir, ec);
+    };
     host::LocalContentHost server;
-    if (!server.start(folder, certDir, port)) return 1;
-    if (!portFile.empty()) host::Files::writeText(portFile, std::to_string(server.port()));
+    if (!server.start(folder, certDir, port)) {
+        cleanUp();
+        return 1;
+    }
+    if (!portFile.empty() && !host::Files::writeText(portFile, std::to_string(server.port()))) {
+        std::fprintf(stderr, "ashgrove-content-host: could not write %s\n", portFile.c_str());
+        server.stop();
+        cleanUp();
+        return 1;
+    }
     std::printf("Serving %s at %s (trust %s)\n", folder.c_str(), server.baseUrl().c_str(),
                 server.caFile().c_str());
     std::fflush(stdout);
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
-    while (!g_stop) ::pause();
+    while (!g_stop) sigsuspend(&waiting);
     server.stop();
+    cleanUp();
     return 0;
 }

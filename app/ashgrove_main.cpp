@@ -1,11 +1,12 @@
-// The game executable: runs the frame loop, windowed or headless.
+// The game executable: runs the frame loop, windowed or headless, and ends with one line on how
+// the run went (exit 1 when it did not get where it was going).
 #include <chrono>
 #include <cstdio>
 #include <memory>
-#include <cstdlib>
 #include <string>
 
 #include "app/GameOptions.h"
+#include "host/audio/AudioSystem.h"
 #include "host/core/App.h"
 #include "host/core/Log.h"
 #include "host/core/Paths.h"
@@ -19,62 +20,32 @@
 
 namespace {
 
-struct Options {
-    bool headless = false;
-    int frames = -1;  // -1: until quit
-    std::string dataDir;
-    std::string scene;
-};
-
-bool parseArgs(int argc, char** argv, Options& out) {
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        auto next = [&](std::string& v) {
-            if (i + 1 >= argc) {
-                std::fprintf(stderr, "ashgrove: %s needs a value\n", a.c_str());
-                return false;
-            }
-            v = argv[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--headless")
-            out.headless = true;
-        else if (a == "--frames") {
-            if (!next(v)) return false;
-            out.frames = std::atoi(v.c_str());
-        } else if (a == "--data-dir") {
-            if (!next(out.dataDir)) return false;
-        } else if (a == "--scene") {
-            if (!next(out.scene)) return false;
-        } else if (int used = gameoptions::parse(argc, argv, i); used > 0) {
-            i += used - 1;
-        } else if (used < 0) {
-            return false;
-        } else {
-            std::fprintf(stderr, "ashgrove: unknown option %s\n", a.c_str());
-            return false;
-        }
-    }
-    return true;
+std::string plural(size_t n, const char* word) {
+    return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    Options opt;
-    if (!parseArgs(argc, argv, opt)) {
-        std::fprintf(stderr, "usage: ashgrove [--headless] [--frames N] [--data-dir DIR] [--scene NAME] %s\n",
-                     gameoptions::usage());
-        return 2;
-    }
+    gameoptions::Options opt;
+    if (cli::Result r = gameoptions::parse(argc, argv, opt); r != cli::Result::Run)
+        return cli::CommandLine::exitCode(r);
+
     std::unique_ptr<host::Window> window;
-    if (!opt.headless) window = host::Window::open("Ashgrove", 1280, 720);
-    if (!window) opt.headless = true;
-    if (opt.frames < 0 && opt.headless) opt.frames = 600;   // a window runs until it is closed
+    std::string mode = "headless (--headless)";
+    if (!opt.headless) {
+        window = host::Window::open("Ashgrove", 1280, 720);
+        mode = window ? "windowed" : "headless (no display)";
+    }
+    if (opt.frames < 0 && !window) opt.frames = gameoptions::kHeadlessFrames;  // a window runs until closed
+    // Headless runs stay silent; a missing sound device falls back to silence too.
+    host::AudioSystem::start(window ? host::AudioOutput::Device : host::AudioOutput::Null);
 
     if (!opt.dataDir.empty()) host::Paths::setDataFolder(opt.dataDir);
-    if (!host::Paths::ensureDataFolder()) return 1;
+    if (!host::Paths::ensureDataFolder()) {
+        std::fprintf(stderr, "ashgrove: could not make the data folder %s\n", host::Paths::dataFolder().c_str());
+        return 1;
+    }
     host::Prefs::useFolder(host::Paths::dataFolder());
 
     host::World world;
@@ -84,18 +55,23 @@ int main(int argc, char** argv) {
     int ran = 0;
     auto last = std::chrono::steady_clock::now();
     for (; (opt.frames < 0 || ran < opt.frames) && !host::App::quitRequested(); ++ran) {
-        float dt = 1.0f / 60.0f;   // headless runs use a fixed frame time
+        float dt = 1.0f / 60.0f;  // headless runs use a fixed frame time
         if (window) {
             auto now = std::chrono::steady_clock::now();
             dt = std::chrono::duration<float>(now - last).count();
             last = now;
             window->pumpEvents();
         }
-        if (!window) gameoptions::waitForNetwork(16);   // headless frames are fast: give transfers their time
+        if (!window) gameoptions::waitForNetwork(16);  // headless frames are fast: give transfers their time
         world.step(dt);
         if (window) window->present();
     }
     host::Prefs::save();
-    host::Log::info("ashgrove: ran " + std::to_string(ran) + " frames");
-    return 0;
+    host::AudioSystem::shutdown();
+
+    gameoptions::Outcome outcome = gameoptions::outcome(opt, world);
+    std::printf("ashgrove: %s; %s, %s; %s, %s\n", outcome.where.c_str(), plural(ran, "frame").c_str(),
+                mode.c_str(), plural(host::Log::linesWritten(host::LogLevel::Error), "error").c_str(),
+                plural(host::Log::linesWritten(host::LogLevel::Warning), "warning").c_str());
+    return outcome.reached ? 0 : 1;
 }

@@ -4,20 +4,34 @@
 // "<name>.class" (a zip of its files, scrambled with the game's byte table), and
 // <world>/ashgrove.xml is written out with "@HOST@" replaced by the content host and
 // "@MD5:<file>@" by the checksum of a packed file.
+//
+// Everything is built and the world list checked in memory first; the same input always gives
+// the same bytes, and a failure leaves no output behind.
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "app/CommandLine.h"
 #include "foundation/BundleCoding.h"
+#include "foundation/PackageBase.h"
 #include "host/content/ContentBundle.h"
 #include "host/content/Digest.h"
+#include "host/content/XmlReader.h"
 #include "host/content/Zip.h"
 #include "host/core/Files.h"
+#include "host/net/Uri.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr size_t kMaxListBytes = size_t(4) << 20;
+constexpr size_t kMaxScriptFileBytes = size_t(1) << 20;
 
 int fail(const std::string& what) {
     std::fprintf(stderr, "ashgrove-pack: %s\n", what.c_str());
@@ -31,85 +45,141 @@ bool validBundleName(const std::string& n) {
     return true;
 }
 
+struct PackedFile {
+    std::string name;
+    std::vector<uint8_t> bytes;
+};
+
+std::vector<fs::path> sortedEntries(const fs::path& folder, bool folders) {
+    std::error_code ec;
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(folder, ec))
+        if (!e.is_symlink() && (folders ? e.is_directory() : e.is_regular_file())) out.push_back(e.path());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The packages and script archives of the world, in name order; an error text when one fails.
+std::string packAll(const fs::path& world, std::vector<PackedFile>& out) {
+    for (const auto& dir : sortedEntries(world / "bundles", true)) {
+        std::string name = dir.filename().string();
+        if (!validBundleName(name)) return "bad bundle folder name " + name;
+        auto bundle = host::buildBundleFromFolder(dir);
+        if (!bundle) return "bundle " + name + " could not be built";
+        auto package = host::buildPackage(name, *bundle);
+        if (!package) return "package " + name + " could not be built";
+        out.push_back({"andr_" + name + ".zip", std::move(*package)});
+    }
+    for (const auto& dir : sortedEntries(world / "classes", true)) {
+        std::string name = dir.filename().string();
+        if (!validBundleName(name)) return "bad script archive folder name " + name;
+        std::vector<host::ZipEntryData> entries;
+        for (const auto& f : sortedEntries(dir, false)) {
+            auto bytes = host::Files::readBytes(f.string(), kMaxScriptFileBytes);
+            if (!bytes) return "could not read " + f.string();
+            entries.push_back({f.filename().string(), std::move(*bytes)});
+        }
+        auto zip = host::buildZip(entries);
+        if (!zip) return "script archive " + name + " could not be built";
+        BundleCoding::Descrypt(*zip);  // the same routine scrambles
+        out.push_back({name + ".class", std::move(*zip)});
+    }
+    return "";
+}
+
+// Fills in the placeholders; an error text when one names no packed file.
+std::string fillIn(std::string& text, const std::string& hostName, const std::map<std::string, std::string>& md5) {
+    for (size_t at; (at = text.find("@HOST@")) != std::string::npos;) text.replace(at, 6, hostName);
+    for (size_t at; (at = text.find("@MD5:")) != std::string::npos;) {
+        size_t end = text.find('@', at + 5);
+        if (end == std::string::npos) return "unterminated @MD5: in ashgrove.xml";
+        std::string file = text.substr(at + 5, end - at - 5);
+        auto it = md5.find(file);
+        if (it == md5.end()) return "ashgrove.xml names an unpacked file " + file;
+        text.replace(at, end - at + 1, it->second);
+    }
+    return "";
+}
+
+// Reads the list as the game does; an error text when the game would refuse it or an address on
+// the content host names a file that is not packed.
+std::string checkWorldList(const std::string& text, const std::string& hostName, const std::set<std::string>& packed) {
+    auto reader = host::XmlReader::create(text, kMaxListBytes);
+    if (!reader) return "ashgrove.xml is larger than " + std::to_string(kMaxListBytes) + " bytes";
+    WorldListContents contents;
+    if (!readWorldList(*reader, contents)) {
+        if (reader->hasError()) return "ashgrove.xml is not well-formed XML: " + reader->errorText();
+        return "ashgrove.xml: a map has no sceneName or a version is not a number";
+    }
+    if (contents.maps.empty()) return "ashgrove.xml lists no map";
+    host::Uri self = host::Uri::parse("https://" + hostName + "/");
+    std::vector<std::optional<std::string>> addresses;
+    for (const auto& m : contents.maps)
+        addresses.insert(addresses.end(), {m->package_map, m->package_lighting, m->single_class});
+    for (const auto& p : contents.packs) addresses.insert(addresses.end(), {p->package, p->single_class});
+    for (const auto& a : addresses) {
+        if (!a || a->empty()) continue;
+        host::Uri u = host::Uri::parse(*a);
+        if (!u.isAbsolute() || u.host() != self.host() || u.port() != self.port()) continue;
+        std::string file = u.absolutePath().substr(1);
+        if (!packed.count(file)) return "ashgrove.xml names " + *a + ", but no packed file is " + file;
+    }
+    return "";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string world, out, hostName;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--host" && i + 1 < argc)
-            hostName = argv[++i];
-        else if (world.empty())
-            world = a;
-        else if (out.empty())
-            out = a;
-        else
-            return fail("unexpected argument " + a);
-    }
-    if (world.empty() || out.empty() || hostName.empty()) {
-        std::fprintf(stderr, "usage: ashgrove-pack WORLD_FOLDER OUT_FOLDER --host HOST[:PORT]\n");
-        return 2;
-    }
-    std::error_code ec;
-    fs::create_directories(out, ec);
-    std::map<std::string, std::string> checksums;  // packed file name -> md5
-    auto emit = [&](const std::string& file, const std::vector<uint8_t>& bytes) {
-        if (!host::Files::writeBytes((fs::path(out) / file).string(), bytes)) return false;
-        checksums[file] = host::md5OfBytes(bytes);
-        std::printf("packed %s (%zu bytes, md5 %s)\n", file.c_str(), bytes.size(), checksums[file].c_str());
-        return true;
-    };
-    std::vector<fs::path> bundles;
-    for (const auto& e : fs::directory_iterator(fs::path(world) / "bundles", ec))
-        if (e.is_directory()) bundles.push_back(e.path());
-    std::sort(bundles.begin(), bundles.end());
-    for (const auto& dir : bundles) {
-        std::string name = dir.filename().string();
-        if (!validBundleName(name)) return fail("bad bundle folder name " + name);
-        auto bundle = host::buildBundleFromFolder(dir);
-        if (!bundle) return fail("bundle " + name + " could not be built");
-        auto package = host::buildPackage(name, *bundle);
-        if (!package) return fail("package " + name + " could not be built");
-        std::string file = "andr_" + name + ".zip";
-        if (!emit(file, *package)) return fail("could not write " + file);
-    }
-    std::vector<fs::path> classes;
-    for (const auto& e : fs::directory_iterator(fs::path(world) / "classes", ec))
-        if (e.is_directory()) classes.push_back(e.path());
-    std::sort(classes.begin(), classes.end());
-    for (const auto& dir : classes) {
-        std::string name = dir.filename().string();
-        if (!validBundleName(name)) return fail("bad script archive folder name " + name);
-        std::vector<host::ZipEntryData> entries;
-        std::vector<fs::path> files;
-        for (const auto& f : fs::directory_iterator(dir, ec))
-            if (f.is_regular_file() && !f.is_symlink()) files.push_back(f.path());
-        std::sort(files.begin(), files.end());
-        for (const auto& f : files) {
-            auto bytes = host::Files::readBytes(f.string(), size_t(1) << 20);
-            if (!bytes) return fail("could not read " + f.string());
-            entries.push_back({f.filename().string(), std::move(*bytes)});
-        }
-        auto zip = host::buildZip(entries);
-        if (!zip) return fail("script archive " + name + " could not be built");
-        BundleCoding::Descrypt(*zip);  // the same routine scrambles
-        std::string file = name + ".class";
-        if (!emit(file, *zip)) return fail("could not write " + file);
-    }
-    auto list = host::Files::readBytes((fs::path(world) / "ashgrove.xml").string(), size_t(4) << 20);
+    cli::CommandLine cl("ashgrove-pack", "WORLD_FOLDER OUT_FOLDER",
+                        "Packs a world folder (bundles/, classes/, ashgrove.xml) into what the content host\n"
+                        "serves. The same input gives the same files; on failure nothing is written.");
+    cl.addOperand("WORLD_FOLDER", world, true);
+    cl.addOperand("OUT_FOLDER", out, true);
+    cl.add({"--host", "HOST[:PORT]", "the content host the world list names (required)", cli::hostAndPort(hostName),
+            true});
+    cl.addLogLevel();
+    if (cli::Result r = cl.parse(argc, argv); r != cli::Result::Run) return cli::CommandLine::exitCode(r);
+
+    std::string listPath = (fs::path(world) / "ashgrove.xml").string();
+    auto list = host::Files::isFile(listPath) ? host::Files::readText(listPath, kMaxListBytes) : std::nullopt;
     if (!list) return fail("no readable ashgrove.xml in " + world);
-    std::string text(list->begin(), list->end());
-    for (size_t at; (at = text.find("@HOST@")) != std::string::npos;) text.replace(at, 6, hostName);
-    for (size_t at; (at = text.find("@MD5:")) != std::string::npos;) {
-        size_t end = text.find('@', at + 5);
-        if (end == std::string::npos) return fail("unterminated @MD5: in ashgrove.xml");
-        std::string file = text.substr(at + 5, end - at - 5);
-        auto it = checksums.find(file);
-        if (it == checksums.end()) return fail("ashgrove.xml names an unpacked file " + file);
-        text.replace(at, end - at + 1, it->second);
+    std::vector<PackedFile> files;
+    if (std::string e = packAll(world, files); !e.empty()) return fail(e);
+    std::map<std::string, std::string> md5;
+    std::set<std::string> packed;
+    for (const auto& f : files) {
+        md5[f.name] = host::md5OfBytes(f.bytes);
+        packed.insert(f.name);
     }
-    if (!host::Files::writeText((fs::path(out) / "ashgrove.xml").string(), text))
-        return fail("could not write ashgrove.xml");
-    std::printf("wrote %s\n", (fs::path(out) / "ashgrove.xml").c_str());
+    std::string text = *list;
+    if (std::string e = fillIn(text, hostName, md5); !e.empty()) return fail(e);
+    if (std::string e = checkWorldList(text, hostName, packed); !e.empty()) return fail(e);
+    files.push_back({"ashgrove.xml", std::vector<uint8_t>(text.begin(), text.end())});
+
+    std::error_code ec;
+    fs::path made;  // the outermost folder this run makes, removed on failure
+    for (fs::path p = fs::absolute(out, ec); !ec && !p.empty() && !fs::exists(p, ec); p = p.parent_path()) made = p;
+    std::vector<std::string> written;
+    auto undo = [&] {
+        for (const auto& w : written) host::Files::deleteFile(w);
+        if (!made.empty()) fs::remove_all(made, ec);
+    };
+    if (!host::Files::createFolders(out)) {
+        undo();
+        return fail("could not make " + out);
+    }
+    for (const auto& f : files) {
+        std::string path = (fs::path(out) / f.name).string();
+        if (!host::Files::writeBytes(path, f.bytes)) {
+            undo();
+            return fail("could not write " + path);
+        }
+        written.push_back(path);
+        if (f.name == "ashgrove.xml")
+            std::printf("wrote %s\n", path.c_str());
+        else
+            std::printf("packed %s (%zu bytes, md5 %s)\n", f.name.c_str(), f.bytes.size(), md5[f.name].c_str());
+    }
     return 0;
 }

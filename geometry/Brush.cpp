@@ -490,14 +490,6 @@ void Brush::setWindowFlag() {
     for (const BrushSidePtr& s : sides) s->bWindowPart = true;
 }
 
-void Brush::applyMaterialsFrom(const BrushMaterials* mats) {
-    if (!mats) return;
-    setAllSidesMaterial(wrapMaterial(mats->defaultMaterial));
-    if (mats->topMaterial) setUpFacingSidesMat(wrapMaterial(mats->topMaterial));
-    if (mats->bottomMaterial) setDownFacingSidesMat(wrapMaterial(mats->bottomMaterial));
-    if (mats->wallsMaterial) setWallSidesMaterial(wrapMaterial(mats->wallsMaterial));
-}
-
 // ---- Brush: transforms ----
 
 void Brush::transformBrush(const host::Matrix4x4& localToWorld) {

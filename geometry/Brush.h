@@ -6,28 +6,38 @@
 #include <optional>
 #include <vector>
 
-#include "geometry/BrushMaterials.h"
-#include "geometry/HouseTypes.h"
 #include "geometry/Material.h"
 #include "geometry/MeshArrays.h"
+#include "geometry/OpaqueTag.h"
+#include "geometry/TexCoordsDef.h"
 #include "geometry/dBounds.h"
 #include "geometry/dWinding.h"
 #include "host/core/Handle.h"
+
+namespace host {
+class BuildContext;
+}
 #include "host/math/Matrix4x4.h"
-#include "host/render/Mesh.h"
 
 namespace geom {
 
 class Brush;
 class BrushSide;
-class Polyline;
 struct dBSPSimpleNode;
 
 using BrushPtr = std::shared_ptr<Brush>;
 using BrushSidePtr = std::shared_ptr<BrushSide>;
 using BrushList = std::vector<BrushPtr>;
 using SideList = std::vector<BrushSidePtr>;
-using RoomRef = std::weak_ptr<house::HouseGridRoom>;
+
+// A room as the BSP sees it: brushes whose faces visible from outside every solid are collected
+// into `geometry` (dBSPSimple::filterRooms). Callers extend it with their own room records.
+struct BrushRoom {
+    virtual ~BrushRoom() = default;
+    BrushList brushes;  // convex volumes; brushes[0].floodIndex names the room
+    SideList geometry;  // visible surfaces; filled by the BSP room filter
+};
+using RoomRef = std::weak_ptr<BrushRoom>;
 
 // One face of a brush.
 class BrushSide {
@@ -36,7 +46,7 @@ public:
     std::optional<dWinding> winding;             // none: no area inside the brush, or not built yet
     MaterialPtr material;                        // may be null
     std::weak_ptr<dBSPSimpleNode> ownerNode;     // weak: the BSP leaf that keeps this face
-    RoomRef roomRef;                             // weak: the house room this face belongs to
+    RoomRef roomRef;                             // weak: the room this face belongs to
     std::optional<TexCoords> externalTexCoords;  // one per winding point, in point order
     bool bWindowPart = false;
     std::shared_ptr<TexCoordsDef> savedTexCoordsDef;  // projection that made externalTexCoords
@@ -57,8 +67,6 @@ public:
     void rotateAround(const dVec3& r, const dVec3& center);
     void transformSide(const host::Matrix4x4& localToWorld);
     void transformSideInverse(const host::Matrix4x4& localToWorld);
-    void transformSide(const host::Transform& t) { transformSide(t.localToWorldMatrix()); }
-    void transformSideInverse(const host::Transform& t) { transformSide(t.worldToLocalMatrix()); }
     void moveVertices(const std::vector<dVec3>& points, const dVec3& delta);
     void addPointsTo(dBounds& bb) const;
     host::Bounds calcBounds() const;  // zero box without a winding
@@ -68,7 +76,7 @@ public:
     void splitBrushSide(const dPlane& cutPlane, double epsilon, BrushSidePtr& b, BrushSidePtr& f) const;
     // Debug output of the winding, when there is one.
     void debugDrawEdges(const host::Color& color, float time) const;
-    void debugDrawEdges(const host::Transform& t, const host::Color& color, float time) const;  // filled
+    void debugDrawEdges(const host::Matrix4x4& localToWorld, const host::Color& color, float time) const;  // filled
     void drawWindingsGizmos() const;
     void drawWindingsHandles() const {}
 };
@@ -76,14 +84,14 @@ public:
 class Brush : public std::enable_shared_from_this<Brush> {
 public:
     dBounds myBB;                               // valid after recalcMyBounds
-    host::Ref<house::StairsDef> stairsDef;      // weak: a scene component; carried only
-    host::Ref<house::RoomDef> roomDef;          // weak: a scene component; carried only
+    host::Ref<host::Object> stairsDef;          // weak: the caller's stair definition; carried only
+    host::Ref<host::Object> roomDef;            // weak: the caller's room definition; carried only
     SideList sides;                             // owned faces, in insertion order
     bool bNeverCopyMaterialFromCutter = false;  // cut faces take this brush's first-face material
     int floorIndex = 0;
     int floodIndex = 0;
     int roomIndex = -1;                           // -1: no room
-    std::shared_ptr<house::NodeGroup> nodeGroup;  // carried only
+    OpaqueTag nodeGroup;                          // the caller's grid record; carried only
     bool bWindowPart = false;
     double raycastEpsilon = 1e-6;
     bool bLadder = false;
@@ -112,7 +120,6 @@ public:
     static BrushPtr createBrushSphere(double radius, int sides);
     static BrushPtr fromTwoFrames(const std::vector<dVec3>& frameA, const std::vector<dVec3>& frameB);
     static BrushPtr fromPathConvex(const std::vector<host::Vector3>& p, float posHeight, float negHeight);
-    static BrushPtr fromPathConvex(const Polyline& p, float posHeight, float negHeight);  // world nodes
     static BrushPtr fromPoints(const std::vector<dVec3>& pts);
     static BrushPtr fromPlanes(const std::vector<dPlane>& planes);
 
@@ -145,16 +152,10 @@ public:
     void setUpFacingSidesMat(const MaterialPtr& m);                     // top faces
     void setFacingSidesMaterial(const dVec3& p, const MaterialPtr& m);  // faces a viewer at p sees
     void setWindowFlag();
-    void applyMaterialsFrom(const BrushMaterials* mats);
-    void tryToApplyMaterialsFrom(const host::Component* component);  // that object's BrushMaterials
 
     // Transforms: polygons move, planes are re-derived from them.
     void transformBrush(const host::Matrix4x4& localToWorld);
     int transformBrushInverse(const host::Matrix4x4& localToWorld);
-    void transformBrush(const host::Transform& t) { transformBrush(t.localToWorldMatrix()); }
-    int transformBrushInverse(const host::Transform& t) {
-        return transformBrushInverse(t.localToWorldMatrix());
-    }
     void translate(const dVec3& v);
     void translate(double x, double y, double z) { translate(dVec3(x, y, z)); }
     void rotateAround(const dVec3& r, const dVec3& center);  // every face needs a polygon
@@ -171,7 +172,8 @@ public:
     static SideList cutBrushFromSide(const BrushSidePtr& face, const Brush& cutter);
     static SideList cutBrushFromSides(const SideList& sides, const Brush& cutter);
     static SideList cutBrushesFromSide(const BrushSidePtr& bs, const BrushList& brushes);
-    static SideList& mergeBrushSides(SideList& sides);  // in place; answers the same list
+    // In place; answers the same list. Logs and times itself ("CSG merge") through ctx when given.
+    static SideList& mergeBrushSides(SideList& sides, host::BuildContext* ctx = nullptr);
 
     // Meshes and texture coordinates.
     static MeshArrays convertBrushSidesToMesh(SideList& sides, std::vector<MaterialPtr>& matsFromSides);
@@ -181,26 +183,13 @@ public:
     static TexCoords computeSideTexCoords(const BrushSide& bs);
     static void calcTexCoords2(BrushSide& bs, const dVec3& corner, double traveled);
     static void calcSideTexCoordsForTexDef(BrushSide& bs, const TexCoordsDef& td);
-
-    // Scene objects. Each answers a new object in the active scene; the caller places it.
-    static host::SceneObject* convertBrushSidesToGameObject(SideList& sides, const std::string& newName,
-                                                            bool bCollision);
-    host::SceneObject* getGameObject(const MaterialPtr& mat, const std::string& objName, bool bCollision);
-    static host::SceneObject* getGameObject(const std::shared_ptr<host::Mesh>& mesh,
-                                            const std::vector<MaterialPtr>& mats, const std::string& name,
-                                            bool bCollision);
-    static host::SceneObject* getGameObject(const std::shared_ptr<host::Mesh>& mesh, const MaterialPtr& mat,
-                                            const std::string& name);  // always with a mesh collider
-    static host::SceneObject* getGameObject(const std::shared_ptr<host::Mesh>& mesh, const host::Color& c,
-                                            const std::string& name);
 };
-
-// A host mesh of the arrays: positions, normals, one texture set, one index list per submesh.
-std::shared_ptr<host::Mesh> toHostMesh(const MeshArrays& arrays);
 
 // Subtraction of cutters from brushes; new lists, pieces made by cloneBrush.
 BrushList subtractBrush(const BrushPtr& brush, const Brush& cutter);
 BrushList cutBrushFromList(const BrushList& brushes, const Brush& cutter);
-BrushList cutBrushListFromBrushList(const BrushList& walls, const BrushList& cutters);
+// Times itself ("CSG") through ctx when given.
+BrushList cutBrushListFromBrushList(const BrushList& walls, const BrushList& cutters,
+                                   host::BuildContext* ctx = nullptr);
 
 }  // namespace geom

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "geometry/Brush.h"
+#include "host/render/Mesh.h"
 
 namespace geom {
 
@@ -115,6 +116,17 @@ void Brush::calcSideTexCoordsForTexDef(BrushSide& bs, const TexCoordsDef& td) {
         return;
     }
     bs.externalTexCoords = project(*bs.winding, td.axis2, td.axis1, td.corner, td.scale);
+}
+
+std::shared_ptr<host::Mesh> toHostMesh(const MeshArrays& arrays) {
+    auto mesh = host::Mesh::create(arrays.name);
+    mesh->setVertices(arrays.positions);
+    if (!arrays.normals.empty()) mesh->setNormals(arrays.normals);
+    if (!arrays.uv.empty()) mesh->setUV(0, arrays.uv);
+    mesh->setSubMeshCount(static_cast<int>(arrays.submeshes.size()));
+    for (size_t i = 0; i < arrays.submeshes.size(); ++i)
+        mesh->setTriangles(arrays.submeshes[i], static_cast<int>(i));
+    return mesh;
 }
 
 }  // namespace geom

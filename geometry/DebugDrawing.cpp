@@ -1,7 +1,6 @@
-// Debug lines and gizmo lines of windings, faces, brushes, 2D brushes and polylines.
+// Debug lines and gizmo lines of windings, faces, brushes and 2D brushes.
 #include "geometry/Brush.h"
 #include "geometry/Brush2D.h"
-#include "geometry/Polyline.h"
 #include "geometry/dWinding.h"
 #include "host/render/DebugDraw.h"
 
@@ -19,20 +18,21 @@ void dWinding::drawGizmoLines() const {
         DebugDraw::drawLine(p[i].toVector3(), p[(i + 1) % p.size()].toVector3());
 }
 
-void dWinding::drawFilledTransformed(const host::Transform& t, const host::Color& color, float time) const {
+void dWinding::drawFilledTransformed(const host::Matrix4x4& localToWorld, const host::Color& color,
+                                     float time) const {
     for (size_t i = 0; i < p.size(); ++i)
         for (size_t j = 0; j < p.size(); ++j)
             if (i != j)
-                DebugDraw::line(t.transformPoint(p[i].toVector3()), t.transformPoint(p[j].toVector3()), color,
-                                time);
+                DebugDraw::line(localToWorld.multiplyPoint3x4(p[i].toVector3()),
+                                localToWorld.multiplyPoint3x4(p[j].toVector3()), color, time);
 }
 
 void BrushSide::debugDrawEdges(const host::Color& color, float time) const {
     if (winding) winding->debugDrawEdges(color, time);
 }
 
-void BrushSide::debugDrawEdges(const host::Transform& t, const host::Color& color, float time) const {
-    if (winding) winding->drawFilledTransformed(t, color, time);
+void BrushSide::debugDrawEdges(const host::Matrix4x4& localToWorld, const host::Color& color, float time) const {
+    if (winding) winding->drawFilledTransformed(localToWorld, color, time);
 }
 
 void BrushSide::drawWindingsGizmos() const {
@@ -52,16 +52,6 @@ void Brush::drawWindingsGizmos() const {
 void Brush2D::debugDrawVertsLineXZ(const host::Color& color, float time) const {
     for (size_t i = 0; i < points.size(); ++i)
         DebugDraw::line(points[i].toVector3XY(), points[(i + 1) % points.size()].toVector3XY(), color, time);
-}
-
-void Polyline::drawEditorOutline() const {
-    std::vector<host::Vector3> w = getWorldNodes();
-    if (w.size() < 2) return;
-    host::Color old = DebugDraw::gizmoColor();
-    DebugDraw::setGizmoColor(host::Color::gray());
-    for (size_t i = 0; i + 1 < w.size(); ++i) DebugDraw::drawLine(w[i], w[i + 1]);
-    if (bCloseLoop) DebugDraw::drawLine(w.back(), w.front());
-    DebugDraw::setGizmoColor(old);
 }
 
 }  // namespace geom

@@ -2,10 +2,15 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "host/math/Vector.h"
+
+namespace host {
+class Mesh;
+}
 
 namespace geom {
 
@@ -25,5 +30,8 @@ inline size_t MeshArrays::triangleCount() const {
     for (const auto& s : submeshes) n += s.size() / 3;
     return n;
 }
+
+// A host mesh of the arrays: positions, normals, one texture set, one index list per submesh.
+std::shared_ptr<host::Mesh> toHostMesh(const MeshArrays& arrays);
 
 }  // namespace geom

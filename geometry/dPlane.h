@@ -7,11 +7,6 @@
 
 #include "geometry/dVec.h"
 
-namespace host {
-class Material;
-class SceneObject;
-}  // namespace host
-
 namespace geom {
 
 struct dPlane {
@@ -36,8 +31,7 @@ struct dPlane {
     bool comparePlaneTo(const dPlane& o) const;           // within 0.01 in dist and normal
     constexpr dVec3 getCenterPoint() const { return normal * dist; }
     constexpr bool isZero() const { return normal.lenSq() < 1e-5; }
-    constexpr bool operator==(const dPlane&) const = default;                                 // exact
-    host::SceneObject* getGameObject(const std::shared_ptr<host::Material>& material) const;  // "DebugPlane"
+    constexpr bool operator==(const dPlane&) const = default;  // exact
 };
 
 inline constexpr dPlane dPlane::up{{0, 1, 0}, 0};

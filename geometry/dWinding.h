@@ -10,7 +10,7 @@
 #include "geometry/Tolerances.h"
 #include "geometry/dBounds.h"
 #include "geometry/dPlane.h"
-#include "host/core/Object.h"
+#include "host/math/Color.h"
 #include "host/math/Matrix4x4.h"
 #include "host/math/Shapes.h"
 
@@ -59,8 +59,6 @@ public:
     void rotateAround(const dVec3& r, const dVec3& center);      // Euler degrees, kernel order
     void transformWinding(const host::Matrix4x4& localToWorld);  // passes through single precision
     void transformWindingInverse(const host::Matrix4x4& localToWorld);
-    void transformWinding(const host::Transform& t) { transformWinding(t.localToWorldMatrix()); }
-    void transformWindingInverse(const host::Transform& t) { transformWinding(t.worldToLocalMatrix()); }
     void moveVertices(const std::vector<dVec3>& toMove, const dVec3& delta);
     int removeDoubles(double maxSqrDist);  // answers the number removed; a collapse ends empty
 
@@ -75,17 +73,13 @@ public:
     static dWinding baseWindingForPlane(const dPlane& plane);  // square 4 x MAX_WORLD_COORD across
 
     MeshArrays getMesh() const;  // double-sided debug mesh "BrushMesh"
-    host::SceneObject* getGameObject(
-        const std::shared_ptr<host::Material>& material) const;  // "DebugWinding"
-    host::SceneObject* getGameObject(const host::Color& color) const;
-    static std::shared_ptr<host::Material> getMatforColor(const host::Color& color);  // 1 x 1 texture
 
     // Debug output; the geometry is not touched.
     void debugDrawEdges(const host::Color& color, float time) const;  // point to next, closing edge too
     void drawGizmoLines() const;                                      // the same edges as gizmo lines
     void drawWindingsHandles() const {}                               // handles draw nothing
-    // A line between every ordered pair of distinct points, mapped to world space by t.
-    void drawFilledTransformed(const host::Transform& t, const host::Color& color, float time) const;
+    // A line between every ordered pair of distinct points, mapped to world space.
+    void drawFilledTransformed(const host::Matrix4x4& localToWorld, const host::Color& color, float time) const;
 
     // Output of tryToMergeWith: coordinates of the merged points, or none. Read it before the next merge.
     static std::unique_ptr<TexCoords> nTexCoords;

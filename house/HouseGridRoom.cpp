@@ -5,11 +5,23 @@
 #include "geometry/Brush.h"
 #include "host/core/Log.h"
 #include "house/HouseDefs.h"
+#include "house/HouseGridData.h"
+#include "house/HouseGridRoom.h"
 #include "house/HouseHoles.h"
 
 namespace house {
 
 using geom::dVec3;
+
+RoomDef* roomDefOf(const geom::Brush& b) {
+    return b.roomDef.as<RoomDef>().get();
+}
+StairsDef* stairsDefOf(const geom::Brush& b) {
+    return b.stairsDef.as<StairsDef>().get();
+}
+NodeGroup* nodeGroupOf(const geom::Brush& b) {
+    return b.nodeGroup.as<NodeGroup>();
+}
 
 void HouseGridRoom::detectWallsFloorAndCeiling() {
     for (const auto& s : geometry) {

@@ -36,7 +36,8 @@ StairsDef* HouseGrid::findStairsDefForBrush(const geom::Brush& br) const {
 
 RoomDef* HouseGrid::findRDforFlood(int flood) const {
     for (const auto& b : rooms)
-        if (b->floodIndex == flood && b->roomDef) return b->roomDef.get();
+        if (b->floodIndex == flood)
+            if (RoomDef* d = roomDefOf(*b)) return d;
     return nullptr;
 }
 
@@ -54,8 +55,8 @@ void HouseGrid::propagateRoomDefsAlongFloods() {
 
 void HouseGrid::registerRoom(const geom::BrushPtr& brush) {
     NodeGroup g;
-    if (brush->nodeGroup)
-        g = *brush->nodeGroup;
+    if (const NodeGroup* ng = nodeGroupOf(*brush))
+        g = *ng;
     else
         g.flood = brush->floodIndex;
     if (isConnectedToBorder(g)) return;
@@ -72,10 +73,11 @@ void HouseGrid::registerRoom(const geom::BrushPtr& brush) {
 
 void HouseGrid::addBrushToRoom(HouseGridRoom& hgr, const geom::BrushPtr& brush) {
     hgr.brushes.push_back(brush);
-    if (!brush->roomDef) return;
+    RoomDef* def = roomDefOf(*brush);
+    if (!def) return;
     for (const auto& d : hgr.roomDefs)
-        if (d.get() == brush->roomDef) return;
-    hgr.roomDefs.emplace_back(brush->roomDef);
+        if (d.get() == def) return;
+    hgr.roomDefs.emplace_back(def);
 }
 
 void HouseGrid::makeSureThatHRoomsHasTheSameRoomDefs() {
@@ -217,11 +219,13 @@ bool HouseGrid::tryToLinkRoomAt(geom::Brush& stairs, int x, int y) {
 
 // ---- portals ----
 
-void HouseGrid::generatePortalsFromFoundHoles() {
-    for (const auto& r : hRooms) generatePortalsFromFoundHoles(*r);
+void HouseGrid::generatePortalsFromFoundHoles(host::BuildContext* ctx) {
+    host::ScopedBuildTimer timer(ctx, "House portals");
+    for (const auto& r : hRooms) generatePortalsFromFoundHoles(*r, ctx);
 }
 
-void HouseGrid::generatePortalsFromFoundHoles(HouseGridRoom& r) {
+void HouseGrid::generatePortalsFromFoundHoles(HouseGridRoom& r, host::BuildContext* given) {
+    host::BuildContextOrLog ctx(given);
     r.portals.assign(r.holes.size(), -1);
     for (size_t k = 0; k < r.holes.size(); ++k) {
         HouseHoleInfo& hole = doorInfos[r.holes[k]];
@@ -258,7 +262,7 @@ void HouseGrid::generatePortalsFromFoundHoles(HouseGridRoom& r) {
             portal.bsWindingAsArray = side->winding->getPointsAsVector3();
             portal.bb = fBounds(side->calcBounds());
         } else {
-            host::Log::error("HouseGrid: hole " + std::to_string(hole.holeIndex) + " has no portal side");
+            ctx->error("HouseGrid: hole " + std::to_string(hole.holeIndex) + " has no portal side");
         }
         portals.push_back(std::move(portal));
     }

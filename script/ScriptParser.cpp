@@ -202,10 +202,14 @@ void ScriptParser::endBufferParse(BlockType type) {
 
 bool ScriptParser::split() {
     bool inQuote = false;
+    int quoteLine = 0;
     const size_t n = s.size();
     for (pos = 0; pos < n; ++pos) {
         char c = s[pos];
-        if (c == '"') inQuote = !inQuote;
+        if (c == '"') {
+            inQuote = !inQuote;
+            quoteLine = lineIndex;
+        }
         if (inQuote) {
             if (c == '\n')
                 ++lineIndex;
@@ -261,6 +265,7 @@ bool ScriptParser::split() {
     }
     if (inQuote) {
         lastParseResult = ParseResult::EndOfFileInsideQuote;
+        lastErrorLine = quoteLine;
         return false;
     }
     endBufferParse(BlockType::Operand);
@@ -318,6 +323,7 @@ bool ScriptParser::readEnums() {
         if (i + 1 >= blocks.size() || blocks[i + 1]->type != BlockType::Bracket_Curly_Open) {
             host::Log::warning("There should be an opening brace directly after enum header");
             lastParseResult = ParseResult::EnumHeaderMissingBrace;
+            lastErrorLine = blocks[i]->line;
             return false;
         }
         size_t k = i + 2;
@@ -330,6 +336,7 @@ bool ScriptParser::readEnums() {
         if (k >= blocks.size()) {
             host::Log::warning("Unexpected end of file found in enum");
             lastParseResult = ParseResult::UnexpectedEndOfFileInEnum;
+            lastErrorLine = blocks[i]->line;
             return false;
         }
         i = k;  // resume after the closing brace
@@ -365,12 +372,18 @@ void ScriptParser::joinForHeaders() {
 
 void ScriptParser::processBlock(ScriptBlock& b) {
     ScriptFile* file = outFile.get();
+    auto tree = [&](const std::string& text) {
+        std::unique_ptr<ScriptAST> ast = ParseAST::parseAST(text, file);
+        if (!ast && (badExpressionLines.empty() || badExpressionLines.back() != b.line))
+            badExpressionLines.push_back(b.line);
+        return ast;
+    };
     switch (b.type) {
         case BlockType::Operand_If:
         case BlockType::Operand_While:
         case BlockType::Operand_ElseIf:
         case BlockType::Operand_Generic:
-            b.ast = ParseAST::parseAST(b.buffer, file);
+            b.ast = tree(b.buffer);
             break;
         case BlockType::Operand_For: {
             std::vector<std::string> parts = splitKeepEmpty(b.buffer, ';');
@@ -381,15 +394,15 @@ void ScriptParser::processBlock(ScriptBlock& b) {
                 break;
             }
             // An empty start or step part is simply left out.
-            if (!trimSpaces(parts[0]).empty()) b.ast_for_startOperand = ParseAST::parseAST(parts[0], file);
-            b.ast = ParseAST::parseAST(parts[1], file);
-            if (!trimSpaces(parts[2]).empty()) b.ast_for_postOperation = ParseAST::parseAST(parts[2], file);
+            if (!trimSpaces(parts[0]).empty()) b.ast_for_startOperand = tree(parts[0]);
+            b.ast = tree(parts[1]);
+            if (!trimSpaces(parts[2]).empty()) b.ast_for_postOperation = tree(parts[2]);
             break;
         }
         case BlockType::Operand_Return: {
             std::string t = trimSpaces(b.buffer, " \t");
             b.buffer = t;
-            if (!t.empty()) b.ast = ParseAST::parseAST(t, file);
+            if (!t.empty()) b.ast = tree(t);
             break;
         }
         case BlockType::Operand_Goto: {
@@ -618,6 +631,8 @@ std::shared_ptr<ScriptFile> ScriptParser::parseText(const std::string& text, con
     outFile->fileName = name;
     outFile->parseContext = std::make_unique<CompileContext>(*outFile);
     lastParseResult = ParseResult::NotSet;
+    lastErrorLine = 0;
+    badExpressionLines.clear();
     pos = 0;
     lineIndex = 1;
     level = 0;
@@ -632,16 +647,29 @@ std::shared_ptr<ScriptFile> ScriptParser::parseText(const std::string& text, con
     traceWith(
         [&] { return std::string("Made total ") + std::to_string(outFile->blocks.size()) + " blocks"; });
     long long balance = 0;
+    std::vector<int> openLines;  // lines of the braces still open, for the error's line
+    int strayClose = 0;
     for (const auto& b : outFile->blocks) {
-        if (b->type == BlockType::Bracket_Curly_Open) ++balance;
-        if (b->type == BlockType::Bracket_Curly_Close) --balance;
+        if (b->type == BlockType::Bracket_Curly_Open) {
+            ++balance;
+            openLines.push_back(b->line);
+        }
+        if (b->type == BlockType::Bracket_Curly_Close) {
+            --balance;
+            if (!openLines.empty())
+                openLines.pop_back();
+            else if (!strayClose)
+                strayClose = b->line;
+        }
     }
     if (balance < 0) {
         lastParseResult = ParseResult::MissingOpenCurlyBrace;
+        lastErrorLine = strayClose;
         return nullptr;
     }
     if (balance > 0) {
         lastParseResult = ParseResult::MissingClosingCurlyBrace;
+        lastErrorLine = openLines.empty() ? lineIndex : openLines.back();
         return nullptr;
     }
     typeBlocks();

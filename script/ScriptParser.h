@@ -55,6 +55,8 @@ public:
     void linkFunction(ScriptFunction& fi);
 
     ParseResult lastParseResult = ParseResult::NotSet;
+    int lastErrorLine = 0;  // source line (from 1) of the failure lastParseResult names; 0 when none
+    std::vector<int> badExpressionLines;  // lines whose expression gave no tree (logged), in order
 
 private:
     bool split();

@@ -18,9 +18,13 @@ namespace host {
 
 class ZipArchive;
 
-enum class AssetType { Any, Text, Template, Mesh, Material, Texture, Sprite, Clip, PhysicMaterial };
+#define HOST_ASSET_TYPE_(X)                                                                             \
+    X(Any, 0) X(Text, 1) X(Template, 2) X(Mesh, 3) X(Material, 4) X(Texture, 5) X(Sprite, 6) X(Clip, 7) \
+    X(PhysicMaterial, 8)
+HOST_ENUM(AssetType, int32_t, HOST_ASSET_TYPE_)
 
-const char* assetTypeName(AssetType t);  // the manifest's word: "text", "template", ...
+// The manifest's word: the name with a lower-case first letter ("text", "physicMaterial").
+std::string assetTypeName(AssetType t);
 std::optional<AssetType> assetTypeFromName(std::string_view name);
 
 // Base of everything a bundle hands out.
@@ -72,11 +76,15 @@ class ContentBundle {
 public:
     static constexpr size_t kMaxManifestBytes = size_t(1) << 20;
     static constexpr size_t kMaxEntryBytes = size_t(256) << 20;
+    static constexpr uint64_t kMaxInflatedBytes = uint64_t(128) << 20;  // all entries of a bundle together
+    static constexpr size_t kMaxSubAssetDepth = 16;
 
-    // None (logged) when the bytes are no zip, the manifest is missing or malformed, or it names
-    // an entry the archive lacks.
+    // None (logged) when the bytes are no zip, their entries together inflate to more than
+    // `inflateBudget`, the manifest is missing or malformed, nests sub-assets deeper than
+    // kMaxSubAssetDepth, or names an entry the archive lacks.
     static std::shared_ptr<ContentBundle> loadFromMemory(std::vector<uint8_t> bytes,
-                                                         std::string label = "bundle");
+                                                         std::string label = "bundle",
+                                                         uint64_t inflateBudget = kMaxInflatedBytes);
     ~ContentBundle();  // unloads, keeping loaded objects
     ContentBundle(const ContentBundle&) = delete;
     ContentBundle& operator=(const ContentBundle&) = delete;

@@ -112,6 +112,17 @@ std::optional<uint64_t> ZipArchive::declaredSize(std::string_view name) const {
     return st.size;
 }
 
+uint64_t ZipArchive::totalDeclaredSize() const {
+    uint64_t total = 0;
+    for (const std::string& n : m_names) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat(asZip(m_zip), n.c_str(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) continue;
+        total = st.size > UINT64_MAX - total ? UINT64_MAX : total + st.size;
+    }
+    return total;
+}
+
 std::optional<std::vector<uint8_t>> ZipArchive::read(std::string_view name, size_t maxBytes) const {
     std::string n(name);
     if (!isSafeEntryName(n)) {
@@ -166,6 +177,12 @@ std::optional<std::vector<uint8_t>> ZipArchive::read(std::string_view name, size
     return out;
 }
 
+namespace {
+constexpr zip_uint16_t kDosTime = 0;                          // 00:00:00
+constexpr zip_uint16_t kDosDate = (0 << 9) | (1 << 5) | 1;    // 1980-01-01, the first DOS date
+constexpr zip_uint32_t kRegularFileMode = 0100644;            // a regular file, rw-r--r--
+}  // namespace
+
 std::optional<std::vector<uint8_t>> buildZip(const std::vector<ZipEntryData>& entries) {
     zip_error_t e;
     zip_error_init(&e);
@@ -180,8 +197,12 @@ std::optional<std::vector<uint8_t>> buildZip(const std::vector<ZipEntryData>& en
     zip_source_keep(src);
     for (const auto& entry : entries) {
         zip_source_t* s = zip_source_buffer(z, entry.bytes.data(), entry.bytes.size(), 0);
-        if (!s || zip_file_add(z, entry.name.c_str(), s, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) < 0) {
-            if (s) zip_source_free(s);
+        zip_int64_t at = s ? zip_file_add(z, entry.name.c_str(), s, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
+        if (at < 0 && s) zip_source_free(s);
+        // Fixed times and attributes: the same entries always give the same bytes (and checksum).
+        if (at < 0 || zip_file_set_dostime(z, static_cast<zip_uint64_t>(at), kDosTime, kDosDate, 0) != 0 ||
+            zip_file_set_external_attributes(z, static_cast<zip_uint64_t>(at), 0, ZIP_OPSYS_UNIX,
+                                             kRegularFileMode << 16) != 0) {
             zip_discard(z);
             zip_source_free(src);
             zip_error_fini(&e);

@@ -1,18 +1,22 @@
 #include "host/core/Log.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <mutex>
+
 
 namespace host {
 
 namespace {
 std::mutex g_logMutex;
-bool g_debug = false;
+LogLevel g_lowest = LogLevel::Info;
 bool g_echo = true;
+std::array<size_t, 4> g_written{};
 std::vector<LogCapture*> g_captures;
 }  // namespace
 
+<<<<<<< HEAD
 const char* Log::levelName(LogLevel level) {
     switch (level) {
         case LogLevel::Debug: return "Debug";
@@ -27,14 +31,22 @@ void Log::setMinimumLevel(LogLevel level) {
     s_minimum.store(static_cast<int>(level), std::memory_order_relaxed);
 }
 
+=======
+>>>>>>> main
 void Log::write(LogLevel level, std::string_view text) {
     if (!enabled(level)) return;
     std::lock_guard lock(g_logMutex);
-    if (level == LogLevel::Debug && !g_debug) return;
+    if (level < g_lowest) return;
+    ++g_written[static_cast<size_t>(level)];
     for (LogCapture* c : g_captures) c->add(level, text);
+<<<<<<< HEAD
     bool shown = static_cast<int>(level) >= s_minimum.load(std::memory_order_relaxed) || level == LogLevel::Debug;
     if (g_echo && g_captures.empty() && shown) {
         std::fprintf(stderr, "[%s] %.*s\n", levelName(level), static_cast<int>(text.size()), text.data());
+=======
+    if (g_echo && g_captures.empty()) {
+        std::fprintf(stderr, "[%s] %.*s\n", levelName(level).c_str(), static_cast<int>(text.size()), text.data());
+>>>>>>> main
     }
 }
 
@@ -44,9 +56,32 @@ void Log::warning(std::string_view text) { write(LogLevel::Warning, text); }
 void Log::error(std::string_view text) { write(LogLevel::Error, text); }
 
 void Log::setDebugEnabled(bool on) {
+    setLevel(on ? LogLevel::Debug : LogLevel::Info);
+}
+
+void Log::setLevel(LogLevel lowest) {
     std::lock_guard lock(g_logMutex);
+<<<<<<< HEAD
     g_debug = on;
     s_debugOn.store(on, std::memory_order_relaxed);
+=======
+    g_lowest = lowest;
+}
+
+LogLevel Log::level() {
+    std::lock_guard lock(g_logMutex);
+    return g_lowest;
+}
+
+std::optional<LogLevel> Log::levelFromName(std::string_view name) {
+    if (auto v = enumTable<LogLevel>().valueOf(name, true)) return static_cast<LogLevel>(*v);
+    return std::nullopt;
+}
+
+size_t Log::linesWritten(LogLevel level) {
+    std::lock_guard lock(g_logMutex);
+    return g_written[static_cast<size_t>(level)];
+>>>>>>> main
 }
 
 void Log::setEchoToStderr(bool on) {

@@ -2,15 +2,23 @@
 // Tests capture lines with LogCapture and compare exact texts.
 #pragma once
 
+<<<<<<< HEAD
 #include <atomic>
+=======
+#include <cstddef>
+>>>>>>> main
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "host/core/EnumTable.h"
+
 namespace host {
 
-enum class LogLevel { Debug, Info, Warning, Error };
+#define HOST_LOG_LEVEL_(X) X(Debug, 0) X(Info, 1) X(Warning, 2) X(Error, 3)
+HOST_ENUM(LogLevel, int32_t, HOST_LOG_LEVEL_)
 
 struct LogLine {
     LogLevel level;
@@ -25,8 +33,11 @@ public:
     static void error(std::string_view text);
     static void write(LogLevel level, std::string_view text);     // thread-safe
 
-    static void setDebugEnabled(bool on);
+    static void setDebugEnabled(bool on);                         // same as setLevel(Debug or Info)
+    static void setLevel(LogLevel lowest);                        // lines below it are dropped; Info by default
+    static LogLevel level();
     static void setEchoToStderr(bool on);                         // default on
+<<<<<<< HEAD
     // Lines below this level are dropped (captures still see them); Info by default.
     static void setMinimumLevel(LogLevel level);
     // A line of this level would go anywhere: callers skip building hidden lines.
@@ -43,6 +54,11 @@ private:
     static inline std::atomic<bool> s_debugOn{false};
     static inline std::atomic<int> s_minimum{static_cast<int>(LogLevel::Info)};
     static inline std::atomic<int> s_captureCount{0};
+=======
+    static std::string levelName(LogLevel level) { return enumName(level); }   // "Info", "Warning", ...
+    static std::optional<LogLevel> levelFromName(std::string_view name);  // "debug", "Info", ...; none if unknown
+    static size_t linesWritten(LogLevel level);                   // kept (not dropped) since start-up
+>>>>>>> main
 };
 
 // Collects every line logged while it lives (nesting allowed; the innermost and

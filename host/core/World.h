@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +49,15 @@ public:
 
 enum class Phase { Input, Physics, Contacts, NetPoll, Navigation, Animation, Render, EndOfFrame };
 
+// The physics of one world as the frame loop sees it. The physics part implements it and installs
+// it on the world the first time a collider or body appears, so the core never includes it.
+class PhysicsScene {
+public:
+    virtual ~PhysicsScene() = default;
+    virtual void simulate(float dt) = 0;               // push moved poses in, one step, write bodies back
+    virtual void dispatchContacts() = 0;               // this step's contact and trigger callbacks
+};
+
 // Clocks of the current world. dt is scaled and capped at 0.1 s; inside fixed callbacks it reads
 // the fixed step.
 class Time {
@@ -81,6 +89,8 @@ public:
     void stepFrames(int n, float unscaledDt = 1.0f / 60.0f);
     int addHook(Phase phase, std::function<void()> fn);   // subsystems plug into the frame
     void removeHook(int id);
+    PhysicsScene* physicsScene() const { return m_physics.get(); }   // none until something needs it
+    void setPhysicsScene(std::unique_ptr<PhysicsScene> scene);     // owned; lives until the objects are gone
 
     // ---- objects ----
     SceneObject* createObject(std::string name = "New Game Object");   // in the active scene
@@ -106,7 +116,7 @@ public:
     std::vector<Scene*> loadedScenes() const;          // in load order, kept objects' scene last
     Scene* findScene(std::string_view name) const;
     // Builds objects from a scene description into the active scene; false on a malformed text.
-    bool buildFromSceneText(std::string_view json, std::string_view sceneName);
+    bool buildFromSceneText(std::string_view json, std::string_view sceneName);  // false (logged) on bad text
 
     // ---- queries (deterministic: scenes in load order, roots in order, pre-order) ----
     std::vector<SceneObject*> allObjects(bool includeInactive) const;
@@ -196,6 +206,7 @@ private:
     void forEachComponent(void (Component::*hook)());
     bool resolveSceneValue(const FieldInfo& f, FieldKind kind, const nlohmann::json& j, Value& out,
                            const std::unordered_map<int64_t, Handle>& ids);
+    bool buildFromSceneDocument(const nlohmann::json& doc, std::string_view sceneName);  // may throw
 
     Clock m_clock;
     std::unordered_map<const SceneObject*, std::unique_ptr<SceneObject>> m_objects;
@@ -221,6 +232,7 @@ private:
     std::vector<std::shared_ptr<SceneSource>> m_sceneSources;
     std::vector<Hook> m_hooks;
     int m_nextHookId = 1;
+    std::unique_ptr<PhysicsScene> m_physics;
 };
 
 template <typename T>

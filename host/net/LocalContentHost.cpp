@@ -7,7 +7,12 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 
 #include "host/core/Files.h"
@@ -71,6 +76,14 @@ bool makeCertificate(std::unique_ptr<EVP_PKEY, KeyFree>& outKey, std::unique_ptr
     return true;
 }
 
+// True when `path` is `folder` or lies below it; `folder` is canonical.
+bool isInside(const std::filesystem::path& path, const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::weakly_canonical(path, ec);
+    if (ec) return false;
+    return std::mismatch(folder.begin(), folder.end(), p.begin(), p.end()).first == folder.end();
+}
+
 std::string certificatePem(X509* cert) {
     BIO* bio = BIO_new(BIO_s_mem());
     PEM_write_bio_X509(bio, cert);
@@ -91,8 +104,16 @@ struct LocalContentHost::Impl {
     mutable std::mutex mutex;  // guards the fields below (server thread)
     std::map<std::string, Fault> faults;
     std::vector<std::string> log;
+    std::atomic<bool> stopping{false};  // ends trickles, so a stop never waits on one
 
+    // Logged before the answer goes out, so a client that has it also finds the line.
     void serve(const httplib::Request& req, httplib::Response& res) {
+        answer(req, res);
+        Log::debug("Content host: " + req.method + " " + req.path + " " + std::to_string(res.status) + ", " +
+                   std::to_string(res.body.size()) + " bytes");
+    }
+
+    void answer(const httplib::Request& req, httplib::Response& res) {
         Fault fault = Fault::None;
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -120,7 +141,19 @@ struct LocalContentHost::Impl {
             return;
         }
         auto data = std::make_shared<std::vector<uint8_t>>(std::move(*bytes));
+        if (fault == Fault::Trickle) {
+            size_t total = data->size();
+            res.set_content_provider(total, "application/octet-stream",
+                                     [this, data](size_t offset, size_t, httplib::DataSink& sink) {
+                                         if (stopping) return false;
+                                         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                                         return sink.write(
+                                             reinterpret_cast<const char*>(data->data()) + offset, 1);
+                                     });
+            return;
+        }
         if (fault == Fault::Drop) {
+            res.status = 200;
             size_t total = data->size();
             res.set_content_provider(
                 total, "application/octet-stream", [data](size_t offset, size_t, httplib::DataSink& sink) {
@@ -149,17 +182,14 @@ bool LocalContentHost::start(const std::string& rootFolder, const std::string& c
         return false;
     }
     m_impl->root = std::filesystem::weakly_canonical(rootFolder, ec);
+    if (isInside(std::filesystem::absolute(certFolder, ec), m_impl->root)) {
+        Log::error("Content host: the certificate folder " + certFolder + " is inside the served folder");
+        return false;
+    }
     if (!makeCertificate(m_impl->key, m_impl->cert)) {
         Log::error("Content host: could not make a certificate");
         return false;
     }
-    std::filesystem::path ca = std::filesystem::path(certFolder) / "content-host-ca.pem";
-    if (!Files::createFolders(certFolder) ||
-        !Files::writeText(ca.string(), certificatePem(m_impl->cert.get()))) {
-        Log::error("Content host: could not write " + ca.string());
-        return false;
-    }
-    m_caFile = ca.string();
     m_impl->server = std::make_unique<httplib::SSLServer>(m_impl->cert.get(), m_impl->key.get());
     if (!m_impl->server->is_valid()) {
         Log::error("Content host: TLS set-up failed");
@@ -169,26 +199,47 @@ bool LocalContentHost::start(const std::string& rootFolder, const std::string& c
     m_impl->server->Get(
         R"(/.*)", [impl](const httplib::Request& req, httplib::Response& res) { impl->serve(req, res); });
     m_impl->server->set_keep_alive_max_count(1);  // one request a connection: stop never waits on idle ones
-    if (port == 0)
-        m_port = m_impl->server->bind_to_any_port(kLoopback);
-    else
-        m_port = m_impl->server->bind_to_port(kLoopback, port) ? port : -1;
-    if (m_port <= 0) {
-        Log::error("Content host: could not listen on 127.0.0.1");
-        m_port = 0;
+    // The library's default also sets SO_REUSEPORT, which lets a second host share a busy port and
+    // the kernel split connections between the two. Address reuse alone still allows a restart.
+    m_impl->server->set_socket_options([](socket_t sock) {
+        int yes = 1;
+        ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
+    errno = 0;
+    int bound = port == 0 ? m_impl->server->bind_to_any_port(kLoopback)
+                          : (m_impl->server->bind_to_port(kLoopback, port) ? port : -1);
+    if (bound <= 0) {
+        int err = errno;
+        if (err == EADDRINUSE)
+            Log::error("Content host: port " + std::to_string(port) + " on 127.0.0.1 is in use");
+        else
+            Log::error("Content host: could not listen on 127.0.0.1:" + std::to_string(port) +
+                       (err ? std::string(": ") + std::strerror(err) : std::string()));
         return false;
     }
+    m_port = bound;
+    // Listening from here on, so a failure below still goes through stop().
     m_running = true;
+    m_impl->stopping = false;
     m_thread = std::thread([impl] { impl->server->listen_after_bind(); });
     // stop() only reaches a server that is already listening: wait for it, or a quick stop would
     // leave the listener running and the join waiting for ever.
     for (int i = 0; i < 5000 && !m_impl->server->is_running(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::filesystem::path ca = std::filesystem::path(certFolder) / "content-host-ca.pem";
+    if (!Files::createFolders(certFolder) ||
+        !Files::writeText(ca.string(), certificatePem(m_impl->cert.get()))) {
+        Log::error("Content host: could not write " + ca.string());
+        stop();
+        return false;
+    }
+    m_caFile = ca.string();
     return true;
 }
 
 void LocalContentHost::stop() {
     if (!m_running) return;
+    m_impl->stopping = true;
     m_impl->server->stop();
     if (m_thread.joinable()) m_thread.join();
     m_running = false;

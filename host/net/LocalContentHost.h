@@ -23,6 +23,7 @@ public:
         ServerError,  // 500
         Drop,         // announces the whole file, sends half, hangs up
         Empty,        // 200 with no bytes
+        Trickle,      // announces the whole file and sends it at 20 bytes a second
     };
 
     LocalContentHost();
@@ -30,9 +31,11 @@ public:
     LocalContentHost(const LocalContentHost&) = delete;
     LocalContentHost& operator=(const LocalContentHost&) = delete;
 
-    // Serves `rootFolder` on 127.0.0.1:`port` (0 = a free port). The run's certificate goes to
-    // `certFolder` as "content-host-ca.pem". False (logged) when the folder, the certificate or
-    // the port fails.
+    // Serves `rootFolder` on 127.0.0.1:`port` (0 = a free port), which no other socket may share.
+    // The run's certificate goes to `certFolder` as "content-host-ca.pem"; that folder must lie
+    // outside `rootFolder`. False (logged) when the folder, the certificate or the port fails
+    // (a busy port: "Content host: port <n> on 127.0.0.1 is in use"). Each request is logged
+    // at debug level.
     bool start(const std::string& rootFolder, const std::string& certFolder, int port = 0);
     void stop();
     bool isRunning() const { return m_running; }

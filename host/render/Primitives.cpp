@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "host/core/World.h"
-#include "host/physics/Collider.h"
 #include "host/render/Material.h"
 #include "host/render/MeshFilter.h"
 #include "host/render/Renderer.h"
@@ -128,22 +127,6 @@ std::shared_ptr<Mesh> planeMesh() {
     return b.finish("Plane");
 }
 
-const char* primitiveName(PrimitiveType type) {
-    switch (type) {
-        case PrimitiveType::Sphere:
-            return "Sphere";
-        case PrimitiveType::Capsule:
-            return "Capsule";
-        case PrimitiveType::Cylinder:
-            return "Cylinder";
-        case PrimitiveType::Cube:
-            return "Cube";
-        case PrimitiveType::Plane:
-            return "Plane";
-    }
-    return "Primitive";
-}
-
 }  // namespace
 
 std::shared_ptr<Mesh> primitiveMesh(PrimitiveType type) {
@@ -170,24 +153,35 @@ std::shared_ptr<Mesh> primitiveMesh(PrimitiveType type) {
     return slot;
 }
 
+// Colliders belong to the physics part: they are made by type name, so the core does not include
+// it, and a build without physics gets primitives without colliders.
+static void addCollider(SceneObject& obj, const char* type, const std::shared_ptr<Mesh>& mesh = nullptr) {
+    const TypeInfo* t = TypeRegistry::find(type);
+    if (!t || !t->create) return;
+    std::unique_ptr<Component> c = t->create();
+    if (mesh)
+        if (const FieldInfo* f = t->findField("sharedMesh")) f->set(static_cast<Object*>(c.get()), Value(mesh->handle()));
+    obj.attach(std::move(c));
+}
+
 SceneObject* createPrimitive(PrimitiveType type) {
-    SceneObject* obj = createObject(primitiveName(type));
+    SceneObject* obj = createObject(enumName(type));
     std::shared_ptr<Mesh> mesh = primitiveMesh(type);
     obj->addComponent<MeshFilter>().setSharedMesh(mesh);
     obj->addComponent<MeshRenderer>().setSharedMaterial(Material::create("Standard"));
     switch (type) {
         case PrimitiveType::Sphere:
-            obj->addComponent<SphereCollider>();
+            addCollider(*obj, "SphereCollider");
             break;
         case PrimitiveType::Capsule:
         case PrimitiveType::Cylinder:
-            obj->addComponent<CapsuleCollider>();
+            addCollider(*obj, "CapsuleCollider");
             break;
         case PrimitiveType::Cube:
-            obj->addComponent<BoxCollider>();
+            addCollider(*obj, "BoxCollider");
             break;
         case PrimitiveType::Plane:
-            obj->addComponent<MeshCollider>().setSharedMesh(mesh);
+            addCollider(*obj, "MeshCollider", mesh);
             break;
     }
     return obj;

@@ -159,21 +159,14 @@ TEST(BrushTest, MaterialsByOrientation) {
     EXPECT_EQ(geom::toHostMaterial(def), defH);
     EXPECT_EQ(geom::toHostMaterial(geom::makeNamedMaterial("x")), nullptr);
 
-    geom::BrushMaterials only;
-    only.defaultMaterial = defH;
-    b->applyMaterialsFrom(&only);
+    b->setAllSidesMaterial(def);
     for (const auto& s : b->sides) EXPECT_EQ(s->material, def);
-    geom::BrushMaterials all;
-    all.defaultMaterial = defH;
-    all.wallsMaterial = wallH;
-    all.topMaterial = topH;
-    all.bottomMaterial = bottomH;
-    b->applyMaterialsFrom(&all);
+    b->setUpFacingSidesMat(top);
+    b->setDownFacingSidesMat(bottom);
+    b->setWallSidesMaterial(wall);
     EXPECT_EQ(b->sides[1]->material, bottom);  // normal +y: the bottom face
     EXPECT_EQ(b->sides[4]->material, top);     // normal -y: the top face
     for (int i : {0, 2, 3, 5}) EXPECT_EQ(b->sides[i]->material, wall);
-    b->applyMaterialsFrom(nullptr);
-    EXPECT_EQ(b->sides[0]->material, wall);
 
     b->setFacingSidesMaterial({0.5, 0.5, 5}, def);  // a viewer beyond z = 1 sees the -z face
     EXPECT_EQ(b->sides[5]->material, def);

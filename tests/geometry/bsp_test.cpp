@@ -110,7 +110,7 @@ TEST(BspTest, CollapsedWindingIsLeftOut) {
 }
 
 TEST(BspTest, RoomsAndMaterials) {
-    auto room = std::make_shared<house::HouseGridRoom>();
+    auto room = std::make_shared<geom::BrushRoom>();
     room->brushes = {box({0, 0, 0}, {2, 2, 2})};
     auto window = box({2, 0.5, 0.5}, {2.5, 1.5, 1.5});
     window->setWindowFlag();

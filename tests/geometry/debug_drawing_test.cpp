@@ -2,7 +2,6 @@
 
 #include "geometry/Brush.h"
 #include "geometry/Brush2D.h"
-#include "geometry/Polyline.h"
 #include "geometry/dWinding.h"
 #include "host/core/World.h"
 #include "host/render/DebugDraw.h"
@@ -48,10 +47,8 @@ TEST_F(DebugDrawingTest, GizmoLinesOnlyInGizmoMode) {
 }
 
 TEST_F(DebugDrawingTest, FilledTransformedJoinsEveryOrderedPairInWorldSpace) {
-    host::SceneObject* o = world.createObject("t");
-    o->transform().setPosition({10, 0, 0});
     geom::dWinding w(std::vector<Vector3>{{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}});
-    w.drawFilledTransformed(o->transform(), Color::blue(), 2.0f);
+    w.drawFilledTransformed(host::Matrix4x4::translate({10, 0, 0}), Color::blue(), 2.0f);
     auto ls = DebugDraw::lines();
     ASSERT_EQ(ls.size(), 12u);  // 4 * 3 ordered pairs
     EXPECT_EQ(ls[0].start, Vector3(10, 0, 0));
@@ -65,8 +62,7 @@ TEST_F(DebugDrawingTest, FacesAndBrushesDrawTheirWindings) {
     geom::BrushSide side(kTri);
     side.debugDrawEdges(Color::green(), 1.0f);
     EXPECT_EQ(DebugDraw::lineCount(), 3u);
-    host::SceneObject* o = world.createObject("t");
-    side.debugDrawEdges(o->transform(), Color::green(), 1.0f);
+    side.debugDrawEdges(host::Matrix4x4::identity(), Color::green(), 1.0f);
     EXPECT_EQ(DebugDraw::lineCount(), 3u + 6u);
 
     DebugDraw::clear();
@@ -93,27 +89,4 @@ TEST_F(DebugDrawingTest, Brush2DEdgesLieInTheXYPlane) {
         EXPECT_EQ(l.color, Color::red());
         EXPECT_EQ(l.duration, 5.0f);
     }
-}
-
-TEST_F(DebugDrawingTest, PolylineEditorOutlineIsGreyAndClosesOnlyWhenLooped) {
-    host::SceneObject* o = world.createObject("line");
-    o->transform().setPosition({0, 5, 0});
-    geom::Polyline& p = o->addComponent<geom::Polyline>();
-    p.nodes = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}};
-    DebugDraw::setGizmoMode(true);
-    DebugDraw::setGizmoColor(Color::cyan());
-    p.drawEditorOutline();
-    auto gs = DebugDraw::gizmos();
-    ASSERT_EQ(gs.size(), 2u);
-    EXPECT_EQ(gs[0].a, Vector3(0, 5, 0));
-    EXPECT_EQ(gs[0].color, Color::gray());
-    EXPECT_EQ(DebugDraw::gizmoColor(), Color::cyan());  // caller's colour restored
-
-    world.step();
-    p.bCloseLoop = true;
-    p.drawEditorOutline();
-    gs = DebugDraw::gizmos();
-    ASSERT_EQ(gs.size(), 3u);
-    EXPECT_EQ(gs[2].a, Vector3(1, 5, 1));
-    EXPECT_EQ(gs[2].b, Vector3(0, 5, 0));
 }

@@ -214,7 +214,7 @@ TEST(RoomMarkers, BrushWithoutMarkerInAMarkedRoomIsFixedWithAWarning) {
     h.build();
     RoomDef& d = h.marker(RoomType::Bathroom, {0, 0, 0});
     auto extra = brushFor(group(GridCellType::Empty, 1, 1, 1, 1));
-    extra->floodIndex = extra->nodeGroup->flood = h.hg.rooms[0]->floodIndex;
+    extra->floodIndex = house::nodeGroupOf(*extra)->flood = h.hg.rooms[0]->floodIndex;
     h.hg.rooms[0]->roomDef = &d;
     h.hg.hRooms.clear();
     h.hg.registerRoom(h.hg.rooms[0]);

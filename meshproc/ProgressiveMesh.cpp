@@ -1,0 +1,585 @@
+#include "meshproc/ProgressiveMesh.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "host/core/Log.h"
+
+namespace meshproc {
+
+int32_t MapVertex(const std::vector<int32_t>& map, int32_t a, int32_t mx) {
+    if (mx <= 0) return 0;
+    // Every entry is below its own index (or 0), so this ends.
+    while (a >= mx) {
+        if (a < 0 || size_t(a) >= map.size()) return 0;
+        a = map[a];
+    }
+    return a;
+}
+
+std::vector<int32_t> reduceTriangles(const std::vector<int32_t>& map, const std::vector<int32_t>& permutedTris,
+                                     int32_t mx) {
+    std::vector<int32_t> out;
+    out.reserve(permutedTris.size());
+    for (size_t t = 0; t + 2 < permutedTris.size(); t += 3) {
+        int32_t a = MapVertex(map, permutedTris[t], mx);
+        int32_t b = MapVertex(map, permutedTris[t + 1], mx);
+        int32_t c = MapVertex(map, permutedTris[t + 2], mx);
+        if (a != b && b != c && a != c) out.insert(out.end(), {a, b, c});
+    }
+    return out;
+}
+
+int32_t levelVertexLimit(size_t count, float frac, int32_t minResolution, bool ignoreMinResolution) {
+    int32_t mx = static_cast<int32_t>(static_cast<float>(count) * frac);
+    if (!ignoreMinResolution && mx < minResolution) mx = minResolution;
+    return mx;
+}
+
+namespace pm {
+
+namespace {
+
+constexpr float kIsolatedCost = -0.01f;
+constexpr float kLargestCoordinate = 1e15f;  // [Units: m] larger positions would overflow the costs
+// [Units: m] edges shorter than this cost less than the start value even with the border penalty
+constexpr float kDeferLimit = 800000.0f;
+
+// A four-way heap: half the depth of a binary one, and the four children share a cache line.
+template <typename E, typename After>
+void heapSiftUp(std::vector<E>& h, size_t i, After after) {
+    E x = h[i];
+    while (i > 0) {
+        size_t parent = (i - 1) / 4;
+        if (!after(h[parent], x)) break;
+        h[i] = h[parent];
+        i = parent;
+    }
+    h[i] = x;
+}
+
+template <typename E, typename After>
+void heapSiftDown(std::vector<E>& h, size_t i, After after) {
+    const size_t n = h.size();
+    E x = h[i];
+    for (;;) {
+        size_t first = 4 * i + 1;
+        if (first >= n) break;
+        size_t best = first;
+        for (size_t c = first + 1; c < first + 4 && c < n; ++c)
+            if (after(h[best], h[c])) best = c;
+        if (!after(x, h[best])) break;
+        h[i] = h[best];
+        i = best;
+    }
+    h[i] = x;
+}
+
+template <typename E, typename After>
+void heapPush(std::vector<E>& h, const E& e, After after) {
+    h.push_back(e);
+    heapSiftUp(h, h.size() - 1, after);
+}
+
+template <typename E, typename After>
+void heapPopTop(std::vector<E>& h, After after) {
+    h.front() = h.back();
+    h.pop_back();
+    if (!h.empty()) heapSiftDown(h, 0, after);
+}
+
+template <typename E, typename After>
+void heapMake(std::vector<E>& h, After after) {
+    if (h.size() < 2) return;
+    for (size_t i = (h.size() - 2) / 4 + 1; i-- > 0;) heapSiftDown(h, i, after);
+}
+
+template <typename List, typename T>
+void addUnique(List& list, T* item) {
+    if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
+}
+
+template <typename List, typename T>
+void removeFirst(List& list, const T* item) {
+    auto it = std::find(list.begin(), list.end(), item);
+    if (it != list.end()) list.erase(it);
+}
+
+}  // namespace
+
+void Vertex::RemoveIfNonNeighbor(Vertex* n) {
+    if (std::find(neighbor.begin(), neighbor.end(), n) == neighbor.end()) return;
+    // A triangle is in the face list of each of its corners, so a shared triangle shows in either list:
+    // the shorter one is searched (a fan vertex can hold hundreds).
+    if (n->face.size() < face.size()) {
+        for (const Triangle* t : n->face)
+            if (t->HasVertex(this)) return;
+    } else {
+        for (const Triangle* t : face)
+            if (t->HasVertex(n)) return;
+    }
+    removeFirst(neighbor, n);
+}
+
+void Triangle::ComputeNormal() {
+    const Vector3 &p0 = vertex[0]->position, &p1 = vertex[1]->position, &p2 = vertex[2]->position;
+    normal = Vector3::cross(p1 - p0, p2 - p1).normalized();
+}
+
+void Triangle::ReplaceVertex(Vertex* vold, Vertex* vnew, bool voldLeaves) {
+    if (vold == vertex[0])
+        vertex[0] = vnew;
+    else if (vold == vertex[1])
+        vertex[1] = vnew;
+    else
+        vertex[2] = vnew;
+    removeFirst(vold->face, this);
+    vnew->face.push_back(this);
+    // These only drop links to vold. When vold is about to be deleted, its deletion drops every one
+    // of them anyway (the links are kept symmetric), with the same lists left behind.
+    if (!voldLeaves)
+        for (Vertex* c : vertex) {
+            vold->RemoveIfNonNeighbor(c);
+            c->RemoveIfNonNeighbor(vold);
+        }
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            // A corner never lists itself, even on a degenerate triangle: the map must point downward.
+            if (i != j && vertex[i] != vertex[j]) addUnique(vertex[i]->neighbor, vertex[j]);
+    ComputeNormal();
+}
+
+EdgeCollapser::EdgeCollapser(Variant variant)
+    : m_variant(variant),
+      m_startCost(variant == Variant::Border ? 10000000.0f : 1000000.0f),
+      m_prefix(variant == Variant::Plain ? "LODGen" : variant == Variant::Border ? "LODGen2" : "LODGen3") {}
+
+void EdgeCollapser::AddVertex(const std::vector<Vector3>& vert) {
+    m_vertexCount = vert.size();
+    m_vertices = std::make_unique<Vertex[]>(m_vertexCount);
+    for (size_t i = 0; i < vert.size(); ++i) {
+        m_vertices[i].position = vert[i];
+        m_vertices[i].id = static_cast<int32_t>(i);
+    }
+    m_alive = static_cast<int32_t>(vert.size());
+}
+
+void EdgeCollapser::AddFaces(const std::vector<int32_t>& tri) {
+    m_triangles.resize(tri.size() / 3);
+    for (size_t t = 0; t + 2 < tri.size(); t += 3) {
+        int32_t a = tri[t], b = tri[t + 1], c = tri[t + 2];
+        if (a == b || b == c || a == c)
+            host::Log::info(std::string(m_prefix) + ": Degenerate face " + std::to_string(t / 3) + ", indices " +
+                            std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(c));
+        Triangle& tr = m_triangles[t / 3];
+        tr.vertex[0] = &m_vertices[a];
+        tr.vertex[1] = &m_vertices[b];
+        tr.vertex[2] = &m_vertices[c];
+        tr.ComputeNormal();
+        for (int i = 0; i < 3; ++i) {
+            tr.vertex[i]->face.push_back(&tr);
+            for (int j = 0; j < 3; ++j)
+                if (j != i && tr.vertex[j] != tr.vertex[i]) addUnique(tr.vertex[i]->neighbor, tr.vertex[j]);
+        }
+    }
+}
+
+int EdgeCollapser::CountTrisOnEdge(const Vertex* u, const Vertex* v) {
+    int n = 0;
+    for (const Triangle* t : u->face)
+        if (t->HasVertex(v)) ++n;
+    return n;
+}
+
+bool EdgeCollapser::TriHasSilhouetteEdge(const Triangle* tri, const Vertex* u) {
+    for (const Vertex* w : tri->vertex)
+        if (w != u && CountTrisOnEdge(u, w) == 1) return true;
+    return false;
+}
+
+bool EdgeCollapser::HasSilhouetteEdge(const Vertex* u) {
+    // Counts the face-list entries of u holding each other corner in one pass, instead of a count per
+    // corner of every face: the same answer in linear time (a pole of 250 faces is common).
+    for (const Triangle* t : u->face)
+        for (Vertex* w : t->vertex) w->scratch = 0;
+    for (const Triangle* t : u->face)
+        for (int j = 0; j < 3; ++j) {
+            Vertex* w = t->vertex[j];
+            bool repeated = (j > 0 && t->vertex[0] == w) || (j > 1 && t->vertex[1] == w);
+            if (w != u && !repeated) ++w->scratch;
+        }
+    for (const Triangle* t : u->face)
+        for (const Vertex* w : t->vertex)
+            if (w != u && w->scratch == 1) return true;
+    return false;
+}
+
+float EdgeCollapser::ComputeEdgeCollapseCost(Vertex* u, Vertex* v, bool& bBorderEdge) {
+    float length = Vector3::distance(u->position, v->position);
+    m_sides.clear();
+    for (const Triangle* f : u->face)
+        if (f->HasVertex(v)) m_sides.push_back(f);
+    float curvature = 0;
+    for (const Triangle* f : u->face) {
+        float m = 1;
+        for (const Triangle* s : m_sides) m = std::min(m, (1 - Vector3::dot(f->normal, s->normal)) * 0.5f);
+        curvature = std::max(curvature, m);
+    }
+    float cost = length * curvature;
+    bBorderEdge = false;
+    if (m_variant == Variant::Border && m_sides.size() < 2) {
+        bBorderEdge = true;
+        cost += 10000.0f;
+    } else if (m_variant == Variant::Silhouette && u->silhouette) {
+        cost += 100000.0f;
+    }
+    return cost;
+}
+
+void EdgeCollapser::ComputeEdgeCostAtVertex(Vertex* v) {
+    const float oldCost = v->objdist;
+    const bool oldSilhouette = v->silhouette, oldNoTarget = v->collapse == nullptr;
+    if (v->neighbor.empty()) {
+        if (m_variant == Variant::Silhouette) v->silhouette = HasSilhouetteEdge(v);
+        v->collapse = nullptr;
+        v->objdist = kIsolatedCost;
+    } else {
+        // The same sums as ComputeEdgeCollapseCost per neighbour, with the faces that hold each neighbour
+        // gathered in one pass over the faces rather than one pass per neighbour.
+        const size_t count = v->neighbor.size();
+        // Slots are valid for this costing only: stamped, so nothing needs clearing first.
+        ++m_stamp;
+        for (size_t i = 0; i < count; ++i) {
+            v->neighbor[i]->scratch = static_cast<int>(i) + 1;
+            v->neighbor[i]->stamp = m_stamp;
+        }
+        m_sideStart.assign(count + 2, 0);
+        bool strangers = false;  // corners that are not neighbours (only after isolated removals)
+        auto eachSide = [&](auto&& visit) {
+            for (const Triangle* t : v->face)
+                for (int j = 0; j < 3; ++j) {
+                    const Vertex* w = t->vertex[j];
+                    bool repeated = (j > 0 && t->vertex[0] == w) || (j > 1 && t->vertex[1] == w);
+                    if (w == v || repeated) continue;
+                    if (w->stamp == m_stamp)
+                        visit(w->scratch - 1, t);
+                    else
+                        strangers = true;
+                }
+        };
+        eachSide([&](int slot, const Triangle*) { ++m_sideStart[slot + 2]; });
+        for (size_t i = 2; i < m_sideStart.size(); ++i) m_sideStart[i] += m_sideStart[i - 1];
+        m_sideList.resize(m_sideStart.back());
+        eachSide([&](int slot, const Triangle* t) { m_sideList[m_sideStart[slot + 1]++] = t; });
+        if (m_variant == Variant::Silhouette) {
+            // An edge used by exactly one face-list entry is an open border.
+            bool open = false;
+            for (size_t i = 0; i < count && !open; ++i) open = m_sideStart[i + 1] - m_sideStart[i] == 1;
+            v->silhouette = strangers ? HasSilhouetteEdge(v) : open;
+            // A border vertex is not chosen while inner vertices remain, and with every edge shorter than
+            // the start value less the border penalty it is known to have a target: its exact cost is only
+            // needed once all vertices are on a border, so it is worked out then, from the same state.
+            if (v->silhouette && !strangers && !m_allInUse && !v->removed) {
+                bool allShort = true;
+                for (size_t i = 0; i < count && allShort; ++i)
+                    allShort = Vector3::distance(v->position, v->neighbor[i]->position) < kDeferLimit;
+                if (allShort) {
+                    v->deferred = true;
+                    v->collapse = v->neighbor[0];
+                    v->queued = false;
+                    return;
+                }
+            }
+        }
+        v->deferred = false;
+
+        // Face normals side by side: a pole or a fan vertex has hundreds of faces, visited once per neighbour.
+        const size_t faces = v->face.size();
+        m_normalX.resize(faces);
+        m_normalY.resize(faces);
+        m_normalZ.resize(faces);
+        for (size_t f = 0; f < faces; ++f) {
+            m_normalX[f] = v->face[f]->normal.x;
+            m_normalY[f] = v->face[f]->normal.y;
+            m_normalZ[f] = v->face[f]->normal.z;
+        }
+        v->objdist = m_startCost;
+        v->collapse = nullptr;
+        for (size_t i = 0; i < count; ++i) {
+            Vertex* n = v->neighbor[i];
+            const Triangle* const* sides = m_sideList.data() + m_sideStart[i];
+            const size_t sideCount = m_sideStart[i + 1] - m_sideStart[i];
+            const float curvature = curvatureOver(sides, sideCount);
+            float c = Vector3::distance(v->position, n->position) * curvature;
+            bool border = false;
+            if (m_variant == Variant::Border && sideCount < 2) {
+                border = true;
+                c += 10000.0f;
+            } else if (m_variant == Variant::Silhouette && v->silhouette) {
+                c += 100000.0f;
+            }
+            if (c < v->objdist) {
+                v->collapse = n;
+                v->objdist = c;
+                v->bBorderEdge = border;
+            }
+        }
+    }
+    if (v->removed) return;
+    // Entries already queued stay right when nothing the choice reads has changed.
+    if (v->queued && v->objdist == oldCost && v->silhouette == oldSilhouette && (v->collapse == nullptr) == oldNoTarget)
+        return;
+    v->queued = true;
+    pushEntries(v);
+}
+
+float EdgeCollapser::curvatureOver(const Triangle* const* sides, size_t sideCount) const {
+    // max over the faces f of min(1, (1 - f.s) / 2 over the sides s), each term as ComputeEdgeCollapseCost
+    // forms it, so the result is the same float; four running maxima keep the loop busy.
+    const size_t faces = m_normalX.size();
+    const float* fx = m_normalX.data();
+    const float* fy = m_normalY.data();
+    const float* fz = m_normalZ.data();
+    auto term = [&](size_t f) {
+        float m = 1;
+        for (size_t k = 0; k < sideCount; ++k) {
+            const Vector3& sn = sides[k]->normal;
+            m = std::min(m, (1 - (fx[f] * sn.x + fy[f] * sn.y + fz[f] * sn.z)) * 0.5f);
+        }
+        return m;
+    };
+    float c0 = 0, c1 = 0, c2 = 0, c3 = 0;
+    size_t f = 0;
+    if (sideCount == 2) {
+        const Vector3 a = sides[0]->normal, b = sides[1]->normal;
+        auto two = [&](size_t g) {
+            float m = std::min(1.0f, (1 - (fx[g] * a.x + fy[g] * a.y + fz[g] * a.z)) * 0.5f);
+            return std::min(m, (1 - (fx[g] * b.x + fy[g] * b.y + fz[g] * b.z)) * 0.5f);
+        };
+#if defined(__SSE2__)
+        // Four faces at a time: the same products, sums, minima and maxima in the same order per face,
+        // so each term is the same float as the scalar one.
+        const __m128 one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f);
+        const __m128 ax = _mm_set1_ps(a.x), ay = _mm_set1_ps(a.y), az = _mm_set1_ps(a.z);
+        const __m128 bx = _mm_set1_ps(b.x), by = _mm_set1_ps(b.y), bz = _mm_set1_ps(b.z);
+        __m128 acc = _mm_setzero_ps();
+        for (; f + 4 <= faces; f += 4) {
+            const __m128 x = _mm_loadu_ps(fx + f), y = _mm_loadu_ps(fy + f), z = _mm_loadu_ps(fz + f);
+            const __m128 da = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, ax), _mm_mul_ps(y, ay)), _mm_mul_ps(z, az));
+            const __m128 db = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, bx), _mm_mul_ps(y, by)), _mm_mul_ps(z, bz));
+            __m128 m = _mm_min_ps(_mm_mul_ps(_mm_sub_ps(one, da), half), one);  // min(1, ta)
+            m = _mm_min_ps(_mm_mul_ps(_mm_sub_ps(one, db), half), m);           // min(m, tb)
+            acc = _mm_max_ps(m, acc);                                            // max(c, m)
+        }
+        alignas(16) float lanes[4];
+        _mm_store_ps(lanes, acc);
+        c0 = lanes[0];
+        c1 = lanes[1];
+        c2 = lanes[2];
+        c3 = lanes[3];
+#else
+        for (; f + 4 <= faces; f += 4) {
+            c0 = std::max(c0, two(f));
+            c1 = std::max(c1, two(f + 1));
+            c2 = std::max(c2, two(f + 2));
+            c3 = std::max(c3, two(f + 3));
+        }
+#endif
+        for (; f < faces; ++f) c0 = std::max(c0, two(f));
+    } else {
+        for (; f < faces; ++f) c0 = std::max(c0, term(f));
+    }
+    return std::max(std::max(c0, c1), std::max(c2, c3));
+}
+
+void EdgeCollapser::ComputeAllEdgeCollapseCosts() {
+    for (size_t i = 0; i < m_vertexCount; ++i) ComputeEdgeCostAtVertex(&m_vertices[i]);
+}
+
+void EdgeCollapser::pushHeap(Queue q, std::vector<Entry>& heap, const Entry& e) {
+    // Stale entries only leave when they surface; once they outnumber the live vertices a few times
+    // over, they are swept out so the heap stays small enough for the cache. The order is the same.
+    if (heap.size() > 4 * size_t(m_alive) + 1024) {
+        heap.erase(std::remove_if(heap.begin(), heap.end(), [&](const Entry& x) { return !isCurrent(q, x); }), heap.end());
+        heapMake(heap, EntryAfter());
+    }
+    heapPush(heap, e, EntryAfter());
+}
+
+void EdgeCollapser::pushEntries(const Vertex* v) {
+    Entry e{v->objdist, v->id};
+    // The third generator needs the queue of all vertices only once every vertex is on a border.
+    if (m_variant != Variant::Silhouette || m_allInUse) pushHeap(Queue::All, m_all, e);
+    if (m_variant != Variant::Silhouette) return;
+    if (!v->collapse) pushHeap(Queue::NoTarget, m_noTarget, {0.0f, v->id});
+    if (!v->silhouette) pushHeap(Queue::Inner, m_inner, e);
+}
+
+bool EdgeCollapser::isCurrent(Queue q, const Entry& e) const {
+    const Vertex& v = m_vertices[e.id];
+    if (v.removed) return false;
+    switch (q) {
+        case Queue::NoTarget:
+            return v.collapse == nullptr;
+        case Queue::Inner:
+            return !v.silhouette && v.objdist == e.cost;
+        case Queue::All:
+            break;
+    }
+    return v.objdist == e.cost;
+}
+
+Vertex* EdgeCollapser::popCurrent(Queue q, std::vector<Entry>& heap) {
+    while (!heap.empty()) {
+        const Entry top = heap.front();
+        if (isCurrent(q, top)) return &m_vertices[top.id];
+        heapPopTop(heap, EntryAfter());
+    }
+    return nullptr;
+}
+
+Vertex* EdgeCollapser::MinimumCostEdge() {
+    if (m_variant == Variant::Silhouette) {
+        if (Vertex* v = popCurrent(Queue::NoTarget, m_noTarget)) return v;
+        if (Vertex* v = popCurrent(Queue::Inner, m_inner)) return v;
+        if (m_minResolution == -1) m_minResolution = m_alive;
+        if (!m_allInUse) {
+            m_allInUse = true;
+            for (size_t i = 0; i < m_vertexCount; ++i) {
+                Vertex& v = m_vertices[i];
+                if (v.removed) continue;
+                if (v.deferred) ComputeEdgeCostAtVertex(&v);
+                m_all.push_back({v.objdist, v.id});
+            }
+            heapMake(m_all, EntryAfter());
+        }
+    }
+    return popCurrent(Queue::All, m_all);
+}
+
+void EdgeCollapser::deleteFace(Triangle* t) {
+    t->removed = true;
+    for (Vertex* c : t->vertex)
+        if (c) removeFirst(c->face, t);
+    for (int i = 0; i < 3; ++i) {
+        Vertex* a = t->vertex[i];
+        Vertex* b = t->vertex[(i + 1) % 3];
+        if (a && b) {
+            a->RemoveIfNonNeighbor(b);
+            b->RemoveIfNonNeighbor(a);
+        }
+    }
+}
+
+void EdgeCollapser::deleteVertex(Vertex* u) {
+    while (!u->neighbor.empty()) {
+        Vertex* first = u->neighbor.front();
+        removeFirst(first->neighbor, u);
+        removeFirst(u->neighbor, first);
+    }
+    u->removed = true;
+    --m_alive;
+}
+
+void EdgeCollapser::Collapse(Vertex* u, Vertex* v) {
+    if (!v) {
+        // Deleting u changes its neighbours' lists without a new costing: deferred ones are costed first.
+        for (Vertex* n : u->neighbor)
+            if (n->deferred) {
+                const bool inUse = m_allInUse;
+                m_allInUse = true;  // no deferring again
+                ComputeEdgeCostAtVertex(n);
+                m_allInUse = inUse;
+            }
+        deleteVertex(u);
+        return;
+    }
+    const SmallList<Vertex, 8> tmp = u->neighbor;
+    for (int i = static_cast<int>(u->face.size()) - 1; i >= 0; --i) {
+        if (size_t(i) >= u->face.size()) continue;
+        if (u->face[i]->HasVertex(v)) deleteFace(u->face[i]);
+    }
+    for (int i = static_cast<int>(u->face.size()) - 1; i >= 0; --i) {
+        if (size_t(i) >= u->face.size()) continue;
+        u->face[i]->ReplaceVertex(u, v, true);
+    }
+    deleteVertex(u);
+    for (Vertex* n : tmp) ComputeEdgeCostAtVertex(n);
+}
+
+bool EdgeCollapser::run(const std::vector<Vector3>& vert, const std::vector<int32_t>& tri, std::vector<int32_t>& map,
+                        std::vector<int32_t>& permutation, int32_t* outMinResolution) {
+    map.clear();
+    permutation.clear();
+    if (outMinResolution) *outMinResolution = 0;
+    for (const Vector3& p : vert)
+        if (!p.isFinite() || std::fabs(p.x) > kLargestCoordinate || std::fabs(p.y) > kLargestCoordinate ||
+            std::fabs(p.z) > kLargestCoordinate) {
+            host::Log::warning(std::string(m_prefix) + ": positions are not finite or too large; no progressive mesh");
+            return false;
+        }
+    for (int32_t i : tri)
+        if (i < 0 || size_t(i) >= vert.size()) {
+            host::Log::warning(std::string(m_prefix) + ": index " + std::to_string(i) + " is outside the " +
+                               std::to_string(vert.size()) + " positions; no progressive mesh");
+            return false;
+        }
+    if (tri.size() % 3 != 0)
+        host::Log::warning(std::string(m_prefix) + ": " + std::to_string(tri.size() % 3) +
+                           " trailing indices make no triangle; ignored");
+
+    AddVertex(vert);
+    AddFaces(tri);
+    ComputeAllEdgeCollapseCosts();
+    const size_t count = m_vertexCount;
+    permutation.assign(count, 0);
+    map.assign(count, 0);
+    int32_t firstBorderLevel = -1;
+    for (int32_t n = static_cast<int32_t>(count); n > 0; --n) {
+        Vertex* v = MinimumCostEdge();
+        if (!v) break;  // cannot happen while vertices remain; kept as a guard against a hang
+        if (m_variant == Variant::Border && firstBorderLevel == -1 && v->bBorderEdge) firstBorderLevel = n;
+        permutation[v->id] = n - 1;
+        map[n - 1] = v->collapse ? v->collapse->id : -1;
+        Collapse(v, v->collapse);
+    }
+    for (int32_t& e : map) e = e == -1 ? 0 : permutation[e];
+    // Every entry must point below itself, or the reading rule would never end.
+    for (size_t i = 1; i < map.size(); ++i)
+        if (map[i] >= int32_t(i)) {
+            host::Log::error(std::string(m_prefix) + ": map entry " + std::to_string(i) + " points at " +
+                             std::to_string(map[i]) + "; set to 0");
+            map[i] = 0;
+        }
+    if (m_variant == Variant::Border)
+        host::Log::info("Total verts " + std::to_string(count) + " , minLOD " + std::to_string(firstBorderLevel));
+    if (outMinResolution) *outMinResolution = m_minResolution == -1 ? 0 : m_minResolution;
+    return true;
+}
+
+}  // namespace pm
+
+void LODGen::ProgressiveMesh(const std::vector<Vector3>& vert, const std::vector<int32_t>& tri,
+                             std::vector<int32_t>& map, std::vector<int32_t>& permutation) {
+    pm::EdgeCollapser(pm::Variant::Plain).run(vert, tri, map, permutation, nullptr);
+}
+
+void LODGen2::ProgressiveMesh(const std::vector<Vector3>& vert, const std::vector<int32_t>& tri,
+                              std::vector<int32_t>& map, std::vector<int32_t>& permutation) {
+    pm::EdgeCollapser(pm::Variant::Border).run(vert, tri, map, permutation, nullptr);
+}
+
+void LODGen3::ProgressiveMesh(const std::vector<Vector3>& vert, const std::vector<int32_t>& tri,
+                              std::vector<int32_t>& map, std::vector<int32_t>& permutation,
+                              int32_t& outminresolution) {
+    min_resolution = -1;
+    pm::EdgeCollapser(pm::Variant::Silhouette).run(vert, tri, map, permutation, &outminresolution);
+    min_resolution = outminresolution;
+}
+
+}  // namespace meshproc

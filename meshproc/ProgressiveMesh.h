@@ -1,0 +1,215 @@
+// Progressive meshes by minimum-cost edge collapse: the order in which vertices are removed, each onto a
+// neighbour along its cheapest edge, and the map that says which earlier vertex stands in for each one.
+// Any vertex count is then read by re-indexing the triangles (see MapVertex). The cost is the edge length
+// times a curvature term from the face normals around the vertex.
+//
+// LODGen is the plain method, LODGen2 adds a penalty for border edges, LODGen3 keeps vertices of open
+// borders to the end and reports the vertex count below which only they remain (the minimum resolution).
+//
+// The cheapest vertex is found through a priority queue with lazy invalidation (stale entries are
+// dropped as they surface), so a run costs O(n log n) and gives the same order as a scan over all
+// vertices per step: lowest cost first, the lowest input index on ties.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "host/math/Math.h"
+
+namespace meshproc {
+
+using host::Vector3;
+
+// The reading rule: index a of the permuted mesh reduced to fewer than mx vertices.
+int32_t MapVertex(const std::vector<int32_t>& map, int32_t a, int32_t mx);
+// Every triangle of permutedTris reduced with MapVertex; only those with three different corners kept,
+// in input order.
+std::vector<int32_t> reduceTriangles(const std::vector<int32_t>& map, const std::vector<int32_t>& permutedTris,
+                                     int32_t mx);
+// The vertex limit of a level keeping frac of the vertices: count x frac truncated, raised to the minimum
+// resolution unless ignored.
+int32_t levelVertexLimit(size_t count, float frac, int32_t minResolution, bool ignoreMinResolution = false);
+
+namespace pm {
+
+enum class Variant { Plain, Border, Silhouette };
+
+// A list of pointers that keeps its first N entries inside the owner: neighbour and face lists are a
+// handful long, and keeping them beside their vertex saves a cache miss on every visit.
+template <typename T, uint32_t N>
+class SmallList {
+public:
+    SmallList() = default;
+    SmallList(const SmallList& o) { assign(o); }
+    SmallList& operator=(const SmallList& o) {
+        if (this != &o) {
+            m_size = 0;
+            assign(o);
+        }
+        return *this;
+    }
+    ~SmallList() {
+        if (m_data != m_inline) delete[] m_data;
+    }
+
+    T** begin() { return m_data; }
+    T** end() { return m_data + m_size; }
+    T* const* begin() const { return m_data; }
+    T* const* end() const { return m_data + m_size; }
+    uint32_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    T*& operator[](size_t i) { return m_data[i]; }
+    T* operator[](size_t i) const { return m_data[i]; }
+    T* front() const { return m_data[0]; }
+    void push_back(T* x) {
+        if (m_size == m_capacity) grow();
+        m_data[m_size++] = x;
+    }
+    T** erase(T** at) {
+        for (T** p = at; p + 1 < end(); ++p) *p = *(p + 1);
+        --m_size;
+        return at;
+    }
+
+private:
+    void grow() {
+        uint32_t cap = m_capacity * 2;
+        T** fresh = new T*[cap];
+        for (uint32_t i = 0; i < m_size; ++i) fresh[i] = m_data[i];
+        if (m_data != m_inline) delete[] m_data;
+        m_data = fresh;
+        m_capacity = cap;
+    }
+    void assign(const SmallList& o) {
+        for (T* x : o) push_back(x);
+    }
+
+    T* m_inline[N];
+    T** m_data = m_inline;
+    uint32_t m_size = 0, m_capacity = N;
+};
+
+struct Triangle;
+
+struct Vertex {
+    Vertex() = default;
+    Vertex(const Vertex&) = delete;  // the lists hold pointers to vertices: they never move
+    Vertex& operator=(const Vertex&) = delete;
+
+    Vector3 position;
+    int32_t id = 0;                 // index in the input positions
+    SmallList<Vertex, 8> neighbor;  // share a live triangle; each once, in order of first linking
+    SmallList<Triangle, 8> face;    // live triangles using this vertex, in order of attachment
+    float objdist = 0;              // cost of the cheapest collapse from here
+    Vertex* collapse = nullptr;     // neighbour of that collapse; null when none
+    bool bBorderEdge = false;       // LODGen2: the edge to collapse is a border edge
+
+    // Bookkeeping of the queue, not of the method.
+    bool removed = false;
+    bool silhouette = false;  // HasSilhouetteEdge as of the last costing (it only changes then)
+    int scratch = 0;          // edge counts and neighbour slots of the costing
+    bool queued = false;      // entries for the current cost are in the queues
+    uint32_t stamp = 0;       // the costing that set scratch to a neighbour slot
+    bool deferred = false;    // a border vertex whose exact cost is worked out only when it is needed
+
+    void RemoveIfNonNeighbor(Vertex* n);
+};
+
+struct Triangle {
+    Vertex* vertex[3] = {nullptr, nullptr, nullptr};
+    Vector3 normal;
+    bool removed = false;
+
+    void ComputeNormal();
+    void ReplaceVertex(Vertex* vold, Vertex* vnew, bool voldLeaves = false);  // voldLeaves: deleted right after
+    bool HasVertex(const Vertex* v) const { return vertex[0] == v || vertex[1] == v || vertex[2] == v; }
+};
+
+// One run of one generator; made per call of ProgressiveMesh.
+class EdgeCollapser {
+public:
+    explicit EdgeCollapser(Variant variant);
+    // False (warning, empty lists) for positions that are not finite or too large to cost, indices outside
+    // the positions; a trailing partial triangle is ignored with a warning.
+    bool run(const std::vector<Vector3>& vert, const std::vector<int32_t>& tri, std::vector<int32_t>& map,
+             std::vector<int32_t>& permutation, int32_t* outMinResolution);
+
+    void AddVertex(const std::vector<Vector3>& vert);
+    void AddFaces(const std::vector<int32_t>& tri);
+    void ComputeAllEdgeCollapseCosts();
+    void ComputeEdgeCostAtVertex(Vertex* v);
+    float ComputeEdgeCollapseCost(Vertex* u, Vertex* v, bool& bBorderEdge);
+    Vertex* MinimumCostEdge();
+    void Collapse(Vertex* u, Vertex* v);
+    void deleteFace(Triangle* t);
+    void deleteVertex(Vertex* u);
+    static int CountTrisOnEdge(const Vertex* u, const Vertex* v);
+    static bool TriHasSilhouetteEdge(const Triangle* tri, const Vertex* u);
+    static bool HasSilhouetteEdge(const Vertex* u);  // uses the corners' scratch counts
+
+private:
+    // An entry is current while its vertex is there and still has that cost (and, for the queue of
+    // non-border vertices, no border; for the queue of vertices without a target, no target).
+    struct Entry {
+        float cost;
+        int32_t id;
+    };
+    enum class Queue { All, Inner, NoTarget };
+    struct EntryAfter {
+        bool operator()(const Entry& a, const Entry& b) const {
+            return a.cost != b.cost ? a.cost > b.cost : a.id > b.id;
+        }
+    };
+    void pushEntries(const Vertex* v);
+    void pushHeap(Queue q, std::vector<Entry>& heap, const Entry& e);
+    bool isCurrent(Queue q, const Entry& e) const;
+    float curvatureOver(const Triangle* const* sides, size_t sideCount) const;  // faces as last gathered
+    Vertex* popCurrent(Queue q, std::vector<Entry>& heap);
+
+    Variant m_variant;
+    float m_startCost;
+    std::unique_ptr<Vertex[]> m_vertices;
+    size_t m_vertexCount = 0;
+    std::vector<Triangle> m_triangles;
+    std::vector<const Triangle*> m_sides;            // scratch of ComputeEdgeCollapseCost
+    std::vector<uint32_t> m_sideStart;               // scratch of ComputeEdgeCostAtVertex: per neighbour
+    std::vector<const Triangle*> m_sideList;         //   the faces holding it
+    std::vector<float> m_normalX, m_normalY, m_normalZ;  // the costed vertex's face normals
+    uint32_t m_stamp = 0;                            // current costing, for the neighbour slots
+    bool m_allInUse = false;                         // the third generator has reached its last rule
+    std::vector<Entry> m_all, m_inner, m_noTarget;  // heaps: every vertex, non-silhouette ones, null targets
+    int32_t m_alive = 0;
+    int32_t m_minResolution = -1;
+    const char* m_prefix;
+};
+
+}  // namespace pm
+
+class LODGen {
+public:
+    using Vertex = pm::Vertex;
+    using Triangle = pm::Triangle;
+    void ProgressiveMesh(const std::vector<Vector3>& vert, const std::vector<int32_t>& tri, std::vector<int32_t>& map,
+                         std::vector<int32_t>& permutation);
+};
+
+class LODGen2 {
+public:
+    using Vertex = pm::Vertex;
+    using Triangle = pm::Triangle;
+    // Also logs "Total verts <n> , minLOD <count at the first border collapse, or -1>".
+    void ProgressiveMesh(const std::vector<Vector3>& vert, const std::vector<int32_t>& tri, std::vector<int32_t>& map,
+                         std::vector<int32_t>& permutation);
+};
+
+class LODGen3 {
+public:
+    using Vertex = pm::Vertex;
+    using Triangle = pm::Triangle;
+    int32_t min_resolution = -1;
+    void ProgressiveMesh(const std::vector<Vector3>& vert, const std::vector<int32_t>& tri, std::vector<int32_t>& map,
+                         std::vector<int32_t>& permutation, int32_t& outminresolution);
+};
+
+}  // namespace meshproc

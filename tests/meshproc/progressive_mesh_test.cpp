@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "MeshFixtures.h"
+#include "ReferenceProgressiveMesh.h"
+#include "host/core/Log.h"
+#include "meshproc/ProgressiveMesh.h"
+
+using namespace meshproc;
+using host::LogCapture;
+using host::LogLevel;
+
+namespace {
+
+struct Result {
+    std::vector<int32_t> map, permutation;
+    int32_t minResolution = -1;
+};
+
+Result fast(reference::Variant v, const fixtures::Soup& s) {
+    Result r;
+    switch (v) {
+        case reference::Variant::Plain:
+            LODGen().ProgressiveMesh(s.positions, s.indices, r.map, r.permutation);
+            break;
+        case reference::Variant::Border:
+            LODGen2().ProgressiveMesh(s.positions, s.indices, r.map, r.permutation);
+            break;
+        case reference::Variant::Silhouette:
+            LODGen3().ProgressiveMesh(s.positions, s.indices, r.map, r.permutation, r.minResolution);
+            break;
+    }
+    return r;
+}
+
+Result literal(reference::Variant v, const fixtures::Soup& s) {
+    Result r;
+    reference::Generator g;
+    g.variant = v;
+    g.run(s.positions, s.indices, r.map, r.permutation);
+    if (v == reference::Variant::Silhouette) r.minResolution = g.min_resolution;
+    return r;
+}
+
+fixtures::Soup withOddParts() {
+    // A bumpy grid plus an unused vertex, a degenerate triangle and a third triangle on one edge.
+    fixtures::Soup s = fixtures::grid(4, 3, 1.0f, 0.3f);
+    s.positions.emplace_back(9, 9, 9);
+    s.indices.insert(s.indices.end(), {0, 0, 1});
+    s.indices.insert(s.indices.end(), {0, 1, static_cast<int32_t>(s.positions.size()) - 1});
+    s.indices.insert(s.indices.end(), {6, 7, 13});
+    return s;
+}
+
+TEST(ProgressiveMesh, FastAndLiteralGiveTheSameOrderAndMap) {
+    struct Case {
+        const char* name;
+        fixtures::Soup soup;
+    } cases[] = {
+        {"flat grid", fixtures::grid(6, 5)},
+        {"bumpy grid", fixtures::grid(7, 6, 0.5f, 0.4f)},
+        {"sphere", fixtures::sphere(7, 9)},
+        {"sphere with wide poles", fixtures::sphere(9, 23, 2.0f)},
+        {"bumpy strip", fixtures::grid(17, 3, 0.7f, 0.9f)},
+        {"open box", fixtures::openBox()},
+        {"odd parts", withOddParts()},
+        {"single triangle", {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2}}},
+    };
+    const reference::Variant variants[] = {reference::Variant::Plain, reference::Variant::Border,
+                                           reference::Variant::Silhouette};
+    for (const Case& c : cases)
+        for (reference::Variant v : variants) {
+            LogCapture quiet;
+            Result a = fast(v, c.soup), b = literal(v, c.soup);
+            const std::string what = std::string(c.name) + " variant " + std::to_string(int(v));
+            EXPECT_EQ(a.permutation, b.permutation) << what;
+            EXPECT_EQ(a.map, b.map) << what;
+            EXPECT_EQ(a.minResolution, b.minResolution) << what;
+            ASSERT_EQ(a.map.size(), c.soup.positions.size()) << what;
+            for (size_t i = 1; i < a.map.size(); ++i) EXPECT_LT(a.map[i], int32_t(i)) << what << " entry " << i;
+        }
+}
+
+TEST(ProgressiveMesh, SingleTriangleAndAnUnusedVertex) {
+    const std::vector<Vector3> tri = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    std::vector<int32_t> map = {7, 7}, perm;
+    LODGen().ProgressiveMesh(tri, {0, 1, 2}, map, perm);
+    EXPECT_EQ(perm, (std::vector<int32_t>{2, 1, 0}));
+    EXPECT_EQ(map, (std::vector<int32_t>{0, 0, 1}));
+    int32_t minRes = -5;
+    LODGen3().ProgressiveMesh(tri, {0, 1, 2}, map, perm, minRes);
+    EXPECT_EQ(perm, (std::vector<int32_t>{2, 1, 0}));
+    EXPECT_EQ(map, (std::vector<int32_t>{0, 0, 1}));
+    EXPECT_EQ(minRes, 3);
+    EXPECT_EQ(reduceTriangles(map, {0, 1, 2}, levelVertexLimit(3, 0.0f, minRes)), (std::vector<int32_t>{0, 1, 2}));
+
+    // The unused vertex goes first in all three.
+    std::vector<Vector3> four = tri;
+    four.emplace_back(5, 5, 5);
+    for (int v = 0; v < 3; ++v) {
+        LogCapture quiet;
+        Result r = fast(reference::Variant(v), {four, {0, 1, 2}});
+        EXPECT_EQ(r.permutation[3], 3) << v;
+        EXPECT_EQ(r.map[3], 0) << v;
+    }
+}
+
+TEST(ProgressiveMesh, EmptyInput) {
+    LogCapture log;
+    std::vector<int32_t> map = {1}, perm = {1};
+    LODGen2().ProgressiveMesh({}, {}, map, perm);
+    EXPECT_TRUE(map.empty());
+    EXPECT_TRUE(perm.empty());
+    EXPECT_TRUE(log.contains(LogLevel::Info, "Total verts 0 , minLOD -1"));
+    int32_t minRes = -1;
+    LODGen3().ProgressiveMesh({}, {}, map, perm, minRes);
+    EXPECT_EQ(minRes, 0);
+}
+
+TEST(ProgressiveMesh, OpenOutlineOfAFlatGridGoesLast) {
+    const int n = 6;
+    fixtures::Soup g = fixtures::grid(n, n);
+    Result r = fast(reference::Variant::Silhouette, g);
+    const int outline = 4 * n;
+    EXPECT_EQ(r.minResolution, outline);
+    for (int z = 0; z <= n; ++z)
+        for (int x = 0; x <= n; ++x) {
+            bool onOutline = x == 0 || z == 0 || x == n || z == n;
+            int32_t newIndex = r.permutation[z * (n + 1) + x];
+            if (onOutline) {
+                EXPECT_LT(newIndex, outline) << x << "," << z;
+            } else {
+                EXPECT_GE(newIndex, outline) << x << "," << z;
+            }
+        }
+}
+
+TEST(ProgressiveMesh, ReducedLevelsShrinkAndKeepTheirOrder) {
+    fixtures::Soup s = fixtures::sphere(10, 12);
+    Result r = fast(reference::Variant::Silhouette, s);
+    std::vector<int32_t> permuted = s.indices;
+    for (int32_t& i : permuted) i = r.permutation[i];
+    size_t last = permuted.size() + 1;
+    for (float frac : {1.0f, 0.75f, 0.5f, 0.25f, 0.1f}) {
+        int32_t mx = levelVertexLimit(r.map.size(), frac, r.minResolution);
+        std::vector<int32_t> level = reduceTriangles(r.map, permuted, mx);
+        EXPECT_LE(level.size(), last) << frac;
+        last = level.size();
+        for (int32_t i : level) EXPECT_LT(i, std::max(mx, 1)) << frac;
+    }
+    EXPECT_EQ(reduceTriangles(r.map, permuted, int32_t(r.map.size())), permuted);
+    EXPECT_TRUE(reduceTriangles(r.map, permuted, 0).empty());
+}
+
+TEST(ProgressiveMesh, BadInputIsRefusedWithAWarning) {
+    struct Case {
+        const char* name;
+        std::vector<Vector3> positions;
+        std::vector<int32_t> indices;
+    } cases[] = {
+        {"NaN position", {{0, 0, 0}, {1, 0, 0}, {0, std::nanf(""), 0}}, {0, 1, 2}},
+        {"infinite position", {{0, 0, 0}, {INFINITY, 0, 0}, {0, 1, 0}}, {0, 1, 2}},
+        {"index past the end", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 3}},
+        {"negative index", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, -1, 2}},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        std::vector<int32_t> map, perm;
+        int32_t minRes = 9;
+        LODGen3().ProgressiveMesh(c.positions, c.indices, map, perm, minRes);
+        EXPECT_TRUE(map.empty()) << c.name;
+        EXPECT_TRUE(perm.empty()) << c.name;
+        EXPECT_EQ(minRes, 0) << c.name;
+        EXPECT_EQ(log.count(LogLevel::Warning), 1u) << c.name;
+    }
+    // A trailing partial triangle is ignored.
+    LogCapture log;
+    std::vector<int32_t> map, perm;
+    LODGen().ProgressiveMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2, 1}, map, perm);
+    EXPECT_EQ(perm.size(), 3u);
+    EXPECT_EQ(log.count(LogLevel::Warning), 1u);
+}
+
+TEST(ProgressiveMesh, DegenerateFacesAreLoggedAndNeverHang) {
+    LogCapture log;
+    std::vector<int32_t> map, perm;
+    LODGen3 g;
+    int32_t minRes = 0;
+    g.ProgressiveMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 0, 1, 0, 1, 2}, map, perm, minRes);
+    EXPECT_TRUE(log.contains(LogLevel::Info, "LODGen3: Degenerate face 0, indices 0,0,1"));
+    for (size_t i = 1; i < map.size(); ++i) EXPECT_LT(map[i], int32_t(i));
+    EXPECT_EQ(MapVertex(map, 2, 1), 0);
+}
+
+}  // namespace
