@@ -15,13 +15,6 @@
 
 namespace {
 
-<<<<<<< HEAD
-int usage() {
-    std::cerr << "usage: ashgrove-script FILE [FUNCTION] [--frames N] [--trace] [--log LEVEL]\n"
-                 "  runs FUNCTION (default: the file's first function) until its threads end\n"
-                 "  --log error|warning|info: the least serious log lines shown (default warning)\n";
-    return 2;
-=======
 int fail(const std::string& line) {
     std::fprintf(stderr, "ashgrove-script: %s\n", line.c_str());
     return 1;
@@ -36,7 +29,6 @@ std::string describe(SVM::ParseResult r) {
         case SVM::ParseResult::UnexpectedEndOfFileInEnum: return "the file ends inside this enum";
         default: return std::string("does not parse (") + SVM::parseResultName(r) + ")";
     }
->>>>>>> main
 }
 
 }  // namespace
@@ -45,36 +37,6 @@ int main(int argc, char** argv) {
     std::string file, function;
     int frames = 100000;
     bool trace = false;
-<<<<<<< HEAD
-    host::LogLevel shown = host::LogLevel::Warning;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--frames" && i + 1 < argc) {
-            frames = std::strtol(argv[++i], nullptr, 10);
-        } else if (a == "--log" && i + 1 < argc) {
-            std::string level = argv[++i];
-            if (level == "error")
-                shown = host::LogLevel::Error;
-            else if (level == "warning")
-                shown = host::LogLevel::Warning;
-            else if (level == "info")
-                shown = host::LogLevel::Info;
-            else
-                return usage();
-        } else if (a == "--trace") {
-            trace = true;
-        } else if (a == "--help" || a == "-h") {
-            return usage();
-        } else if (file.empty()) {
-            file = a;
-        } else if (function.empty()) {
-            function = a;
-        } else {
-            return usage();
-        }
-    }
-    if (file.empty() || frames <= 0) return usage();
-=======
     cli::CommandLine cl("ashgrove-script", "FILE [FUNCTION]",
                         "Runs FUNCTION of the script FILE (default: its first function) headless until its\n"
                         "threads end. Scripts may read files only under FILE's folder.");
@@ -82,14 +44,12 @@ int main(int argc, char** argv) {
     cl.addOperand("FUNCTION", function, false);
     cl.add({"--frames", "N", "gives up after N frames (default 100000; exit 3)", cli::integer(frames, 1, 100'000'000)});
     cl.add({"--trace", "", "prints the parser's traces on standard output", cli::flag(trace)});
-    cl.addLogLevel(true);
+    // Script calls log a line or two each at info level: a run shows warnings and errors unless asked.
+    cl.addLogLevel(true, host::LogLevel::Warning);
     if (cli::Result r = cl.parse(argc, argv); r != cli::Result::Run) return cli::CommandLine::exitCode(r);
     if (trace) SVM::setTraceEnabled(true);
->>>>>>> main
 
     host::Log::setEchoToStderr(true);
-    // Script calls log a line or two each at info level: a run hides them unless asked.
-    host::Log::setMinimumLevel(shown);
     SVM::FunctionAccessors::setPrintfSink([](const std::string& line) {
         std::fwrite(line.data(), 1, line.size(), stdout);
         std::fputc('\n', stdout);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "host/core/Reflection.h"
+#include "host/core/EnumTable.h"
 
 namespace SVM {
 

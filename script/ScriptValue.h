@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "host/core/Reflection.h"
+#include "host/core/EnumTable.h"
 #include "host/math/Math.h"
 
 namespace host {

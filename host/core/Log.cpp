@@ -16,37 +16,14 @@ std::array<size_t, 4> g_written{};
 std::vector<LogCapture*> g_captures;
 }  // namespace
 
-<<<<<<< HEAD
-const char* Log::levelName(LogLevel level) {
-    switch (level) {
-        case LogLevel::Debug: return "Debug";
-        case LogLevel::Info: return "Info";
-        case LogLevel::Warning: return "Warning";
-        case LogLevel::Error: return "Error";
-    }
-    return "?";
-}
-
-void Log::setMinimumLevel(LogLevel level) {
-    s_minimum.store(static_cast<int>(level), std::memory_order_relaxed);
-}
-
-=======
->>>>>>> main
 void Log::write(LogLevel level, std::string_view text) {
-    if (!enabled(level)) return;
+    if (!enabled(level)) return;  // dropped: no need to wait for the lock
     std::lock_guard lock(g_logMutex);
     if (level < g_lowest) return;
     ++g_written[static_cast<size_t>(level)];
     for (LogCapture* c : g_captures) c->add(level, text);
-<<<<<<< HEAD
-    bool shown = static_cast<int>(level) >= s_minimum.load(std::memory_order_relaxed) || level == LogLevel::Debug;
-    if (g_echo && g_captures.empty() && shown) {
-        std::fprintf(stderr, "[%s] %.*s\n", levelName(level), static_cast<int>(text.size()), text.data());
-=======
     if (g_echo && g_captures.empty()) {
         std::fprintf(stderr, "[%s] %.*s\n", levelName(level).c_str(), static_cast<int>(text.size()), text.data());
->>>>>>> main
     }
 }
 
@@ -61,11 +38,8 @@ void Log::setDebugEnabled(bool on) {
 
 void Log::setLevel(LogLevel lowest) {
     std::lock_guard lock(g_logMutex);
-<<<<<<< HEAD
-    g_debug = on;
-    s_debugOn.store(on, std::memory_order_relaxed);
-=======
     g_lowest = lowest;
+    s_lowest.store(static_cast<int>(lowest), std::memory_order_relaxed);
 }
 
 LogLevel Log::level() {
@@ -81,7 +55,6 @@ std::optional<LogLevel> Log::levelFromName(std::string_view name) {
 size_t Log::linesWritten(LogLevel level) {
     std::lock_guard lock(g_logMutex);
     return g_written[static_cast<size_t>(level)];
->>>>>>> main
 }
 
 void Log::setEchoToStderr(bool on) {
@@ -92,13 +65,11 @@ void Log::setEchoToStderr(bool on) {
 LogCapture::LogCapture() {
     std::lock_guard lock(g_logMutex);
     g_captures.push_back(this);
-    Log::s_captureCount.store(static_cast<int>(g_captures.size()), std::memory_order_relaxed);
 }
 
 LogCapture::~LogCapture() {
     std::lock_guard lock(g_logMutex);
     g_captures.erase(std::remove(g_captures.begin(), g_captures.end(), this), g_captures.end());
-    Log::s_captureCount.store(static_cast<int>(g_captures.size()), std::memory_order_relaxed);
 }
 
 void LogCapture::add(LogLevel level, std::string_view text) { m_lines.push_back({level, std::string(text)}); }

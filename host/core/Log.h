@@ -2,11 +2,8 @@
 // Tests capture lines with LogCapture and compare exact texts.
 #pragma once
 
-<<<<<<< HEAD
 #include <atomic>
-=======
 #include <cstddef>
->>>>>>> main
 #include <functional>
 #include <optional>
 #include <string>
@@ -36,29 +33,17 @@ public:
     static void setDebugEnabled(bool on);                         // same as setLevel(Debug or Info)
     static void setLevel(LogLevel lowest);                        // lines below it are dropped; Info by default
     static LogLevel level();
-    static void setEchoToStderr(bool on);                         // default on
-<<<<<<< HEAD
-    // Lines below this level are dropped (captures still see them); Info by default.
-    static void setMinimumLevel(LogLevel level);
-    // A line of this level would go anywhere: callers skip building hidden lines.
+    // A line of this level would be kept: callers skip putting together lines that would be dropped.
     static bool enabled(LogLevel level) {
-        if (level == LogLevel::Debug) return s_debugOn.load(std::memory_order_relaxed);
-        return static_cast<int>(level) >= s_minimum.load(std::memory_order_relaxed) ||
-               s_captureCount.load(std::memory_order_relaxed) > 0;
+        return static_cast<int>(level) >= s_lowest.load(std::memory_order_relaxed);
     }
-    static const char* levelName(LogLevel level);                 // "Info", "Warning", ...
-
-private:
-    friend class LogCapture;
-    // Read without the lock on every line: the fast refusal of a hidden line.
-    static inline std::atomic<bool> s_debugOn{false};
-    static inline std::atomic<int> s_minimum{static_cast<int>(LogLevel::Info)};
-    static inline std::atomic<int> s_captureCount{0};
-=======
+    static void setEchoToStderr(bool on);                         // default on
     static std::string levelName(LogLevel level) { return enumName(level); }   // "Info", "Warning", ...
     static std::optional<LogLevel> levelFromName(std::string_view name);  // "debug", "Info", ...; none if unknown
     static size_t linesWritten(LogLevel level);                   // kept (not dropped) since start-up
->>>>>>> main
+
+private:
+    static inline std::atomic<int> s_lowest{static_cast<int>(LogLevel::Info)};  // read without the lock
 };
 
 // Collects every line logged while it lives (nesting allowed; the innermost and
