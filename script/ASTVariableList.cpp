@@ -40,7 +40,7 @@ VariableLayout::VariableLayout() {
 int VariableLayout::add(std::string_view name) {
     int slot = find(name);
     if (slot >= 0) return slot;
-    slot = size();
+    slot = m_size++;
     m_names.emplace_back(name);
     m_index.emplace(m_names.back(), slot);
     return slot;

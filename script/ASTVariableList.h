@@ -32,11 +32,12 @@ public:
     uint64_t id() const { return m_id; }    // unique to this layout, so frames know theirs again
     int add(std::string_view name);         // its slot; a name laid out before keeps its slot
     int find(std::string_view name) const;  // -1 when not laid out
-    int size() const { return static_cast<int>(m_names.size()); }
+    int size() const { return m_size; }
     std::string_view name(int slot) const { return m_names[static_cast<size_t>(slot)]; }
 
 private:
     uint64_t m_id;
+    int m_size = 0;                   // m_names' count, kept at hand for every frame's reset
     std::deque<std::string> m_names;  // a deque: the index's keys point into it
     std::unordered_map<std::string_view, int> m_index;
 };

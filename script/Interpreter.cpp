@@ -130,6 +130,21 @@ inline ValuePtr numberPair(const ResolvedExpr& e, const RNode& n, const ScriptTh
     return numbers(n.lex, l->valueFloat, r->valueFloat);
 }
 
+// The values of a call's arguments on the stack: made one by one, only as many as the call has.
+struct Arguments {
+    Arguments() {}
+    ~Arguments() {
+        for (uint32_t i = 0; i < count; ++i) values[i].~ValuePtr();
+    }
+    Arguments(const Arguments&) = delete;
+    Arguments& operator=(const Arguments&) = delete;
+    void add(ValuePtr v) { new (&values[count++]) ValuePtr(std::move(v)); }
+    uint32_t count = 0;
+    union {
+        ValuePtr values[MAX_DIRECT_ARGUMENTS];
+    };
+};
+
 // The argument lists of the calls being evaluated, one per nesting, kept for reuse.
 struct ArgumentDepth {
     explicit ArgumentDepth(size_t& depth) : d(depth) { ++d; }
@@ -547,23 +562,24 @@ inline void ScriptThread::callAssign(const ResolvedExpr& e, ScriptThreadCall& f)
     const RNode& target = e.node(root.left);
     const RNode& c = e.node(root.right);
     // The arguments, left to right; none of them calls anything.
-    ValuePtr argv[MAX_DIRECT_ARGUMENTS];
+    Arguments args;
     const uint32_t argc = c.argCount;
     for (uint32_t i = 0; i < argc; ++i) {
         const RNode& a = e.node(e.arg(c, i));
         if (a.op == ROp::Local || a.op == ROp::Static) {
-            argv[i] = readName(a, f);  // a name is read once, as it stands
+            args.add(readName(a, f));  // a name is read once, as it stands
         } else if (a.op == ROp::Binary) {
             ValuePtr v = numberPair(e, a, f);
             if (!v) {
                 v = binary(e, a, f);
                 if (v && v->type == ValueType::Variable) v = getVariable(v->getVariableName());
             }
-            argv[i] = std::move(v);
+            args.add(std::move(v));
         } else {
-            argv[i] = a.constant;
+            args.add(a.constant);
         }
     }
+    ValuePtr* argv = args.values;
     SVMFunctionCallType callType = SVMFunctionCallType::Failed;
     enterFunction(c.function, c.name, argv, argc, callType);
     if (callType != SVMFunctionCallType::ScriptThread) {
@@ -637,6 +653,12 @@ int ScriptThread::runPlanned(int counter) {
     int cur = f->curBlock;  // kept here while the shortcuts run; f->curBlock is set before anything else
     for (;;) {
         const BlockPlan& p = plans[cur];
+        if (p.chain > 1 && counter + p.chain <= MAX_BLOCKS_PER_STEP) {
+            cur = p.chainEnd;  // a run of moves: each counted, the budget not reached between
+            counter += p.chain;
+            if (counter >= MAX_BLOCKS_PER_STEP || cur >= size) break;
+            continue;
+        }
         int done = -1;
         switch (p.run) {
             case BlockRun::Move:

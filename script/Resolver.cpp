@@ -10,6 +10,8 @@ ScriptAST::~ScriptAST() = default;
 
 namespace {
 
+constexpr int MAX_MOVE_CHAIN = 16;  // a goto loop is a cycle of moves: chains stop somewhere
+
 bool isAssignmentOp(LexemType t) {
     return t == LexemType::Operation_Set || t == LexemType::Operation_AddTo ||
            t == LexemType::Operation_SubTo || t == LexemType::Operation_MulTo ||
@@ -403,6 +405,18 @@ void resolveFile(ScriptFile& file) {
         for (size_t i = 0; i < fn.blocks.size(); ++i) {
             fn.plans[i].simple = isSimple(fn, i);
             planRun(fn, i);
+        }
+        // Runs of moves (a header, then "{") are taken in one go where the budget allows.
+        const int n = static_cast<int>(fn.plans.size());
+        for (int i = 0; i < n; ++i) {
+            BlockPlan& p = fn.plans[static_cast<size_t>(i)];
+            if (p.run != BlockRun::Move) continue;
+            p.chainEnd = p.next;
+            while (p.chain < MAX_MOVE_CHAIN && p.chainEnd >= 0 && p.chainEnd < n &&
+                   fn.plans[static_cast<size_t>(p.chainEnd)].run == BlockRun::Move) {
+                p.chainEnd = fn.plans[static_cast<size_t>(p.chainEnd)].next;
+                ++p.chain;
+            }
         }
         fn.linked = true;
     }

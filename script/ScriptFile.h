@@ -70,6 +70,8 @@ struct BlockPlan {
     BlockRun run = BlockRun::Full;
     bool simple = false;                 // enters and ends no frame and starts no wait
     int next = -1;                       // where Move, Test (when true) and Statement go on
+    int chain = 1;                       // Move: the moves from here on, one after another
+    int chainEnd = -1;                   // Move: where the last of them goes
     int jump = -1;                       // where Test goes when false
     const Shortcut* quick = nullptr;     // Test, Statement
     const ResolvedExpr* expr = nullptr;  // CallAssign, Return (none: "return" alone)

@@ -108,53 +108,7 @@ std::string formatNumber(float v) {
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool POOLED = false;  // under the address checker every value is its own allocation
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool POOLED = false;
-#else
-constexpr bool POOLED = true;
-#endif
-#else
-constexpr bool POOLED = true;
-#endif
-
-// Values are made and dropped at every step of a script, so they come from a free list of
-// 32-byte cells taken from the system a chunk at a time and kept for reuse.
-constexpr size_t CELLS_PER_CHUNK = 1024;
-
-struct FreeCell {
-    FreeCell* next;
-};
-thread_local FreeCell* t_freeCells = nullptr;
-
 static_assert(sizeof(ScriptValue) == 32, "a value is a count, a tag, a number and one 16-byte payload");
-
-void* takeCell() {
-    if constexpr (!POOLED) return ::operator new(sizeof(ScriptValue));
-    if (!t_freeCells) {
-        auto* chunk = static_cast<ScriptValue*>(::operator new(CELLS_PER_CHUNK * sizeof(ScriptValue)));
-        for (size_t i = 0; i < CELLS_PER_CHUNK; ++i) {
-            auto* cell = reinterpret_cast<FreeCell*>(chunk + i);
-            cell->next = t_freeCells;
-            t_freeCells = cell;
-        }
-    }
-    FreeCell* cell = t_freeCells;
-    t_freeCells = cell->next;
-    return cell;
-}
-
-void giveCell(void* p) {
-    if constexpr (!POOLED) {
-        ::operator delete(p);
-        return;
-    }
-    auto* cell = static_cast<FreeCell*>(p);
-    cell->next = t_freeCells;
-    t_freeCells = cell;
-}
 
 }  // namespace
 
@@ -176,10 +130,15 @@ void TextBuffer::release(TextBuffer* b) {
     if (b && --b->refs == 0) std::free(b);
 }
 
-ScriptValue* ScriptValue::alloc(ValueType t) {
-    auto* v = new (takeCell()) ScriptValue();
-    v->type = t;
-    return v;
+void* ScriptValue::moreCells() {
+    if constexpr (!Cells::POOLED) return ::operator new(sizeof(ScriptValue));
+    auto* chunk = static_cast<ScriptValue*>(::operator new(Cells::PER_CHUNK * sizeof(ScriptValue)));
+    for (size_t i = 1; i < Cells::PER_CHUNK; ++i) {
+        auto* cell = reinterpret_cast<Cells::Cell*>(chunk + i);
+        cell->next = Cells::head;
+        Cells::head = cell;
+    }
+    return chunk;  // the first cell, taken now
 }
 
 ScriptValue::~ScriptValue() {
@@ -213,12 +172,6 @@ void ScriptValue::destroy(ScriptValue* v) {
 
 ValuePtr ScriptValue::makeNull() {
     return ValuePtr::adopt(alloc(ValueType::Null));
-}
-
-ValuePtr ScriptValue::makeFloat(float v) {
-    ScriptValue* p = alloc(ValueType::Float);
-    p->valueFloat = v;
-    return ValuePtr::adopt(p);
 }
 
 const ValuePtr& ScriptValue::shared(bool truth) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -147,7 +148,11 @@ public:
     ScriptValue& operator=(const ScriptValue&) = delete;
 
     static ValuePtr makeNull();
-    static ValuePtr makeFloat(float v);
+    static ValuePtr makeFloat(float v) {  // the commonest value: made inline
+        ScriptValue* p = alloc(ValueType::Float);
+        p->valueFloat = v;
+        return ValuePtr::adopt(p);
+    }
     static ValuePtr makeBool(bool v);  // Float 1 or 0
     static ValuePtr makeString(std::string_view s);
     static ValuePtr makeKind(ValueType t, std::string_view s);  // Variable values
@@ -235,8 +240,54 @@ private:
 
     ScriptValue() : vec3() {}
     ~ScriptValue();
-    static ScriptValue* alloc(ValueType t);  // count 1, payload zero
+
+    // Values are made and dropped at every step of a script, so their 32-byte cells come from a
+    // free list filled a chunk at a time and kept for reuse (under the address checker every
+    // value is its own allocation, so it can check them).
+    struct Cells {
+#if defined(__SANITIZE_ADDRESS__)
+        static constexpr bool POOLED = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+        static constexpr bool POOLED = false;
+#else
+        static constexpr bool POOLED = true;
+#endif
+#else
+        static constexpr bool POOLED = true;
+#endif
+        static constexpr size_t PER_CHUNK = 1024;
+        struct Cell {
+            Cell* next;
+        };
+        static inline thread_local Cell* head = nullptr;  // the first free cell
+    };
+    static void* moreCells();  // a cell when the list is empty (it fills the list)
+    static void* takeCell() {
+        if constexpr (!Cells::POOLED) return moreCells();
+        Cells::Cell* c = Cells::head;
+        if (!c) return moreCells();
+        Cells::head = c->next;
+        return c;
+    }
+    static void giveCell(void* p) {
+        if constexpr (!Cells::POOLED) {
+            ::operator delete(p);
+        } else {
+            auto* c = static_cast<Cells::Cell*>(p);
+            c->next = Cells::head;
+            Cells::head = c;
+        }
+    }
+    static ScriptValue* alloc(ValueType t) {  // count 1, payload zero
+        auto* v = new (takeCell()) ScriptValue();
+        v->type = t;
+        return v;
+    }
     static void destroy(ScriptValue* v);
+    bool plain() const {  // nothing to release: a number, a vector, nothing
+        return type == ValueType::Float || type == ValueType::Null || type == ValueType::Vector3;
+    }
     static ValuePtr makeText(std::string_view a, std::string_view b);  // a String of a + b
     bool inlineText() const { return m_inline != 0; }
 
@@ -250,7 +301,11 @@ inline void ValuePtr::retain() const {
     if (m_p) ++m_p->m_refs;
 }
 inline void ValuePtr::drop(ScriptValue* p) {
-    if (p && --p->m_refs == 0) ScriptValue::destroy(p);
+    if (!p || --p->m_refs != 0) return;
+    if (p->plain())
+        ScriptValue::giveCell(p);  // its payload holds nothing to release
+    else
+        ScriptValue::destroy(p);
 }
 inline void ValuePtr::release() {
     drop(std::exchange(m_p, nullptr));
