@@ -8,7 +8,7 @@
 #include "app/CommandLine.h"
 #include "host/core/Log.h"
 #include "host/core/World.h"
-#include "script/ScriptManager.h"
+#include "script/bindings/ScriptManager.h"
 #include "script/ScriptParser.h"
 #include "script/Trace.h"
 #include "script_library/builtins/FunctionAccessors.h"

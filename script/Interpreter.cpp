@@ -19,12 +19,6 @@ struct ScriptThread::Operand {
 
 namespace {
 
-bool isAssignment(LexemType t) {
-    return t == LexemType::Operation_Set || t == LexemType::Operation_AddTo ||
-           t == LexemType::Operation_SubTo || t == LexemType::Operation_MulTo ||
-           t == LexemType::Operation_DivTo;
-}
-
 // "+=", "-=", "*=" and "/=" on a variable holding a plain number, when the operator gives a plain
 // number from these two: the value is changed in place when nothing else holds it, else the
 // variable gets a new one (as the tree walk would make). False, and nothing done, otherwise.
@@ -322,50 +316,21 @@ ValuePtr ScriptThread::binary(const ResolvedExpr& e, const RNode& n, ScriptThrea
         right.ref = &rn;
     else
         right.value = value(e, rn, f, rightCall);
-    if (isAssignment(n.lex)) {
+    if (isAssignmentOperator(n.lex)) {
         resolve(right, f);
         return assign(n, left, right.value, rightCall, f);
     }
     resolve(left, f);
     resolve(right, f);
 
-    const ValuePtr& lp = ScriptAST::resolveNullRref(left.value);
-    const ValuePtr& rp = ScriptAST::resolveNullRref(right.value);
-    const ScriptValue& l = *lp;
-    const ScriptValue& r = *rp;
+    const ScriptValue& l = *ScriptAST::resolveNullRref(left.value);
+    const ScriptValue& r = *ScriptAST::resolveNullRref(right.value);
     if (l.type == ValueType::Float && r.type == ValueType::Float) {
         bool bothMissing = !left.value && !right.value;
         if (!bothMissing || (n.lex != LexemType::Operation_Equals && n.lex != LexemType::Operation_NotEquals))
             if (ValuePtr v = numbers(n.lex, l.valueFloat, r.valueFloat)) return v;
     }
-    switch (n.lex) {
-        case LexemType::Operation_Equals:
-            if (!left.value && !right.value) return ScriptValue::shared(true);
-            return l.myEquals(r);
-        case LexemType::Operation_NotEquals:
-            if (!left.value && !right.value) return ScriptValue::shared(false);
-            return ScriptValue::opNot(*l.myEquals(r));
-        case LexemType::Operation_Add:
-            return ScriptValue::opAdd(lp, rp);
-        case LexemType::Operation_Sub:
-            return ScriptValue::opSub(l, r);
-        case LexemType::Operation_Mul:
-            return ScriptValue::opMul(l, r);
-        case LexemType::Operation_Div:
-            return ScriptValue::opDiv(l, r);
-        case LexemType::Operation_Less:
-            return ScriptValue::opLess(l, r);
-        case LexemType::Operation_More:
-            return ScriptValue::opMore(l, r);
-        case LexemType::Operation_LessEq:
-            return ScriptValue::opLessEq(l, r);
-        case LexemType::Operation_MoreEq:
-            return ScriptValue::opMoreEq(l, r);
-        case LexemType::Operation_And:
-            return ScriptValue::makeBool(!(l.isFalse() || r.isFalse()));
-        default:  // Operation_Or
-            return ScriptValue::makeBool(!(l.isFalse() && r.isFalse()));
-    }
+    return ScriptAST::applyOperator(n.lex, left.value, right.value);
 }
 
 ValuePtr ScriptThread::assign(const RNode& n, Operand& left, const ValuePtr& right,

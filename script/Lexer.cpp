@@ -25,6 +25,11 @@ bool isBinaryOperator(LexemType t) {
     return (v >= 2 && v <= 11) || (v >= 18 && v <= 24);
 }
 
+bool isAssignmentOperator(LexemType t) {
+    return t == LexemType::Operation_Set || t == LexemType::Operation_AddTo || t == LexemType::Operation_SubTo ||
+           t == LexemType::Operation_MulTo || t == LexemType::Operation_DivTo;
+}
+
 std::string ASTLexem::ToString() const {
     return "[" + lexemTypeName(type) + "] - '" + text + "'";
 }

@@ -24,6 +24,7 @@ HOST_ENUM(LexemType, int32_t, SVM_LEXEM_TYPE_)
 
 std::string lexemTypeName(LexemType t);  // "Number", "Operation_Add", ...
 bool isBinaryOperator(LexemType t);      // types 2 to 11 and 18 to 24
+bool isAssignmentOperator(LexemType t);  // =, +=, -=, *=, /=
 
 struct ASTLexem {
     LexemType type = LexemType::Bad;

@@ -41,6 +41,9 @@ public:
     ValuePtr evaluateAST(ASTInput& p) const;
     static ValuePtr evaluateAST_r(const ASTNode& node, ASTInput& p, SVMFunctionCallType& callType);
     static const ValuePtr& resolveNullRref(const ValuePtr& v) { return v ? v : NullVariable(); }
+    // A binary operator other than the assignments on two read operands (none stands for Float 0,
+    // but two missing operands are equal).
+    static ValuePtr applyOperator(LexemType op, const ValuePtr& left, const ValuePtr& right);
 };
 
 class ParseAST {

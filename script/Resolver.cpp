@@ -12,12 +12,6 @@ namespace {
 
 constexpr int MAX_MOVE_CHAIN = 16;  // a goto loop is a cycle of moves: chains stop somewhere
 
-bool isAssignmentOp(LexemType t) {
-    return t == LexemType::Operation_Set || t == LexemType::Operation_AddTo ||
-           t == LexemType::Operation_SubTo || t == LexemType::Operation_MulTo ||
-           t == LexemType::Operation_DivTo;
-}
-
 // A name the scope rule sends to a frame slot or a static: no path, no "$".
 bool isPlainName(const std::string& name) {
     return !name.empty() && name[0] != '$' && name.find('.') == std::string::npos;
@@ -105,7 +99,7 @@ bool plainLeaf(const RNode& n) {
 // A leaf, or two leaves under an operator (not an assignment): evaluated without a call.
 bool leafOrPair(const ResolvedExpr& e, const RNode& n) {
     if (plainLeaf(n)) return true;
-    return n.op == ROp::Binary && !isAssignmentOp(n.lex) && plainLeaf(e.node(n.left)) &&
+    return n.op == ROp::Binary && !isAssignmentOperator(n.lex) && plainLeaf(e.node(n.left)) &&
            plainLeaf(e.node(n.right));
 }
 
@@ -239,7 +233,7 @@ void ResolvedExpr::findShortcut() {
     } else if (r.op == ROp::Binary && asLeaf(node(r.left), s.left) && asLeaf(node(r.right), s.right)) {
         if (isComparison(r.lex))
             s.kind = Shortcut::Kind::Compare;
-        else if (isAssignmentOp(r.lex) && s.left.op != ROp::Const)
+        else if (isAssignmentOperator(r.lex) && s.left.op != ROp::Const)
             s.kind = Shortcut::Kind::Assign;
     }
     if (s.kind == Shortcut::Kind::None) return;
@@ -312,7 +306,7 @@ int32_t ResolvedExpr::build(const ASTNode& n) {
                     ROp op = m_nodes[static_cast<size_t>(i)].op;
                     return op == ROp::Const || op == ROp::Local || op == ROp::Static;
                 };
-                r.leafPair = !isAssignmentOp(n.type) && plain(r.left) && plain(r.right);
+                r.leafPair = !isAssignmentOperator(n.type) && plain(r.left) && plain(r.right);
                 fold(r);
             } else {
                 r.op = ROp::Bad;

@@ -8,3 +8,4 @@ local function fib(n)
   return a + b
 end
 local result = fib(27)
+print(result)

@@ -5,3 +5,4 @@ while i < 3000000 do
   s = s + i
   i = i + 1
 end
+print(s)

@@ -5,3 +5,4 @@ while i < 20000 do
   s = s .. ("ab" .. i)
   i = i + 1
 end
+print(#s)
