@@ -578,6 +578,19 @@ inline void ScriptThread::returnValue(const ResolvedExpr* e, ScriptThreadCall& f
     leaveFunction(v);
 }
 
+namespace {
+
+// A text grew past its cap in the block just run: the thread stops, naming the function.
+bool refusedText(const ScriptFunction* running) {
+    if (!ScriptValue::textRefused()) return false;
+    host::Log::error("Script text longer than " + std::to_string(ScriptValue::MAX_STRING_LENGTH) +
+                     " characters in " + (running ? running->name : std::string()) + ", the thread stops");
+    ScriptValue::clearTextRefused();
+    return true;
+}
+
+}  // namespace
+
 void ScriptThread::runBlocks() {
     int counter = 0;
     ScriptValue::clearTextRefused();
@@ -593,8 +606,10 @@ void ScriptThread::runBlocks() {
             counter = runPlanned(counter);
         } else {  // not linked: every block in full
             uint64_t id = f->m_id;
+            const ScriptFunction* running = f->function;
             executeBlock(*f);
             ++counter;
+            if (refusedText(running)) m_abort = true;
             if (!m_abort && !stack.empty() && stack.back()->m_id == id && f->curBlock >= size)
                 finishCurrentCall(nullptr);
         }
@@ -653,12 +668,7 @@ int ScriptThread::runPlanned(int counter) {
         else
             executeBlock(*f);
         ++counter;
-        if (ScriptValue::textRefused()) {
-            host::Log::error("Script text longer than " + std::to_string(ScriptValue::MAX_STRING_LENGTH) +
-                             " characters in " + running->name + ", the thread stops");
-            ScriptValue::clearTextRefused();
-            m_abort = true;
-        }
+        if (refusedText(running)) m_abort = true;
         if (m_abort || stack.empty()) return counter;
         if (run == BlockRun::CallAssign || run == BlockRun::Return) {
             // A frame entered or returned to: go on in whichever is on top now. Its blocks

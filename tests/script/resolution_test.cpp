@@ -3,6 +3,7 @@
 // every step.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,10 @@ const std::vector<Case>& cases() {
          "1){\n"
          "continue;\n}\nelse{\ng_a += 0;\n}\n}\ngoto end;\ng_a = -5;\nend:\ng_a += 100;\n}\n",
          3},
+        {"a text doubled past its cap stops the thread, naming the function",
+         "static_var g_n = 0;\nvoid Grow(){\ns = \"ab\";\nwhile(1){\ns += s;\ng_n += 1;\n}\n}\n"
+         "void main(){\nGrow();\ng_n = -1;\n}\n",
+         3},
     };
     return all;
 }
@@ -167,6 +172,14 @@ TEST_F(Resolution, TheQuirksTheTreeWalkKeeps) {
         << "Add, called on top of Id's frame with no first value, returns 3 into that frame: the static";
     r = run(cases()[0].script, true, 1);
     EXPECT_EQ(r.steps[0][0], "g_a=25") << "101 blocks: the header, \"{\", the for, then four a turn";
+    for (bool resolved : {true, false}) {
+        r = run(cases()[13].script, resolved, 3);
+        EXPECT_EQ(r.steps.back(), (std::vector<std::string>{"g_n=19"})) << "resolved " << resolved;
+        EXPECT_NE(std::find(r.log.begin(), r.log.end(),
+                            "Error: Script text longer than 1048576 characters in Grow, the thread stops"),
+                  r.log.end())
+            << "resolved " << resolved;
+    }
 }
 
 TEST_F(Resolution, ALoopShortcutCountsEveryBlockOfTheBudget) {
