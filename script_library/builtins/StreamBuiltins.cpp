@@ -72,6 +72,14 @@ ValuePtr download(ScriptThread* call, const ValueList* args) {
     return nullptr;
 }
 
+// A handle on what was downloaded from the address given first; it holds nothing without it.
+template <class Fill>
+ValuePtr downloaded(const ValueList* args, Fill fill) {
+    auto h = std::make_shared<SVMObjectAccessor>();
+    if (ScriptManager* m = ScriptManager::Singleton()) fill(*m, *h, text(args, 0));
+    return ScriptValue::makeObject(h);
+}
+
 }  // namespace
 
 // ---- binary streams ----
@@ -127,17 +135,15 @@ ValuePtr FunctionAccessors::Function_findString(ScriptThread*, const ValueList* 
 }
 
 ValuePtr FunctionAccessors::Function_findTexture(ScriptThread*, const ValueList* args) {
-    ScriptManager* m = ScriptManager::Singleton();
-    auto h = std::make_shared<SVMObjectAccessor>();
-    if (m) h->tex = m->findDownloadedTexture(text(args, 0));
-    return ScriptValue::makeObject(h);
+    return downloaded(args, [](ScriptManager& m, SVMObjectAccessor& h, const std::string& address) {
+        h.tex = m.findDownloadedTexture(address);
+    });
 }
 
 ValuePtr FunctionAccessors::Function_findSprite(ScriptThread*, const ValueList* args) {
-    ScriptManager* m = ScriptManager::Singleton();
-    auto h = std::make_shared<SVMObjectAccessor>();
-    if (m) h->spr = m->findDownloadedSprite(text(args, 0));
-    return ScriptValue::makeObject(h);
+    return downloaded(args, [](ScriptManager& m, SVMObjectAccessor& h, const std::string& address) {
+        h.spr = m.findDownloadedSprite(address);
+    });
 }
 
 }  // namespace SVM
