@@ -580,12 +580,16 @@ inline void ScriptThread::returnValue(const ResolvedExpr* e, ScriptThreadCall& f
 
 namespace {
 
-// A text grew past its cap in the block just run: the thread stops, naming the function.
-bool refusedText(const ScriptFunction* running) {
-    if (!ScriptValue::textRefused()) return false;
+[[gnu::cold]] void reportRefusedText(const ScriptFunction* running) {
     host::Log::error("Script text longer than " + std::to_string(ScriptValue::MAX_STRING_LENGTH) +
                      " characters in " + (running ? running->name : std::string()) + ", the thread stops");
     ScriptValue::clearTextRefused();
+}
+
+// A text grew past its cap in the block just run: the thread stops, naming the function.
+inline bool refusedText(const ScriptFunction* running) {
+    if (!ScriptValue::textRefused()) return false;
+    reportRefusedText(running);
     return true;
 }
 
