@@ -64,7 +64,7 @@ cli::Result parse(int argc, char** argv, Options& out) {
     cl.add({"--headless", "", "runs without a window", cli::flag(out.headless)});
     cl.add({"--frames", "N", "stops after N frames (headless default " + std::to_string(kHeadlessFrames) + ")",
             cli::integer(out.frames, 1, 100'000'000)});
-    cl.add({"--data-dir", "DIR", "the data folder (default $XDG_DATA_HOME/ashgrove)", cli::text(out.dataDir)});
+    cl.add({"--data-dir", "DIR", "the data folder (default $XDG_DATA_HOME/ashgrove, else ~/.local/share/ashgrove)", cli::text(out.dataDir)});
     cl.add({"--scene", "NAME", "starts in scene NAME instead of the start-up", cli::text(out.scene)});
     cl.add({"--content-host", "HOST[:PORT]", "fetches the world list and packages from this HTTPS host",
             contentHost});
