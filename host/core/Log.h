@@ -27,11 +27,11 @@ public:
     static void write(LogLevel level, std::string_view text);     // thread-safe
 
     static void setDebugEnabled(bool on);                         // same as setLevel(Debug or Info)
-    static void setLevel(LogLevel lowest);                        // lines below it are dropped; Info by default
+    static void setLevel(LogLevel lowest);                        // drops lines below it; Info by default
     static LogLevel level();
     static void setEchoToStderr(bool on);                         // default on
     static const char* levelName(LogLevel level);                 // "Info", "Warning", ...
-    static std::optional<LogLevel> levelFromName(std::string_view name);  // "debug", "Info", ...; none if unknown
+    static std::optional<LogLevel> levelFromName(std::string_view name);  // any case; none if unknown
     static size_t linesWritten(LogLevel level);                   // kept (not dropped) since start-up
 };
 
