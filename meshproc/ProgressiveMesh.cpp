@@ -44,6 +44,55 @@ namespace {
 constexpr float kIsolatedCost = -0.01f;
 constexpr float kLargestCoordinate = 1e15f;  // [Units: m] larger positions would overflow the costs
 
+// A four-way heap: half the depth of a binary one, and the four children share a cache line.
+template <typename E, typename After>
+void heapSiftUp(std::vector<E>& h, size_t i, After after) {
+    E x = h[i];
+    while (i > 0) {
+        size_t parent = (i - 1) / 4;
+        if (!after(h[parent], x)) break;
+        h[i] = h[parent];
+        i = parent;
+    }
+    h[i] = x;
+}
+
+template <typename E, typename After>
+void heapSiftDown(std::vector<E>& h, size_t i, After after) {
+    const size_t n = h.size();
+    E x = h[i];
+    for (;;) {
+        size_t first = 4 * i + 1;
+        if (first >= n) break;
+        size_t best = first;
+        for (size_t c = first + 1; c < first + 4 && c < n; ++c)
+            if (after(h[best], h[c])) best = c;
+        if (!after(x, h[best])) break;
+        h[i] = h[best];
+        i = best;
+    }
+    h[i] = x;
+}
+
+template <typename E, typename After>
+void heapPush(std::vector<E>& h, const E& e, After after) {
+    h.push_back(e);
+    heapSiftUp(h, h.size() - 1, after);
+}
+
+template <typename E, typename After>
+void heapPopTop(std::vector<E>& h, After after) {
+    h.front() = h.back();
+    h.pop_back();
+    if (!h.empty()) heapSiftDown(h, 0, after);
+}
+
+template <typename E, typename After>
+void heapMake(std::vector<E>& h, After after) {
+    if (h.size() < 2) return;
+    for (size_t i = (h.size() - 2) / 4 + 1; i-- > 0;) heapSiftDown(h, i, after);
+}
+
 template <typename List, typename T>
 void addUnique(List& list, T* item) {
     if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
@@ -76,7 +125,7 @@ void Triangle::ComputeNormal() {
     normal = Vector3::cross(p1 - p0, p2 - p1).normalized();
 }
 
-void Triangle::ReplaceVertex(Vertex* vold, Vertex* vnew) {
+void Triangle::ReplaceVertex(Vertex* vold, Vertex* vnew, bool voldLeaves) {
     if (vold == vertex[0])
         vertex[0] = vnew;
     else if (vold == vertex[1])
@@ -85,10 +134,13 @@ void Triangle::ReplaceVertex(Vertex* vold, Vertex* vnew) {
         vertex[2] = vnew;
     removeFirst(vold->face, this);
     vnew->face.push_back(this);
-    for (Vertex* c : vertex) {
-        vold->RemoveIfNonNeighbor(c);
-        c->RemoveIfNonNeighbor(vold);
-    }
+    // These only drop links to vold. When vold is about to be deleted, its deletion drops every one
+    // of them anyway (the links are kept symmetric), with the same lists left behind.
+    if (!voldLeaves)
+        for (Vertex* c : vertex) {
+            vold->RemoveIfNonNeighbor(c);
+            c->RemoveIfNonNeighbor(vold);
+        }
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
             // A corner never lists itself, even on a degenerate triangle: the map must point downward.
@@ -194,9 +246,12 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Vertex* v) {
         // The same sums as ComputeEdgeCollapseCost per neighbour, with the faces that hold each neighbour
         // gathered in one pass over the faces rather than one pass per neighbour.
         const size_t count = v->neighbor.size();
-        for (const Triangle* t : v->face)
-            for (Vertex* w : t->vertex) w->scratch = 0;
-        for (size_t i = 0; i < count; ++i) v->neighbor[i]->scratch = static_cast<int>(i) + 1;
+        // Slots are valid for this costing only: stamped, so nothing needs clearing first.
+        ++m_stamp;
+        for (size_t i = 0; i < count; ++i) {
+            v->neighbor[i]->scratch = static_cast<int>(i) + 1;
+            v->neighbor[i]->stamp = m_stamp;
+        }
         m_sideStart.assign(count + 2, 0);
         bool strangers = false;  // corners that are not neighbours (only after isolated removals)
         auto eachSide = [&](auto&& visit) {
@@ -205,7 +260,7 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Vertex* v) {
                     const Vertex* w = t->vertex[j];
                     bool repeated = (j > 0 && t->vertex[0] == w) || (j > 1 && t->vertex[1] == w);
                     if (w == v || repeated) continue;
-                    if (w->scratch > 0)
+                    if (w->stamp == m_stamp)
                         visit(w->scratch - 1, t);
                     else
                         strangers = true;
@@ -258,7 +313,6 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Vertex* v) {
     // Entries already queued stay right when nothing the choice reads has changed.
     if (v->queued && v->objdist == oldCost && v->silhouette == oldSilhouette && (v->collapse == nullptr) == oldNoTarget)
         return;
-    ++v->version;
     v->queued = true;
     pushEntries(v);
 }
@@ -303,57 +357,63 @@ void EdgeCollapser::ComputeAllEdgeCollapseCosts() {
     for (size_t i = 0; i < m_vertexCount; ++i) ComputeEdgeCostAtVertex(&m_vertices[i]);
 }
 
-void EdgeCollapser::pushHeap(std::vector<Entry>& heap, const Entry& e) {
+void EdgeCollapser::pushHeap(Queue q, std::vector<Entry>& heap, const Entry& e) {
     // Stale entries only leave when they surface; once they outnumber the live vertices a few times
     // over, they are swept out so the heap stays small enough for the cache. The order is the same.
     if (heap.size() > 4 * size_t(m_alive) + 1024) {
-        heap.erase(std::remove_if(heap.begin(), heap.end(), [&](const Entry& x) { return !isCurrent(x); }), heap.end());
-        std::make_heap(heap.begin(), heap.end(), EntryAfter());
+        heap.erase(std::remove_if(heap.begin(), heap.end(), [&](const Entry& x) { return !isCurrent(q, x); }), heap.end());
+        heapMake(heap, EntryAfter());
     }
-    heap.push_back(e);
-    std::push_heap(heap.begin(), heap.end(), EntryAfter());
+    heapPush(heap, e, EntryAfter());
 }
 
 void EdgeCollapser::pushEntries(const Vertex* v) {
-    Entry e{v->objdist, v->id, v->version};
+    Entry e{v->objdist, v->id};
     // The third generator needs the queue of all vertices only once every vertex is on a border.
-    if (m_variant != Variant::Silhouette || m_allInUse) pushHeap(m_all, e);
+    if (m_variant != Variant::Silhouette || m_allInUse) pushHeap(Queue::All, m_all, e);
     if (m_variant != Variant::Silhouette) return;
-    if (!v->collapse) pushHeap(m_noTarget, {0.0f, v->id, v->version});
-    if (!v->silhouette) pushHeap(m_inner, e);
+    if (!v->collapse) pushHeap(Queue::NoTarget, m_noTarget, {0.0f, v->id});
+    if (!v->silhouette) pushHeap(Queue::Inner, m_inner, e);
 }
 
-bool EdgeCollapser::isCurrent(const Entry& e) const {
+bool EdgeCollapser::isCurrent(Queue q, const Entry& e) const {
     const Vertex& v = m_vertices[e.id];
-    return !v.removed && v.version == e.version;
+    if (v.removed) return false;
+    switch (q) {
+        case Queue::NoTarget:
+            return v.collapse == nullptr;
+        case Queue::Inner:
+            return !v.silhouette && v.objdist == e.cost;
+        case Queue::All:
+            break;
+    }
+    return v.objdist == e.cost;
 }
 
-template <typename Heap>
-Vertex* EdgeCollapser::popCurrent(Heap& heap) {
+Vertex* EdgeCollapser::popCurrent(Queue q, std::vector<Entry>& heap) {
     while (!heap.empty()) {
         const Entry top = heap.front();
-        if (isCurrent(top)) return &m_vertices[top.id];
-        std::pop_heap(heap.begin(), heap.end(), EntryAfter());
-        heap.pop_back();
+        if (isCurrent(q, top)) return &m_vertices[top.id];
+        heapPopTop(heap, EntryAfter());
     }
     return nullptr;
 }
 
 Vertex* EdgeCollapser::MinimumCostEdge() {
     if (m_variant == Variant::Silhouette) {
-        if (Vertex* v = popCurrent(m_noTarget)) return v;
-        if (Vertex* v = popCurrent(m_inner)) return v;
+        if (Vertex* v = popCurrent(Queue::NoTarget, m_noTarget)) return v;
+        if (Vertex* v = popCurrent(Queue::Inner, m_inner)) return v;
         if (m_minResolution == -1) m_minResolution = m_alive;
         if (!m_allInUse) {
             m_allInUse = true;
             for (size_t i = 0; i < m_vertexCount; ++i) {
                 const Vertex& v = m_vertices[i];
-                if (!v.removed) m_all.push_back({v.objdist, v.id, v.version});
+                if (!v.removed) m_all.push_back({v.objdist, v.id});
             }
-            std::make_heap(m_all.begin(), m_all.end(), EntryAfter());
+            heapMake(m_all, EntryAfter());
         }
     }
-    return popCurrent(m_all);
+    return popCurrent(Queue::All, m_all);
 }
 
 void EdgeCollapser::deleteFace(Triangle* t) {
@@ -392,7 +452,7 @@ void EdgeCollapser::Collapse(Vertex* u, Vertex* v) {
     }
     for (int i = static_cast<int>(u->face.size()) - 1; i >= 0; --i) {
         if (size_t(i) >= u->face.size()) continue;
-        u->face[i]->ReplaceVertex(u, v);
+        u->face[i]->ReplaceVertex(u, v, true);
     }
     deleteVertex(u);
     for (Vertex* n : tmp) ComputeEdgeCostAtVertex(n);

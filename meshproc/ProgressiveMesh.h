@@ -108,9 +108,9 @@ struct Vertex {
     // Bookkeeping of the queue, not of the method.
     bool removed = false;
     bool silhouette = false;  // HasSilhouetteEdge as of the last costing (it only changes then)
-    uint32_t version = 0;     // bumped when a costing changes what the choice reads; older entries are stale
     int scratch = 0;          // edge counts and neighbour slots of the costing
-    bool queued = false;      // entries for the current version are in the queues
+    bool queued = false;      // entries for the current cost are in the queues
+    uint32_t stamp = 0;       // the costing that set scratch to a neighbour slot
 
     void RemoveIfNonNeighbor(Vertex* n);
 };
@@ -121,7 +121,7 @@ struct Triangle {
     bool removed = false;
 
     void ComputeNormal();
-    void ReplaceVertex(Vertex* vold, Vertex* vnew);
+    void ReplaceVertex(Vertex* vold, Vertex* vnew, bool voldLeaves = false);  // voldLeaves: deleted right after
     bool HasVertex(const Vertex* v) const { return vertex[0] == v || vertex[1] == v || vertex[2] == v; }
 };
 
@@ -148,22 +148,23 @@ public:
     static bool HasSilhouetteEdge(const Vertex* u);  // uses the corners' scratch counts
 
 private:
+    // An entry is current while its vertex is there and still has that cost (and, for the queue of
+    // non-border vertices, no border; for the queue of vertices without a target, no target).
     struct Entry {
         float cost;
         int32_t id;
-        uint32_t version;
     };
+    enum class Queue { All, Inner, NoTarget };
     struct EntryAfter {
         bool operator()(const Entry& a, const Entry& b) const {
             return a.cost != b.cost ? a.cost > b.cost : a.id > b.id;
         }
     };
     void pushEntries(const Vertex* v);
-    void pushHeap(std::vector<Entry>& heap, const Entry& e);
-    bool isCurrent(const Entry& e) const;
+    void pushHeap(Queue q, std::vector<Entry>& heap, const Entry& e);
+    bool isCurrent(Queue q, const Entry& e) const;
     float curvatureOver(const Triangle* const* sides, size_t sideCount) const;  // faces as last gathered
-    template <typename Heap>
-    Vertex* popCurrent(Heap& heap);
+    Vertex* popCurrent(Queue q, std::vector<Entry>& heap);
 
     Variant m_variant;
     float m_startCost;
@@ -174,6 +175,7 @@ private:
     std::vector<uint32_t> m_sideStart;               // scratch of ComputeEdgeCostAtVertex: per neighbour
     std::vector<const Triangle*> m_sideList;         //   the faces holding it
     std::vector<float> m_normalX, m_normalY, m_normalZ;  // the costed vertex's face normals
+    uint32_t m_stamp = 0;                            // current costing, for the neighbour slots
     bool m_allInUse = false;                         // the third generator has reached its last rule
     std::vector<Entry> m_all, m_inner, m_noTarget;  // heaps: every vertex, non-silhouette ones, null targets
     int32_t m_alive = 0;

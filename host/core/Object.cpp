@@ -1,6 +1,7 @@
 #include "host/core/Object.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "host/core/Log.h"
 #include "host/core/World.h"
@@ -155,6 +156,8 @@ bool Transform::setParent(Transform* parent, bool keepWorld) {
         w->dropRoot(obj);
     }
     m_parent = parent;
+    touch();
+    ++s_parentChanges;
     if (parent) {
         parent->m_children.push_back(this);
         obj.m_scene = nullptr;
@@ -211,15 +214,27 @@ static bool finite(Vector3 v, const char* what) {
 }
 
 void Transform::setLocalPosition(Vector3 p) {
-    if (finite(p, "position")) m_localPosition = p;
+    if (!finite(p, "position")) return;
+    m_localPosition = p;
+    touch();
 }
 void Transform::setLocalRotation(Quaternion q) {
-    if (std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w))
+    if (std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w)) {
         m_localRotation = q.normalized();
-    else Log::warning("Transform: refusing a non-finite rotation");
+        touch();
+    } else {
+        Log::warning("Transform: refusing a non-finite rotation");
+    }
 }
 void Transform::setLocalScale(Vector3 s) {
-    if (finite(s, "scale")) m_localScale = s;
+    if (!finite(s, "scale")) return;
+    m_localScale = s;
+    touch();
+}
+uint64_t Transform::worldChangeStamp() const {
+    uint64_t s = m_changeStamp;
+    for (const Transform* t = m_parent; t; t = t->m_parent) s = std::max(s, t->m_changeStamp);
+    return s;
 }
 
 Vector3 Transform::position() const { return m_parent ? m_parent->transformPoint(m_localPosition) : m_localPosition; }
@@ -231,10 +246,16 @@ Vector3 Transform::lossyScale() const {
 void Transform::setPosition(Vector3 p) {
     if (!finite(p, "position")) return;
     m_localPosition = m_parent ? m_parent->inverseTransformPoint(p) : p;
+    touch();
 }
 void Transform::setRotation(Quaternion q) {
+    if (!(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w))) {
+        Log::warning("Transform: refusing a non-finite rotation");
+        return;
+    }
     q = q.normalized();
     m_localRotation = m_parent ? (m_parent->rotation().inverse() * q).normalized() : q;
+    touch();
 }
 
 Matrix4x4 Transform::localToWorldMatrix() const {
@@ -334,6 +355,7 @@ void SceneObject::setLayer(int layer) {
         Log::warning("SceneObject::setLayer: layer " + std::to_string(layer) + " is outside 0..31");
         return;
     }
+    if (m_layer != layer) ++s_layerChanges;
     m_layer = layer;
 }
 

@@ -17,6 +17,7 @@ class Scene;
 class SceneObject;
 class Transform;
 struct Collision;
+struct ControllerColliderHit;
 
 // Base of everything attached to a scene object. Behaviours override the hooks they need.
 class Component : public Object {
@@ -53,6 +54,7 @@ public:
     virtual void onTriggerEnter(Component& /*other*/) {}
     virtual void onTriggerStay(Component& /*other*/) {}
     virtual void onTriggerExit(Component& /*other*/) {}
+    virtual void onControllerColliderHit(const ControllerColliderHit&) {}   // during the capsule's move
     virtual void onApplicationFocus(bool /*focused*/) {}
     virtual void onValidate() {}                       // after a setting was changed through the API
     virtual void onDrawGizmos() {}                     // gizmo mode only
@@ -134,6 +136,12 @@ public:
     void rotateAround(Vector3 point, Vector3 axis, float degrees);
     void lookAt(Vector3 target, Vector3 worldUp = Vector3::up());   // a zero direction keeps the rotation
 
+    // Change stamps let caches of world poses skip transforms that did not move. Every local
+    // pose, scale or parent change anywhere takes the next value of one clock.
+    static uint64_t changeClock() { return s_changeClock; }   // the latest stamp handed out
+    uint64_t worldChangeStamp() const;                 // the latest stamp on this transform and its ancestors
+    static uint64_t parentChangeCount() { return s_parentChanges; }   // grows with every setParent that moved
+
 private:
     friend class SceneObject;
     friend class World;
@@ -142,6 +150,10 @@ private:
     Vector3 m_localPosition;
     Quaternion m_localRotation;
     Vector3 m_localScale = Vector3::one();
+    uint64_t m_changeStamp = ++s_changeClock;
+    void touch() { m_changeStamp = ++s_changeClock; }
+    static inline uint64_t s_changeClock = 0;
+    static inline uint64_t s_parentChanges = 0;
 };
 
 // A named object in a scene with one transform and ordered components.
@@ -155,6 +167,7 @@ public:
     void setTag(std::string tag) { m_tag = std::move(tag); }
     int layer() const { return m_layer; }
     void setLayer(int layer);                          // 0..31; others refused with a warning
+    static uint64_t layerChangeCount() { return s_layerChanges; }   // grows with every layer change anywhere
     bool isStatic() const { return m_static; }
     void setStatic(bool s) { m_static = s; }
 
@@ -222,6 +235,7 @@ private:
     Transform* m_transform = nullptr;                  // always components[0]
     std::vector<std::unique_ptr<Component>> m_components;
     Scene* m_scene = nullptr;                          // set on roots; children follow their root
+    static inline uint64_t s_layerChanges = 0;
 };
 
 template <typename T>

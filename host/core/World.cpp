@@ -112,6 +112,7 @@ World::~World() {
     for (SceneObject* r : roots)
         if (m_objects.count(r)) destroyObjectTree(*r);
     m_objects.clear();
+    m_physics.reset();   // after the objects: their colliders leave it as they go
     {
         std::lock_guard lock(g_queueMutex);
         g_queue.clear();
@@ -132,6 +133,8 @@ int World::addHook(Phase phase, std::function<void()> fn) {
     m_hooks.push_back({id, phase, std::move(fn)});
     return id;
 }
+
+void World::setPhysicsScene(std::unique_ptr<PhysicsScene> scene) { m_physics = std::move(scene); }
 
 void World::removeHook(int id) {
     m_hooks.erase(std::remove_if(m_hooks.begin(), m_hooks.end(), [&](const Hook& h) { return h.id == id; }),
@@ -186,7 +189,9 @@ void World::step(float unscaledDt) {
         ++steps;
         m_clock.inFixed = true;
         forEachComponent(&Component::fixedUpdate);
+        if (m_physics) m_physics->simulate(m_clock.fixedDt);
         runHooks(Phase::Physics);
+        if (m_physics) m_physics->dispatchContacts();
         runHooks(Phase::Contacts);
         ++m_fixedStepCount;
         runRoutines(true);

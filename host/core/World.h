@@ -50,6 +50,15 @@ public:
 
 enum class Phase { Input, Physics, Contacts, NetPoll, Navigation, Animation, Render, EndOfFrame };
 
+// The physics of one world as the frame loop sees it. The physics part implements it and installs
+// it on the world the first time a collider or body appears, so the core never includes it.
+class PhysicsScene {
+public:
+    virtual ~PhysicsScene() = default;
+    virtual void simulate(float dt) = 0;               // push moved poses in, one step, write bodies back
+    virtual void dispatchContacts() = 0;               // this step's contact and trigger callbacks
+};
+
 // Clocks of the current world. dt is scaled and capped at 0.1 s; inside fixed callbacks it reads
 // the fixed step.
 class Time {
@@ -81,6 +90,8 @@ public:
     void stepFrames(int n, float unscaledDt = 1.0f / 60.0f);
     int addHook(Phase phase, std::function<void()> fn);   // subsystems plug into the frame
     void removeHook(int id);
+    PhysicsScene* physicsScene() const { return m_physics.get(); }   // none until something needs it
+    void setPhysicsScene(std::unique_ptr<PhysicsScene> scene);     // owned; lives until the objects are gone
 
     // ---- objects ----
     SceneObject* createObject(std::string name = "New Game Object");   // in the active scene
@@ -221,6 +232,7 @@ private:
     std::vector<std::shared_ptr<SceneSource>> m_sceneSources;
     std::vector<Hook> m_hooks;
     int m_nextHookId = 1;
+    std::unique_ptr<PhysicsScene> m_physics;
 };
 
 template <typename T>

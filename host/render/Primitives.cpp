@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "host/core/World.h"
-#include "host/physics/Collider.h"
 #include "host/render/Material.h"
 #include "host/render/MeshFilter.h"
 #include "host/render/Renderer.h"
@@ -170,6 +169,17 @@ std::shared_ptr<Mesh> primitiveMesh(PrimitiveType type) {
     return slot;
 }
 
+// Colliders belong to the physics part: they are made by type name, so the core does not include
+// it, and a build without physics gets primitives without colliders.
+static void addCollider(SceneObject& obj, const char* type, const std::shared_ptr<Mesh>& mesh = nullptr) {
+    const TypeInfo* t = TypeRegistry::find(type);
+    if (!t || !t->create) return;
+    std::unique_ptr<Component> c = t->create();
+    if (mesh)
+        if (const FieldInfo* f = t->findField("sharedMesh")) f->set(static_cast<Object*>(c.get()), Value(mesh->handle()));
+    obj.attach(std::move(c));
+}
+
 SceneObject* createPrimitive(PrimitiveType type) {
     SceneObject* obj = createObject(primitiveName(type));
     std::shared_ptr<Mesh> mesh = primitiveMesh(type);
@@ -177,17 +187,17 @@ SceneObject* createPrimitive(PrimitiveType type) {
     obj->addComponent<MeshRenderer>().setSharedMaterial(Material::create("Standard"));
     switch (type) {
         case PrimitiveType::Sphere:
-            obj->addComponent<SphereCollider>();
+            addCollider(*obj, "SphereCollider");
             break;
         case PrimitiveType::Capsule:
         case PrimitiveType::Cylinder:
-            obj->addComponent<CapsuleCollider>();
+            addCollider(*obj, "CapsuleCollider");
             break;
         case PrimitiveType::Cube:
-            obj->addComponent<BoxCollider>();
+            addCollider(*obj, "BoxCollider");
             break;
         case PrimitiveType::Plane:
-            obj->addComponent<MeshCollider>().setSharedMesh(mesh);
+            addCollider(*obj, "MeshCollider", mesh);
             break;
     }
     return obj;

@@ -81,7 +81,7 @@ void enterExit(PointerEventData& d, SceneObject* newEnter) {
 }
 
 void collect_r(SceneObject& obj, Vector2 screen, const Camera* camera, int sortingOrder, int& depth,
-               std::vector<RaycastHit>& out, std::vector<RectTransform*>& masks) {
+               std::vector<GraphicHit>& out, std::vector<RectTransform*>& masks) {
     if (!obj.activeInHierarchy() || obj.isPendingDestroy()) return;
     int order = sortingOrder;
     if (Canvas* c = uiComponent<Canvas>(obj)) {
@@ -146,8 +146,8 @@ bool EventSystem::isAlive(const SceneObject* obj) {
     return obj && !obj->isDestroyed() && !obj->isPendingDestroy() && obj->activeInHierarchy();
 }
 
-std::vector<RaycastHit> EventSystem::raycastAll(Vector2 screen) {
-    std::vector<RaycastHit> hits;
+std::vector<GraphicHit> EventSystem::raycastAll(Vector2 screen) {
+    std::vector<GraphicHit> hits;
     int depth = 0;
     for (Canvas* c : Canvas::drawOrder()) {
         // A world-space canvas is seen through the main camera; without one it can't be hit.
@@ -156,7 +156,7 @@ std::vector<RaycastHit> EventSystem::raycastAll(Vector2 screen) {
         std::vector<RectTransform*> masks;
         collect_r(c->sceneObject(), screen, camera, c->sortingOrder, depth, hits, masks);
     }
-    std::stable_sort(hits.begin(), hits.end(), [](const RaycastHit& a, const RaycastHit& b) {
+    std::stable_sort(hits.begin(), hits.end(), [](const GraphicHit& a, const GraphicHit& b) {
         if (a.sortingOrder != b.sortingOrder) return a.sortingOrder > b.sortingOrder;
         return a.depth > b.depth;
     });
@@ -164,7 +164,7 @@ std::vector<RaycastHit> EventSystem::raycastAll(Vector2 screen) {
 }
 
 SceneObject* EventSystem::raycastTop(Vector2 screen) {
-    std::vector<RaycastHit> hits = raycastAll(screen);
+    std::vector<GraphicHit> hits = raycastAll(screen);
     return hits.empty() ? nullptr : &hits.front().graphic->sceneObject();
 }
 

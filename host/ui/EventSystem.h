@@ -81,7 +81,7 @@ struct ScrollHandler {
     virtual void onScroll(PointerEventData&) = 0;
 };
 
-struct RaycastHit {
+struct GraphicHit {
     Graphic* graphic;  // borrowed for the call
     int sortingOrder;
     int depth;  // draw order within its canvas; higher is in front
@@ -91,7 +91,7 @@ class EventSystem {
 public:
     static constexpr float kDragThreshold = 10.0f;  // [Units: px]
 
-    static std::vector<RaycastHit> raycastAll(Vector2 screen);  // front-most first
+    static std::vector<GraphicHit> raycastAll(Vector2 screen);  // front-most first
     static SceneObject* raycastTop(Vector2 screen);             // the front-most hit's object, or null
     static void process(const PointerInput& event);             // one pointer event, dispatched now
     static void processFrame();                             // this frame's pointer events (the input phase)

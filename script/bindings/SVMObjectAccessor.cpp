@@ -71,6 +71,12 @@ std::shared_ptr<SVMObjectAccessor> SVMObjectAccessor::ofCamera(host::Camera* cam
     return h;
 }
 
+std::shared_ptr<SVMObjectAccessor> SVMObjectAccessor::ofRigidbody(host::Rigidbody* body) {
+    auto h = std::make_shared<SVMObjectAccessor>();
+    h->rb = body;
+    return h;
+}
+
 host::Transform* SVMObjectAccessor::getTransform() const {
     host::Component* members[] = {go.get(),     mr.get(),  rb.get(), img.get(),     cam.get(),
                                   canvas.get(), txt.get(), bt.get(), collider.get()};
@@ -252,6 +258,13 @@ std::shared_ptr<SVMObjectAccessor> SVMObjectAccessor::addMeshRenderer() {
     host::MeshRenderer* r = o->getComponent<host::MeshRenderer>();
     if (!r) r = &o->addComponent<host::MeshRenderer>();
     return ofMeshRenderer(r);
+}
+
+host::Rigidbody* SVMObjectAccessor::addRigidbody() {
+    host::SceneObject* o = getGameObject();
+    if (!o) return nullptr;
+    if (host::Rigidbody* b = o->getComponent<host::Rigidbody>()) return b;
+    return &o->addComponent<host::Rigidbody>();
 }
 
 host::Button* SVMObjectAccessor::addButton() {

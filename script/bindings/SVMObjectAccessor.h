@@ -7,6 +7,7 @@
 
 #include "host/core/Object.h"
 #include "host/physics/Collider.h"
+#include "host/physics/Rigidbody.h"
 #include "host/render/Camera.h"
 #include "host/render/Material.h"
 #include "host/render/Renderer.h"
@@ -32,12 +33,13 @@ public:
     static std::shared_ptr<SVMObjectAccessor> ofMeshRenderer(host::MeshRenderer* renderer);
     static std::shared_ptr<SVMObjectAccessor> ofShader(host::Shader* s);
     static std::shared_ptr<SVMObjectAccessor> ofCamera(host::Camera* camera);
+    static std::shared_ptr<SVMObjectAccessor> ofRigidbody(host::Rigidbody* body);
 
     // Members: each none unless set; weak, so a destroyed target reads as absent.
     host::Ref<SVMObject> go;
     host::Ref<host::Material> mat;
     host::Ref<host::MeshRenderer> mr;
-    host::Ref<host::Component> rb;  // a rigid body
+    host::Ref<host::Rigidbody> rb;
     host::Ref<host::Camera> cam;
     host::Ref<host::Canvas> canvas;
     host::Ref<host::Image> img;
@@ -146,6 +148,7 @@ public:
 
     // Components added on demand: none without a transform.
     std::shared_ptr<SVMObjectAccessor> addMeshRenderer();
+    host::Rigidbody* addRigidbody();  // the object's rigid body, added when missing
     host::Button* addButton();  // a new button targets the object's image
 
     // Arrays

@@ -198,3 +198,20 @@ TEST_F(Handles, DollarNamesFindSceneObjects) {
     EXPECT_EQ(eval("$Door")->getSVMObject(), registered) << "the registry is asked first";
     SVM::ASTVariableList::setScriptObjectRegistry(nullptr);
 }
+
+TEST_F(Handles, RigidBodyHandlesAskTheRigidBodyTableAndAddTheBodyOnce) {
+    host::SceneObject* crate = world.createObject("Crate");
+    SVMObjectAccessor onObject;
+    onObject.collider = &crate->addComponent<host::BoxCollider>();
+    host::Rigidbody* body = onObject.addRigidbody();
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(onObject.addRigidbody(), body) << "added only when missing";
+    auto handle = SVMObjectAccessor::ofRigidbody(body);
+    EXPECT_EQ(handle->getGameObject(), crate);
+    tables.asked.clear();
+    handle->getPropertyValue("mass");
+    ASSERT_EQ(tables.asked.size(), 2u);
+    EXPECT_EQ(tables.asked[1], PropertyTable::Rigidbody);
+    world.destroyNow(body);
+    EXPECT_EQ(handle->getGameObject(), nullptr) << "a destroyed body reads as absent";
+}

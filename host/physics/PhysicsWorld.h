@@ -1,0 +1,221 @@
+// The Bullet side of one world's physics: the records behind colliders, bodies and joints, the
+// dynamics world, and the passes of a fixed step. Internal to host/physics: only its sources
+// include this header (and through it Bullet).
+//
+// A step (World calls simulate, then dispatchContacts):
+//   1. sync: colliders and bodies whose transforms moved are pushed in (dynamic bodies teleport),
+//      kinematic bodies follow theirs, dirty shapes and compounds are rebuilt;
+//   2. our own drag, hinge springs and wheels add their forces;
+//   3. one btDiscreteDynamicsWorld step of the fixed step;
+//   4. dynamic bodies are written back to their transforms, joints project;
+//   5. contacts: the manifolds' collider pairs are compared with the last step's: enter, stay, exit.
+#pragma once
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "host/core/World.h"
+#include "host/physics/CharacterController.h"
+#include "host/physics/Collision.h"
+#include "host/physics/Collider.h"
+#include "host/physics/Joint.h"
+#include "host/physics/Physics.h"
+#include "host/physics/Rigidbody.h"
+#include "host/physics/WheelCollider.h"
+
+namespace host {
+
+struct BodyRecord;
+
+// Tags in btCollisionObject::getUserIndex(): what the user pointer holds.
+enum : int { kObjectCollider = 1, kObjectBody = 2 };
+
+inline btVector3 bt(Vector3 v) { return {v.x, v.y, v.z}; }
+inline Vector3 hv(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion bt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
+inline Quaternion hq(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+
+// A collider in the world. Solid colliders under a body are parts of the body's shape; static,
+// trigger and controller colliders have their own collision object.
+struct ColliderRecord {
+    Collider* collider = nullptr;                      // borrowed: it removes itself before it goes
+    CharacterController* controller = nullptr;         // the collider itself, when it is one
+    WheelCollider* wheel = nullptr;                    // likewise
+    uint64_t seq = 0;                                  // collider creation order
+    std::unique_ptr<btCollisionShape> shape;           // scaled; null for an empty collider
+    std::unique_ptr<btTriangleIndexVertexArray> meshArrays;   // mesh colliders: views of the arrays below
+    std::vector<float> vertices;                       // scaled, x y z per vertex
+    std::vector<int> indices;                          // the mesh's concatenated list
+    std::vector<float> heights;                        // heightfield copy, in metres
+    bool concave = false;                              // a triangle mesh or heightfield
+    btTransform offset = btTransform::getIdentity();   // shape frame in its object's unscaled frame
+    std::unique_ptr<btCollisionObject> object;         // own object, when not a part of a body
+    BodyRecord* body = nullptr;                        // the attached body, or null
+    int childIndex = -1;                               // in the body's compound; -1 when the body uses the shape as is
+    btTransform inBody = btTransform::getIdentity();   // shape frame in the body's centre-of-mass frame
+    uint32_t shapeVersion = 0;
+    Vector3 scale{1, 1, 1};                            // lossy scale the shape was built for
+    int layer = 0;
+    bool trigger = false;
+    uint64_t stamp = 0;                                // transform change stamp last seen
+    bool ownObject() const { return object != nullptr; }
+};
+
+struct BodyRecord {
+    Rigidbody* rb = nullptr;                           // borrowed
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    std::vector<ColliderRecord*> parts;                // solid colliders, in creation order
+    std::vector<ColliderRecord*> triggers;             // trigger colliders that follow the body
+    std::vector<ColliderRecord*> children;             // compound child index -> collider
+    Vector3 com;                                       // object-local, unscaled
+    bool inWorld = false;
+    bool dirty = true;                                 // parts, masses or modes changed: rebuild before use
+    bool kinematic = false;
+    uint32_t version = 0;                              // grows when the centre-of-mass frame is rebuilt
+    uint64_t stamp = 0;
+    Vector3 preStepVelocity;                           // for the contacts' relative velocity
+};
+
+// Where a collider's own object goes: its object's pose with the shape's offset; the capsule
+// controller stays upright whatever its object's rotation.
+btTransform ownObjectPose(const ColliderRecord& r);
+
+struct JointRecord {
+    Joint* joint = nullptr;                            // borrowed
+    std::unique_ptr<btTypedConstraint> constraint;
+    BodyRecord* a = nullptr;                           // the joint's own body
+    BodyRecord* b = nullptr;                           // the connected one, or null for the world
+    uint32_t versionA = 0, versionB = 0, jointVersion = 0;
+    btTransform frameA, frameB;                        // anchor frames in the bodies' centre-of-mass frames
+};
+
+class PhysicsWorld final : public PhysicsScene {
+public:
+    PhysicsWorld();
+    ~PhysicsWorld() override;
+
+    static PhysicsWorld* get();                        // the current world's, made on first use; null without a world
+    static PhysicsWorld* existing();                   // the current world's when it has one
+
+    // ---- PhysicsScene ----
+    void simulate(float dt) override;
+    void dispatchContacts() override;
+
+    // ---- membership (components call these from onEnable / onDisable) ----
+    void addCollider(Collider& c);
+    void removeCollider(Collider& c);
+    void colliderChanged(Collider& c);                 // trigger flag or shape
+    void addBody(Rigidbody& rb);
+    void removeBody(Rigidbody& rb);
+    void bodyChanged(Rigidbody& rb);                   // mass, kinematic, mode, centre of mass
+    void addJoint(Joint& j);
+    void removeJoint(Joint& j);
+
+    // ---- sync ----
+    void syncIfMoved();                                // before a query: push what moved since the last sync
+    void rebuildBody(BodyRecord& b);
+    btTransform bodyFrame(const BodyRecord& b) const;  // centre-of-mass frame from the transform
+
+    // ---- queries (Queries.cpp) ----
+    struct CastOptions {
+        int mask = Physics::kAllLayers;
+        bool triggers = false;
+        float radius = 0;                              // 0: a ray
+        bool all = false;
+    };
+    std::vector<RaycastHit> cast(Vector3 origin, Vector3 dir, float maxDistance, const CastOptions& o);
+    std::vector<Collider*> overlap(btCollisionShape& shape, const btTransform& at, int mask, bool triggers);
+    bool contains(const ColliderRecord& r, const btVector3& point, float radius);   // overlaps a small sphere there
+
+    // ---- character controller (CharacterController.cpp) ----
+    struct SweepHit {
+        ColliderRecord* rec = nullptr;
+        float fraction = 1;
+        btVector3 point, normal;
+    };
+    // The nearest solid hit of the controller's capsule swept from `from` to `to`.
+    bool sweepController(const ColliderRecord& self, const btVector3& from, const btVector3& to, SweepHit& out);
+    // Pushes the controller out of what it starts inside; answers the correction.
+    btVector3 recoverController(const ColliderRecord& self, const btVector3& at);
+    void placeController(ColliderRecord& self);        // after a move: the collision object follows
+    // Whether the face under a touch is flat enough to stand on: the capsule's round bottom meets a
+    // step's edge at a slant, so the face itself is probed just inside the touch.
+    bool walkableBelow(const ColliderRecord& self, const SweepHit& touch, float cosLimit);
+
+    // ---- lookups ----
+    ColliderRecord* recordAt(const btCollisionObject* o, int partId, int index) const;
+    static ColliderRecord* recordOfWrapper(const btCollisionObjectWrapper* w);
+    bool meets(int layerA, int layerB) const { return (m_matrix[layerA] >> layerB) & 1u; }
+    uint32_t matrixRow(int layer) const { return m_matrix[layer]; }
+    void setMatrixPair(int a, int b, bool collide);
+    Vector3 gravity() const { return m_gravity; }
+    void setGravity(Vector3 g);
+    btDiscreteDynamicsWorld& dynamics() { return *m_world; }
+    uint64_t stepCount() const { return m_steps; }
+
+private:
+    friend struct PhysicsAccess;
+
+    void loadSettings();                               // content/physics.json
+    ColliderRecord* makeRecord(Collider& c);
+    bool buildShape(ColliderRecord& r);                // false (and a null shape) for an empty collider
+    void attach(ColliderRecord& r);                    // joins its body or gets its own object
+    void detach(ColliderRecord& r);
+    void addOwnObject(ColliderRecord& r);
+    void removeOwnObject(ColliderRecord& r);
+    BodyRecord* bodyFor(const Collider& c) const;
+    void reattachAll();                                // after parenting changes
+    void setFilters(ColliderRecord& r);
+    std::pair<uint32_t, uint32_t> bodyFilter(BodyRecord& b);   // broadphase group and mask
+    void addBodyToWorld(BodyRecord& b);
+    void removeBodyFromWorld(BodyRecord& b);
+    void syncPoses(bool stepping);
+    void writeBack();
+    void applyDrag(float dt);
+    void syncJoints();
+    void buildJoint(JointRecord& j);
+    void applyJointForces(float dt);
+    void projectJoints();
+    void forgetPairsOf(uint64_t seq);
+
+    std::unique_ptr<btDefaultCollisionConfiguration> m_config;
+    std::unique_ptr<btCollisionDispatcher> m_dispatcher;
+    std::unique_ptr<btBroadphaseInterface> m_broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> m_solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> m_world;
+    std::unique_ptr<btOverlapFilterCallback> m_filter;
+    std::unique_ptr<btEmptyShape> m_emptyShape;
+
+    std::unordered_map<const Collider*, std::unique_ptr<ColliderRecord>> m_colliders;
+    std::unordered_map<const Rigidbody*, std::unique_ptr<BodyRecord>> m_bodies;
+    std::unordered_map<const Joint*, std::unique_ptr<JointRecord>> m_joints;
+    std::vector<BodyRecord*> m_bodyList;               // in the order they joined
+    std::vector<ColliderRecord*> m_ownObjects;         // colliders with their own object
+    std::vector<WheelCollider*> m_wheels;
+    std::vector<JointRecord*> m_jointList;
+
+    uint32_t m_matrix[32];                             // bit j of row i: layers i and j meet
+    Vector3 m_gravity{0, -9.81f, 0};
+    uint64_t m_syncedClock = UINT64_MAX;               // Transform::changeClock() at the last sync
+    uint64_t m_parentChanges = 0;
+    uint64_t m_layerChanges = 0;
+    uint64_t m_steps = 0;
+    float m_dt = 0.02f;
+
+    // contacts
+    struct PairState {
+        uint64_t lastStep = 0;
+        bool trigger = false;
+    };
+    std::unordered_map<uint64_t, PairState> m_pairs;   // (low seq << 32) | high seq
+    std::unordered_set<uint64_t> m_gone;               // seqs removed since the last dispatch
+    Collision m_scratch;                               // reused for each delivery
+};
+
+}  // namespace host

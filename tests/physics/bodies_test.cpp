@@ -1,0 +1,310 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "PhysicsFixture.h"
+#include "host/render/Primitives.h"
+
+namespace {
+
+using namespace physicstest;
+
+TEST_F(PhysicsTest, BodiesFallAndRestOnTheGroundAtTheirHeight) {
+    struct Case {
+        const char* name;
+        float restY;                                   // of the object's origin
+        SceneObject* (*make)(PhysicsTest&);
+    };
+    const Case cases[] = {
+        {"unit box on a box", 0.5f, [](PhysicsTest& t) { return t.dynamicBox("Body", {0, 3, 0}); }},
+        {"box scaled 2", 1.0f,
+         [](PhysicsTest& t) {
+             SceneObject* o = t.dynamicBox("Body", {0, 3, 0});
+             o->transform().setLocalScale({2, 2, 2});
+             return o;
+         }},
+        {"sphere", 0.5f,
+         [](PhysicsTest& t) {
+             SceneObject* o = t.world.createObject("Body");
+             o->transform().setPosition({0, 3, 0});
+             o->addComponent<SphereCollider>();
+             o->addComponent<Rigidbody>();
+             return o;
+         }},
+        {"upright capsule", 1.0f,
+         [](PhysicsTest& t) {
+             SceneObject* o = t.world.createObject("Body");
+             o->transform().setPosition({0, 3, 0});
+             o->addComponent<CapsuleCollider>();
+             o->addComponent<Rigidbody>().setAngularDrag(5);
+             return o;
+         }},
+        {"box with its collider raised 1", -0.5f,
+         [](PhysicsTest& t) {
+             SceneObject* o = t.dynamicBox("Body", {0, 3, 0});
+             o->getComponent<BoxCollider>()->setCenter({0, 1, 0});
+             return o;
+         }},
+        {"child collider under the body", 0.5f,
+         [](PhysicsTest& t) {
+             SceneObject* o = t.world.createObject("Body");
+             o->transform().setPosition({0, 3, 0});
+             SceneObject* c = t.world.createObject("Part");
+             c->transform().setParent(&o->transform(), false);
+             c->addComponent<BoxCollider>();
+             o->addComponent<Rigidbody>();
+             return o;
+         }},
+        {"cube primitive", 0.5f,
+         [](PhysicsTest& t) {
+             SceneObject* o = createPrimitive(PrimitiveType::Cube);
+             o->transform().setPosition({0, 3, 0});
+             o->addComponent<Rigidbody>();
+             return o;
+         }},
+    };
+    ground();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneObject* body = c.make(*this);
+        steps(150);
+        EXPECT_NEAR(body->transform().position().y, c.restY, 0.03f);
+        EXPECT_LT(body->getComponent<Rigidbody>()->velocity().magnitude(), 0.05f);
+        destroyNow(body);
+    }
+}
+
+TEST_F(PhysicsTest, TheMeshFloorHoldsBodiesAndTheTopIsItsFrontFace) {
+    SceneObject* floor = world.createObject("Floor");
+    floor->addComponent<MeshCollider>().setSharedMesh(quadMesh(10));
+    SceneObject* box = dynamicBox("Box", {0, 2, 0});
+    steps(120);
+    EXPECT_NEAR(box->transform().position().y, 0.5f, 0.03f);
+    RaycastHit hit;
+    EXPECT_TRUE(Physics::raycast({3, 5, 3}, {0, -1, 0}, &hit));
+    EXPECT_EQ(hit.gameObject(), floor);
+    EXPECT_NEAR(hit.normal.y, 1, 1e-4);
+    EXPECT_FALSE(Physics::raycast({3, -5, 3}, {0, 1, 0}, &hit, 9)) << "the back face lets rays through";
+}
+
+TEST_F(PhysicsTest, ForceModesChangeVelocityAsTheyShould) {
+    struct Case {
+        ForceMode mode;
+        float expected;                                // velocity x after one step, mass 2
+    };
+    const Case cases[] = {
+        {ForceMode::Force, 10 * 0.02f / 2},
+        {ForceMode::Acceleration, 10 * 0.02f},
+        {ForceMode::Impulse, 10 / 2.0f},
+        {ForceMode::VelocityChange, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(enumName(c.mode));
+        SceneObject* o = dynamicBox("Box", {0, 10, 0});
+        auto* rb = o->getComponent<Rigidbody>();
+        rb->setMass(2);
+        rb->setUseGravity(false);
+        rb->addForce({10, 0, 0}, c.mode);
+        steps(1);
+        EXPECT_NEAR(rb->velocity().x, c.expected, 1e-4f);
+        destroyNow(o);
+    }
+}
+
+TEST_F(PhysicsTest, DragIsOurOwnPerStepFactor) {
+    SceneObject* o = dynamicBox("Box", {0, 10, 0});
+    auto* rb = o->getComponent<Rigidbody>();
+    rb->setUseGravity(false);
+    rb->setDrag(5);
+    rb->setAngularDrag(10);
+    rb->setVelocity({10, 0, 0});
+    rb->setAngularVelocity({0, 2, 0});
+    steps(1);
+    EXPECT_NEAR(rb->velocity().x, 10 * (1 - 5 * 0.02f), 1e-4f);
+    EXPECT_NEAR(rb->angularVelocity().y, 2 * (1 - 10 * 0.02f), 1e-4f);
+    rb->setDrag(100);   // more than a step can take: stops, never reverses
+    steps(1);
+    EXPECT_EQ(rb->velocity().x, 0);
+    EXPECT_NEAR(rb->velocity().x + o->transform().position().x, o->transform().position().x, 1e-6);
+}
+
+TEST_F(PhysicsTest, ExplosionPushesAwayFromTheLoweredCentreAndFallsOffLinearly) {
+    struct Case {
+        const char* name;
+        Vector3 at;                                    // body position; blast at the origin, radius 8
+        float up;
+        Vector3 expectedVelocity;                      // after one step, mass 1, force 1000
+    };
+    const float dt = 0.02f;
+    const Case cases[] = {
+        {"at 2 m on x", {2, 0, 0}, 0, Vector3(1, 0, 0) * (1000 * (1 - 2 / 8.0f) * dt)},
+        {"at 6 m on x", {6, 0, 0}, 0, Vector3(1, 0, 0) * (1000 * (1 - 6 / 8.0f) * dt)},
+        {"beyond the radius", {9, 0, 0}, 0, {}},
+        {"lowered by 3: lifts", {4, 0, 0}, 3, Vector3(4, 3, 0).normalized() * (1000 * (1 - 4 / 8.0f) * dt)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SceneObject* o = dynamicBox("Box", c.at);
+        auto* rb = o->getComponent<Rigidbody>();
+        rb->setUseGravity(false);
+        rb->addExplosionForce(1000, {0, 0, 0}, 8, c.up);
+        steps(1);
+        EXPECT_NEAR(rb->velocity().x, c.expectedVelocity.x, 1e-3f);
+        EXPECT_NEAR(rb->velocity().y, c.expectedVelocity.y, 1e-3f);
+        EXPECT_NEAR(rb->velocity().z, c.expectedVelocity.z, 1e-3f);
+        destroyNow(o);
+    }
+}
+
+TEST_F(PhysicsTest, KinematicBodiesFollowTheirTransformAndPushOthers) {
+    ground();
+    SceneObject* pusher = dynamicBox("Pusher", {-2, 0.5f, 0});
+    pusher->getComponent<Rigidbody>()->setKinematic(true);
+    SceneObject* box = dynamicBox("Box", {0, 0.5f, 0});
+    steps(10);
+    for (int i = 0; i < 50; ++i) {
+        pusher->transform().setPosition(pusher->transform().position() + Vector3(0.04f, 0, 0));
+        steps(1);
+    }
+    EXPECT_NEAR(pusher->transform().position().x, 0, 1e-4f) << "nothing moves a kinematic body";
+    EXPECT_GT(box->transform().position().x, 0.5f) << "it pushed the dynamic one";
+}
+
+TEST_F(PhysicsTest, SettingTheTransformTeleportsADynamicBody) {
+    SceneObject* box = dynamicBox("Box", {0, 10, 0});
+    steps(5);
+    box->transform().setPosition({50, 20, 0});
+    float vy = box->getComponent<Rigidbody>()->velocity().y;
+    steps(1);
+    EXPECT_NEAR(box->transform().position().x, 50, 1e-4f);
+    EXPECT_NEAR(box->transform().position().y, 20 + (vy - 9.81f * 0.02f) * 0.02f, 1e-3f);
+}
+
+TEST_F(PhysicsTest, DisabledCollidersAndInactiveObjectsLeaveTheWorldAndComeBack) {
+    ground();
+    SceneObject* wall = staticBox("Wall", {0, 0, 5}, {4, 4, 1});
+    EXPECT_TRUE(Physics::raycast({0, 1, 0}, {0, 0, 1}));
+    wall->getComponent<BoxCollider>()->setEnabled(false);
+    EXPECT_FALSE(Physics::raycast({0, 1, 0}, {0, 0, 1}));
+    wall->getComponent<BoxCollider>()->setEnabled(true);
+    EXPECT_TRUE(Physics::raycast({0, 1, 0}, {0, 0, 1}));
+    wall->setActive(false);
+    EXPECT_FALSE(Physics::raycast({0, 1, 0}, {0, 0, 1}));
+    wall->setActive(true);
+    EXPECT_TRUE(Physics::raycast({0, 1, 0}, {0, 0, 1}));
+
+    SceneObject* box = dynamicBox("Box", {0, 5, 0});
+    box->setActive(false);
+    steps(20);
+    EXPECT_EQ(box->transform().position().y, 5) << "an inactive body does not fall";
+    box->setActive(true);
+    steps(20);
+    EXPECT_LT(box->transform().position().y, 5);
+}
+
+TEST_F(PhysicsTest, DetectCollisionsOffTakesTheBodyOutAndSleepStopsIt) {
+    SceneObject* box = dynamicBox("Box", {0, 5, 0});
+    auto* rb = box->getComponent<Rigidbody>();
+    rb->setDetectCollisions(false);
+    steps(10);
+    EXPECT_EQ(box->transform().position().y, 5);
+    EXPECT_FALSE(Physics::raycast({0, 10, 0}, {0, -1, 0}));
+    rb->setDetectCollisions(true);
+    steps(1);
+    EXPECT_LT(box->transform().position().y, 5);
+    rb->sleep();
+    EXPECT_TRUE(rb->isSleeping());
+    EXPECT_FALSE(rb->isMoving());
+    float y = box->transform().position().y;
+    steps(10);
+    EXPECT_EQ(box->transform().position().y, y);
+    rb->wakeUp();
+    steps(1);
+    EXPECT_LT(box->transform().position().y, y);
+}
+
+TEST_F(PhysicsTest, CentreOfMassComesFromTheCollidersUntilSet) {
+    SceneObject* o = world.createObject("Body");
+    o->transform().setPosition({0, 10, 0});
+    auto& a = o->addComponent<BoxCollider>();
+    a.setCenter({2, 0, 0});
+    auto* rb = &o->addComponent<Rigidbody>();
+    EXPECT_NEAR(rb->centerOfMass().x, 2, 1e-5f);
+    EXPECT_NEAR(rb->worldCenterOfMass().x, 2, 1e-5f);
+    rb->setCenterOfMass({0, -0.1f, 0});
+    EXPECT_NEAR(rb->centerOfMass().y, -0.1f, 1e-6f);
+    EXPECT_NEAR(rb->worldCenterOfMass().y, 9.9f, 1e-5f);
+    rb->resetCenterOfMass();
+    EXPECT_NEAR(rb->centerOfMass().x, 2, 1e-5f);
+}
+
+TEST_F(PhysicsTest, BadInputIsRefusedAndNeverBreaksTheStep) {
+    ground();
+    SceneObject* box = dynamicBox("Box", {0, 2, 0});
+    auto* rb = box->getComponent<Rigidbody>();
+    LogCapture log;
+    const float nan = std::nanf(""), inf = INFINITY;
+    rb->addForce({nan, 0, 0});
+    rb->addForceAtPosition({1, 0, 0}, {0, inf, 0});
+    rb->addTorque({0, inf, 0});
+    rb->setVelocity({0, nan, 0});
+    rb->setAngularVelocity({inf, 0, 0});
+    rb->addExplosionForce(nan, {0, 0, 0}, 5);
+    box->getComponent<BoxCollider>()->setSize({nan, 1, 1});
+    rb->setMass(nan);
+    EXPECT_EQ(log.count(LogLevel::Warning), 8u);
+    EXPECT_EQ(rb->mass(), 1);
+    EXPECT_EQ(rb->velocity(), Vector3());
+    rb->setMass(-3);
+    EXPECT_EQ(rb->mass(), Rigidbody::kMinMass);
+    rb->setMass(0);
+    EXPECT_EQ(rb->mass(), Rigidbody::kMinMass);
+    rb->setMass(1);
+
+    // Meshes without triangles make empty colliders, with an error, and the step goes on.
+    SceneObject* empty = world.createObject("Empty");
+    auto mesh = Mesh::create("nothing");
+    mesh->setVertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    empty->addComponent<MeshCollider>().setSharedMesh(mesh);
+    EXPECT_TRUE(log.containsPart(LogLevel::Error, "has no triangles"));
+    SceneObject* hull = dynamicBox("Hull", {5, 2, 0});
+    hull->getComponent<BoxCollider>()->setEnabled(false);
+    hull->addComponent<MeshCollider>().setSharedMesh(Mesh::create("bare"));
+    hull->getComponent<MeshCollider>()->setConvex(true);
+    steps(100);
+    EXPECT_NEAR(box->transform().position().y, 0.5f, 0.03f);
+    EXPECT_TRUE(hull->transform().position().isFinite());
+}
+
+TEST_F(PhysicsTest, ABodyDestroyedInItsOwnCallbackIsSafe) {
+    ground();
+    std::vector<std::string> lines;
+    SceneObject* box = dynamicBox("Box", {0, 1, 0});
+    auto& log = box->addComponent<ContactLog>();
+    log.lines = &lines;
+    log.destroySelfOnEnter = true;
+    SceneObject* other = dynamicBox("Other", {3, 1, 0});
+    steps(60);
+    EXPECT_EQ(world.find("Box"), nullptr);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "Box enter Ground");
+    EXPECT_NEAR(other->transform().position().y, 0.5f, 0.03f);
+}
+
+TEST_F(PhysicsTest, MassSpeedAndScriptVisibleFieldsReflect) {
+    SceneObject* box = dynamicBox("Box", {0, 5, 0});
+    auto* rb = box->getComponent<Rigidbody>();
+    rb->setVelocity({3, 4, 0});
+    EXPECT_NEAR(rb->speed(), 5, 1e-5f);
+    EXPECT_TRUE(rb->isMoving());
+    const TypeInfo* t = TypeRegistry::find("Rigidbody");
+    ASSERT_NE(t, nullptr);
+    ASSERT_NE(t->findField("collisionDetectionMode"), nullptr);
+    EXPECT_EQ(enumTable<CollisionDetectionMode>().names(),
+              (std::vector<std::string>{"Discrete", "Continuous", "ContinuousDynamic"}));
+    rb->setCollisionDetectionMode(CollisionDetectionMode::ContinuousDynamic);
+    steps(1);
+    EXPECT_NEAR(box->transform().position().x, 3 * 0.02f, 1e-4f);
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "PhysicsFixture.h"
+
+namespace {
+
+using namespace physicstest;
+
+// Collapses runs of equal lines into "line xN" so sequences read at a glance.
+std::vector<std::string> runs(const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < lines.size();) {
+        size_t j = i;
+        while (j < lines.size() && lines[j] == lines[i]) ++j;
+        out.push_back(j - i > 1 ? lines[i] + " x" + std::to_string(j - i) : lines[i]);
+        i = j;
+    }
+    return out;
+}
+
+TEST_F(PhysicsTest, AKinematicBodyThroughATriggerEntersStaysAndExits) {
+    std::vector<std::string> lines;
+    SceneObject* zone = staticBox("Zone", {0, 0, 0}, {2, 2, 2});
+    zone->getComponent<BoxCollider>()->setTrigger(true);
+    zone->addComponent<ContactLog>().lines = &lines;
+    SceneObject* mover = dynamicBox("Mover", {-3, 0, 0}, {0.5f, 0.5f, 0.5f});
+    mover->getComponent<Rigidbody>()->setKinematic(true);
+    mover->addComponent<ContactLog>().lines = &lines;
+    for (int i = 0; i < 30; ++i) {
+        mover->transform().setPosition(mover->transform().position() + Vector3(0.2f, 0, 0));
+        steps(1);
+    }
+    std::vector<std::string> r = runs(lines);
+    ASSERT_GE(r.size(), 6u);
+    EXPECT_EQ(r[0], "Zone trigger enter Mover") << "the lower creation order first";
+    EXPECT_EQ(r[1], "Mover trigger enter Zone");
+    EXPECT_EQ(r.back(), "Mover trigger exit Zone");
+    EXPECT_EQ(r[r.size() - 2], "Zone trigger exit Mover");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Zone trigger enter Mover"), 1);
+    EXPECT_GT(std::count(lines.begin(), lines.end(), "Zone trigger stay Mover"), 5);
+}
+
+TEST_F(PhysicsTest, StaticTriggersAndStaticCollidersStaySilent) {
+    std::vector<std::string> lines;
+    SceneObject* zone = staticBox("Zone", {0, 0, 0}, {2, 2, 2});
+    zone->getComponent<BoxCollider>()->setTrigger(true);
+    zone->addComponent<ContactLog>().lines = &lines;
+    staticBox("Rock", {0, 0, 0}, {1, 1, 1})->addComponent<ContactLog>().lines = &lines;
+    steps(5);
+    EXPECT_TRUE(lines.empty());
+}
+
+TEST_F(PhysicsTest, AFallingBoxHitsTheGroundWithAFullRecord) {
+    std::vector<std::string> lines;
+    SceneObject* g = ground();
+    g->addComponent<ContactLog>().lines = &lines;
+    SceneObject* box = dynamicBox("Box", {0, 1.5f, 0});
+    auto& log = box->addComponent<ContactLog>();
+    log.lines = &lines;
+    std::optional<Collision> first;
+    for (int i = 0; i < 60 && !first; ++i) {
+        steps(1);
+        if (!lines.empty()) first = log.lastCollision;
+    }
+    ASSERT_TRUE(first);
+    EXPECT_EQ(lines[0], "Ground enter Box");
+    EXPECT_EQ(lines[1], "Box enter Ground");
+    EXPECT_EQ(first->gameObject.get(), g);
+    EXPECT_EQ(first->collider.get(), g->getComponent<BoxCollider>());
+    EXPECT_FALSE(first->rigidbody) << "the ground has no body";
+    ASSERT_FALSE(first->contacts.empty());
+    for (const ContactPoint& cp : first->contacts) {
+        EXPECT_NEAR(cp.normal.y, 1, 1e-3f) << "from the other one towards this one";
+        EXPECT_NEAR(cp.point.y, 0, 0.05f);
+        EXPECT_EQ(cp.thisCollider.get(), box->getComponent<BoxCollider>());
+        EXPECT_EQ(cp.otherCollider.get(), g->getComponent<BoxCollider>());
+    }
+    EXPECT_GT(first->relativeVelocity.y, 3) << "the ground rushes up at the box";
+    EXPECT_GT(first->impulse.y, 0);
+    Collision groundSide = g->getComponent<ContactLog>()->lastCollision;
+    EXPECT_EQ(groundSide.gameObject.get(), box);
+    EXPECT_EQ(groundSide.rigidbody.get(), box->getComponent<Rigidbody>());
+    EXPECT_LT(groundSide.relativeVelocity.y, -3);
+    steps(10);
+    EXPECT_EQ(lines.back(), "Box stay Ground");
+    box->getComponent<Rigidbody>()->setVelocity({0, 8, 0});
+    steps(20);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Box exit Ground"), lines.end());
+}
+
+TEST_F(PhysicsTest, DestroyedAndDisabledCollidersSendNoExit) {
+    struct Case {
+        const char* name;
+        void (*end)(SceneObject& mover);
+    };
+    const Case cases[] = {
+        {"destroyed at the end of the frame", [](SceneObject& m) { destroy(&m); }},
+        {"destroyed at once", [](SceneObject& m) { destroyNow(&m); }},
+        {"collider disabled", [](SceneObject& m) { m.getComponent<BoxCollider>()->setEnabled(false); }},
+        {"object deactivated", [](SceneObject& m) { m.setActive(false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> lines;
+        SceneObject* zone = staticBox("Zone", {0, 0, 0}, {2, 2, 2});
+        zone->getComponent<BoxCollider>()->setTrigger(true);
+        zone->addComponent<ContactLog>().lines = &lines;
+        SceneObject* mover = dynamicBox("Mover", {0, 0, 0}, {0.5f, 0.5f, 0.5f});
+        mover->getComponent<Rigidbody>()->setUseGravity(false);
+        steps(3);
+        ASSERT_EQ(lines.front(), "Zone trigger enter Mover");
+        c.end(*mover);
+        steps(3);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Zone trigger exit Mover"), 0);
+        destroyNow(zone);
+        for (SceneObject* o : world.allObjects(true))
+            if (o->name() == "Mover") destroyNow(o);
+    }
+}
+
+TEST_F(PhysicsTest, CallbacksReachTheBodysObjectForAChildCollider) {
+    std::vector<std::string> lines;
+    ground();
+    SceneObject* car = world.createObject("Car");
+    car->transform().setPosition({0, 1, 0});
+    car->addComponent<Rigidbody>();
+    car->addComponent<ContactLog>().lines = &lines;
+    SceneObject* part = world.createObject("Bumper");
+    part->transform().setParent(&car->transform(), false);
+    part->addComponent<BoxCollider>();
+    part->addComponent<ContactLog>().lines = &lines;
+    EXPECT_EQ(part->getComponent<BoxCollider>()->attachedRigidbody(), car->getComponent<Rigidbody>());
+    steps(60);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Bumper enter Ground"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Car enter Ground"), lines.end());
+    EXPECT_NEAR(car->transform().position().y, 0.5f, 0.03f);
+}
+
+TEST_F(PhysicsTest, TheMatrixKeepsTriggersQuiet) {
+    std::vector<std::string> lines;
+    SceneObject* zone = staticBox("Zone", {0, 0, 0}, {2, 2, 2});
+    zone->getComponent<BoxCollider>()->setTrigger(true);
+    zone->setLayer(13);
+    zone->addComponent<ContactLog>().lines = &lines;
+    SceneObject* probe = dynamicBox("Probe", {0, 0, 0}, {0.5f, 0.5f, 0.5f});
+    probe->getComponent<Rigidbody>()->setUseGravity(false);
+    probe->setLayer(LayerMask::nameToLayer("OnlyCollideWithPlayer"));
+    steps(2);
+    EXPECT_TRUE(lines.empty());
+    probe->setLayer(LayerMask::nameToLayer("CoverDetector"));
+    steps(2);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "Zone trigger enter Probe");
+}
+
+}  // namespace
