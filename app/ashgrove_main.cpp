@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/GameOptions.h"
+#include "host/audio/AudioSystem.h"
 #include "host/core/App.h"
 #include "host/core/Log.h"
 #include "host/core/Paths.h"
@@ -37,6 +38,8 @@ int main(int argc, char** argv) {
         mode = window ? "windowed" : "headless (no display)";
     }
     if (opt.frames < 0 && !window) opt.frames = gameoptions::kHeadlessFrames;  // a window runs until closed
+    // Headless runs stay silent; a missing sound device falls back to silence too.
+    host::AudioSystem::start(window ? host::AudioOutput::Device : host::AudioOutput::Null);
 
     if (!opt.dataDir.empty()) host::Paths::setDataFolder(opt.dataDir);
     if (!host::Paths::ensureDataFolder()) {
@@ -65,6 +68,7 @@ int main(int argc, char** argv) {
         if (window) window->present();
     }
     host::Prefs::save();
+    host::AudioSystem::shutdown();
 
     gameoptions::Outcome outcome = gameoptions::outcome(opt, world);
     std::printf("ashgrove: %s; %s, %s; %s, %s\n", outcome.where.c_str(), plural(ran, "frame").c_str(),

@@ -13,6 +13,10 @@
 #include "geometry/dBounds.h"
 #include "geometry/dWinding.h"
 #include "host/core/Handle.h"
+
+namespace host {
+class BuildContext;
+}
 #include "host/math/Matrix4x4.h"
 
 namespace geom {
@@ -168,7 +172,8 @@ public:
     static SideList cutBrushFromSide(const BrushSidePtr& face, const Brush& cutter);
     static SideList cutBrushFromSides(const SideList& sides, const Brush& cutter);
     static SideList cutBrushesFromSide(const BrushSidePtr& bs, const BrushList& brushes);
-    static SideList& mergeBrushSides(SideList& sides);  // in place; answers the same list
+    // In place; answers the same list. Logs and times itself ("CSG merge") through ctx when given.
+    static SideList& mergeBrushSides(SideList& sides, host::BuildContext* ctx = nullptr);
 
     // Meshes and texture coordinates.
     static MeshArrays convertBrushSidesToMesh(SideList& sides, std::vector<MaterialPtr>& matsFromSides);
@@ -183,6 +188,8 @@ public:
 // Subtraction of cutters from brushes; new lists, pieces made by cloneBrush.
 BrushList subtractBrush(const BrushPtr& brush, const Brush& cutter);
 BrushList cutBrushFromList(const BrushList& brushes, const Brush& cutter);
-BrushList cutBrushListFromBrushList(const BrushList& walls, const BrushList& cutters);
+// Times itself ("CSG") through ctx when given.
+BrushList cutBrushListFromBrushList(const BrushList& walls, const BrushList& cutters,
+                                   host::BuildContext* ctx = nullptr);
 
 }  // namespace geom

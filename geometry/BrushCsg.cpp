@@ -4,7 +4,7 @@
 
 #include "geometry/Brush.h"
 #include "geometry/Tolerances.h"
-#include "host/core/Log.h"
+#include "host/core/BuildContext.h"
 
 namespace geom {
 
@@ -119,7 +119,8 @@ BrushList cutBrushFromList(const BrushList& brushes, const Brush& cutter) {
     return concatCuts(brushes, [&](const BrushPtr& b) { return subtractBrush(b, cutter); });
 }
 
-BrushList cutBrushListFromBrushList(const BrushList& walls, const BrushList& cutters) {
+BrushList cutBrushListFromBrushList(const BrushList& walls, const BrushList& cutters, host::BuildContext* ctx) {
+    host::ScopedBuildTimer timer(ctx, "CSG");
     BrushList r = walls;
     for (const BrushPtr& c : cutters) r = cutBrushFromList(r, *c);
     return r;
@@ -145,7 +146,9 @@ SideList Brush::cutBrushesFromSide(const BrushSidePtr& bs, const BrushList& brus
     return list;
 }
 
-SideList& Brush::mergeBrushSides(SideList& sides) {
+SideList& Brush::mergeBrushSides(SideList& sides, host::BuildContext* given) {
+    host::BuildContextOrLog ctx(given);
+    host::ScopedBuildTimer timer(ctx.get(), "CSG merge");
     const size_t limit = 10 * sides.size();
     size_t merges = 0;
     bool merged = true;
@@ -179,7 +182,7 @@ SideList& Brush::mergeBrushSides(SideList& sides) {
             }
         }
     }
-    host::Log::info("Merged " + std::to_string(merges) + " windings!");
+    ctx->info("Merged " + std::to_string(merges) + " windings!");
     return sides;
 }
 

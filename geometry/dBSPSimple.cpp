@@ -5,7 +5,6 @@
 #include <string>
 #include <utility>
 
-#include "host/core/Log.h"
 
 namespace geom {
 
@@ -33,17 +32,20 @@ void dBSPSimpleNode::setGeometryMaterialIfOnPlane(const MaterialPtr& m, const dP
         if (s->winding && s->winding->onPlaneSide(pl, 1e-5) == dWinding::SIDE_ON) s->material = m;
 }
 
-std::unique_ptr<dBSPSimple> dBSPSimple::buildBSP(const BrushList& brushes, bool alwaysSplitWinding) {
+std::unique_ptr<dBSPSimple> dBSPSimple::buildBSP(const BrushList& brushes, bool alwaysSplitWinding,
+                                                  host::BuildContext* given) {
+    host::BuildContextOrLog ctx(given);
+    host::ScopedBuildTimer timer(ctx.get(), "BSP");
     SideList all = Brush::getAllSides(brushes);
     auto tree = std::make_unique<dBSPSimple>();
     tree->bAlwaysSplitWinding = alwaysSplitWinding;
-    tree->root = tree->buildTree(all);
+    tree->root = tree->buildTree(all, *ctx);
     for (const BrushPtr& b : brushes) tree->markSolid(b);
-    tree->addSurfaces(all, AddSurfaceMode::AddToGeometry);
+    tree->addSurfaces(all, AddSurfaceMode::AddToGeometry, ctx.get());
     if (tree->nodesCount + tree->leafCount != static_cast<int>(tree->nodes.size()))
-        host::Log::error("buildBSP: somehow there is nodes/leafs/all count mismatch");
-    host::Log::info("buildBSP: " + std::to_string(tree->nodesCount) + " nodes, " +
-                    std::to_string(tree->leafCount) + " leafs");
+        ctx->error("buildBSP: somehow there is nodes/leafs/all count mismatch");
+    ctx->info("buildBSP: " + std::to_string(tree->nodesCount) + " nodes, " + std::to_string(tree->leafCount) +
+               " leafs");
     return tree;
 }
 
@@ -121,7 +123,7 @@ void rescore(const std::vector<Candidate>& parent, std::vector<Candidate>& child
 
 }  // namespace
 
-dBSPSimpleNode* dBSPSimple::buildTree(SideList sides) {
+dBSPSimpleNode* dBSPSimple::buildTree(SideList sides, host::BuildContext& ctx) {
     // Each entry is a list still to be turned into a node (with the scores of its candidates
     // against that same list), and where that node goes.
     struct Work {
@@ -139,7 +141,7 @@ dBSPSimpleNode* dBSPSimple::buildTree(SideList sides) {
     while (!stack.empty()) {
         Work w = std::move(stack.back());
         stack.pop_back();
-        if (nodes.size() % 100 == 99) host::Log::info("Node " + std::to_string(nodes.size()));
+        if (nodes.size() % 100 == 99) ctx.info("Node " + std::to_string(nodes.size()));
         nodes.push_back(std::make_shared<dBSPSimpleNode>());
         dBSPSimpleNode* node = nodes.back().get();
         *w.slot = node;
@@ -242,17 +244,19 @@ SideList dBSPSimple::getAllGeometry() const {
     return r;
 }
 
-void dBSPSimple::paintMaterialsFrom(const BrushList& brushes) {
+void dBSPSimple::paintMaterialsFrom(const BrushList& brushes, host::BuildContext* given) {
+    host::BuildContextOrLog ctx(given);
+    host::ScopedBuildTimer timer(ctx.get(), "BSP paint");
     for (const BrushPtr& b : brushes)
-        for (const BrushSidePtr& s : b->sides) addSurface(s, AddSurfaceMode::OnlyCopyMaterial);
+        for (const BrushSidePtr& s : b->sides) addSurface(s, AddSurfaceMode::OnlyCopyMaterial, ctx.get());
 }
 
-void dBSPSimple::filterRoom(const std::shared_ptr<BrushRoom>& room) {
+void dBSPSimple::filterRoom(const std::shared_ptr<BrushRoom>& room, host::BuildContext* ctx) {
     if (!room) return;
     for (const BrushPtr& b : room->brushes)
         for (const BrushSidePtr& s : b->sides) {
             s->roomRef = room;
-            addSurface(s, AddSurfaceMode::FilterRoom);
+            addSurface(s, AddSurfaceMode::FilterRoom, ctx);
         }
 }
 
@@ -268,17 +272,19 @@ bool dBSPSimple::isInSolid(const dVec3& p) const {
     return leaf && !leaf->solidBrushes.empty();
 }
 
-void dBSPSimple::addSurfaces(const SideList& sides, AddSurfaceMode mode) {
+void dBSPSimple::addSurfaces(const SideList& sides, AddSurfaceMode mode, host::BuildContext* given) {
+    host::BuildContextOrLog ctx(given);
     int fragments = 0;
-    for (const BrushSidePtr& s : sides) fragments += addSurface(s, mode);
-    host::Log::info(std::to_string(sides.size()) + " added as " + std::to_string(fragments) + " fragments!");
+    for (const BrushSidePtr& s : sides) fragments += addSurface(s, mode, ctx.get());
+    ctx->info(std::to_string(sides.size()) + " added as " + std::to_string(fragments) + " fragments!");
 }
 
-int dBSPSimple::addSurface(const BrushSidePtr& side, AddSurfaceMode mode) {
+int dBSPSimple::addSurface(const BrushSidePtr& side, AddSurfaceMode mode, host::BuildContext* given) {
     if (!side->winding) return 0;
+    host::BuildContextOrLog ctx(given);
     int removed = side->winding->removeDoubles(1e-6);
     if (removed > 0) {
-        host::Log::info("dBSPSimple::addSurface: removed " + std::to_string(removed) +
+        ctx->info("dBSPSimple::addSurface: removed " + std::to_string(removed) +
                         " doubles points in winding, " + std::to_string(side->winding->size()) +
                         " points left.");
         if (side->winding->size() < 3) return 0;
@@ -305,7 +311,7 @@ int dBSPSimple::addSurface(const BrushSidePtr& side, AddSurfaceMode mode) {
         Work w = std::move(stack.back());
         stack.pop_back();
         if (w.surface->plane.isZero()) {
-            host::Log::info("dBSPSimple::addSurface: skipping surface with zero plane");
+            ctx->info("dBSPSimple::addSurface: skipping surface with zero plane");
             continue;
         }
         dBSPSimpleNode* node = w.node;

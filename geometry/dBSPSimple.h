@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "geometry/Brush.h"
+#include "host/core/BuildContext.h"
 
 namespace geom {
 
@@ -36,27 +37,35 @@ public:
     int nodesCount = 0;  // inner (splitting) nodes
     int leafCount = 0;
 
+    // The stages below log and time themselves through ctx ("BSP", "BSP paint", "BSP rooms");
+    // without one they log to the host log, untimed.
+
     // Builds the tree, marks solid leaves and files every side; logs the counts.
-    static std::unique_ptr<dBSPSimple> buildBSP(const BrushList& brushes, bool alwaysSplitWinding);
+    static std::unique_ptr<dBSPSimple> buildBSP(const BrushList& brushes, bool alwaysSplitWinding,
+                                                host::BuildContext* ctx = nullptr);
 
     SideList getAllGeometry() const;  // surfaces of the non-solid leaves
-    void paintMaterialsFrom(const BrushList& brushes);
+    void paintMaterialsFrom(const BrushList& brushes, host::BuildContext* ctx = nullptr);
     // In list order, every face of the room's brushes gets the room and is filtered; null rooms are skipped.
     template <std::derived_from<BrushRoom> Room>
-    void filterRooms(const std::vector<std::shared_ptr<Room>>& rooms) {
-        for (const auto& room : rooms) filterRoom(room);
+    void filterRooms(const std::vector<std::shared_ptr<Room>>& rooms, host::BuildContext* ctx = nullptr) {
+        host::ScopedBuildTimer timer(ctx, "BSP rooms");
+        for (const auto& room : rooms) filterRoom(room, ctx);
     }
-    void filterRooms(const std::vector<std::shared_ptr<BrushRoom>>& rooms) { filterRooms<BrushRoom>(rooms); }
-    void filterRoom(const std::shared_ptr<BrushRoom>& room);
+    void filterRooms(const std::vector<std::shared_ptr<BrushRoom>>& rooms, host::BuildContext* ctx = nullptr) {
+        filterRooms<BrushRoom>(rooms, ctx);
+    }
+    void filterRoom(const std::shared_ptr<BrushRoom>& room, host::BuildContext* ctx = nullptr);
     int getNodesCount() const { return nodesCount; }
     int getLeafCount() const { return leafCount; }
     std::shared_ptr<dBSPSimpleNode> pointInLeaf(const dVec3& p) const;  // null for an empty tree
     bool isInSolid(const dVec3& p) const;
-    void addSurfaces(const SideList& sides, AddSurfaceMode mode);
-    int addSurface(const BrushSidePtr& side, AddSurfaceMode mode);  // leaves reached, for the log
+    void addSurfaces(const SideList& sides, AddSurfaceMode mode, host::BuildContext* ctx = nullptr);
+    int addSurface(const BrushSidePtr& side, AddSurfaceMode mode,
+                   host::BuildContext* ctx = nullptr);  // leaves reached, for the log
 
 private:
-    dBSPSimpleNode* buildTree(SideList sides);
+    dBSPSimpleNode* buildTree(SideList sides, host::BuildContext& ctx);
     void markSolid(const BrushPtr& brush);
 };
 

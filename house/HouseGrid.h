@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "geometry/Brush.h"
+#include "host/core/BuildContext.h"
 #include "host/core/World.h"
 #include "host/math/Math.h"
 #include "house/HouseDefs.h"
@@ -143,10 +144,11 @@ public:
 
     // ---- decomposition and floods ----
     // Replaces stairs, floods the grid and cuts every floor into rectangles; `grid` ends as it was.
-    std::vector<NodeGroup> decomposeGrid();
+    // Logs and times itself ("House decompose", "House floods") through ctx when given.
+    std::vector<NodeGroup> decomposeGrid(host::BuildContext* ctx = nullptr);
     void fitGroup(int pX, int pY, int floor, NodeGroup& g) const;
     void markArea(const NodeGroup& g, GridCellType t);
-    void generateGridFloods();
+    void generateGridFloods(host::BuildContext* ctx = nullptr);
     int floodGrid_r(GridCellType baseType, int curFloodIndex, int starti, int startj, int fi);
     bool isConnectedToBorder(const NodeGroup& g) const;  // its flood touches the grid border
     bool isConnectedToOutside(const NodeGroup& g) const;
@@ -169,8 +171,8 @@ public:
     void findHoleNeighbours(HouseHoleInfo& hole, int x, int y, int level);
     void findStairsNeighbours(HouseHoleInfo* h, int i, int j, int lvl);  // a room beside and the room above
     void fixNullOtherRoomOfs(HouseHoleInfo& hole) { hole.fixNullOtherRoomOfsOld(); }
-    void generatePortalsFromFoundHoles();
-    void generatePortalsFromFoundHoles(HouseGridRoom& room);
+    void generatePortalsFromFoundHoles(host::BuildContext* ctx = nullptr);  // times "House portals"
+    void generatePortalsFromFoundHoles(HouseGridRoom& room, host::BuildContext* ctx = nullptr);
     void findOutsidePortals();
     bool tryToLinkRoomAt(geom::Brush& stairs, int x, int y);
     GridCellType sampleGridType(const geom::dVec3& pos) const;
@@ -212,8 +214,9 @@ private:
     // Sweeps each floor until its count of cells left drops below 1, w·h sweeps ran or one found
     // nothing; the count starts at the floor's stairs cells (stairsCount) or at w·h.
     void runPass(bool (*accept)(GridCellType), SweepCheck check, bool stairsCount,
-                 std::vector<NodeGroup>& out);
-    void replaceStairs(const std::vector<NodeGroup>& stairs);
+                 std::vector<NodeGroup>& out,
+                 host::BuildContext& ctx);
+    void replaceStairs(const std::vector<NodeGroup>& stairs, host::BuildContext& ctx);
     void replaceGrid(HGridData g) { grid = std::move(g); }
     int clampedFloor() const;  // currentFloor within the grid's floors
 };

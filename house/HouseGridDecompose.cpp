@@ -127,7 +127,7 @@ bool HouseGrid::isConnectedToOutside(const NodeGroup& g) const {
 }
 
 void HouseGrid::runPass(bool (*accept)(GridCellType), SweepCheck check, bool stairsCount,
-                        std::vector<NodeGroup>& out) {
+                        std::vector<NodeGroup>& out, host::BuildContext& ctx) {
     const int cells = grid->w * grid->h;
     for (int f = 0; f < grid->floorCount(); ++f) {
         int remaining = stairsCount ? grid->countFloor(GridCellType::StairsUp, f) : cells;
@@ -140,10 +140,9 @@ void HouseGrid::runPass(bool (*accept)(GridCellType), SweepCheck check, bool sta
                         GridCellType k = grid->get(x, y, f);
                         if (!accept(k)) continue;
                         if (check == SweepCheck::OnlyStairs && k != GridCellType::StairsUp)
-                            host::Log::error("This pass should only have stairs");
+                            ctx.error("This pass should only have stairs");
                         else if (check == SweepCheck::OnlyFootprint && k != GridCellType::SpecialNotOutside)
-                            host::Log::error("This pass should only have stairs (found type " +
-                                             host::enumName(k) + "!");
+                            ctx.error("This pass should only have stairs (found type " + host::enumName(k) + "!");
                     }
             }
             NodeGroup best;
@@ -160,7 +159,7 @@ void HouseGrid::runPass(bool (*accept)(GridCellType), SweepCheck check, bool sta
     }
 }
 
-void HouseGrid::replaceStairs(const std::vector<NodeGroup>& stairs) {
+void HouseGrid::replaceStairs(const std::vector<NodeGroup>& stairs, host::BuildContext& ctx) {
     for (const NodeGroup& s : stairs) {
         bool hasEmpty = false, hasOutside = false;
         auto see = [&](int x, int y) {
@@ -178,47 +177,51 @@ void HouseGrid::replaceStairs(const std::vector<NodeGroup>& stairs) {
         }
         std::string at = std::to_string(s.x) + ", " + std::to_string(s.y);
         if (hasEmpty && hasOutside)
-            host::Log::warning("WARNING: stairs at " + at + " has both ROOM and OUTSIDE neighbours.");
+            ctx.warning("WARNING: stairs at " + at + " has both ROOM and OUTSIDE neighbours.");
         GridCellType fillWith = GridCellType::Empty;
         if (!hasEmpty && hasOutside) fillWith = GridCellType::Outside;
         if (!hasEmpty && !hasOutside)
-            host::Log::warning("WARNING: stairs at " + at + " has no inside/outside neighbours.");
+            ctx.warning("WARNING: stairs at " + at + " has no inside/outside neighbours.");
         grid->fill(s, fillWith);
     }
 }
 
-std::vector<NodeGroup> HouseGrid::decomposeGrid() {
+std::vector<NodeGroup> HouseGrid::decomposeGrid(host::BuildContext* given) {
+    host::BuildContextOrLog ctx(given);
+    host::ScopedBuildTimer timer(ctx.get(), "House decompose");
     std::vector<NodeGroup> groups;
     if (!grid) {
-        host::Log::error("HouseGrid: no grid to decompose");
+        ctx->error("HouseGrid: no grid to decompose");
         return groups;
     }
     const HGridData painted = *grid;
 
     grid = painted;
     std::vector<NodeGroup> stairs;
-    runPass(acceptStairs, SweepCheck::None, true, stairs);
+    runPass(acceptStairs, SweepCheck::None, true, stairs, *ctx);
 
     grid = painted;
-    replaceStairs(stairs);
+    replaceStairs(stairs, *ctx);
     gridWithStairsReplaced = *grid;
-    generateGridFloods();
+    generateGridFloods(ctx.get());
 
-    runPass(acceptNotForbidden, SweepCheck::None, false, groups);
+    runPass(acceptNotForbidden, SweepCheck::None, false, groups, *ctx);
 
     grid = painted;
     grid->setEverythingExcept(GridCellType::Forbidden, GridCellType::StairsUp);
-    runPass(acceptNotForbidden, SweepCheck::OnlyStairs, false, groups);
+    runPass(acceptNotForbidden, SweepCheck::OnlyStairs, false, groups, *ctx);
 
     grid = painted;
     grid->setEverythingExcept(GridCellType::SpecialNotOutside, GridCellType::Outside);
-    runPass(acceptFootprint, SweepCheck::OnlyFootprint, false, groups);
+    runPass(acceptFootprint, SweepCheck::OnlyFootprint, false, groups, *ctx);
 
     grid = painted;
     return groups;
 }
 
-void HouseGrid::generateGridFloods() {
+void HouseGrid::generateGridFloods(host::BuildContext* given) {
+    host::BuildContextOrLog ctx(given);
+    host::ScopedBuildTimer timer(ctx.get(), "House floods");
     insideRoomFloods.clear();
     if (!grid) return;
     gridFloods = HGridIntegers(grid->w, grid->h, grid->floorCount());
@@ -231,8 +234,8 @@ void HouseGrid::generateGridFloods() {
                 GridCellType kind = grid->get(x, y, f);
                 int count = floodGrid_r(kind, index, x, y, f);
                 if (kind == GridCellType::Empty) insideRoomFloods.push_back(index);
-                host::Log::info("Flood " + std::to_string(index) + " cells " + std::to_string(count) +
-                                " type " + host::enumName(kind));
+                ctx->info("Flood " + std::to_string(index) + " cells " + std::to_string(count) + " type " +
+                          host::enumName(kind));
                 ++index;
             }
 }

@@ -219,11 +219,13 @@ bool HouseGrid::tryToLinkRoomAt(geom::Brush& stairs, int x, int y) {
 
 // ---- portals ----
 
-void HouseGrid::generatePortalsFromFoundHoles() {
-    for (const auto& r : hRooms) generatePortalsFromFoundHoles(*r);
+void HouseGrid::generatePortalsFromFoundHoles(host::BuildContext* ctx) {
+    host::ScopedBuildTimer timer(ctx, "House portals");
+    for (const auto& r : hRooms) generatePortalsFromFoundHoles(*r, ctx);
 }
 
-void HouseGrid::generatePortalsFromFoundHoles(HouseGridRoom& r) {
+void HouseGrid::generatePortalsFromFoundHoles(HouseGridRoom& r, host::BuildContext* given) {
+    host::BuildContextOrLog ctx(given);
     r.portals.assign(r.holes.size(), -1);
     for (size_t k = 0; k < r.holes.size(); ++k) {
         HouseHoleInfo& hole = doorInfos[r.holes[k]];
@@ -260,7 +262,7 @@ void HouseGrid::generatePortalsFromFoundHoles(HouseGridRoom& r) {
             portal.bsWindingAsArray = side->winding->getPointsAsVector3();
             portal.bb = fBounds(side->calcBounds());
         } else {
-            host::Log::error("HouseGrid: hole " + std::to_string(hole.holeIndex) + " has no portal side");
+            ctx->error("HouseGrid: hole " + std::to_string(hole.holeIndex) + " has no portal side");
         }
         portals.push_back(std::move(portal));
     }

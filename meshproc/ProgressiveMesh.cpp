@@ -4,6 +4,10 @@
 #include <cmath>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "host/core/Log.h"
 
 namespace meshproc {
@@ -43,6 +47,8 @@ namespace {
 
 constexpr float kIsolatedCost = -0.01f;
 constexpr float kLargestCoordinate = 1e15f;  // [Units: m] larger positions would overflow the costs
+// [Units: m] edges shorter than this cost less than the start value even with the border penalty
+constexpr float kDeferLimit = 800000.0f;
 
 // A four-way heap: half the depth of a binary one, and the four children share a cache line.
 template <typename E, typename After>
@@ -275,7 +281,22 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Vertex* v) {
             bool open = false;
             for (size_t i = 0; i < count && !open; ++i) open = m_sideStart[i + 1] - m_sideStart[i] == 1;
             v->silhouette = strangers ? HasSilhouetteEdge(v) : open;
+            // A border vertex is not chosen while inner vertices remain, and with every edge shorter than
+            // the start value less the border penalty it is known to have a target: its exact cost is only
+            // needed once all vertices are on a border, so it is worked out then, from the same state.
+            if (v->silhouette && !strangers && !m_allInUse && !v->removed) {
+                bool allShort = true;
+                for (size_t i = 0; i < count && allShort; ++i)
+                    allShort = Vector3::distance(v->position, v->neighbor[i]->position) < kDeferLimit;
+                if (allShort) {
+                    v->deferred = true;
+                    v->collapse = v->neighbor[0];
+                    v->queued = false;
+                    return;
+                }
+            }
         }
+        v->deferred = false;
 
         // Face normals side by side: a pole or a fan vertex has hundreds of faces, visited once per neighbour.
         const size_t faces = v->face.size();
@@ -340,12 +361,35 @@ float EdgeCollapser::curvatureOver(const Triangle* const* sides, size_t sideCoun
             float m = std::min(1.0f, (1 - (fx[g] * a.x + fy[g] * a.y + fz[g] * a.z)) * 0.5f);
             return std::min(m, (1 - (fx[g] * b.x + fy[g] * b.y + fz[g] * b.z)) * 0.5f);
         };
+#if defined(__SSE2__)
+        // Four faces at a time: the same products, sums, minima and maxima in the same order per face,
+        // so each term is the same float as the scalar one.
+        const __m128 one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f);
+        const __m128 ax = _mm_set1_ps(a.x), ay = _mm_set1_ps(a.y), az = _mm_set1_ps(a.z);
+        const __m128 bx = _mm_set1_ps(b.x), by = _mm_set1_ps(b.y), bz = _mm_set1_ps(b.z);
+        __m128 acc = _mm_setzero_ps();
+        for (; f + 4 <= faces; f += 4) {
+            const __m128 x = _mm_loadu_ps(fx + f), y = _mm_loadu_ps(fy + f), z = _mm_loadu_ps(fz + f);
+            const __m128 da = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, ax), _mm_mul_ps(y, ay)), _mm_mul_ps(z, az));
+            const __m128 db = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, bx), _mm_mul_ps(y, by)), _mm_mul_ps(z, bz));
+            __m128 m = _mm_min_ps(_mm_mul_ps(_mm_sub_ps(one, da), half), one);  // min(1, ta)
+            m = _mm_min_ps(_mm_mul_ps(_mm_sub_ps(one, db), half), m);           // min(m, tb)
+            acc = _mm_max_ps(m, acc);                                            // max(c, m)
+        }
+        alignas(16) float lanes[4];
+        _mm_store_ps(lanes, acc);
+        c0 = lanes[0];
+        c1 = lanes[1];
+        c2 = lanes[2];
+        c3 = lanes[3];
+#else
         for (; f + 4 <= faces; f += 4) {
             c0 = std::max(c0, two(f));
             c1 = std::max(c1, two(f + 1));
             c2 = std::max(c2, two(f + 2));
             c3 = std::max(c3, two(f + 3));
         }
+#endif
         for (; f < faces; ++f) c0 = std::max(c0, two(f));
     } else {
         for (; f < faces; ++f) c0 = std::max(c0, term(f));
@@ -407,8 +451,10 @@ Vertex* EdgeCollapser::MinimumCostEdge() {
         if (!m_allInUse) {
             m_allInUse = true;
             for (size_t i = 0; i < m_vertexCount; ++i) {
-                const Vertex& v = m_vertices[i];
-                if (!v.removed) m_all.push_back({v.objdist, v.id});
+                Vertex& v = m_vertices[i];
+                if (v.removed) continue;
+                if (v.deferred) ComputeEdgeCostAtVertex(&v);
+                m_all.push_back({v.objdist, v.id});
             }
             heapMake(m_all, EntryAfter());
         }
@@ -442,6 +488,14 @@ void EdgeCollapser::deleteVertex(Vertex* u) {
 
 void EdgeCollapser::Collapse(Vertex* u, Vertex* v) {
     if (!v) {
+        // Deleting u changes its neighbours' lists without a new costing: deferred ones are costed first.
+        for (Vertex* n : u->neighbor)
+            if (n->deferred) {
+                const bool inUse = m_allInUse;
+                m_allInUse = true;  // no deferring again
+                ComputeEdgeCostAtVertex(n);
+                m_allInUse = inUse;
+            }
         deleteVertex(u);
         return;
     }

@@ -111,6 +111,7 @@ struct Vertex {
     int scratch = 0;          // edge counts and neighbour slots of the costing
     bool queued = false;      // entries for the current cost are in the queues
     uint32_t stamp = 0;       // the costing that set scratch to a neighbour slot
+    bool deferred = false;    // a border vertex whose exact cost is worked out only when it is needed
 
     void RemoveIfNonNeighbor(Vertex* n);
 };

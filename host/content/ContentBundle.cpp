@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -17,17 +18,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::pair<AssetType, const char*> kTypeNames[] = {
-    {AssetType::Any, "any"},
-    {AssetType::Text, "text"},
-    {AssetType::Template, "template"},
-    {AssetType::Mesh, "mesh"},
-    {AssetType::Material, "material"},
-    {AssetType::Texture, "texture"},
-    {AssetType::Sprite, "sprite"},
-    {AssetType::Clip, "clip"},
-    {AssetType::PhysicMaterial, "physicMaterial"},
-};
+std::string manifestWord(std::string name) {
+    if (!name.empty()) name[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
+    return name;
+}
 
 std::string stemOf(std::string_view path) {
     size_t slash = path.rfind('/');
@@ -38,15 +32,15 @@ std::string stemOf(std::string_view path) {
 
 }  // namespace
 
-const char* assetTypeName(AssetType t) {
-    for (auto& [type, name] : kTypeNames)
-        if (type == t) return name;
+std::string assetTypeName(AssetType t) {
+    for (const auto& [value, name] : enumTable<AssetType>().entries)
+        if (value == static_cast<int64_t>(t)) return manifestWord(name);
     return "any";
 }
 
 std::optional<AssetType> assetTypeFromName(std::string_view name) {
-    for (auto& [type, n] : kTypeNames)
-        if (name == n) return type;
+    for (const auto& [value, n] : enumTable<AssetType>().entries)
+        if (manifestWord(n) == name) return static_cast<AssetType>(value);
     return std::nullopt;
 }
 

@@ -18,9 +18,13 @@ namespace host {
 
 class ZipArchive;
 
-enum class AssetType { Any, Text, Template, Mesh, Material, Texture, Sprite, Clip, PhysicMaterial };
+#define HOST_ASSET_TYPE_(X)                                                                             \
+    X(Any, 0) X(Text, 1) X(Template, 2) X(Mesh, 3) X(Material, 4) X(Texture, 5) X(Sprite, 6) X(Clip, 7) \
+    X(PhysicMaterial, 8)
+HOST_ENUM(AssetType, int32_t, HOST_ASSET_TYPE_)
 
-const char* assetTypeName(AssetType t);  // the manifest's word: "text", "template", ...
+// The manifest's word: the name with a lower-case first letter ("text", "physicMaterial").
+std::string assetTypeName(AssetType t);
 std::optional<AssetType> assetTypeFromName(std::string_view name);
 
 // Base of everything a bundle hands out.

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <mutex>
 
-#include "host/core/Text.h"
 
 namespace host {
 
@@ -17,23 +16,13 @@ std::array<size_t, 4> g_written{};
 std::vector<LogCapture*> g_captures;
 }  // namespace
 
-const char* Log::levelName(LogLevel level) {
-    switch (level) {
-        case LogLevel::Debug: return "Debug";
-        case LogLevel::Info: return "Info";
-        case LogLevel::Warning: return "Warning";
-        case LogLevel::Error: return "Error";
-    }
-    return "?";
-}
-
 void Log::write(LogLevel level, std::string_view text) {
     std::lock_guard lock(g_logMutex);
     if (level < g_lowest) return;
     ++g_written[static_cast<size_t>(level)];
     for (LogCapture* c : g_captures) c->add(level, text);
     if (g_echo && g_captures.empty()) {
-        std::fprintf(stderr, "[%s] %.*s\n", levelName(level), static_cast<int>(text.size()), text.data());
+        std::fprintf(stderr, "[%s] %.*s\n", levelName(level).c_str(), static_cast<int>(text.size()), text.data());
     }
 }
 
@@ -57,9 +46,7 @@ LogLevel Log::level() {
 }
 
 std::optional<LogLevel> Log::levelFromName(std::string_view name) {
-    std::string lower = text::toLower(name);
-    for (LogLevel l : {LogLevel::Debug, LogLevel::Info, LogLevel::Warning, LogLevel::Error})
-        if (text::toLower(levelName(l)) == lower) return l;
+    if (auto v = enumTable<LogLevel>().valueOf(name, true)) return static_cast<LogLevel>(*v);
     return std::nullopt;
 }
 

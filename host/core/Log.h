@@ -9,9 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "host/core/EnumTable.h"
+
 namespace host {
 
-enum class LogLevel { Debug, Info, Warning, Error };
+#define HOST_LOG_LEVEL_(X) X(Debug, 0) X(Info, 1) X(Warning, 2) X(Error, 3)
+HOST_ENUM(LogLevel, int32_t, HOST_LOG_LEVEL_)
 
 struct LogLine {
     LogLevel level;
@@ -30,7 +33,7 @@ public:
     static void setLevel(LogLevel lowest);                        // drops lines below it; Info by default
     static LogLevel level();
     static void setEchoToStderr(bool on);                         // default on
-    static const char* levelName(LogLevel level);                 // "Info", "Warning", ...
+    static std::string levelName(LogLevel level) { return enumName(level); }   // "Info", "Warning", ...
     static std::optional<LogLevel> levelFromName(std::string_view name);  // any case; none if unknown
     static size_t linesWritten(LogLevel level);                   // kept (not dropped) since start-up
 };

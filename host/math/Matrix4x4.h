@@ -1,9 +1,6 @@
 // 4x4 matrix for column vectors (p' = M p), stored column-major; world = parent * T * R * S.
 #pragma once
 
-#include <glm/glm.hpp>
-#include <glm/gtc/type_ptr.hpp>
-
 #include "host/math/Quaternion.h"
 #include "host/math/Vector.h"
 
@@ -55,19 +52,7 @@ struct Matrix4x4 {
             for (int rr = 0; rr < 4; ++rr) r.at(rr, c) = at(c, rr);
         return r;
     }
-    Matrix4x4 inverse() const {                                   // zero matrix when singular
-        glm::mat4 g = glm::make_mat4(m);
-        float det = glm::determinant(g);
-        Matrix4x4 r;
-        if (det == 0.0f || !std::isfinite(det)) {
-            for (float& v : r.m) v = 0.0f;
-            return r;
-        }
-        glm::mat4 inv = glm::inverse(g);
-        const float* p = glm::value_ptr(inv);
-        for (int i = 0; i < 16; ++i) r.m[i] = p[i];
-        return r;
-    }
+    Matrix4x4 inverse() const;                                    // zero matrix when singular
 
     static Matrix4x4 translate(Vector3 t) {
         Matrix4x4 r;

@@ -127,22 +127,6 @@ std::shared_ptr<Mesh> planeMesh() {
     return b.finish("Plane");
 }
 
-const char* primitiveName(PrimitiveType type) {
-    switch (type) {
-        case PrimitiveType::Sphere:
-            return "Sphere";
-        case PrimitiveType::Capsule:
-            return "Capsule";
-        case PrimitiveType::Cylinder:
-            return "Cylinder";
-        case PrimitiveType::Cube:
-            return "Cube";
-        case PrimitiveType::Plane:
-            return "Plane";
-    }
-    return "Primitive";
-}
-
 }  // namespace
 
 std::shared_ptr<Mesh> primitiveMesh(PrimitiveType type) {
@@ -181,7 +165,7 @@ static void addCollider(SceneObject& obj, const char* type, const std::shared_pt
 }
 
 SceneObject* createPrimitive(PrimitiveType type) {
-    SceneObject* obj = createObject(primitiveName(type));
+    SceneObject* obj = createObject(enumName(type));
     std::shared_ptr<Mesh> mesh = primitiveMesh(type);
     obj->addComponent<MeshFilter>().setSharedMesh(mesh);
     obj->addComponent<MeshRenderer>().setSharedMaterial(Material::create("Standard"));

@@ -8,7 +8,8 @@
 
 namespace host {
 
-enum class PrimitiveType { Sphere, Capsule, Cylinder, Cube, Plane };
+#define HOST_PRIMITIVE_TYPE_(X) X(Sphere, 0) X(Capsule, 1) X(Cylinder, 2) X(Cube, 3) X(Plane, 4)
+HOST_ENUM(PrimitiveType, int32_t, HOST_PRIMITIVE_TYPE_)
 
 // In the active scene, at the origin. Names: "Sphere", "Capsule", "Cylinder", "Cube", "Plane".
 //   Sphere: radius 0.5; Capsule and Cylinder: radius 0.5, height 2 along y; Cube: side 1;

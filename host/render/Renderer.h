@@ -3,11 +3,13 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "host/core/Object.h"
 #include "host/render/Material.h"
 #include "host/render/Mesh.h"
+#include "host/render/SkinnedPose.h"
 
 namespace host {
 
@@ -69,18 +71,56 @@ public:
     Bounds bounds() const override;  // the filter's mesh bounds in world space
 };
 
+class SkinnedMeshRenderer;
+
+// The CPU skinning kernel behind SkinnedMeshRenderer::pose and bakeMesh. The animation part
+// (host/anim) installs one; without it poses stay empty and drawing falls back to the bind pose.
+class SkinningKernel {
+public:
+    virtual ~SkinningKernel() = default;
+    // Deforms r's mesh by its bones into `out`, positions and normals expressed through `worldToSpace`.
+    // `key` holds what the last result was made from: when nothing changed, out is left alone. Answers
+    // whether out holds a pose.
+    virtual bool skin(const SkinnedMeshRenderer& r, const Matrix4x4& worldToSpace, SkinnedPose& out,
+                      std::vector<float>& key) const = 0;
+    static void install(const SkinningKernel* k);  // the last one installed wins
+    static const SkinningKernel* installed();      // null when none
+};
+
 // Draws its own mesh, deformed by bones (transforms) with the mesh's bind poses.
 class SkinnedMeshRenderer : public Renderer {
     HOST_COMPONENT(SkinnedMeshRenderer, Renderer)
 public:
+    SkinnedMeshRenderer() = default;
+    SkinnedMeshRenderer(const SkinnedMeshRenderer& other);  // same mesh, bones and settings; no pose yet
+
     const std::shared_ptr<Mesh>& sharedMesh() const { return m_sharedMesh; }  // shared; may be null
-    void setSharedMesh(std::shared_ptr<Mesh> m) { m_sharedMesh = std::move(m); }
+    void setSharedMesh(std::shared_ptr<Mesh> m) {  // also after editing the mesh in place: the pose is redone
+        m_sharedMesh = std::move(m);
+        m_poseKey.clear();
+    }
     const std::vector<Ref<Transform>>& bones() const { return m_bones; }  // weak; one per bind pose
     void setBones(std::vector<Ref<Transform>> b) { m_bones = std::move(b); }
+    // The bones named, in order, found among the descendants of searchRoot (itself included, depth-first,
+    // the first of a name winning). A missing name leaves its bone empty and is logged once. Answers how
+    // many were found.
+    int setBonesByName(const std::vector<std::string>& names, const Transform& searchRoot);
     const Ref<Transform>& rootBone() const { return m_rootBone; }  // weak; none: the object's own transform
     void setRootBone(Ref<Transform> t) { m_rootBone = std::move(t); }
+    bool updateWhenOffscreen() const { return m_updateWhenOffscreen; }  // bounds follow the deformed vertices
+    void setUpdateWhenOffscreen(bool on) { m_updateWhenOffscreen = on; }
 
-    Bounds bounds() const override;  // the mesh bounds in the root bone's space, in world space
+    // The mesh deformed by the bones, in world space, for drawing. Recomputed when a bone or this object
+    // moved, or another mesh was set, since the last call; empty without a mesh or a skinning kernel.
+    // Vertices weighted to a missing bone (or to none) stay where the mesh puts them in this object's space.
+    const SkinnedPose& pose() const;
+    // The deformed positions and normals in this renderer's own space, with the mesh's triangles and first
+    // texture coordinates, into `out` (for ray tests and snapshots). False when there is nothing to deform.
+    bool bakeMesh(Mesh& out) const;
+
+    // The mesh bounds in the root bone's space, in world space; with updateWhenOffscreen, the box of the
+    // deformed vertices.
+    Bounds bounds() const override;
 
     static void describe(TypeBuilder<SkinnedMeshRenderer>& t);
 
@@ -88,6 +128,9 @@ private:
     std::shared_ptr<Mesh> m_sharedMesh;
     std::vector<Ref<Transform>> m_bones;
     Ref<Transform> m_rootBone;
+    bool m_updateWhenOffscreen = false;
+    mutable SkinnedPose m_pose;        // world space, cached
+    mutable std::vector<float> m_poseKey;  // what m_pose was made from
 };
 
 }  // namespace host

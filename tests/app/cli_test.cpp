@@ -131,6 +131,10 @@ TEST_F(CommandLines, HelpAndBadArguments) {
          "usage: ashgrove-content-host FOLDER [OPTION]..."},
         {"script help", "ashgrove-script", {"--help"}, 0, O, F,
          "usage: ashgrove-script FILE [FUNCTION] [OPTION]..."},
+        {"stand-ins help", "ashgrove-standins", {"--help"}, 0, O, F,
+         "usage: ashgrove-standins [CONTENT] [OPTION]..."},
+        {"stand-ins with two folders", "ashgrove-standins", {"a", "b"}, 2, E, F,
+         "ashgrove-standins: unexpected argument b (see --help)"},
 
         {"frames not a number", "ashgrove", {"--frames", "abc"}, 2, E, F, frames + "\"abc\" (see --help)"},
         {"frames with letters after", "ashgrove", {"--frames=10x"}, 2, E, F, frames + "\"10x\" (see --help)"},

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "HouseFixtures.h"
+#include "RecordingBuildContext.h"
 #include "host/core/Log.h"
 
 using namespace house;
@@ -272,3 +273,15 @@ TEST(Floods, FourConnectedPerFloorAndEveryCellLabelled) {
 }
 
 }  // namespace
+
+TEST(Decomposition, LogsAndTimesThroughTheBuildContext) {
+    HouseScene s(paint({{"# #", "#S#", "#.#"}}));
+    host::LogCapture log;
+    RecordingBuildContext ctx;
+    s.hg.decomposeGrid(&ctx);
+    EXPECT_TRUE(ctx.has(host::LogLevel::Warning, "WARNING: stairs at 1, 1 has both ROOM and OUTSIDE neighbours."));
+    EXPECT_TRUE(ctx.has(host::LogLevel::Info, "Flood 0 cells 3 type Wall"));
+    EXPECT_EQ(ctx.timedStages(), (std::vector<std::string>{"House decompose", "House floods"}));
+    EXPECT_GT(ctx.accumulatedTime("House decompose"), ctx.accumulatedTime("House floods"));
+    EXPECT_TRUE(log.lines().empty());
+}

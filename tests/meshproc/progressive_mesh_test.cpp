@@ -63,6 +63,8 @@ TEST(ProgressiveMesh, FastAndLiteralGiveTheSameOrderAndMap) {
         {"flat grid", fixtures::grid(6, 5)},
         {"bumpy grid", fixtures::grid(7, 6, 0.5f, 0.4f)},
         {"sphere", fixtures::sphere(7, 9)},
+        {"sphere with wide poles", fixtures::sphere(9, 23, 2.0f)},
+        {"bumpy strip", fixtures::grid(17, 3, 0.7f, 0.9f)},
         {"open box", fixtures::openBox()},
         {"odd parts", withOddParts()},
         {"single triangle", {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2}}},

@@ -1,0 +1,224 @@
+// Stand-in skinned models: a humanoid with the bone and mesh names the characters look up, the
+// first-person hands and a four-legged animal, each limb a box from the mesh builder, rigidly on its
+// bone except at the few joints that blend (hips, spine, elbows, knees).
+#include <cmath>
+
+#include "app/StandIns.h"
+#include "procmesh/MeshData.h"
+
+namespace standins {
+
+using namespace host;
+
+namespace {
+
+struct BoneDef {
+    const char* name;
+    const char* parent;  // null: on the model's root
+    Vector3 position;    // relative to the parent
+};
+
+// One box of a piece: from `from` to `to` (world space at rest), `width` across (x, or z for limbs along
+// x) and `depth`, on `bone`; the corners at the `from` end share `blend` of their weight with `blendBone`.
+struct Box {
+    Vector3 from, to;
+    float width, depth;
+    std::string bone;
+    std::string blendBone = "";  // empty: rigid on `bone`
+    float blend = 0.5f;
+};
+
+struct PieceDef {
+    std::string name;
+    std::vector<Box> boxes;
+};
+
+SkinnedModel build(const std::string& name, const std::vector<BoneDef>& defs, const std::vector<PieceDef>& pieces) {
+    SkinnedModel m;
+    m.name = name;
+    for (const BoneDef& d : defs) {
+        SkinnedModel::Bone b;
+        b.name = d.name;
+        b.parent = d.parent ? m.findBone(d.parent) : -1;
+        b.position = d.position;
+        m.bones.push_back(b);
+    }
+    for (const PieceDef& pd : pieces) {
+        procmesh::MeshData md;
+        std::vector<std::string> bones;
+        auto boneSlot = [&](const std::string& n) {
+            for (size_t i = 0; i < bones.size(); ++i)
+                if (bones[i] == n) return int(i);
+            bones.push_back(n);
+            return int(bones.size()) - 1;
+        };
+        std::vector<BoneWeight> weights;
+        for (const Box& box : pd.boxes) {
+            size_t first = md.points.size();
+            Vector3 axis = box.to - box.from;
+            float length = axis.magnitude();
+            md.addRect3D(-box.width * 0.5f, -box.depth * 0.5f, box.width, box.depth, length);
+            // Built standing on +y at the origin, then turned onto the limb's axis and moved into place.
+            Quaternion turn = Quaternion::fromToRotation(Vector3::up(), axis);
+            int own = boneSlot(box.bone);
+            int other = box.blendBone.empty() ? -1 : boneSlot(box.blendBone);
+            for (size_t i = first; i < md.points.size(); ++i) {
+                bool atStart = md.points[i].y < length * 0.5f;
+                BoneWeight w;
+                w.boneIndex = {own, 0, 0, 0};
+                w.weight = {1, 0, 0, 0};
+                if (atStart && other >= 0) {
+                    w.boneIndex = {own, other, 0, 0};
+                    w.weight = {1 - box.blend, box.blend, 0, 0};
+                }
+                weights.push_back(w);
+                md.points[i] = box.from + turn * md.points[i];
+            }
+        }
+        SkinnedModel::Piece p;
+        p.name = pd.name;
+        p.bones = bones;
+        p.rootBone = bones.front();
+        p.mesh = md.generateVelderMesh(pd.name);
+        p.mesh->setBoneWeights(weights);
+        std::vector<Matrix4x4> binds;
+        for (const std::string& b : bones) binds.push_back(m.restMatrix(m.findBone(b)).inverse());
+        p.mesh->setBindPoses(binds);
+        m.pieces.push_back(std::move(p));
+    }
+    return m;
+}
+
+// World positions at rest of the humanoid's joints (the skeleton below repeats them as offsets).
+constexpr float kPelvisY = 0.95f, kShoulderY = 1.47f, kHipY = 0.91f, kKneeY = 0.49f, kAnkleY = 0.07f;
+
+std::vector<BoneDef> humanoidBones() {
+    return {
+        {"Bip01", nullptr, {0, 0, 0}},
+        {"Bip01 Pelvis", "Bip01", {0, kPelvisY, 0}},
+        {"Bip01 Spine", "Bip01 Pelvis", {0, 0.08f, 0}},
+        {"Bip01 Spine1", "Bip01 Spine", {0, 0.16f, 0}},
+        {"Bip01 Spine2", "Bip01 Spine1", {0, 0.16f, 0}},
+        {"Bip01 Neck", "Bip01 Spine2", {0, 0.16f, 0}},
+        {"Bip01 Head", "Bip01 Neck", {0, 0.08f, 0}},
+        {"Bip01 L Clavicle", "Bip01 Spine2", {-0.04f, 0.12f, 0}},
+        {"Bip01 L UpperArm", "Bip01 L Clavicle", {-0.14f, 0, 0}},
+        {"Bip01 L Forearm", "Bip01 L UpperArm", {-0.28f, 0, 0}},
+        {"Bip01 L Hand", "Bip01 L Forearm", {-0.25f, 0, 0}},
+        {"Bip01 R Clavicle", "Bip01 Spine2", {0.04f, 0.12f, 0}},
+        {"Bip01 R UpperArm", "Bip01 R Clavicle", {0.14f, 0, 0}},
+        {"Bip01 R Forearm", "Bip01 R UpperArm", {0.28f, 0, 0}},
+        {"Bip01 R Hand", "Bip01 R Forearm", {0.25f, 0, 0}},
+        {"Bip01 L Thigh", "Bip01 Pelvis", {-0.1f, kHipY - kPelvisY, 0}},
+        {"Bip01 L Calf", "Bip01 L Thigh", {0, kKneeY - kHipY, 0}},
+        {"Bip01 L Foot", "Bip01 L Calf", {0, kAnkleY - kKneeY, 0}},
+        {"Bip01 R Thigh", "Bip01 Pelvis", {0.1f, kHipY - kPelvisY, 0}},
+        {"Bip01 R Calf", "Bip01 R Thigh", {0, kKneeY - kHipY, 0}},
+        {"Bip01 R Foot", "Bip01 R Calf", {0, kAnkleY - kKneeY, 0}},
+    };
+}
+
+std::vector<PieceDef> humanoidPieces() {
+    std::vector<PieceDef> p;
+    p.push_back({"mesh_Torso",
+                 {{{0, 0.86f, 0}, {0, 1.03f, 0}, 0.34f, 0.2f, "Bip01 Pelvis"},
+                  {{0, 1.03f, 0}, {0, 1.19f, 0}, 0.3f, 0.18f, "Bip01 Spine", "Bip01 Pelvis"},
+                  {{0, 1.19f, 0}, {0, 1.51f, 0}, 0.36f, 0.2f, "Bip01 Spine2", "Bip01 Spine1"}}});
+    p.push_back({"mesh_Head",
+                 {{{0, 1.51f, 0}, {0, 1.59f, 0}, 0.09f, 0.09f, "Bip01 Neck", "Bip01 Spine2"},
+                  {{0, 1.59f, 0.01f}, {0, 1.82f, 0.01f}, 0.2f, 0.22f, "Bip01 Head"}}});
+    for (int side = 0; side < 2; ++side) {
+        float s = side == 0 ? -1.0f : 1.0f;
+        std::string L = side == 0 ? "L" : "R";
+        auto bone = [&](const char* part) { return std::string("Bip01 ") + L + " " + part; };
+        p.push_back({"mesh_" + L + "_UpperArm",
+                     {{{s * 0.18f, kShoulderY, 0}, {s * 0.46f, kShoulderY, 0}, 0.1f, 0.1f, bone("UpperArm")}}});
+        p.push_back({"mesh_" + L + "_Forearm",
+                     {{{s * 0.46f, kShoulderY, 0}, {s * 0.71f, kShoulderY, 0}, 0.08f, 0.08f, bone("Forearm"),
+                       bone("UpperArm")}}});
+        p.push_back({"mesh_" + L + "_Hand",
+                     {{{s * 0.71f, kShoulderY, 0}, {s * 0.86f, kShoulderY, 0}, 0.04f, 0.09f, bone("Hand")}}});
+        p.push_back({"mesh_" + L + "_Thigh",
+                     {{{s * 0.1f, kHipY, 0}, {s * 0.1f, kKneeY, 0}, 0.14f, 0.14f, bone("Thigh"), "Bip01 Pelvis"}}});
+        p.push_back({"mesh_" + L + "_Calf",
+                     {{{s * 0.1f, kKneeY, 0}, {s * 0.1f, kAnkleY, 0}, 0.11f, 0.11f, bone("Calf"), bone("Thigh")},
+                      {{s * 0.1f, 0.0f, 0.05f}, {s * 0.1f, kAnkleY, 0.05f}, 0.1f, 0.24f, bone("Foot")}}});
+    }
+    return p;
+}
+
+}  // namespace
+
+SkinnedModel humanoid(const std::string& name, const std::string& controller, Color color) {
+    SkinnedModel m = build(name, humanoidBones(), humanoidPieces());
+    m.controller = controller;
+    m.color = color;
+    const std::pair<HumanBodyBones, const char*> map[] = {
+        {HumanBodyBones::Hips, "Bip01 Pelvis"},          {HumanBodyBones::Spine, "Bip01 Spine"},
+        {HumanBodyBones::Chest, "Bip01 Spine2"},         {HumanBodyBones::Neck, "Bip01 Neck"},
+        {HumanBodyBones::Head, "Bip01 Head"},            {HumanBodyBones::LeftShoulder, "Bip01 L Clavicle"},
+        {HumanBodyBones::RightShoulder, "Bip01 R Clavicle"}, {HumanBodyBones::LeftUpperArm, "Bip01 L UpperArm"},
+        {HumanBodyBones::RightUpperArm, "Bip01 R UpperArm"}, {HumanBodyBones::LeftLowerArm, "Bip01 L Forearm"},
+        {HumanBodyBones::RightLowerArm, "Bip01 R Forearm"},  {HumanBodyBones::LeftHand, "Bip01 L Hand"},
+        {HumanBodyBones::RightHand, "Bip01 R Hand"},     {HumanBodyBones::LeftUpperLeg, "Bip01 L Thigh"},
+        {HumanBodyBones::RightUpperLeg, "Bip01 R Thigh"}, {HumanBodyBones::LeftLowerLeg, "Bip01 L Calf"},
+        {HumanBodyBones::RightLowerLeg, "Bip01 R Calf"}, {HumanBodyBones::LeftFoot, "Bip01 L Foot"},
+        {HumanBodyBones::RightFoot, "Bip01 R Foot"},
+    };
+    for (const auto& [kind, bone] : map) m.humanoid.push_back({kind, bone});
+    return m;
+}
+
+SkinnedModel viewModel() {
+    // Arms reaching forward (+z) from below the eyes; the held item goes on "Bone49".
+    std::vector<BoneDef> bones = {
+        {"Bone1", nullptr, {0, 0, 0}},
+        {"Bone7", "Bone1", {0, 0, 0}},
+        {"Bone20", "Bone1", {-0.16f, -0.2f, 0.05f}},
+        {"Bone24", "Bone20", {0, 0, 0.22f}},
+        {"Bone27", "Bone24", {0, 0, 0.2f}},
+        {"Bone42", "Bone1", {0.16f, -0.2f, 0.05f}},
+        {"Bone46", "Bone42", {0, 0, 0.22f}},
+        {"Bone49", "Bone46", {0, 0, 0.2f}},
+    };
+    std::vector<PieceDef> pieces = {{"mesh_Hands",
+                                     {{{-0.16f, -0.2f, 0.05f}, {-0.16f, -0.2f, 0.27f}, 0.08f, 0.08f, "Bone20"},
+                                      {{-0.16f, -0.2f, 0.27f}, {-0.16f, -0.2f, 0.47f}, 0.07f, 0.07f, "Bone24", "Bone20"},
+                                      {{-0.16f, -0.2f, 0.47f}, {-0.16f, -0.2f, 0.57f}, 0.09f, 0.04f, "Bone27"},
+                                      {{0.16f, -0.2f, 0.05f}, {0.16f, -0.2f, 0.27f}, 0.08f, 0.08f, "Bone42"},
+                                      {{0.16f, -0.2f, 0.27f}, {0.16f, -0.2f, 0.47f}, 0.07f, 0.07f, "Bone46", "Bone42"},
+                                      {{0.16f, -0.2f, 0.47f}, {0.16f, -0.2f, 0.57f}, 0.09f, 0.04f, "Bone49"}}}};
+    SkinnedModel m = build("ViewModel", bones, pieces);
+    m.color = {0.85f, 0.68f, 0.55f, 1};
+    m.legacyClips = viewModelClipNames();
+    m.legacyDefault = "No_Weapon";
+    return m;
+}
+
+SkinnedModel quadruped() {
+    std::vector<BoneDef> bones = {
+        {"Root", nullptr, {0, 0, 0}},
+        {"Body", "Root", {0, 0.5f, 0}},
+        {"Neck", "Body", {0, 0.05f, 0.35f}},
+        {"Head", "Neck", {0, 0.05f, 0.15f}},
+        {"Tail", "Body", {0, 0.05f, -0.35f}},
+        {"Leg_FL", "Body", {-0.12f, -0.05f, 0.28f}},
+        {"Leg_FR", "Body", {0.12f, -0.05f, 0.28f}},
+        {"Leg_BL", "Body", {-0.12f, -0.05f, -0.28f}},
+        {"Leg_BR", "Body", {0.12f, -0.05f, -0.28f}},
+    };
+    std::vector<PieceDef> pieces = {{"mesh_Animal",
+                                     {{{0, 0.5f, -0.38f}, {0, 0.5f, 0.38f}, 0.3f, 0.26f, "Body"},
+                                      {{0, 0.55f, 0.35f}, {0, 0.6f, 0.5f}, 0.14f, 0.14f, "Neck", "Body"},
+                                      {{0, 0.6f, 0.5f}, {0, 0.62f, 0.72f}, 0.16f, 0.16f, "Head"},
+                                      {{0, 0.55f, -0.35f}, {0, 0.62f, -0.65f}, 0.05f, 0.05f, "Tail", "Body"},
+                                      {{-0.12f, 0.45f, 0.28f}, {-0.12f, 0.0f, 0.28f}, 0.07f, 0.07f, "Leg_FL", "Body"},
+                                      {{0.12f, 0.45f, 0.28f}, {0.12f, 0.0f, 0.28f}, 0.07f, 0.07f, "Leg_FR", "Body"},
+                                      {{-0.12f, 0.45f, -0.28f}, {-0.12f, 0.0f, -0.28f}, 0.07f, 0.07f, "Leg_BL", "Body"},
+                                      {{0.12f, 0.45f, -0.28f}, {0.12f, 0.0f, -0.28f}, 0.07f, 0.07f, "Leg_BR", "Body"}}}};
+    SkinnedModel m = build("Animal", bones, pieces);
+    m.color = {0.45f, 0.38f, 0.3f, 1};
+    return m;
+}
+
+}  // namespace standins

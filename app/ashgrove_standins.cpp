@@ -1,0 +1,155 @@
+// Developer tool: writes the stand-in content under a content folder (the source tree's by default):
+// skinned models of boxes from the mesh builder, their clips, the animator controllers, synthesized
+// sounds, and STANDINS.md listing every name the game asks for. The output is checked in; run the tool
+// again after changing the definitions.
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "app/CommandLine.h"
+#include "app/StandIns.h"
+#include "host/core/Files.h"
+
+using nlohmann::json;
+
+namespace {
+
+// Floats written as the shortest decimal that reads back the same float, not the double they widen to.
+void tidy(json& j) {
+    if (j.is_number_float()) {
+        double v = j.get<double>();
+        j = std::round(v * 1e5) / 1e5;
+    } else if (j.is_array() || j.is_object()) {
+        for (auto& e : j) tidy(e);
+    }
+}
+
+// One entry of `list` per line, so diffs of regenerated files stay readable.
+std::string linesOf(const std::string& key, json list) {
+    std::string out = "{\"" + key + "\": [\n";
+    for (size_t i = 0; i < list.size(); ++i) {
+        tidy(list[i]);
+        out += list[i].dump() + (i + 1 < list.size() ? ",\n" : "\n");
+    }
+    return out + "]}\n";
+}
+
+std::string modelText(const host::SkinnedModel& m) {
+    json j = m.toJson();
+    json pieces = j["pieces"];
+    j.erase("pieces");
+    tidy(j);
+    std::string head = j.dump(1);
+    head.pop_back();  // the closing brace
+    std::string out = head + ",\n \"pieces\": [\n";
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        tidy(pieces[i]);
+        out += "  " + pieces[i].dump() + (i + 1 < pieces.size() ? ",\n" : "\n");
+    }
+    return out + " ]\n}\n";
+}
+
+bool write(const std::string& path, const std::string& text) {
+    if (!host::Files::createFolders(host::Files::folder(path)) || !host::Files::writeText(path, text)) {
+        std::fprintf(stderr, "ashgrove-standins: cannot write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+json clipList(const std::vector<std::shared_ptr<host::AnimationClip>>& clips) {
+    json a = json::array();
+    for (const auto& c : clips) a.push_back(c->toJson());
+    return a;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string root;
+    cli::CommandLine cl("ashgrove-standins", "[CONTENT]",
+                        "Writes the stand-in models, clips, controllers, sounds and STANDINS.md under CONTENT "
+                        "(the source tree's content folder when not given).");
+    cl.addOperand("CONTENT", root, false);
+    cl.addLogLevel();
+    if (cli::Result r = cl.parse(argc, argv); r != cli::Result::Run) return cli::CommandLine::exitCode(r);
+    if (root.empty()) root = ASHGROVE_CONTENT_DIR;
+    using namespace standins;
+    bool ok = true;
+
+    const host::SkinnedModel zombie = humanoid("Zombie", "zombie", {0.46f, 0.55f, 0.42f, 1});
+    const host::SkinnedModel soldier = humanoid("Soldier", "soldier", {0.42f, 0.45f, 0.3f, 1});
+    host::SkinnedModel animal = quadruped();
+    animal.controller = "animal";
+    host::SkinnedModel animalLegacy = quadruped();
+    animalLegacy.name = "AnimalLegacy";
+    animalLegacy.legacyClips = animalClipNames();
+    animalLegacy.legacyDefault = "Idle";
+    const host::SkinnedModel hands = viewModel();
+    const std::pair<const char*, const host::SkinnedModel*> models[] = {
+        {"zombie", &zombie}, {"soldier", &soldier}, {"animal", &animal}, {"animal_legacy", &animalLegacy}, {"viewmodel", &hands}};
+    for (const auto& [file, m] : models) ok &= write(root + "/anim/models/" + file + ".json", modelText(*m));
+
+    auto human = humanoidClips(), first = viewModelClips(), beast = quadrupedClips();
+    ok &= write(root + "/anim/clips/humanoid.json", linesOf("clips", clipList(human)));
+    ok &= write(root + "/anim/clips/viewmodel.json", linesOf("clips", clipList(first)));
+    ok &= write(root + "/anim/clips/animal.json", linesOf("clips", clipList(beast)));
+    for (auto [name, ctl] : controllers()) {
+        tidy(ctl);
+        ok &= write(root + "/anim/controllers/" + name + ".json", ctl.dump(1) + "\n");
+    }
+
+    const auto all = sounds();
+    for (const Sound& s : all) {
+        auto bytes = wavFile(s.samples, kSoundRate);
+        if (!host::Files::createFolders(root + "/sounds") || !host::Files::writeBytes(root + "/sounds/" + s.name + ".wav", bytes)) {
+            std::fprintf(stderr, "ashgrove-standins: cannot write sound %s\n", s.name.c_str());
+            ok = false;
+        }
+    }
+
+    // The manifest.
+    std::string md = "# Stand-in content\n\n"
+                     "Written by `ashgrove-standins` (app/ashgrove_standins.cpp); regenerate rather than edit by hand.\n"
+                     "Everything here is our own: boxes from the mesh builder, keyframes from pose functions, sounds "
+                     "from a small synthesizer.\n\n"
+                     "## Models (`anim/models/<name>.json`, built with `SkinnedModel::load(name)->instantiate(world)`)\n\n"
+                     "| model | what it is |\n|---|---|\n"
+                     "| zombie | the humanoid with the zombie controller |\n"
+                     "| soldier | the humanoid with the two-layer soldier controller (legs, torso above \"Bip01 Spine1\") |\n"
+                     "| animal | a four-legged animal with the animal controller |\n"
+                     "| animal_legacy | the same animal with clips \"Idle\", \"Run\", \"Attack\", \"Die\" on a clip player |\n"
+                     "| viewmodel | the first-person hands with every first-person clip on a clip player |\n\n"
+                     "### Humanoid bones\n\n";
+    for (const auto& b : zombie.bones)
+        md += "- \"" + b.name + "\"" + (b.parent >= 0 ? " under \"" + zombie.bones[size_t(b.parent)].name + "\"" : " (root bone)") + "\n";
+    md += "\nHumanoid map:";
+    for (const auto& h : zombie.humanoid) md += " " + host::enumName(h.bone) + " \"" + h.boneName + "\";";
+    md += "\n\nThere is no \"Hand_R\", \"Bip001_R_Hand\" or \"mixamorig_RightHand\": a soldier built on this body "
+          "mounts its weapon by its own rule.\n\n### Humanoid pieces (one skinned mesh renderer each)\n\n";
+    for (const auto& p : zombie.pieces) {
+        md += "- \"" + p.name + "\": bones";
+        for (const auto& b : p.bones) md += " \"" + b + "\"";
+        md += "\n";
+    }
+    md += "\n### First-person bones\n\n\"Bone7\" eyes, \"Bone27\" left hand, \"Bone49\" right hand (the held item), under \"Bone1\".\n\n"
+          "### Animal bones\n\n";
+    for (const auto& b : animal.bones) md += "\"" + b.name + "\" ";
+    md += "\n\n## Clips (`anim/clips/*.json`)\n\n| clip | length | wrap |\n|---|---|---|\n";
+    for (const auto* set : {&human, &first, &beast})
+        for (const auto& c : *set) {
+            char len[32];
+            std::snprintf(len, sizeof len, "%.2f s", c->length());
+            md += "| " + c->name() + " | " + len + " | " + host::enumName(c->wrapMode()) + " |\n";
+        }
+    md += "\n## Controllers (`anim/controllers/<name>.json`): states\n\n| controller / layer / state | clip: use |\n|---|---|\n";
+    for (const Entry& e : controllerEntries()) md += "| " + e.name + " | " + e.use + " |\n";
+    md += "\n## Sounds (`sounds/<name>.wav`, mono 22050 Hz, loaded with `AudioClip::load(name)`)\n\n| sound | use |\n|---|---|\n";
+    for (const Sound& s : all) md += "| " + s.name + " | " + s.use + " |\n";
+    ok &= write(root + "/STANDINS.md", md);
+
+    std::printf("ashgrove-standins: %s under %s\n", ok ? "written" : "FAILED", root.c_str());
+    return ok ? 0 : 1;
+}
