@@ -29,8 +29,9 @@ bench: deps
 	cmake --build build/bench -j $(JOBS)
 	@for b in build/bench/bench/*; do [ -x "$$b" ] && [ -f "$$b" ] && "$$b"; done; true
 
-# libFuzzer targets under fuzz/ (clang); not part of `make test`. Run one with e.g.
-# build/fuzz/script_parser_fuzz -max_total_time=60
+# libFuzzer targets under fuzz/ (clang); `make test` replays their stored inputs (tests/fuzz).
+# Run one over its seeds with e.g.
+# build/fuzz/world_list_fuzz fuzz/corpus/world_list_fuzz -max_total_time=60
 fuzz: deps
 	cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DASHGROVE_TESTS=OFF \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \

@@ -116,30 +116,74 @@ static std::string readCache() {
     return text ? *text : std::string();
 }
 
+std::optional<WorldListContents> BundlesManager::readListText(const std::string& text) {
+    auto reader = host::XmlReader::create(text, kMaxListBytes);
+    if (!reader) {
+        Log::info("[BundlesManager] Failed to list xml text");
+        return std::nullopt;
+    }
+    WorldListContents contents;
+    if (!readWorldList(*reader, contents)) {
+        Log::info("Failed to read XML contests");
+        if (reader->hasError())
+            Log::warning("BundlesManager: the world list is malformed: " + reader->errorText());
+        return std::nullopt;
+    }
+    if (contents.maps.empty()) {
+        Log::info("There were 0 maps.");
+        return std::nullopt;
+    }
+    return contents;
+}
+
 host::Routine BundlesManager::fetchRoutine() {
     std::string address =
         std::string(Constants::url_prefix) + Constants::contentHost + "/" + Constants::maps_file();
     Log::info("Using URL " + address);
     std::string text;
-    bool fetched = false;
-    for (int t = 0; t < kListTries && !fetched; ++t) {
+    std::optional<WorldListContents> contents;
+    for (int t = 0; t < kListTries && !contents; ++t) {
         auto req = host::Http::get(address, kMaxListBytes);
         while (!req->done()) co_await host::nextFrame();  // no captures in the awaited expression
-        if (req->error().empty()) {
+        std::string tryName = " (try " + std::to_string(t + 1) + " of " + std::to_string(kListTries) + ")";
+        if (!req->error().empty()) {
+            Log::warning("BundlesManager: the world list could not be fetched from " + address + tryName +
+                         ": " + req->error());
+        } else {
+            // An answer that is no usable list (a captive portal's page, an empty body) counts as
+            // a failed transfer, so the cached list still serves.
             text = fixXMLString(req->text());
-            fetched = true;
-            intOffMode = false;
-        } else if (BundlesInitEvents* l = listener()) {
-            l->onFirstRequestFailed(t);
+            contents = readListText(text);
+            if (!contents)
+                Log::warning("BundlesManager: " + address + " answered " + req->statusLine() +
+                             " with no usable world list" + tryName);
         }
+        if (contents) break;
+        if (BundlesInitEvents* l = listener()) l->onFirstRequestFailed(t);
+        if (t + 1 < kListTries) co_await host::secondsRealtime(BundleDownloadService::retryDelay(t + 1));
     }
-    if (!fetched) {
+    if (contents) {
+        intOffMode = false;
+        // Only a list that parsed and named a map replaces the cache, so an error page never does.
+        Log::info("[BundlesManager] writing cache len " + std::to_string(text.size()) + " to disk");
+        if (!host::Paths::ensureDataFolder() || !host::Files::writeText(cacheFilePath(), text))
+            Log::error("[BundlesManager] could not write the cache " + cacheFilePath());
+    } else {
         intOffMode = true;
         text = fixXMLString(readCache());
         Log::info("[BundlesManager] was forced to use disk cache, loaded " + std::to_string(text.size()) +
                   " fr disk");
+        contents = readListText(text);
     }
-    co_await parseMapsSettings(text, fetched);
+    if (!contents) {
+        Log::error("BundlesManager: there is no usable world list: " + address +
+                   " gave none and the cached copy " +
+                   (text.empty() ? std::string("is missing") : std::string("is unusable")));
+        bGettingMapsListNow = false;
+        if (BundlesInitEvents* l = listener()) l->onFirstRequestGaveUp();
+        co_return;
+    }
+    co_await useWorldList(std::move(*contents));
     bGettingMapsListNow = false;
 }
 
@@ -148,35 +192,17 @@ void BundlesManager::tryToLoadDefaultSettingsFromMemory() {
     intOffMode = true;
     std::string text = fixXMLString(readCache());
     Log::info("[BundlesManager] Cache len is " + std::to_string(text.size()) + " chars.");
-    host::world().startRoutine(*this, parseMapsSettings(text, false));
+    host::world().startRoutine(*this, parseMapsSettings(text));
 }
 
-host::Routine BundlesManager::parseMapsSettings(std::string text, bool writeCacheOnSuccess) {
+host::Routine BundlesManager::parseMapsSettings(std::string text) {
+    auto contents = readListText(text);
+    if (contents) co_await useWorldList(std::move(*contents));
+}
+
+host::Routine BundlesManager::useWorldList(WorldListContents contents) {
     while (bParsingMapSettingsNow) co_await host::nextFrame();
     bParsingMapSettingsNow = true;
-    auto reader = host::XmlReader::create(text, kMaxListBytes);
-    if (!reader) {
-        Log::info("[BundlesManager] Failed to list xml text");
-        bParsingMapSettingsNow = false;
-        co_return;
-    }
-    WorldListContents contents;
-    if (!readWorldList(*reader, contents)) {
-        Log::info("Failed to read XML contests");
-        bParsingMapSettingsNow = false;
-        co_return;
-    }
-    if (contents.maps.empty()) {
-        Log::info("There were 0 maps.");
-        bParsingMapSettingsNow = false;
-        co_return;
-    }
-    // Only a list that parsed and named a map replaces the cache, so an error page never does.
-    if (writeCacheOnSuccess) {
-        Log::info("[BundlesManager] writing cache len " + std::to_string(text.size()) + " to disk");
-        if (!host::Paths::ensureDataFolder() || !host::Files::writeText(cacheFilePath(), text))
-            Log::error("[BundlesManager] could not write the cache " + cacheFilePath());
-    }
     Log::info("Parse map count - " + std::to_string(contents.maps.size()));
     Log::info("Parse packages count - " + std::to_string(contents.packs.size()));
     allAvailableMaps = std::move(contents.maps);
@@ -223,17 +249,17 @@ host::Routine BundlesManager::checkForRequiredUpdatesAndRefreshDataFromNet_coro(
     for (size_t i = 0; i < allAvailableMaps.size(); ++i) {
         auto m = allAvailableMaps[i];  // the list may be replaced while waiting
         m->bRequiresUpdate =
-            packageExistsAndRequiresUpdate(m->package_lighting, m->package_lighting_md5) ||
-            packageExistsAndRequiresUpdate(m->package_map, m->package_map_md5) ||
-            (m->single_class && packageExistsAndRequiresUpdate(m->single_class, m->single_class_md5));
+            differsFromList(m->package_lighting, m->package_lighting_md5, "it needs an update") ||
+            differsFromList(m->package_map, m->package_map_md5, "it needs an update") ||
+            (m->single_class && differsFromList(m->single_class, m->single_class_md5, "it needs an update"));
         count += m->bRequiresUpdate;
         if (!bFastMode) co_await host::nextFrame();
     }
     for (size_t i = 0; i < allAvailablePacks.size(); ++i) {
         auto p = allAvailablePacks[i];
         p->bRequiresUpdate =
-            (p->package && packageExistsAndRequiresUpdate(p->package, p->package_md5)) ||
-            (p->single_class && packageExistsAndRequiresUpdate(p->single_class, p->single_class_md5));
+            (p->package && differsFromList(p->package, p->package_md5, "it needs an update")) ||
+            (p->single_class && differsFromList(p->single_class, p->single_class_md5, "it needs an update"));
         count += p->bRequiresUpdate;
         if (!bFastMode) co_await host::nextFrame();
     }
@@ -384,6 +410,17 @@ bool BundlesManager::packageExistsAndRequiresUpdate(const std::optional<std::str
     return !checksum || calcMD5ForPresentBundle(*name) != *checksum;
 }
 
+bool BundlesManager::differsFromList(const std::optional<std::string>& name,
+                                     const std::optional<std::string>& checksum,
+                                     const std::string& consequence) {
+    if (!packageExistsAndRequiresUpdate(name, checksum)) return false;
+    Log::warning("BundlesManager: " + constructBundleZipPath(sanitizeBundleName(*name)) +
+                 " does not match the world list: expected " +
+                 (checksum ? "\"" + *checksum + "\"" : "no checksum") + ", found \"" +
+                 calcMD5ForPresentBundle(*name) + "\"; " + consequence);
+    return true;
+}
+
 // ---- open files ----------------------------------------------------------------------------
 
 BundleWrapper* BundlesManager::registerBundle(const std::string& name) {
@@ -400,14 +437,24 @@ BundleWrapper* BundlesManager::registerBundle(const std::string& name) {
             BundleCoding::Descrypt(*bytes);
             w->zf = host::ZipArchive::openMemory(std::move(*bytes));
         }
+        if (w->zf && w->zf->totalDeclaredSize() > kMaxInflatedBytes) {
+            Log::error("BundlesManager::registerBundle: script archive " + local + " inflates to " +
+                       std::to_string(w->zf->totalDeclaredSize()) + " bytes, more than the " +
+                       std::to_string(kMaxInflatedBytes) + " allowed");
+            return nullptr;
+        }
         if (!w->zf) {
             Log::error("BundlesManager::registerBundle: failed to open script archive " + local);
             return nullptr;
         }
     } else {
+        // The package's one entry and the bundle inside it share one budget.
         auto zip = host::ZipArchive::openFile(file);
-        auto inner = zip ? zip->read(getIndependentPath(local), kMaxPackageBytes) : std::nullopt;
-        if (inner) w->bundle = host::ContentBundle::loadFromMemory(std::move(*inner), local);
+        auto inner = zip ? zip->read(getIndependentPath(local), kMaxInflatedBytes) : std::nullopt;
+        if (inner) {
+            uint64_t left = kMaxInflatedBytes - inner->size();
+            w->bundle = host::ContentBundle::loadFromMemory(std::move(*inner), local, left);
+        }
         if (!w->bundle) {
             Log::error("BundlesManager::registerBundle: failed to open package " + local);
             return nullptr;
@@ -448,7 +495,7 @@ std::string BundlesManager::readAllText(const std::string& fileName) {
     if (!entry.empty() && entry[0] == '/') entry.erase(0, 1);
     // Downloaded code runs only when the archive matches the world list's checksum.
     auto md5 = listedChecksumOf(sanitizeBundleName(archive));
-    if (!md5 || packageExistsAndRequiresUpdate(archive, md5)) {
+    if (!md5 || differsFromList(archive, md5, "its scripts are not read")) {
         Log::error("BundlesManager::readAllText: failed to open " + fileName + " because " + archive +
                    " does not match the world list");
         return "";
@@ -496,8 +543,9 @@ void BundlesManager::runSceneStartScripts(const std::string& name) {
         Log::info("Map " + name + " has no xml entry");
         return;
     }
-    if (packageExistsAndRequiresUpdate(m->package_lighting, m->package_lighting_md5) ||
-        packageExistsAndRequiresUpdate(m->package_map, m->package_map_md5))
+    if (differsFromList(m->package_lighting, m->package_lighting_md5,
+                        "the map's start scripts are not run") ||
+        differsFromList(m->package_map, m->package_map_md5, "the map's start scripts are not run"))
         return;
     auto lighting = registerBundle_Velder(*m->package_lighting);
     if (!lighting) {
@@ -517,8 +565,11 @@ void BundlesManager::startAutoRunPackages_internal() {
     for (size_t i = 0; i < allAvailablePacks.size(); ++i) {
         auto p = allAvailablePacks[i];
         if (!p->hasPresentPackages()) continue;
-        if (p->package && packageExistsAndRequiresUpdate(p->package, p->package_md5)) continue;
-        if (p->single_class && packageExistsAndRequiresUpdate(p->single_class, p->single_class_md5)) continue;
+        if (p->package && differsFromList(p->package, p->package_md5, "its start script is not run"))
+            continue;
+        if (p->single_class &&
+            differsFromList(p->single_class, p->single_class_md5, "its start script is not run"))
+            continue;
         if (!p->hasAutoRunOnStart()) continue;
         Log::info("BundlesManager::startAutoRunPackages_internal: need to start " + p->getNameOrAlias());
         if (!p->scriptPath) continue;

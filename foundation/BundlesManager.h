@@ -29,8 +29,11 @@ public:
     BundlesManager() = default;
     BundlesManager(const BundlesManager&) = delete;           // holds open files and threads: never cloned
     static constexpr size_t kMaxListBytes = size_t(4) << 20;  // the world list and its cache
-    static constexpr size_t kMaxPackageBytes = size_t(512) << 20;  // a content file on the device
-    static constexpr size_t kMaxScriptBytes = size_t(1) << 20;     // one script inside an archive
+    static constexpr size_t kMaxPackageBytes = size_t(128) << 20;  // a content file on the device
+    // What one content file may inflate to, all its entries together: a package's bundle and
+    // the bundle's own entries, or a script archive's scripts.
+    static constexpr uint64_t kMaxInflatedBytes = uint64_t(128) << 20;
+    static constexpr size_t kMaxScriptBytes = size_t(1) << 20;  // one script inside an archive
     static constexpr const char* kCacheFileName = "maps.md5";
 
     static std::string platformPrefix;
@@ -100,11 +103,17 @@ public:
     static bool hasBundle(const std::optional<std::string>& name);
     static bool packageExistsAndRequiresUpdate(const std::optional<std::string>& name,
                                                const std::optional<std::string>& checksum);
+    // packageExistsAndRequiresUpdate, with the file, the expected and the found digest logged.
+    static bool differsFromList(const std::optional<std::string>& name,
+                                const std::optional<std::string>& checksum, const std::string& consequence);
     static std::string fixXMLString(std::string text);  // byte-order mark, then a first char that is not '<'
 
     // ---- routines ----
     host::Routine fetchRoutine();
-    host::Routine parseMapsSettings(std::string text, bool writeCacheOnSuccess);
+    host::Routine parseMapsSettings(std::string text);
+    // The lists a world list names; none when it is unusable (malformed, or without a map), with
+    // the reason logged.
+    static std::optional<WorldListContents> readListText(const std::string& text);
     host::Routine checkForRequiredUpdatesAndRefreshDataFromNet_coro(bool bFastMode);
 
     // IMapDownloadedListener
@@ -120,6 +129,7 @@ public:
 private:
     BundlesInitEvents* listener() const;
     void startAutoRunPackages_internal();
+    host::Routine useWorldList(WorldListContents contents);  // replaces the lists, checks, downloads
     std::optional<std::string> listedChecksumOf(const std::string& localName) const;
 
     static host::Ref<BundlesManager> sing;

@@ -5,8 +5,10 @@
 #include "foundation/CanvasLoadingScreen.h"
 #include "foundation/MyAdsLib.h"
 #include "foundation/UICanvasAssetDownload.h"
+#include "host/core/Files.h"
 #include "host/core/Log.h"
 #include "host/core/Paths.h"
+#include "host/ui/Input.h"
 #include "ui/UIMainMenu.h"
 
 using host::Log;
@@ -15,6 +17,8 @@ bool GameStarter::bStartingGame = true;
 std::string GameStarter::lastPreparedString;
 
 void GameStarter::awake() {
+    host::Files::removeStaleTemporaries(
+        host::Paths::dataFolder());  // half downloads and saves of a killed run
     PlayerSettings::cacheSettings();
     host::world().loadScene("Module_LoadingScreen", host::LoadSceneMode::Additive);
     host::world().loadScene("Module_Download_Caution", host::LoadSceneMode::Additive);
@@ -38,6 +42,26 @@ host::Routine GameStarter::startRoutine() {
 void GameStarter::update() {
     if (UICanvasAssetDownload::isBusy())
         CanvasLoadingScreen::setProgressSafe(UICanvasAssetDownload::getDownloadProgressSafe());
+    if (!isWaitingForRetry()) return;
+    m_retryIn -= host::Time::unscaledDeltaTime();
+    bool tapped = host::Input::anyKeyDown() || host::Input::getMouseButtonDown(0);
+    for (const host::PointerInput& p : host::Input::pointerEvents())
+        tapped = tapped || p.kind == host::PointerInput::Kind::Down;
+    if (tapped || m_retryIn < 0) retryNow();
+}
+
+// Start-up never ends on the loading screen: with no list at all the player is told so, and
+// the list is asked for again on a tap, a key or the timer.
+void GameStarter::onFirstRequestGaveUp() {
+    Log::warning("GameStarter: no world list; waiting for a retry");
+    CanvasLoadingScreen::setDownloadTextSafe(kNoListText);
+    m_retryIn = kRetrySeconds;
+}
+
+void GameStarter::retryNow() {
+    m_retryIn = -1;
+    CanvasLoadingScreen::setDownloadTextSafe("Preparing game...");
+    BundlesManager::Singleton()->tryToGetMapsListAgain(this);
 }
 
 void GameStarter::onFirstRequestFailed(int attempt) {

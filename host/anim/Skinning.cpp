@@ -123,18 +123,32 @@ void skinVertices(const Vector3* pos, const Vector3* nrm, const BoneWeight* weig
     const Columns* table = cols.data();
     for (size_t v = 0; v < count; ++v) {
         const BoneWeight& bw = weights[v];
+        if (v + 8 < count) __builtin_prefetch(&weights[v + 8]);
         Float4 c0{}, c1{}, c2{}, c3{};
         float total = 0;
-        for (int k = 0; k < 4; ++k) {
-            float w = bw.weight[k];
-            if (w == 0) continue;
-            uint32_t bi = uint32_t(bw.boneIndex[k]);
-            const Columns& a = table[bi < matCount ? bi : matCount];
-            c0 += a.c[0] * w;
-            c1 += a.c[1] * w;
-            c2 += a.c[2] * w;
-            c3 += a.c[3] * w;
-            total += w;
+        if (bw.weight[2] == 0 && bw.weight[3] == 0) {
+            // One or two influences, by far the most common: no test per influence.
+            const float w0 = bw.weight[0], w1 = bw.weight[1];
+            uint32_t b0 = uint32_t(bw.boneIndex[0]), b1 = uint32_t(bw.boneIndex[1]);
+            const Columns& a = table[b0 < matCount ? b0 : matCount];
+            const Columns& b = table[b1 < matCount ? b1 : matCount];
+            c0 = a.c[0] * w0 + b.c[0] * w1;
+            c1 = a.c[1] * w0 + b.c[1] * w1;
+            c2 = a.c[2] * w0 + b.c[2] * w1;
+            c3 = a.c[3] * w0 + b.c[3] * w1;
+            total = w0 + w1;
+        } else {
+            for (int k = 0; k < 4; ++k) {
+                float w = bw.weight[k];
+                if (w == 0) continue;
+                uint32_t bi = uint32_t(bw.boneIndex[k]);
+                const Columns& a = table[bi < matCount ? bi : matCount];
+                c0 += a.c[0] * w;
+                c1 += a.c[1] * w;
+                c2 += a.c[2] * w;
+                c3 += a.c[3] * w;
+                total += w;
+            }
         }
         if (total == 0) {
             const Columns& f = table[matCount];

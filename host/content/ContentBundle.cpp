@@ -8,6 +8,7 @@
 
 #include "host/content/Zip.h"
 #include "host/core/Files.h"
+#include "host/core/JsonText.h"
 #include "host/core/Log.h"
 #include "host/core/World.h"
 
@@ -105,10 +106,18 @@ private:
     std::shared_ptr<Data> m_data;
 };
 
-std::shared_ptr<ContentBundle> ContentBundle::loadFromMemory(std::vector<uint8_t> bytes, std::string label) {
+std::shared_ptr<ContentBundle> ContentBundle::loadFromMemory(std::vector<uint8_t> bytes, std::string label,
+                                                             uint64_t inflateBudget) {
     auto zip = ZipArchive::openMemory(std::move(bytes));
     if (!zip) {
         Log::error("Bundle " + label + " is not a content bundle");
+        return nullptr;
+    }
+    // Every read stops at its entry's declared size, so the declared sizes bound what the
+    // bundle can ever inflate to: a small bundle cannot grow into a huge one.
+    if (uint64_t total = zip->totalDeclaredSize(); total > inflateBudget) {
+        Log::error("Bundle " + label + " inflates to " + std::to_string(total) + " bytes, more than the " +
+                   std::to_string(inflateBudget) + " allowed");
         return nullptr;
     }
     auto manifestBytes =
@@ -117,33 +126,49 @@ std::shared_ptr<ContentBundle> ContentBundle::loadFromMemory(std::vector<uint8_t
         Log::error("Bundle " + label + " has no manifest.json");
         return nullptr;
     }
-    json m = json::parse(manifestBytes->begin(), manifestBytes->end(), nullptr, false);
-    if (m.is_discarded() || !m.is_object() || !m.value("version", 0)) {
-        Log::error("Bundle " + label + ": manifest.json is malformed");
+    std::string why;
+    json m = parseJson(
+        std::string_view(reinterpret_cast<const char*>(manifestBytes->data()), manifestBytes->size()), &why);
+    int32_t version = 0;
+    if (m.is_discarded() || !m.is_object() || !m.contains("version") || !jsonToInt32(m["version"], version) ||
+        version == 0) {
+        Log::error("Bundle " + label + ": manifest.json is malformed" + (why.empty() ? "" : ": " + why));
         return nullptr;
     }
     std::shared_ptr<ContentBundle> b(new ContentBundle);
     b->m_label = std::move(label);
     auto data = std::make_shared<Data>();
     bool ok = true;
-    std::function<void(const json&)> addAsset = [&](const json& a) {
-        if (!a.is_object() || !a.contains("name") || !a["name"].is_string() || !a.contains("path") ||
-            !a["path"].is_string()) {
+    // Assets in manifest order, each followed by its sub-assets: a walk with its own stack.
+    struct Pending {
+        const json* asset;
+        size_t depth;
+    };
+    std::vector<Pending> stack;
+    auto pushAll = [&](const json& list, size_t depth) {
+        if (!list.is_array()) return;
+        for (auto it = list.rbegin(); it != list.rend(); ++it) stack.push_back({&*it, depth});
+    };
+    if (m.contains("assets")) pushAll(m["assets"], 0);
+    while (!stack.empty() && ok) {
+        Pending p = stack.back();
+        stack.pop_back();
+        const json& a = *p.asset;
+        if (p.depth > kMaxSubAssetDepth || !a.is_object() || !a.contains("name") || !a["name"].is_string() ||
+            !a.contains("path") || !a["path"].is_string() || (a.contains("type") && !a["type"].is_string())) {
             ok = false;
-            return;
+            break;
         }
-        auto type = assetTypeFromName(a.value("type", std::string("text")));
+        auto type =
+            assetTypeFromName(a.contains("type") ? a["type"].get<std::string>() : std::string("text"));
         std::string path = a["path"].get<std::string>();
         if (!type || *type == AssetType::Any || !zip->hasEntry(path)) {
             ok = false;
-            return;
+            break;
         }
         b->m_entries.push_back({a["name"].get<std::string>(), *type, path});
-        if (a.contains("subAssets") && a["subAssets"].is_array())
-            for (const json& s : a["subAssets"]) addAsset(s);
-    };
-    if (m.contains("assets") && m["assets"].is_array())
-        for (const json& a : m["assets"]) addAsset(a);
+        if (a.contains("subAssets")) pushAll(a["subAssets"], p.depth + 1);
+    }
     if (m.contains("scenes") && m["scenes"].is_array())
         for (const json& s : m["scenes"]) {
             if (!s.is_string() || !zip->hasEntry(s.get<std::string>())) {
@@ -153,7 +178,9 @@ std::shared_ptr<ContentBundle> ContentBundle::loadFromMemory(std::vector<uint8_t
             data->scenes.emplace_back(stemOf(s.get<std::string>()), s.get<std::string>());
         }
     if (!ok) {
-        Log::error("Bundle " + b->m_label + ": manifest.json names entries the bundle lacks");
+        Log::error("Bundle " + b->m_label +
+                   ": manifest.json names entries the bundle lacks, or nests sub-assets deeper than " +
+                   std::to_string(kMaxSubAssetDepth));
         return nullptr;
     }
     data->zip = std::move(zip);
@@ -192,14 +219,18 @@ std::shared_ptr<BundleAsset> ContentBundle::loadAsset(std::string_view name, Ass
         asset = std::make_shared<TextAsset>(entry->name, std::move(*bytes));
     } else if (entry->type == AssetType::Template) {
         World* w = World::current();
-        json t = json::parse(bytes->begin(), bytes->end(), nullptr, false);
-        if (!w || t.is_discarded() || !t.is_object()) {
-            Log::error("Bundle " + m_label + ": template " + entry->name + " could not be made");
+        std::string why;
+        json t =
+            parseJson(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()), &why);
+        // A template is one object description; its root is built inactive so it runs nothing.
+        json root = t.is_object() && t.contains("objects") && t["objects"].is_array() && !t["objects"].empty()
+                        ? t["objects"][0]
+                        : t;
+        if (!w || !root.is_object()) {
+            Log::error("Bundle " + m_label + ": template " + entry->name + " could not be made" +
+                       (why.empty() ? "" : ": " + why));
             return nullptr;
         }
-        // A template is one object description; its root is built inactive so it runs nothing.
-        json root =
-            t.contains("objects") && t["objects"].is_array() && !t["objects"].empty() ? t["objects"][0] : t;
         root["active"] = false;
         json doc = {{"objects", json::array({root})}};
         Scene* scene = w->activeScene();

@@ -76,11 +76,15 @@ class ContentBundle {
 public:
     static constexpr size_t kMaxManifestBytes = size_t(1) << 20;
     static constexpr size_t kMaxEntryBytes = size_t(256) << 20;
+    static constexpr uint64_t kMaxInflatedBytes = uint64_t(128) << 20;  // all entries of a bundle together
+    static constexpr size_t kMaxSubAssetDepth = 16;
 
-    // None (logged) when the bytes are no zip, the manifest is missing or malformed, or it names
-    // an entry the archive lacks.
+    // None (logged) when the bytes are no zip, their entries together inflate to more than
+    // `inflateBudget`, the manifest is missing or malformed, nests sub-assets deeper than
+    // kMaxSubAssetDepth, or names an entry the archive lacks.
     static std::shared_ptr<ContentBundle> loadFromMemory(std::vector<uint8_t> bytes,
-                                                         std::string label = "bundle");
+                                                         std::string label = "bundle",
+                                                         uint64_t inflateBudget = kMaxInflatedBytes);
     ~ContentBundle();  // unloads, keeping loaded objects
     ContentBundle(const ContentBundle&) = delete;
     ContentBundle& operator=(const ContentBundle&) = delete;

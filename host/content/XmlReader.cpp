@@ -26,28 +26,52 @@ std::optional<XmlReader> XmlReader::create(std::string_view text, size_t maxByte
         r.m_error = std::string(res.description()) + " at offset " + std::to_string(res.offset);
         return r;
     }
-    struct Walk {
-        XmlReader& r;
-        void node(const pugi::xml_node& n) {
-            switch (n.type()) {
-                case pugi::node_element: {
-                    bool empty = !n.first_child();
-                    r.m_tokens.push_back({XmlNodeType::Element, n.name(), empty});
-                    if (empty) return;
-                    for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) node(c);
-                    r.m_tokens.push_back({XmlNodeType::EndElement, n.name(), false});
+    // Iterative, in document order, so a deep document costs no stack.
+    struct Open {
+        pugi::xml_node node;
+        pugi::xml_node next;  // the child to visit next
+    };
+    std::vector<Open> open;
+    bool tooDeep = false;
+    auto visit = [&](const pugi::xml_node& n) {
+        switch (n.type()) {
+            case pugi::node_element: {
+                if (open.size() >= kMaxDepth) {  // this element would be one level too deep
+                    tooDeep = true;
                     return;
                 }
-                case pugi::node_pcdata:
-                case pugi::node_cdata:
-                    if (!allWhite(n.value())) r.m_tokens.push_back({XmlNodeType::Text, n.value(), false});
-                    return;
-                default:
-                    return;
+                bool empty = !n.first_child();
+                r.m_tokens.push_back({XmlNodeType::Element, n.name(), empty});
+                if (!empty) open.push_back({n, n.first_child()});
+                return;
             }
+            case pugi::node_pcdata:
+            case pugi::node_cdata:
+                if (!allWhite(n.value())) r.m_tokens.push_back({XmlNodeType::Text, n.value(), false});
+                return;
+            default:
+                return;
         }
-    } walk{r};
-    for (pugi::xml_node c = doc.first_child(); c; c = c.next_sibling()) walk.node(c);
+    };
+    for (pugi::xml_node c = doc.first_child(); c; c = c.next_sibling()) {
+        visit(c);
+        while (!open.empty() && !tooDeep) {
+            Open& top = open.back();
+            if (!top.next) {
+                r.m_tokens.push_back({XmlNodeType::EndElement, top.node.name(), false});
+                open.pop_back();
+                continue;
+            }
+            pugi::xml_node child = top.next;
+            top.next = child.next_sibling();
+            visit(child);  // may push, which invalidates `top`
+        }
+        if (tooDeep) {
+            r.m_tokens.clear();
+            r.m_error = "elements nested deeper than " + std::to_string(kMaxDepth);
+            return r;
+        }
+    }
     return r;
 }
 

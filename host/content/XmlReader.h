@@ -17,9 +17,10 @@ enum class XmlNodeType { None, Element, Text, EndElement };
 class XmlReader {
 public:
     static constexpr size_t kDefaultMaxBytes = size_t(4) << 20;
+    static constexpr size_t kMaxDepth = 256;  // deeper documents open with an error
 
-    // None when the text is larger than `maxBytes`. A malformed document opens, and its first
-    // `read` answers false with `hasError` set.
+    // None when the text is larger than `maxBytes`. A malformed document, or one nested deeper
+    // than kMaxDepth, opens, and its first `read` answers false with `hasError` set.
     static std::optional<XmlReader> create(std::string_view text, size_t maxBytes = kDefaultMaxBytes);
 
     bool read();  // the next token; false at the end or on error
@@ -29,7 +30,7 @@ public:
     const std::string& name() const;   // element name; "" for text
     const std::string& value() const;  // text; "" for elements
     bool isEmptyElement() const;
-    XmlNodeType peekNodeType() const;                  // the token `read` would give next; None at the end
+    XmlNodeType peekNodeType() const;  // the token `read` would give next; None at the end
 
 private:
     struct Token {

@@ -112,6 +112,17 @@ std::optional<uint64_t> ZipArchive::declaredSize(std::string_view name) const {
     return st.size;
 }
 
+uint64_t ZipArchive::totalDeclaredSize() const {
+    uint64_t total = 0;
+    for (const std::string& n : m_names) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat(asZip(m_zip), n.c_str(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) continue;
+        total = st.size > UINT64_MAX - total ? UINT64_MAX : total + st.size;
+    }
+    return total;
+}
+
 std::optional<std::vector<uint8_t>> ZipArchive::read(std::string_view name, size_t maxBytes) const {
     std::string n(name);
     if (!isSafeEntryName(n)) {

@@ -27,6 +27,9 @@ public:
     const std::vector<std::string>& entryNames() const { return m_names; }
     bool hasEntry(std::string_view name) const;
     std::optional<uint64_t> declaredSize(std::string_view name) const;
+    // What every listed entry says it inflates to, together: the cost of reading them all
+    // (a read never inflates past the declared size).
+    uint64_t totalDeclaredSize() const;
     // The entry's bytes; none (logged) when it is missing, refused, declared or inflated larger
     // than `maxBytes`, shorter than declared, or corrupt.
     std::optional<std::vector<uint8_t>> read(std::string_view name, size_t maxBytes) const;

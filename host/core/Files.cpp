@@ -19,6 +19,13 @@ namespace fs = std::filesystem;
 namespace {
 
 std::optional<size_t> g_failWriteAfter;
+const fs::file_time_type g_runStart = fs::file_time_type::clock::now();  // set when the program loads
+constexpr std::string_view kTempMark = ".tmp-";  // a temporary is the target's name, this, 6 characters
+
+bool isTemporaryName(const std::string& name) {
+    size_t at = name.rfind(kTempMark);
+    return at != std::string::npos && at > 0 && name.size() == at + kTempMark.size() + 6;
+}
 
 std::string errnoText() {
     return std::strerror(errno);
@@ -130,7 +137,7 @@ bool Files::writeBytes(const std::string& path, std::span<const uint8_t> bytes) 
         Log::error("Files::writeBytes: not a file path: \"" + path + "\"");
         return false;
     }
-    std::string temp = path + ".tmp-XXXXXX";
+    std::string temp = path + std::string(kTempMark) + "XXXXXX";
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) {
         Log::error("Files::writeBytes: cannot create a temporary file beside " + path + ": " + errnoText());
@@ -163,6 +170,25 @@ bool Files::writeBytes(const std::string& path, std::span<const uint8_t> bytes) 
     if (::rename(temp.c_str(), path.c_str()) != 0) return fail("cannot replace");
     syncFolder(folder(path));
     return true;
+}
+
+int Files::removeStaleTemporaries(const std::string& folder) {
+    int removed = 0;
+    std::error_code ec;
+    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+        const fs::directory_entry& e = *it;
+        std::error_code fe;
+        if (!e.is_regular_file(fe) || e.is_symlink(fe) || !isTemporaryName(e.path().filename().string()))
+            continue;
+        auto written = e.last_write_time(fe);
+        if (fe || written >= g_runStart) continue;  // a write of this run may still be under way
+        if (fs::remove(e.path(), fe)) {
+            Log::info("Files: removed the leftover temporary file " + e.path().string());
+            ++removed;
+        }
+    }
+    return removed;
 }
 
 bool Files::writeText(const std::string& path, std::string_view text) {

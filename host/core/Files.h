@@ -33,6 +33,10 @@ public:
     static bool writeBytes(const std::string& path, std::span<const uint8_t> bytes);
     static bool writeText(const std::string& path, std::string_view text);
 
+    // Deletes the temporaries of atomic writes, in folder and below, written before this run
+    // started: what a crash or a kill in mid-write left. Answers how many went.
+    static int removeStaleTemporaries(const std::string& folder);
+
     static bool createFolders(const std::string& path);  // recursive; true when the folder exists afterwards
     static bool deleteFile(const std::string& path);     // true when no file is left at path (never a folder)
 

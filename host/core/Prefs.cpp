@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/core/Files.h"
+#include "host/core/JsonText.h"
 #include "host/core/Log.h"
 
 namespace host {
@@ -69,7 +70,7 @@ void PrefsStore::load() {
     std::string path = filePath();
     if (!Files::exists(path)) return;
     auto text = Files::readText(path, kMaxFileBytes);
-    json doc = text ? json::parse(*text, nullptr, false) : json();
+    json doc = text ? parseJson(*text) : json();
     if (!text || doc.is_discarded() || !doc.is_object() || !doc.contains("values") ||
         !doc["values"].is_object()) {
         Log::warning("Prefs: " + path + " is unreadable; starting with empty preferences");

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host/core/JsonText.h"
 #include "host/core/Log.h"
 #include "host/core/World.h"
 
@@ -140,21 +141,29 @@ bool World::loadSceneNow(std::string_view name, LoadSceneMode mode) {
 
 static bool readFloats(const json& j, float* out, size_t n) {
     if (!j.is_array() || j.size() != n) return false;
-    for (size_t i = 0; i < n; ++i) {
-        if (!j[i].is_number()) return false;
-        out[i] = j[i].get<float>();
-    }
+    for (size_t i = 0; i < n; ++i)
+        if (!jsonToFloat(j[i], out[i])) return false;
     return true;
 }
 
+static int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// "#rrggbb" or "#rrggbbaa", or 3 or 4 numbers.
 static bool readColor(const json& j, Color& out) {
     if (j.is_string()) {
-        std::string s = j.get<std::string>();
-        if (s.size() != 7 && s.size() != 9) return false;
-        if (s[0] != '#') return false;
+        const std::string& s = j.get_ref<const std::string&>();
+        if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return false;
         unsigned v[4] = {0, 0, 0, 255};
-        for (size_t i = 0; i + 1 < s.size() / 2 + 1 && 1 + i * 2 + 1 < s.size(); ++i)
-            v[i] = static_cast<unsigned>(std::stoul(s.substr(1 + i * 2, 2), nullptr, 16));
+        for (size_t i = 0; 2 + i * 2 < s.size(); ++i) {
+            int hi = hexDigit(s[1 + i * 2]), lo = hexDigit(s[2 + i * 2]);
+            if (hi < 0 || lo < 0) return false;
+            v[i] = static_cast<unsigned>(hi * 16 + lo);
+        }
         out = {v[0] / 255.0f, v[1] / 255.0f, v[2] / 255.0f, v[3] / 255.0f};
         return true;
     }
@@ -178,20 +187,27 @@ bool World::resolveSceneValue(const FieldInfo& f, FieldKind kind, const json& j,
             if (j.is_boolean()) { out = Value(j.get<bool>()); return true; }
             if (j.is_number()) { out = Value(j.get<double>() != 0); return true; }
             return false;
-        case FieldKind::Int:
-            if (!j.is_number()) return false;
-            out = Value(static_cast<int32_t>(j.get<double>()));
+        case FieldKind::Int: {
+            int32_t i = 0;
+            if (!jsonToInt32(j, i)) return false;  // out of the field's range: refused
+            out = Value(i);
             return true;
+        }
         case FieldKind::Float:
-            if (!j.is_number()) return false;
-            out = Value(j.get<float>());
+            if (!jsonToFloat(j, v[0])) return false;
+            out = Value(v[0]);
             return true;
         case FieldKind::String:
             if (!j.is_string()) return false;
             out = Value(j.get<std::string>());
             return true;
         case FieldKind::Enum:
-            if (j.is_number()) { out = Value(static_cast<int32_t>(j.get<double>())); return true; }
+            if (j.is_number()) {
+                int32_t i = 0;
+                if (!jsonToInt32(j, i)) return false;
+                out = Value(i);
+                return true;
+            }
             if (j.is_string() && f.enumTable) {
                 if (auto e = f.enumTable->valueOf(j.get<std::string>())) {
                     out = Value(static_cast<int32_t>(*e));
@@ -282,11 +298,23 @@ bool World::resolveSceneValue(const FieldInfo& f, FieldKind kind, const json& j,
 }
 
 bool World::buildFromSceneText(std::string_view text, std::string_view sceneName) {
-    json doc = json::parse(text.begin(), text.end(), nullptr, false);
+    std::string why;
+    json doc = parseJson(text, &why);
     if (doc.is_discarded() || !doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
-        Log::error("Scene '" + std::string(sceneName) + "' is not a valid scene description");
+        Log::error("Scene '" + std::string(sceneName) + "' is not a valid scene description" +
+                   (why.empty() ? std::string() : ": " + why));
         return false;
     }
+    // The checks below keep the library from throwing; this is the last guard for outside input.
+    try {
+        return buildFromSceneDocument(doc, sceneName);
+    } catch (const std::exception& e) {
+        Log::error("Scene '" + std::string(sceneName) + "' could not be built: " + e.what());
+        return false;
+    }
+}
+
+bool World::buildFromSceneDocument(const json& doc, std::string_view sceneName) {
     std::unordered_map<int64_t, Handle> ids;
     struct PendingFields {
         Handle component;
@@ -294,16 +322,27 @@ bool World::buildFromSceneText(std::string_view text, std::string_view sceneName
     };
     std::vector<PendingFields> pending;
     std::vector<SceneObject*> roots;
-    ++m_buildDepth;
+    struct DepthGuard {  // the depth comes back down even when a throw cuts the build short
+        int& depth;
+        bool on = true;
+        explicit DepthGuard(int& d) : depth(d) { ++depth; }
+        ~DepthGuard() { end(); }
+        void end() {
+            if (on) --depth;
+            on = false;
+        }
+    } depthGuard(m_buildDepth);
 
     std::function<void(const json&, Transform*)> build = [&](const json& o, Transform* parent) {
         if (!o.is_object()) return;
-        SceneObject* obj = createObject(o.value("name", std::string("New Game Object")));
+        bool named = o.contains("name") && o["name"].is_string();
+        SceneObject* obj = createObject(named ? o["name"].get<std::string>() : std::string("New Game Object"));
         if (parent) obj->transform().setParent(parent, false);
         else roots.push_back(obj);
         if (o.contains("id") && o["id"].is_number_integer()) ids[o["id"].get<int64_t>()] = obj->handle();
         if (o.contains("tag") && o["tag"].is_string()) obj->setTag(o["tag"].get<std::string>());
-        if (o.contains("layer") && o["layer"].is_number_integer()) obj->setLayer(o["layer"].get<int>());
+        int32_t layer = 0;
+        if (o.contains("layer") && jsonToInt32(o["layer"], layer)) obj->setLayer(layer);
         if (o.contains("static") && o["static"].is_boolean()) obj->setStatic(o["static"].get<bool>());
         if (o.contains("active") && o["active"].is_boolean()) obj->m_activeSelf = o["active"].get<bool>();
         float v[4];
@@ -337,7 +376,7 @@ bool World::buildFromSceneText(std::string_view text, std::string_view sceneName
         if (o.contains("children") && o["children"].is_array())
             for (const json& child : o["children"]) build(child, &obj->transform());
     };
-    for (const json& o : doc["objects"]) build(o, nullptr);
+    for (const json& o : doc.at("objects")) build(o, nullptr);
 
     for (const PendingFields& p : pending) {
         auto* comp = dynamic_cast<Component*>(ObjectTable::resolve(p.component));
@@ -355,7 +394,7 @@ bool World::buildFromSceneText(std::string_view text, std::string_view sceneName
                 Log::warning("Scene '" + std::string(sceneName) + "': bad value for " + ti->name + "." + f->name);
         }
     }
-    --m_buildDepth;
+    depthGuard.end();
     for (SceneObject* r : roots)
         if (m_objects.count(r) && r->activeInHierarchy()) onActivated(*r);
     return true;

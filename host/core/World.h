@@ -116,7 +116,7 @@ public:
     std::vector<Scene*> loadedScenes() const;          // in load order, kept objects' scene last
     Scene* findScene(std::string_view name) const;
     // Builds objects from a scene description into the active scene; false on a malformed text.
-    bool buildFromSceneText(std::string_view json, std::string_view sceneName);
+    bool buildFromSceneText(std::string_view json, std::string_view sceneName);  // false (logged) on bad text
 
     // ---- queries (deterministic: scenes in load order, roots in order, pre-order) ----
     std::vector<SceneObject*> allObjects(bool includeInactive) const;
@@ -206,6 +206,7 @@ private:
     void forEachComponent(void (Component::*hook)());
     bool resolveSceneValue(const FieldInfo& f, FieldKind kind, const nlohmann::json& j, Value& out,
                            const std::unordered_map<int64_t, Handle>& ids);
+    bool buildFromSceneDocument(const nlohmann::json& doc, std::string_view sceneName);  // may throw
 
     Clock m_clock;
     std::unordered_map<const SceneObject*, std::unique_ptr<SceneObject>> m_objects;

@@ -15,7 +15,8 @@ struct HttpSettings {
     std::string caFile;                     // trusted authorities (PEM); "" = the system store
     std::vector<std::string> allowedHosts;  // lower-case host names; empty = any host
     long connectTimeoutSeconds = 15;        // [Limit: > 0]
-    long lowSpeedSeconds = 30;              // fails after this long below 1 byte/s
+    long lowSpeedBytesPerSecond = 1024;     // a transfer slower than this for lowSpeedSeconds fails
+    long lowSpeedSeconds = 15;              // [Limit: >= 1] so a trickle or a stall never holds a fetch
     int maxRedirects = 5;
     size_t defaultMaxBytes = size_t(512) << 20;  // cap when a request names none [Units: bytes]
 };

@@ -103,6 +103,7 @@ struct LocalContentHost::Impl {
     mutable std::mutex mutex;  // guards the fields below (server thread)
     std::map<std::string, Fault> faults;
     std::vector<std::string> log;
+    std::atomic<bool> stopping{false};  // ends trickles, so a stop never waits on one
 
     // Logged before the answer goes out, so a client that has it also finds the line.
     void serve(const httplib::Request& req, httplib::Response& res) {
@@ -139,6 +140,17 @@ struct LocalContentHost::Impl {
             return;
         }
         auto data = std::make_shared<std::vector<uint8_t>>(std::move(*bytes));
+        if (fault == Fault::Trickle) {
+            size_t total = data->size();
+            res.set_content_provider(total, "application/octet-stream",
+                                     [this, data](size_t offset, size_t, httplib::DataSink& sink) {
+                                         if (stopping) return false;
+                                         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                                         return sink.write(
+                                             reinterpret_cast<const char*>(data->data()) + offset, 1);
+                                     });
+            return;
+        }
         if (fault == Fault::Drop) {
             res.status = 200;
             size_t total = data->size();
@@ -207,6 +219,7 @@ bool LocalContentHost::start(const std::string& rootFolder, const std::string& c
     m_port = bound;
     // Listening from here on, so a failure below still goes through stop().
     m_running = true;
+    m_impl->stopping = false;
     m_thread = std::thread([impl] { impl->server->listen_after_bind(); });
     // stop() only reaches a server that is already listening: wait for it, or a quick stop would
     // leave the listener running and the join waiting for ever.
@@ -225,6 +238,7 @@ bool LocalContentHost::start(const std::string& rootFolder, const std::string& c
 
 void LocalContentHost::stop() {
     if (!m_running) return;
+    m_impl->stopping = true;
     m_impl->server->stop();
     if (m_thread.joinable()) m_thread.join();
     m_running = false;

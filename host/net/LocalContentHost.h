@@ -23,6 +23,7 @@ public:
         ServerError,  // 500
         Drop,         // announces the whole file, sends half, hangs up
         Empty,        // 200 with no bytes
+        Trickle,      // announces the whole file and sends it at 20 bytes a second
     };
 
     LocalContentHost();

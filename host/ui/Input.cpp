@@ -48,6 +48,9 @@ bool Input::getKey(KeyCode k) {
 bool Input::getKeyDown(KeyCode k) {
     return state().pressed.count(k) > 0;
 }
+bool Input::anyKeyDown() {
+    return !state().pressed.empty();
+}
 bool Input::getKeyUp(KeyCode k) {
     return state().released.count(k) > 0;
 }

@@ -59,6 +59,7 @@ public:
     static bool getKey(KeyCode k);      // held
     static bool getKeyDown(KeyCode k);  // went down this frame
     static bool getKeyUp(KeyCode k);
+    static bool anyKeyDown();           // some key went down this frame
     static std::optional<KeyCode> keyFromName(std::string_view name);  // case-blind; none when unknown
     static Vector2 mousePosition();
     static bool getMouseButton(int button);  // 0 left, 1 right

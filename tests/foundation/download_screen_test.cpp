@@ -62,6 +62,9 @@ TEST_F(DownloadScreenTest, RetriesShowOnThePackageLineAndAnEmptyAnswerIsAFailedT
     serveText("andr_b.zip", "b");
     server.setFault("/andr_a.zip", host::LocalContentHost::Fault::Empty);
     UICanvasAssetDownload::beginDownload({url("andr_a.zip"), url("andr_b.zip")}, "Maps", probe);
+    ASSERT_TRUE(stepUntil([&] { return UICanvasAssetDownload::downloads()->retryCount() == 1; }));
+    for (int i = 0; i < 20; ++i) frame();  // a third of a second: the next try waits half a second
+    EXPECT_EQ(server.requestCount("/andr_a.zip"), 1);
     ASSERT_TRUE(stepUntil([&] { return UICanvasAssetDownload::downloads()->retryCount() == 3; }));
     EXPECT_EQ(UICanvasAssetDownload::textOf(screen->txtPac), "Package 0 of 2 (retry 3)");
     server.clearFaults();
@@ -123,4 +126,13 @@ TEST_F(DownloadScreenTest, TheScreenShowsADownloadTheManagerStartsAndItsEndWhenT
     EXPECT_EQ(BundlesManager::existing(), nullptr);
     EXPECT_EQ(UICanvasAssetDownload::textOf(screen->txtPac), "Failed.");
     EXPECT_TRUE(screen->close->activeSelf());  // the player can close it: nothing stays stuck
+}
+
+TEST(DownloadRetries, WaitLongerAfterEachFailedTryUpToACap) {
+    struct Case {
+        int failedTries;
+        float seconds;
+    } cases[] = {{0, 0}, {1, 0.5f}, {2, 1}, {3, 2}, {4, 4}, {5, 8}, {10, 8}, {1000, 8}};
+    for (const Case& c : cases)
+        EXPECT_FLOAT_EQ(BundleDownloadService::retryDelay(c.failedTries), c.seconds) << c.failedTries;
 }

@@ -1,6 +1,8 @@
 #include "StartupFixture.h"
+#include "content/ZipBomb.h"
 #include "foundation/BundleCoding.h"
 #include "host/content/Zip.h"
+#include "host/ui/Input.h"
 
 using namespace startuptest;
 using host::LogLevel;
@@ -14,6 +16,11 @@ std::string mapEntry(const std::string& scene, const std::string& extra) {
 std::string packageEntry(const std::string& address, const std::string& md5, const std::string& extra) {
     return "<package><package_single>" + address + "</package_single><package_single_checksum>" + md5 +
            "</package_single_checksum>" + extra + "</package>";
+}
+
+std::string loadingText() {
+    CanvasLoadingScreen* s = CanvasLoadingScreen::Singleton();
+    return s ? s->statusText() : std::string();
 }
 
 }  // namespace
@@ -77,14 +84,125 @@ TEST_F(StartupTest, NoNetworkWithACachedListShowsTheThreeFailuresThenTheMenu) {
     EXPECT_TRUE(log.containsPart(LogLevel::Info, "was forced to use disk cache"));
 }
 
-TEST_F(StartupTest, AnErrorPageNeverReplacesTheCachedList) {
+namespace {
+
+// Answers with status 200 that are no usable world list.
+struct BadList {
+    const char* name;
+    std::string answer;
+};
+
+std::string nested(const std::string& tag, int levels) {
+    std::string open, close;
+    for (int i = 0; i < levels; ++i) {
+        open += "<" + tag + ">";
+        close += "</" + tag + ">";
+    }
+    return open + close;
+}
+
+struct BadListTest : StartupTest, ::testing::WithParamInterface<BadList> {};
+
+}  // namespace
+
+TEST_P(BadListTest, CountsAsAFailedTransferAndTheCachedListServes) {
     std::string good = "<list>" + mapEntry("Forest", "") + "</list>";
     ASSERT_TRUE(host::Files::writeText(host::Files::join(data, "maps.md5"), good));
-    serveText("ashgrove.xml", "<html><body>Please log in to the hotel network</body></html>");
+    serveText("ashgrove.xml", GetParam().answer);
+    ASSERT_TRUE(bootToMenu());
+    EXPECT_EQ(host::Files::readText(host::Files::join(data, "maps.md5")), good);  // never replaced
+    EXPECT_TRUE(BundlesManager::bOfflineMode());
+    EXPECT_EQ(server.requestCount("/ashgrove.xml"), 3);
+    EXPECT_TRUE(log.containsPart(LogLevel::Warning, " with no usable world list (try 3 of 3)"));
+    EXPECT_EQ(texts, (std::vector<std::string>{"", "Preparing game...",
+                                               "Please ensure you have internet connection... 0",
+                                               "Please ensure you have internet connection... 1",
+                                               "Please ensure you have internet connection... 2", "Ready."}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, BadListTest,
+    ::testing::Values(BadList{"HtmlPage", "<html><body>Please log in to the hotel network</body></html>"},
+                      BadList{"EmptyBody", ""},
+                      BadList{"MapWithoutSceneName", "<list><map><displayName>x</displayName></map></list>"},
+                      BadList{"NoMap", "<list><package><alias>a</alias></package></list>"},
+                      BadList{"FiftyThousandDeep", "<list>" + nested("a", 50000) + "</list>"}),
+    [](const ::testing::TestParamInfo<BadList>& info) { return std::string(info.param.name); });
+
+TEST_F(StartupTest, WithNoUsableListTheLoadingScreenSaysSoAndRetriesOnATapAKeyOrTheTimer) {
+    serveText("ashgrove.xml", "<html>captive portal</html>");
     boot();
-    ASSERT_TRUE(stepUntil([&] { return log.contains(LogLevel::Info, "There were 0 maps."); }));
-    EXPECT_EQ(host::Files::readText(host::Files::join(data, "maps.md5")), good);
-    EXPECT_TRUE(GameStarter::bStartingGame);  // start-up stays on the loading screen
+    auto waiting = [] { return loadingText() == GameStarter::kNoListText; };
+    ASSERT_TRUE(stepUntil(waiting));
+    EXPECT_TRUE(log.containsPart(LogLevel::Error, "BundlesManager: there is no usable world list: "));
+    EXPECT_TRUE(GameStarter::bStartingGame);
+    EXPECT_EQ(server.requestCount("/ashgrove.xml"), 3);
+
+    // The timer asks again by itself; still nothing usable, so the message comes back.
+    frameSeconds = 0.1f;
+    ASSERT_TRUE(stepUntil([&] { return server.requestCount("/ashgrove.xml") > 3; }, 200));
+    ASSERT_TRUE(stepUntil(waiting));
+    EXPECT_EQ(server.requestCount("/ashgrove.xml"), 6);
+
+    // Mended on the server; a key press goes at once and start-up ends at the menu.
+    serveText("ashgrove.xml", "<list>" + mapEntry("Forest", "") + "</list>");
+    host::Input::injectKey(host::KeyCode::Space, true);
+    frame();
+    host::Input::injectKey(host::KeyCode::Space, false);
+    EXPECT_EQ(loadingText(), "Preparing game...");
+    ASSERT_TRUE(stepUntil([] { return !GameStarter::bStartingGame && UIMainMenu::isMainMenuVisible(); }));
+    EXPECT_EQ(texts.back(), "Ready.");
+}
+
+TEST_F(StartupTest, AFirstStartWithNoNetworkEndsAtTheRetryMessageAndATapRetries) {
+    server.stop();
+    boot();
+    ASSERT_TRUE(stepUntil([] { return loadingText() == GameStarter::kNoListText; }));
+    EXPECT_TRUE(log.containsPart(LogLevel::Warning, "the world list could not be fetched from "));
+    EXPECT_TRUE(log.containsPart(LogLevel::Error, "the cached copy is missing"));
+    // The network comes back (here: another host serving the same files); a tap retries.
+    host::LocalContentHost back;
+    ASSERT_TRUE(back.start(served, (root / "certs2").string()));
+    host::Http::setSettings(back.clientSettings());
+    Constants::contentHost = back.hostName();
+    serveText("ashgrove.xml", "<list>" + mapEntry("Forest", "") + "</list>");
+    host::Input::injectMouseButton(0, true);
+    frame();
+    host::Input::injectMouseButton(0, false);
+    ASSERT_TRUE(stepUntil([] { return !GameStarter::bStartingGame && UIMainMenu::isMainMenuVisible(); }));
+    EXPECT_EQ(back.requestCount("/ashgrove.xml"), 1);
+}
+
+TEST_F(StartupTest, AnUntrustedCertificateIsLoggedWithTheReason) {
+    host::LocalContentHost other;  // an authority this server's certificate does not come from
+    ASSERT_TRUE(other.start(served, (root / "other").string()));
+    host::HttpSettings s = server.clientSettings();
+    s.caFile = other.caFile();
+    host::Http::setSettings(s);
+    ASSERT_TRUE(host::Files::writeText(host::Files::join(data, "maps.md5"),
+                                       "<list>" + mapEntry("Forest", "") + "</list>"));
+    serveText("ashgrove.xml", "<list>" + mapEntry("Forest", "") + "</list>");
+    ASSERT_TRUE(bootToMenu());  // from the cache
+    EXPECT_TRUE(log.containsPart(LogLevel::Warning,
+                                 "(try 1 of 3): SSL peer certificate or SSH remote key was not OK"));
+    EXPECT_TRUE(log.containsPart(LogLevel::Warning, "SSL certificate problem"));
+    EXPECT_TRUE(BundlesManager::bOfflineMode());
+}
+
+TEST_F(StartupTest, ATricklingServerIsCutOffByTheLowSpeedLimit) {
+    host::HttpSettings s = server.clientSettings();
+    s.lowSpeedBytesPerSecond = 1000;  // the server sends 20 bytes a second
+    s.lowSpeedSeconds = 1;
+    host::Http::setSettings(s);
+    ASSERT_TRUE(host::Files::writeText(host::Files::join(data, "maps.md5"),
+                                       "<list>" + mapEntry("Forest", "") + "</list>"));
+    serveText("ashgrove.xml", "<list>" + mapEntry("Forest", "") + std::string(500, ' ') + "</list>");
+    server.setFault("/ashgrove.xml", host::LocalContentHost::Fault::Trickle);
+    frameSeconds = 0.25f;  // the retry delays pass in stepped time; only the cut-offs take real time
+    ASSERT_TRUE(bootToMenu());
+    EXPECT_EQ(server.requestCount("/ashgrove.xml"), 3);
+    EXPECT_TRUE(log.containsPart(LogLevel::Warning, "(try 3 of 3): Timeout was reached"));
+    EXPECT_TRUE(BundlesManager::bOfflineMode());
 }
 
 TEST_F(StartupTest, AChangedChecksumFetchesThatPackageAgainAndOnlyThat) {
@@ -224,4 +342,58 @@ TEST_F(StartupTest, ARefreshThatFindsNewFilesResetsAndStartUpCompletesAgain) {
     EXPECT_TRUE(host::Files::isFile(bundlesFile("andr_late.zip")));
     EXPECT_EQ(texts.back(), "Ready.");
     EXPECT_EQ(world->activeScene()->name(), "MainMenu");
+}
+
+TEST_F(StartupTest, APackageBombIsRefusedAndAMismatchedPackageSaysWhyItDoesNotRun) {
+    auto bombBundle = zipbomb::bundle(BundlesManager::kMaxInflatedBytes);
+    ASSERT_TRUE(bombBundle);
+    auto bomb = host::buildPackage("bomb", *bombBundle);
+    ASSERT_TRUE(bomb);
+    EXPECT_LT(bomb->size(), size_t(64) << 10);  // a small download that would inflate to 128 MB
+    serve("andr_bomb.zip", *bomb);
+    auto good = makePackage("good", {{"text/boot.txt", bytesOf("void main(){\n}\n")}});
+    ASSERT_TRUE(host::Files::createFolders(host::Files::join(data, "Bundles")));
+    ASSERT_TRUE(host::Files::writeBytes(bundlesFile("andr_good.zip"), good));
+    std::string run = "<bAutoRunOnStart>1</bAutoRunOnStart><scriptPath>boot::main</scriptPath>";
+    std::string wrongMd5(32, '0');
+    serveText("ashgrove.xml", "<list>" + mapEntry("Forest", "") +
+                                  packageEntry(url("bomb.zip"), host::md5OfBytes(*bomb),
+                                               run + "<bAutoDownloadOnStart>1</bAutoDownloadOnStart>") +
+                                  packageEntry(url("good.zip"), wrongMd5, run) + "</list>");
+    ASSERT_TRUE(bootToMenu());
+    EXPECT_TRUE(log.containsPart(LogLevel::Error, "inflates to "));
+    EXPECT_TRUE(log.containsPart(LogLevel::Error,
+                                 "BundlesManager::registerBundle: failed to open package andr_bomb"));
+    EXPECT_TRUE(log.contains(LogLevel::Warning, "BundlesManager: " + bundlesFile("andr_good.zip") +
+                                                    " does not match the world list: expected \"" + wrongMd5 +
+                                                    "\", found \"" + host::md5OfBytes(good) +
+                                                    "\"; its start script is not run"));
+    EXPECT_FALSE(
+        log.contains(LogLevel::Info,
+                     "BundlesManager::startAutoRunPackages_internal: need to start " + url("andr_good.zip")));
+}
+
+TEST_F(StartupTest, TemporariesLeftByAnEarlierRunAreRemovedAtStart) {
+    std::string bundles = host::Files::join(data, "Bundles");
+    ASSERT_TRUE(host::Files::createFolders(bundles + "/scripts"));
+    struct File {
+        std::string path;
+        bool old, removed;
+    } files[] = {
+        {bundles + "/andr_forest.zip.tmp-a1B2c3", true, true},
+        {bundles + "/scripts/main.class.tmp-ZZZZZZ", true, true},
+        {host::Files::join(data, "maps.md5.tmp-000000"), true, true},
+        {bundles + "/andr_forest.zip.tmp-new000", false, false},  // this run's: may be in use
+        {bundles + "/andr_forest.zip", true, false},
+        {bundles + "/notes.tmp-short", true, false},
+    };
+    auto longAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(2);
+    for (const File& f : files) {
+        ASSERT_TRUE(host::Files::writeText(f.path, "x"));
+        if (f.old) std::filesystem::last_write_time(f.path, longAgo);
+    }
+    serveText("ashgrove.xml", "<list>" + mapEntry("Forest", "") + "</list>");
+    ASSERT_TRUE(bootToMenu());
+    for (const File& f : files) EXPECT_EQ(host::Files::exists(f.path), !f.removed) << f.path;
+    EXPECT_TRUE(log.contains(LogLevel::Info, "Files: removed the leftover temporary file " + files[0].path));
 }

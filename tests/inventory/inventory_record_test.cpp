@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "inventory/grid_fixture.h"
 
 namespace {
@@ -125,6 +127,26 @@ TEST_F(RecordTest, UnknownKindsAreSkippedAndCountsClamped) {
     EXPECT_EQ(g.objects[1]->weapon->curClipSize, 0);
     EXPECT_EQ(g.objects[2]->weapon->curClipSize, 1);
     EXPECT_EQ(g.objects[3]->weapon->curClipSize, 4);
+}
+
+TEST_F(RecordTest, HugeStacksAreCutAndTheirSumsStayInRange) {
+    // Two stacks at the top of the int32 range: merged or counted as read, they overflow.
+    host::BinaryWriter bw;
+    bw.writeInt16(3);
+    for (int i = 0; i < 3; ++i)
+        entry(bw, 0, 0, 0, static_cast<uint16_t>(ItemType::Ammo_SMG), std::numeric_limits<int32_t>::max());
+    Bytes bytes = bw.take();
+    UIGridInventory& g = makeGrid(4, 4);
+    host::LogCapture log;
+    host::BinaryReader br(bytes);
+    EXPECT_TRUE(g.readPlayerInventory(br));
+    EXPECT_TRUE(
+        log.containsPart(host::LogLevel::Warning, "a stack of 2147483647 Ammo_SMG is cut to 1000000"));
+    int total = g.countAmmo(ItemType::Ammo_SMG);
+    EXPECT_EQ(total, 3 * UIGridInventory::kMaxStackCount);  // nothing lost below the cap
+    EXPECT_EQ(g.countItemOfType({ItemType::Ammo_SMG}), total);
+    EXPECT_TRUE(g.hasItemOfType(ItemType::Ammo_SMG, total));
+    EXPECT_FALSE(g.hasItemOfType(ItemType::Ammo_SMG, std::numeric_limits<int>::max()));
 }
 
 TEST_F(RecordTest, AnItemThatFindsNoRoomIsPutBesideThePlayer) {

@@ -25,6 +25,11 @@ using host::Vector2;
 
 namespace {
 
+int32_t saturated(int64_t v) {
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
 InventoryEventsListener* listener() {
     return InventoryEventsListener::Singleton.get();
 }
@@ -228,7 +233,8 @@ bool UIGridInventory::addItem(ViewWeapon* item, bool bAddToWeaponSlot) {
             for (UIGridObject* other : liveObjects()) {
                 ViewWeapon* stack = other->weapon.get();
                 if (!stack || stack == item || stack->itemType != item->itemType) continue;
-                int32_t room = stack->maxClipSize - stack->curClipSize;
+                // 64-bit: template sizes and record counts are outside data.
+                int64_t room = int64_t(stack->maxClipSize) - stack->curClipSize;
                 if (room >= item->curClipSize) {
                     stack->curClipSize += item->curClipSize;
                     stack->crossbow_ensureVisualBoltExist();
@@ -239,7 +245,7 @@ bool UIGridInventory::addItem(ViewWeapon* item, bool bAddToWeaponSlot) {
                     return true;
                 }
                 stack->fillClip();
-                item->curClipSize -= room;
+                item->curClipSize = saturated(int64_t(item->curClipSize) - room);
             }
         }
         int x = 0, y = 0;
@@ -281,7 +287,8 @@ PlaceOnGridResult UIGridInventory::placeItemOnGrid(UIGridSlot* cell, UIGridObjec
     ViewWeapon* dropped = tile->weapon.get();
     ViewWeapon* stack = covering ? covering->weapon.get() : nullptr;
     if (stack && dropped && stack != dropped && stack->itemType == dropped->itemType &&
-        !dropped->isNonStackableItem() && stack->maxClipSize - stack->curClipSize >= dropped->curClipSize) {
+        !dropped->isNonStackableItem() &&
+        int64_t(stack->maxClipSize) - stack->curClipSize >= dropped->curClipSize) {
         stack->curClipSize += dropped->curClipSize;
         covering->refreshText();
         if (UIGridInventory* src = tile->grid()) src->unlinkItem(tile);
@@ -444,7 +451,7 @@ ViewWeapon* UIGridInventory::getWeapon() const {
 }
 
 bool UIGridInventory::hasItemOfType(ItemType kind, int count) const {
-    int remaining = count;
+    int64_t remaining = count;
     for (UIGridObject* tile : liveObjects()) {
         ViewWeapon* item = tile->weapon.get();
         if (!item || item->itemType != kind) continue;
@@ -473,7 +480,7 @@ bool UIGridInventory::hasAmmoOfType(ItemType kind) const {
 }
 
 int UIGridInventory::countAmmo(ItemType kind) const {
-    int total = 0;
+    int64_t total = 0;
     for (UIGridObject* tile : liveObjects()) {
         ViewWeapon* item = tile->weapon.get();
         if (!item) {
@@ -482,14 +489,14 @@ int UIGridInventory::countAmmo(ItemType kind) const {
         }
         if (item->itemType == kind) total += item->isWeaponWithClip() ? 1 : item->curClipSize;
     }
-    return total;
+    return saturated(total);
 }
 
 int UIGridInventory::countItemOfType(const std::vector<ItemType>& kinds) const {
-    int total = 0;
+    int64_t total = 0;
     for (UIGridObject* tile : liveObjects())
         if (ViewWeapon* item = tile->weapon.get(); hasKind(item, kinds)) total += item->curClipSize;
-    return total;
+    return saturated(total);
 }
 
 // ---- taking and using ----------------------------------------------------------------------
@@ -589,10 +596,15 @@ bool UIGridInventory::readPlayerInventory(host::BinaryReader& br) {
             continue;
         }
         item->sceneObject().setActive(false);
-        if (item->isWeaponWithClip())
+        if (item->isWeaponWithClip()) {
             count = std::clamp(count, 0, std::max(0, item->maxClipSize));
-        else if (!item->isNonStackableItem())
-            count = std::max(count, 1);
+        } else if (!item->isNonStackableItem()) {
+            if (count > kMaxStackCount)
+                host::Log::warning("UIGridInventory::readPlayerInventory: a stack of " +
+                                   std::to_string(count) + " " + host::enumName(kind) + " is cut to " +
+                                   std::to_string(kMaxStackCount));
+            count = std::clamp(count, 1, kMaxStackCount);
+        }
         item->curClipSize = count;
         if (addItem(item, (inWeaponSlot & 1) != 0)) continue;
         // No room left: the item goes beside the player rather than nowhere.

@@ -32,7 +32,8 @@ HOST_ENUM(PlaceOnGridResult, int32_t, PLACE_ON_GRID_RESULT_LIST)
 class UIGridInventory : public host::Component {
     HOST_COMPONENT(UIGridInventory, host::Component)
 public:
-    static constexpr size_t RecordEntryBytes = 12;  // one tile in the player inventory record
+    static constexpr size_t RecordEntryBytes = 12;      // one tile in the player inventory record
+    static constexpr int32_t kMaxStackCount = 1000000;  // a larger stack read from a record is cut to this
 
     host::Ref<UIInventoryFundsDisplay> fundsDisplay;       // weak: the panel's money line, or none
     host::Ref<UIGridCurrentWeaponSlot> currentWeaponSlot;  // weak
