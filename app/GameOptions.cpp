@@ -102,6 +102,9 @@ Outcome outcome(const Options& options, const host::World& world) {
     }
     CanvasLoadingScreen* screen = CanvasLoadingScreen::Singleton();
     std::string status = screen ? screen->statusText() : std::string();
+    // The summary stays one line: the screen's own line breaks become spaces.
+    for (char& c : status)
+        if (c == '\n' || c == '\r') c = ' ';
     o.where = "did not reach the main menu";
     if (!status.empty()) o.where += " (loading screen: \"" + status + "\")";
     return o;

@@ -68,12 +68,13 @@ protected:
 
     // {scratch}, {host}, {ca}, {busy} (a port in use), {closed} and {source} filled in.
     static std::string fill(std::string s) {
+        static const int closed = closedPort();  // one port for the arguments and the expected text
         const std::pair<std::string, std::string> subs[] = {
             {"{scratch}", scratch->path()},
             {"{host}", server->hostName()},
             {"{ca}", server->caFile()},
             {"{busy}", std::to_string(server->port())},
-            {"{closed}", std::to_string(closedPort())},
+            {"{closed}", std::to_string(closed)},
             {"{source}", ASHGROVE_SOURCE_DIR},
         };
         for (const auto& [key, value] : subs)
@@ -100,6 +101,8 @@ struct Row {
     Line line;
     std::string text;  // the whole line, or its start when `prefix`
     bool prefix = false;
+    std::string errHas;     // text standard error must hold somewhere
+    bool onlyLine = false;  // the checked stream holds just that one line
 };
 
 void check(const std::vector<Row>& rows, const std::function<std::string(std::string)>& fill,
@@ -114,6 +117,8 @@ void check(const std::vector<Row>& rows, const std::function<std::string(std::st
         std::string context = std::string(r.name) + "\nstdout:\n" + o.out + "stderr:\n" + o.err;
         EXPECT_EQ(o.exitCode, r.exitCode) << context;
         EXPECT_EQ(r.prefix ? got.substr(0, want.size()) : got, want) << context;
+        if (!r.errHas.empty()) EXPECT_NE(o.err.find(fill(r.errHas)), std::string::npos) << context;
+        if (r.onlyLine) EXPECT_EQ(stream, got + "\n") << context;
     }
 }
 
@@ -239,6 +244,9 @@ TEST_F(CommandLines, GameRunsEndWithASummary) {
          {"--headless", "--frames", "120", "--data-dir", "{scratch}/data-noca", "--content-host", "{host}",
           "--ca-file", "{scratch}/none.pem"},
          1, O, F, "ashgrove: did not reach the main menu", true},
+        {"certificate the system does not trust", "ashgrove",
+         {"--headless", "--frames", "120", "--data-dir", "{scratch}/data-sys", "--content-host", "{host}"},
+         1, O, F, "ashgrove: did not reach the main menu", true},
         {"unreachable host", "ashgrove",
          {"--headless", "--frames", "120", "--data-dir", "{scratch}/data-off",
           "--content-host", "127.0.0.1:{closed}"},
@@ -249,6 +257,13 @@ TEST_F(CommandLines, GameRunsEndWithASummary) {
     };
     // clang-format on
     rows[0].prefix = true;
+    // Each failure names its cause in the log: TLS set-up, the peer's certificate, the connection.
+    const std::string fetch = "the world list could not be fetched from https://";
+    rows[1].errHas = fetch + "{host}/ashgrove.xml (try 1 of 3): Problem with the SSL CA cert";
+    rows[2].errHas = fetch + "{host}/ashgrove.xml (try 1 of 3): Problem with the SSL CA cert";
+    rows[3].errHas = fetch + "{host}/ashgrove.xml (try 1 of 3): SSL peer certificate";
+    rows[4].errHas = fetch + "127.0.0.1:{closed}/ashgrove.xml (try 1 of 3): Couldn't connect";
+    for (Row& r : rows) r.onlyLine = true;
     check(rows, fill, scratch->path());
 }
 
