@@ -101,8 +101,8 @@ struct Row {
     Line line;
     std::string text;  // the whole line, or its start when `prefix`
     bool prefix = false;
-    std::string errHas;     // text standard error must hold somewhere
-    bool onlyLine = false;  // the checked stream holds just that one line
+    std::string errHas = "";  // text standard error must hold somewhere
+    bool onlyLine = false;    // the checked stream holds just that one line
 };
 
 void check(const std::vector<Row>& rows, const std::function<std::string(std::string)>& fill,
@@ -117,8 +117,12 @@ void check(const std::vector<Row>& rows, const std::function<std::string(std::st
         std::string context = std::string(r.name) + "\nstdout:\n" + o.out + "stderr:\n" + o.err;
         EXPECT_EQ(o.exitCode, r.exitCode) << context;
         EXPECT_EQ(r.prefix ? got.substr(0, want.size()) : got, want) << context;
-        if (!r.errHas.empty()) EXPECT_NE(o.err.find(fill(r.errHas)), std::string::npos) << context;
-        if (r.onlyLine) EXPECT_EQ(stream, got + "\n") << context;
+        if (!r.errHas.empty()) {
+            EXPECT_NE(o.err.find(fill(r.errHas)), std::string::npos) << context;
+        }
+        if (r.onlyLine) {
+            EXPECT_EQ(stream, got + "\n") << context;
+        }
     }
 }
 
