@@ -16,11 +16,9 @@ build-release: deps
 run: build-release
 	@scripts/run-demo build/release $(FRAMES)
 
-# Every test binary links the whole game: compressed debug sections keep the tree a third smaller.
 build-test: deps
 	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DASHGROVE_SANITIZE=ON \
-	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
-	  -DCMAKE_EXE_LINKER_FLAGS="-Wl,--compress-debug-sections=zlib"
+	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
 	cmake --build build/test -j $(JOBS)
 
 test: build-test
