@@ -47,13 +47,16 @@ public:
     virtual void lateUpdate() {}
     virtual void onDisable() {}
     virtual void onDestroy() {}
-    // Contacts: `other` is the other object's collider component.
-    virtual void onCollisionEnter(const Collision&) {}
-    virtual void onCollisionStay(const Collision&) {}
-    virtual void onCollisionExit(const Collision&) {}
-    virtual void onTriggerEnter(Component& /*other*/) {}
-    virtual void onTriggerStay(Component& /*other*/) {}
-    virtual void onTriggerExit(Component& /*other*/) {}
+    // Contacts: `other` is the other object's collider component. The defaults only raise
+    // s_defaultContactHookRan, so the physics learns which types never override them and stops
+    // calling those (contacts are delivered every step to every component of both objects).
+    virtual void onCollisionEnter(const Collision&) { s_defaultContactHookRan = true; }
+    virtual void onCollisionStay(const Collision&) { s_defaultContactHookRan = true; }
+    virtual void onCollisionExit(const Collision&) { s_defaultContactHookRan = true; }
+    virtual void onTriggerEnter(Component& /*other*/) { s_defaultContactHookRan = true; }
+    virtual void onTriggerStay(Component& /*other*/) { s_defaultContactHookRan = true; }
+    virtual void onTriggerExit(Component& /*other*/) { s_defaultContactHookRan = true; }
+    static inline bool s_defaultContactHookRan = false;   // main thread only
     virtual void onControllerColliderHit(const ControllerColliderHit&) {}   // during the capsule's move
     virtual void onApplicationFocus(bool /*focused*/) {}
     virtual void onValidate() {}                       // after a setting was changed through the API

@@ -1,6 +1,12 @@
 // Contact and trigger callbacks after each step, from Bullet's manifolds: the collider pairs
 // touching now are compared with the last step's, giving enter, stay and exit in pair order.
+//
+// This runs every step over every touching pair, so it does little per pair: the pairs are found
+// from the manifolds' headers, compared with the last step's as sorted lists, and the contact
+// points are read only for a pair whose objects have a component that listens. Whether a type
+// listens is learnt from the first call: the host's default hooks note that they ran.
 #include <algorithm>
+#include <typeinfo>
 
 #include "host/physics/PhysicsWorld.h"
 
@@ -12,62 +18,35 @@ uint64_t pairKey(uint64_t a, uint64_t b) {
     return a < b ? (a << 32) | (b & 0xffffffffu) : (b << 32) | (a & 0xffffffffu);
 }
 
-enum class Event { Enter, Stay, Exit };
-
-struct Side {
-    Ref<Collider> collider;
-    Ref<Rigidbody> body;
-    Vector3 velocity;                                  // before the step
-};
-
-struct Touch {
-    uint64_t key = 0;
-    bool trigger = false;
-    Event event = Event::Stay;
-    Side a, b;                                         // a has the lower creation order
-    std::vector<ContactPoint> contacts;                // as seen from a: normals point from b to a
-    Vector3 impulseOnA;
-};
-
-Vector3 velocityOf(const ColliderRecord* r) {
-    if (!r || !r->body || r->body->kinematic || !r->body->body) return Vector3();
-    return r->body->preStepVelocity;
+bool isCompound(const btCollisionObject* o) {
+    return o->getUserIndex() == kObjectBody && static_cast<const BodyRecord*>(o->getUserPointer())->compound;
 }
 
-// Every component of the collider's object, then of its body's object when that differs.
-std::vector<Ref<Component>> receivers(Collider& c, Rigidbody* body) {
-    std::vector<Ref<Component>> out;
-    for (auto& comp : c.sceneObject().components()) out.emplace_back(comp.get());
-    if (body && &body->sceneObject() != &c.sceneObject())
-        for (auto& comp : body->sceneObject().components()) out.emplace_back(comp.get());
-    return out;
+// A collider still in the world and not on its way out; `h` is its handle when the step ended.
+bool present(const Collider* c, Handle h) {
+    return ObjectTable::resolve(h) == c && c->record() && !c->isPendingDestroy();
 }
 
-bool stillThere(const Ref<Collider>& c) {
-    Collider* p = c.get();
-    return p && p->record() && !p->isPendingDestroy();
-}
+int hookBit(bool trigger, int event) { return 1 << ((trigger ? 3 : 0) + event); }
 
 }  // namespace
 
-void PhysicsWorld::forgetPairsOf(uint64_t seq) {
-    for (auto it = m_pairs.begin(); it != m_pairs.end();)
-        if ((it->first >> 32) == seq || (it->first & 0xffffffffu) == seq) it = m_pairs.erase(it);
-        else ++it;
+PhysicsWorld::Side PhysicsWorld::sideOf(const ColliderRecord* r) const {
+    Side s;
+    s.collider = r->collider;
+    s.handle = r->collider->handle();
+    if (r->body) {
+        s.body = r->body->rb;
+        s.bodyHandle = r->body->rb->handle();
+        if (!r->body->kinematic) s.velocity = r->body->preStepVelocity;
+    }
+    return s;
 }
 
-void PhysicsWorld::dispatchContacts() {
-    // Colliders that left the world since the last dispatch send no exit.
-    if (!m_gone.empty()) {
-        for (auto it = m_pairs.begin(); it != m_pairs.end();)
-            if (m_gone.count(it->first >> 32) || m_gone.count(it->first & 0xffffffffu)) it = m_pairs.erase(it);
-            else ++it;
-        m_gone.clear();
-    }
-
-    // Gather the touching collider pairs of this step.
-    std::vector<Touch> touches;
-    std::unordered_map<uint64_t, size_t> index;
+// The touching pairs of this step, each with the manifolds (or, for compounds, the points) behind it.
+void PhysicsWorld::gatherTouches() {
+    m_touches.clear();
+    m_sources.clear();
     btDispatcher& d = *m_world->getDispatcher();
     const int manifolds = d.getNumManifolds();
     for (int m = 0; m < manifolds; ++m) {
@@ -76,133 +55,180 @@ void PhysicsWorld::dispatchContacts() {
         if (n == 0) continue;
         const btCollisionObject* o0 = mf->getBody0();
         const btCollisionObject* o1 = mf->getBody1();
-        for (int i = 0; i < n; ++i) {
+        const bool split = isCompound(o0) || isCompound(o1);
+        // A plain manifold is one collider pair; a compound's names the part in each point.
+        for (int i = 0; i < (split ? n : 1); ++i) {
             const btManifoldPoint& pt = mf->getContactPoint(i);
             ColliderRecord* r0 = recordAt(o0, pt.m_partId0, pt.m_index0);
             ColliderRecord* r1 = recordAt(o1, pt.m_partId1, pt.m_index1);
             if (!r0 || !r1 || r0 == r1) continue;
-            bool trigger = r0->trigger || r1->trigger;
-            bool moving0 = r0->body != nullptr, moving1 = r1->body != nullptr;
+            const bool trigger = r0->trigger || r1->trigger;
             // Collisions need a body on one side; triggers a body or a controller.
-            if (trigger) {
-                if (!moving0 && !moving1 && !r0->controller && !r1->controller) continue;
-            } else if (!moving0 && !moving1) {
-                continue;
-            }
+            if (!r0->body && !r1->body && !(trigger && (r0->controller || r1->controller))) continue;
             if (r0->body && r0->body == r1->body) continue;   // parts of one body
-            uint64_t key = pairKey(r0->seq, r1->seq);
-            auto [it, fresh] = index.try_emplace(key, touches.size());
-            bool zeroIsA = r0->seq < r1->seq;
-            ColliderRecord* ra = zeroIsA ? r0 : r1;
-            ColliderRecord* rb = zeroIsA ? r1 : r0;
-            if (fresh) {
-                Touch t;
-                t.key = key;
-                t.trigger = trigger;
-                t.a = {ra->collider, ra->body ? ra->body->rb : nullptr, velocityOf(ra)};
-                t.b = {rb->collider, rb->body ? rb->body->rb : nullptr, velocityOf(rb)};
-                touches.push_back(std::move(t));
-            }
-            Touch& t = touches[it->second];
-            if (t.trigger) continue;
+            const uint64_t key = pairKey(r0->seq, r1->seq);
+            const bool zeroIsA = r0->seq < r1->seq;
+            m_sources.push_back({key, mf, split ? i : -1, zeroIsA});
+            if (!m_touches.empty() && m_touches.back().key == key) continue;
+            Touch t;
+            t.key = key;
+            t.trigger = trigger;
+            t.a = sideOf(zeroIsA ? r0 : r1);
+            t.b = sideOf(zeroIsA ? r1 : r0);
+            m_touches.push_back(t);
+        }
+    }
+    // One touch per pair, in pair order, with its sources beside it.
+    std::sort(m_touches.begin(), m_touches.end(), [](const Touch& x, const Touch& y) { return x.key < y.key; });
+    m_touches.erase(std::unique(m_touches.begin(), m_touches.end(),
+                                [](const Touch& x, const Touch& y) { return x.key == y.key; }),
+                    m_touches.end());
+    std::stable_sort(m_sources.begin(), m_sources.end(),
+                     [](const Source& x, const Source& y) { return x.key < y.key; });
+    size_t s = 0;
+    for (Touch& t : m_touches) {
+        while (s < m_sources.size() && m_sources[s].key < t.key) ++s;
+        t.firstSource = s;
+        while (s < m_sources.size() && m_sources[s].key == t.key) ++s;
+        t.sourceCount = s - t.firstSource;
+    }
+}
+
+// The record as seen from side a: contact normals point from b towards a.
+void PhysicsWorld::fillRecord(const Touch& t) {
+    m_recordA.contacts.clear();
+    m_recordA.impulse = Vector3();
+    for (size_t i = 0; i < t.sourceCount; ++i) {
+        const Source& src = m_sources[t.firstSource + i];
+        const int first = src.point < 0 ? 0 : src.point;
+        const int last = src.point < 0 ? src.manifold->getNumContacts() : src.point + 1;
+        for (int p = first; p < last; ++p) {
+            const btManifoldPoint& pt = src.manifold->getContactPoint(p);
             // Bullet's normal points from body1 towards body0.
-            btVector3 n01 = pt.m_normalWorldOnB;
-            btVector3 towardA = zeroIsA ? n01 : -n01;
+            const btVector3 towardA = src.zeroIsA ? pt.m_normalWorldOnB : -pt.m_normalWorldOnB;
             ContactPoint cp;
             cp.point = hv((pt.m_positionWorldOnA + pt.m_positionWorldOnB) * 0.5f);
             cp.normal = hv(towardA);
             cp.separation = pt.getDistance();
-            cp.thisCollider = ra->collider;
-            cp.otherCollider = rb->collider;
-            t.contacts.push_back(cp);
-            t.impulseOnA += hv(towardA * pt.getAppliedImpulse());
+            cp.thisCollider = Ref<Collider>::fromHandle(t.a.handle);
+            cp.otherCollider = Ref<Collider>::fromHandle(t.b.handle);
+            m_recordA.contacts.push_back(cp);
+            m_recordA.impulse += hv(towardA * pt.getAppliedImpulse());
         }
     }
-    std::sort(touches.begin(), touches.end(), [](const Touch& x, const Touch& y) { return x.key < y.key; });
+}
 
-    const uint64_t step = m_steps;
-    for (Touch& t : touches) {
-        auto [it, fresh] = m_pairs.try_emplace(t.key);
-        t.event = fresh ? Event::Enter : Event::Stay;
-        it->second.lastStep = step;
-        it->second.trigger = t.trigger;
-    }
-    std::vector<Touch> exits;
-    for (auto it = m_pairs.begin(); it != m_pairs.end();) {
-        if (it->second.lastStep == step) {
-            ++it;
-            continue;
-        }
-        Touch t;
-        t.key = it->first;
-        t.trigger = it->second.trigger;
-        t.event = Event::Exit;
-        exits.push_back(std::move(t));
-        it = m_pairs.erase(it);
-    }
-    if (touches.empty() && exits.empty()) return;
-
-    // Exits name their colliders through the records still in the world.
-    std::unordered_map<uint64_t, ColliderRecord*> bySeq;
-    if (!exits.empty())
-        for (auto& [c, r] : m_colliders) bySeq[r->seq] = r.get();
-    std::vector<Touch> ready;
-    ready.reserve(touches.size() + exits.size());
-    for (Touch& t : touches) ready.push_back(std::move(t));
-    for (Touch& t : exits) {
-        auto fa = bySeq.find(t.key >> 32), fb = bySeq.find(t.key & 0xffffffffu);
-        if (fa == bySeq.end() || fb == bySeq.end()) continue;
-        ColliderRecord* ra = fa->second;
-        ColliderRecord* rb = fb->second;
-        t.a = {ra->collider, ra->body ? ra->body->rb : nullptr, velocityOf(ra)};
-        t.b = {rb->collider, rb->body ? rb->body->rb : nullptr, velocityOf(rb)};
-        ready.push_back(std::move(t));
-    }
-    std::stable_sort(ready.begin(), ready.end(), [](const Touch& x, const Touch& y) { return x.key < y.key; });
-
-    for (Touch& t : ready) {
-        for (int side = 0; side < 2; ++side) {
-            const Side& self = side == 0 ? t.a : t.b;
-            const Side& other = side == 0 ? t.b : t.a;
-            if (!stillThere(self.collider) || !stillThere(other.collider)) break;   // gone: no more calls
-            Collider& me = *self.collider.get();
-            Collider& them = *other.collider.get();
-            std::vector<Ref<Component>> comps = receivers(me, self.body.get());
-            if (t.trigger) {
-                for (auto& r : comps) {
-                    Component* c = r.get();
-                    if (!c || c->isPendingDestroy() || !c->hasAwoken()) continue;
-                    if (!stillThere(other.collider)) break;
-                    if (t.event == Event::Enter) c->onTriggerEnter(them);
-                    else if (t.event == Event::Stay) c->onTriggerStay(them);
-                    else c->onTriggerExit(them);
-                }
-                continue;
+void PhysicsWorld::deliver(const Touch& t, Event e) {
+    const int bit = hookBit(t.trigger, static_cast<int>(e));
+    bool filled = false;
+    for (int side = 0; side < 2; ++side) {
+        const Side& self = side == 0 ? t.a : t.b;
+        const Side& other = side == 0 ? t.b : t.a;
+        if (!present(self.collider, self.handle) || !present(other.collider, other.handle)) return;
+        // Every component of the collider's object, then of its body's object when that differs,
+        // unless its type is known not to listen.
+        m_receivers.clear();
+        auto gather = [&](const SceneObject& o) {
+            for (auto& c : o.components()) {
+                auto q = m_quiet.find(&typeid(*c));
+                if (q == m_quiet.end() || !(q->second & bit)) m_receivers.push_back({c.get(), c->handle()});
+            }
+        };
+        gather(self.collider->sceneObject());
+        if (self.body && ObjectTable::resolve(self.bodyHandle) == self.body &&
+            &self.body->sceneObject() != &self.collider->sceneObject())
+            gather(self.body->sceneObject());
+        if (m_receivers.empty()) continue;
+        Collider& them = *other.collider;
+        if (!t.trigger) {
+            if (!filled) {
+                fillRecord(t);
+                filled = true;
             }
             Collision& rec = m_scratch;
-            rec.collider = other.collider;
-            rec.rigidbody = Ref<Component>(other.body.get());
-            rec.gameObject = Ref<SceneObject>(&them.sceneObject());
+            rec.collider = Ref<Collider>::fromHandle(other.handle);
+            rec.rigidbody = other.body && ObjectTable::resolve(other.bodyHandle) == other.body
+                                ? Ref<Component>::fromHandle(other.bodyHandle)
+                                : Ref<Component>();
+            rec.gameObject = Ref<SceneObject>::fromHandle(them.sceneObject().handle());
             rec.relativeVelocity = other.velocity - self.velocity;
-            rec.contacts = t.contacts;
-            rec.impulse = t.impulseOnA;
-            if (side == 1) {
-                rec.impulse = -rec.impulse;
+            rec.impulse = side == 0 ? m_recordA.impulse : -m_recordA.impulse;
+            rec.contacts = m_recordA.contacts;
+            if (side == 1)
                 for (ContactPoint& cp : rec.contacts) {
                     cp.normal = -cp.normal;
                     std::swap(cp.thisCollider, cp.otherCollider);
                 }
+        }
+        for (auto [c, h] : m_receivers) {
+            if (ObjectTable::resolve(h) != c || c->isPendingDestroy() || !c->hasAwoken()) continue;
+            if (!present(other.collider, other.handle)) break;
+            const std::type_info* type = &typeid(*c);
+            Component::s_defaultContactHookRan = false;
+            if (t.trigger) {
+                if (e == Event::Enter) c->onTriggerEnter(them);
+                else if (e == Event::Stay) c->onTriggerStay(them);
+                else c->onTriggerExit(them);
+            } else if (e == Event::Enter) {
+                c->onCollisionEnter(m_scratch);
+            } else if (e == Event::Stay) {
+                c->onCollisionStay(m_scratch);
+            } else {
+                c->onCollisionExit(m_scratch);
             }
-            for (auto& r : comps) {
-                Component* c = r.get();
-                if (!c || c->isPendingDestroy() || !c->hasAwoken()) continue;
-                if (!stillThere(other.collider)) break;
-                if (t.event == Event::Enter) c->onCollisionEnter(rec);
-                else if (t.event == Event::Stay) c->onCollisionStay(rec);
-                else c->onCollisionExit(rec);
-            }
+            if (Component::s_defaultContactHookRan) m_quiet[type] |= static_cast<uint8_t>(bit);
         }
     }
+}
+
+void PhysicsWorld::dispatchContacts() {
+    gatherTouches();
+
+    // Colliders that left the world since the last dispatch send no exit; the others' pairs are
+    // merged with this step's: both lists are in pair order.
+    std::vector<PairState> next;
+    next.reserve(m_touches.size());
+    m_events.clear();
+    size_t i = 0, k = 0;
+    std::vector<Touch> exits;
+    while (i < m_touches.size() || k < m_pairs.size()) {
+        if (k < m_pairs.size() && (i == m_touches.size() || m_pairs[k].key < m_touches[i].key)) {
+            const PairState& old = m_pairs[k++];
+            if (m_gone.count(old.key >> 32) || m_gone.count(old.key & 0xffffffffu)) continue;
+            Touch t;
+            t.key = old.key;
+            t.trigger = old.trigger;
+            exits.push_back(t);
+            continue;
+        }
+        const Touch& t = m_touches[i];
+        bool stays = k < m_pairs.size() && m_pairs[k].key == t.key && !m_gone.count(t.key >> 32) &&
+                     !m_gone.count(t.key & 0xffffffffu);
+        if (k < m_pairs.size() && m_pairs[k].key == t.key) ++k;
+        m_events.push_back({t.key, i, stays ? Event::Stay : Event::Enter});
+        next.push_back({t.key, t.trigger});
+        ++i;
+    }
+    m_pairs = std::move(next);
+    m_gone.clear();
+
+    // Exits name their colliders through the records still in the world.
+    if (!exits.empty()) {
+        std::unordered_map<uint64_t, ColliderRecord*> bySeq;
+        for (auto& [c, r] : m_colliders) bySeq[r->seq] = r.get();
+        for (Touch& t : exits) {
+            auto fa = bySeq.find(t.key >> 32), fb = bySeq.find(t.key & 0xffffffffu);
+            if (fa == bySeq.end() || fb == bySeq.end()) continue;
+            t.a = sideOf(fa->second);
+            t.b = sideOf(fb->second);
+            m_events.push_back({t.key, m_touches.size(), Event::Exit});
+            m_touches.push_back(t);
+        }
+        std::stable_sort(m_events.begin(), m_events.end(),
+                         [](const PendingEvent& x, const PendingEvent& y) { return x.key < y.key; });
+    }
+    // Callbacks may destroy anything; the buffers are only refilled by the next step's dispatch.
+    for (const PendingEvent& ev : m_events) deliver(m_touches[ev.touch], ev.event);
 }
 
 }  // namespace host

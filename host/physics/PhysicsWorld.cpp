@@ -391,6 +391,8 @@ void PhysicsWorld::addOwnObject(ColliderRecord& r) {
     obj->setWorldTransform(ownObjectPose(r));
     r.stamp = t.worldChangeStamp();
     r.layer = r.collider->sceneObject().layer();
+    // A trigger riding on a body never tests against that body.
+    if (r.body && r.body->body) obj->setIgnoreCollisionCheck(r.body->body.get(), true);
     m_world->addCollisionObject(obj.get(), static_cast<int>(1u << r.layer), static_cast<int>(m_matrix[r.layer]));
     r.object = std::move(obj);
     m_ownObjects.push_back(&r);

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -182,7 +183,6 @@ private:
     void buildJoint(JointRecord& j);
     void applyJointForces(float dt);
     void projectJoints();
-    void forgetPairsOf(uint64_t seq);
 
     std::unique_ptr<btDefaultCollisionConfiguration> m_config;
     std::unique_ptr<btCollisionDispatcher> m_dispatcher;
@@ -208,13 +208,49 @@ private:
     uint64_t m_steps = 0;
     float m_dt = 0.02f;
 
-    // contacts
-    struct PairState {
-        uint64_t lastStep = 0;
-        bool trigger = false;
+    // contacts (Contacts.cpp)
+    enum class Event { Enter = 0, Stay = 1, Exit = 2 };
+    struct Side {
+        Collider* collider = nullptr;                  // checked against `handle` before each use
+        Handle handle;
+        Rigidbody* body = nullptr;
+        Handle bodyHandle;
+        Vector3 velocity;                              // before the step
     };
-    std::unordered_map<uint64_t, PairState> m_pairs;   // (low seq << 32) | high seq
+    struct Source {                                    // where a pair's contact points are
+        uint64_t key;
+        btPersistentManifold* manifold;                // valid until the next step
+        int point;                                     // -1: every point of the manifold
+        bool zeroIsA;                                  // the manifold's body0 is side a
+    };
+    struct Touch {
+        uint64_t key = 0;                              // (low seq << 32) | high seq
+        bool trigger = false;
+        Side a, b;                                     // a has the lower creation order
+        size_t firstSource = 0, sourceCount = 0;       // in m_sources
+    };
+    struct PendingEvent {
+        uint64_t key;
+        size_t touch;
+        Event event;
+    };
+    struct PairState {
+        uint64_t key;
+        bool trigger;
+    };
+    Side sideOf(const ColliderRecord* r) const;
+    void gatherTouches();
+    void fillRecord(const Touch& t);
+    void deliver(const Touch& t, Event e);
+
+    std::vector<PairState> m_pairs;                    // touching after the last step, in key order
     std::unordered_set<uint64_t> m_gone;               // seqs removed since the last dispatch
+    std::vector<Touch> m_touches;                      // this step's, reused
+    std::vector<Source> m_sources;
+    std::vector<PendingEvent> m_events;
+    std::vector<std::pair<Component*, Handle>> m_receivers;
+    std::unordered_map<const std::type_info*, uint8_t> m_quiet;   // hooks a type leaves to the default
+    Collision m_recordA;                               // this pair's contacts as seen from side a
     Collision m_scratch;                               // reused for each delivery
 };
 

@@ -44,8 +44,6 @@ Rigidbody::~Rigidbody() {
         if (PhysicsWorld* w = PhysicsWorld::existing()) w->removeBody(*this);
 }
 
-void Rigidbody::awake() {}
-
 void Rigidbody::onEnable() {
     if (PhysicsWorld* w = PhysicsWorld::get()) w->addBody(*this);
 }

@@ -82,7 +82,6 @@ public:
     Vector3 customCenterOfMass() const { return m_centerOfMass; }
 
 protected:
-    void awake() override;
     void onEnable() override;
     void onDisable() override;
     void onValidate() override;

@@ -308,3 +308,56 @@ TEST_F(PhysicsTest, MassSpeedAndScriptVisibleFieldsReflect) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PhysicsTest, AHeightfieldCarriesBodiesAndAnswersCastsAtItsHeight) {
+    // 3 x 3 samples over 10 x 10 m, rising along x from 0 to 2 m (heights 0..1 of size.y 4).
+    SceneObject* terrain = world.createObject("Terrain");
+    terrain->transform().setPosition({-5, 0, -5});
+    auto& hf = terrain->addComponent<HeightfieldCollider>();
+    ASSERT_TRUE(hf.setHeights(3, 3, {0, 0.25f, 0.5f, 0, 0.25f, 0.5f, 0, 0.25f, 0.5f}, {10, 4, 10}));
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::raycast({0, 10, 0}, {0, -1, 0}, &hit));
+    EXPECT_NEAR(hit.point.y, 1.0f, 1e-3f) << "half way up the slope";
+    EXPECT_EQ(hit.gameObject(), terrain);
+    ASSERT_TRUE(Physics::raycast({4, 10, 2}, {0, -1, 0}, &hit));
+    EXPECT_NEAR(hit.point.y, 1.8f, 1e-3f);
+    EXPECT_FALSE(Physics::raycast({0, -3, 0}, {0, 1, 0}, &hit, 10)) << "one-sided from below";
+    SceneObject* ball = world.createObject("Ball");
+    ball->transform().setPosition({-4, 3, 0});
+    ball->addComponent<SphereCollider>();
+    ball->addComponent<Rigidbody>();
+    steps(30);
+    EXPECT_GT(ball->transform().position().y, 0.3f) << "it did not fall through";
+    LogCapture log;
+    EXPECT_FALSE(hf.setHeights(2, 2, {0, 0, 0}, {1, 1, 1}));
+    EXPECT_EQ(log.count(LogLevel::Error), 1u);
+}
+
+TEST_F(PhysicsTest, PhysicMaterialsSetFrictionAndBounce) {
+    SceneObject* g = ground();
+    auto bouncy = PhysicMaterial::create("Rubber", 0.6f, 1.0f);
+    g->getComponent<BoxCollider>()->setSharedMaterial(bouncy);
+    SceneObject* ball = world.createObject("Ball");
+    ball->transform().setPosition({0, 3, 0});
+    ball->addComponent<SphereCollider>().setSharedMaterial(bouncy);
+    ball->addComponent<Rigidbody>();
+    float highestAfterBounce = 0;
+    bool bounced = false;
+    for (int i = 0; i < 100; ++i) {
+        steps(1);
+        float vy = ball->getComponent<Rigidbody>()->velocity().y;
+        if (vy > 1) bounced = true;
+        if (bounced) highestAfterBounce = std::max(highestAfterBounce, ball->transform().position().y);
+    }
+    EXPECT_TRUE(bounced);
+    EXPECT_GT(highestAfterBounce, 2.0f) << "a bounciness of 1 gives most of the height back";
+    EXPECT_EQ(bouncy->name(), "Rubber");
+    LogCapture log;
+    bouncy->setDynamicFriction(-1);
+    EXPECT_EQ(bouncy->dynamicFriction(), 0.6f);
+    EXPECT_EQ(log.count(LogLevel::Warning), 1u);
+}
+
+}  // namespace

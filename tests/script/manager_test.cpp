@@ -231,3 +231,24 @@ TEST_F(ScriptWorld, AManagerEndsWithItsScene) {
     EXPECT_TRUE(fresh->threads.empty());
     EXPECT_TRUE(fresh->cachedFiles.empty());
 }
+
+TEST_F(ScriptWorld, CollisionCallbacksRunFromThePhysicsStepWithTheRealRecord) {
+    host::SceneObject* ground = world.createObject("Ground");
+    ground->transform().setPosition({0, -0.5f, 0});
+    ground->addComponent<host::BoxCollider>().setSize({20, 1, 20});
+    host::SceneObject* crate = world.createObject("Crate");
+    crate->transform().setPosition({0, 1, 0});
+    crate->addComponent<host::BoxCollider>();
+    crate->addComponent<host::Rigidbody>();
+    scripts.texts["hit.txt"] = "static_var g_hit;\nvoid onHit(var c){\ng_hit = c;\n}\n";
+    SVM::getSVMObject(crate)->setOnCollisionEnter("hit.txt::onHit");
+    auto hit = [&] { return manager->registerFile("hit.txt")->staticVars.findVariable("g_hit")->value; };
+    for (int i = 0; i < 60 && !(hit() && hit()->valueGo); ++i) world.step(0.02f);
+    ASSERT_TRUE(hit() && hit()->valueGo) << "the crate landed";
+    auto handle = hit()->valueGo;
+    ASSERT_NE(handle, nullptr);
+    ASSERT_NE(handle->col, nullptr);
+    EXPECT_EQ(handle->col->gameObject.get(), ground);
+    EXPECT_EQ(handle->col->collider.get(), ground->getComponent<host::BoxCollider>());
+    EXPECT_GT(handle->col->relativeVelocity.y, 1);
+}

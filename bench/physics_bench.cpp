@@ -1,0 +1,162 @@
+// Physics through our host beside plain Bullet with the same shapes (the anchor):
+// - 1,000 unit boxes in a 10 x 10 x 10 stack of layers falling onto a static triangle-mesh floor
+//   for 300 fixed steps, in both, with the host's time as a ratio of the plain one's;
+// - 10,000 rays against a scene of 5,000 static box and sphere colliders, reported per cast.
+#include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <time.h>
+
+#include <memory>
+#include <vector>
+
+#include "host/core/Log.h"
+#include "host/core/Random.h"
+#include "host/core/World.h"
+#include "host/physics/Collider.h"
+#include "host/physics/Physics.h"
+#include "host/physics/Rigidbody.h"
+
+namespace {
+
+using host::Vector3;
+
+constexpr int kBoxes = 1000;
+constexpr int kSteps = 300;
+constexpr float kStep = 0.02f;
+constexpr float kFloorHalf = 40;   // [Units: m]
+constexpr int kFloorCells = 40;    // per side, two triangles each
+
+Vector3 boxStart(int i) { return {(i % 10) * 2.0f - 9.0f, 2.0f + (i / 100) * 1.5f, ((i / 10) % 10) * 2.0f - 9.0f}; }
+
+// The floor: a grid of cells in the y = 0 plane, front faces up.
+void floorMesh(std::vector<Vector3>& verts, std::vector<int32_t>& tris) {
+    const int n = kFloorCells + 1;
+    for (int z = 0; z < n; ++z)
+        for (int x = 0; x < n; ++x)
+            verts.push_back({-kFloorHalf + 2 * kFloorHalf * x / kFloorCells, 0,
+                             -kFloorHalf + 2 * kFloorHalf * z / kFloorCells});
+    for (int z = 0; z < kFloorCells; ++z)
+        for (int x = 0; x < kFloorCells; ++x) {
+            int a = z * n + x, b = (z + 1) * n + x, c = b + 1, d = a + 1;
+            tris.insert(tris.end(), {a, b, c, a, c, d});
+        }
+}
+
+// The thread's own processor time: the machine is shared, so wall time would measure the neighbours.
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// 300 steps of the scene in plain Bullet; answers the processor seconds they took.
+double plainRun(const std::vector<Vector3>& verts, const std::vector<int32_t>& tris) {
+    std::vector<float> vf;
+    for (const Vector3& v : verts) vf.insert(vf.end(), {v.x, v.y, v.z});
+    std::vector<int> idx(tris.begin(), tris.end());
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher(&config);
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
+    world.setGravity(btVector3(0, -9.81f, 0));
+    btTriangleIndexVertexArray arrays(static_cast<int>(idx.size() / 3), idx.data(), 3 * sizeof(int),
+                                      static_cast<int>(verts.size()), vf.data(), 3 * sizeof(float));
+    btBvhTriangleMeshShape floorShape(&arrays, true);
+    btCollisionObject floor;
+    floor.setCollisionShape(&floorShape);
+    world.addCollisionObject(&floor);
+    btBoxShape box(btVector3(0.5f, 0.5f, 0.5f));
+    btVector3 inertia;
+    box.calculateLocalInertia(1, inertia);
+    std::vector<std::unique_ptr<btRigidBody>> bodies;
+    for (int i = 0; i < kBoxes; ++i) {
+        Vector3 p = boxStart(i);
+        btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &box, inertia);
+        info.m_startWorldTransform.setOrigin(btVector3(p.x, p.y, p.z));
+        bodies.push_back(std::make_unique<btRigidBody>(info));
+        bodies.back()->setSleepingThresholds(0.1f, 0.1f);   // as the host's bodies
+        world.addRigidBody(bodies.back().get());
+    }
+    double t0 = cpuSeconds();
+    for (int s = 0; s < kSteps; ++s) world.stepSimulation(kStep, 0, kStep);
+    double spent = cpuSeconds() - t0;
+    for (auto& b : bodies) world.removeRigidBody(b.get());
+    world.removeCollisionObject(&floor);
+    return spent;
+}
+
+// The same through our host: a mesh collider floor, box colliders on rigid bodies, whole frames.
+double hostRun(const std::vector<Vector3>& verts, const std::vector<int32_t>& tris) {
+    host::World world;
+    auto mesh = host::Mesh::create("floor");
+    mesh->setVertices(verts);
+    mesh->setTriangles(tris);
+    host::SceneObject* floor = world.createObject("Floor");
+    floor->addComponent<host::MeshCollider>().setSharedMesh(mesh);
+    for (int i = 0; i < kBoxes; ++i) {
+        host::SceneObject* o = world.createObject("Box");
+        o->transform().setPosition(boxStart(i));
+        o->addComponent<host::BoxCollider>();
+        o->addComponent<host::Rigidbody>();
+    }
+    double t0 = cpuSeconds();
+    for (int s = 0; s < kSteps; ++s) world.step(kStep);   // one fixed step a frame
+    return cpuSeconds() - t0;
+}
+
+// Each round runs both, one after the other, so they meet the same load; the best round of each counts.
+void BM_FallingBoxes(benchmark::State& state) {
+    host::Log::setEchoToStderr(false);
+    std::vector<Vector3> verts;
+    std::vector<int32_t> tris;
+    floorMesh(verts, tris);
+    double plain = 1e30, ours = 1e30;
+    for (auto _ : state) {
+        double p = plainRun(verts, tris);
+        double h = hostRun(verts, tris);
+        plain = std::min(plain, p);
+        ours = std::min(ours, h);
+        state.SetIterationTime(p + h);
+    }
+    state.counters["plain_bullet_ms"] = plain * 1000.0;
+    state.counters["host_ms"] = ours * 1000.0;
+    state.counters["ratio"] = ours / plain;
+}
+BENCHMARK(BM_FallingBoxes)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
+
+// 5,000 static colliders over a 200 m square, 10,000 rays from above at random slants.
+void BM_RaycastsIn5000Colliders(benchmark::State& state) {
+    host::Log::setEchoToStderr(false);
+    host::World world;
+    host::Random::seed(7);
+    for (int i = 0; i < 5000; ++i) {
+        host::SceneObject* o = world.createObject("Rock");
+        o->transform().setPosition({host::Random::range(-100.0f, 100.0f), host::Random::range(0.0f, 10.0f),
+                                    host::Random::range(-100.0f, 100.0f)});
+        if (i % 2) o->addComponent<host::BoxCollider>().setSize(Vector3::one() * host::Random::range(0.5f, 4.0f));
+        else o->addComponent<host::SphereCollider>().setRadius(host::Random::range(0.25f, 2.0f));
+    }
+    std::vector<std::pair<Vector3, Vector3>> rays;
+    for (int i = 0; i < 10000; ++i)
+        rays.push_back({{host::Random::range(-100.0f, 100.0f), 30, host::Random::range(-100.0f, 100.0f)},
+                        Vector3(host::Random::range(-1.0f, 1.0f), -1, host::Random::range(-1.0f, 1.0f)).normalized()});
+    host::Physics::syncTransforms();
+    int hits = 0;
+    double spent = 0;
+    for (auto _ : state) {
+        double t0 = cpuSeconds();
+        for (const auto& [o, d] : rays) {
+            host::RaycastHit hit;
+            hits += host::Physics::raycast(o, d, &hit, 100) ? 1 : 0;
+        }
+        spent += cpuSeconds() - t0;
+    }
+    benchmark::DoNotOptimize(hits);
+    state.counters["us_per_cast"] = spent * 1e6 / (10000.0 * static_cast<double>(state.iterations()));
+    state.counters["hit_share"] = static_cast<double>(hits) / (10000.0 * static_cast<double>(state.iterations()));
+}
+BENCHMARK(BM_RaycastsIn5000Colliders)->Unit(benchmark::kMillisecond);
+
+}  // namespace
