@@ -6,6 +6,7 @@
 #include "characters/DualJoystickTouchContoller.h"
 #include "characters/Joysticks.h"
 #include "characters/SmartButton.h"
+#include "characters/TouchInputCanvas.h"
 #include "foundation/GameMode_Base.h"
 #include "host/core/App.h"
 #include "host/ui/Canvas.h"
@@ -160,6 +161,35 @@ TEST_F(TouchTest, AFingerOnTheLeftHalfPlacesTheMoveStickUnderItAndLiftingHidesIt
     host::Input::injectTouch(3, host::TouchPhase::Ended, {200, 300});
     world.step(0.02f);
     EXPECT_FALSE(left->getComponent<host::Image>()->enabled());
+}
+
+}  // namespace
+
+namespace {
+
+struct TouchModule : ScreenFixture {
+    ~TouchModule() override { host::App::setPhone(false); }
+};
+
+TEST_F(TouchModule, TheTouchModuleShowsItsSticksOnPhonesOnly) {
+    host::App::setPhone(true);
+    loadModule("Module_TouchInput");
+    world.step(0.02f);
+    ASSERT_NE(TouchInputCanvas::Singleton.get(), nullptr);
+    EXPECT_TRUE(TouchInputCanvas::Singleton->sceneObject().activeInHierarchy());
+    EXPECT_NE(DualJoystickTouchContoller::leftJoystick.get(), nullptr);
+    EXPECT_NE(DualJoystickTouchContoller::rightJoystick.get(), nullptr);
+    EXPECT_NE(DualJoystickTouchContoller::rightJoystickShoot.get(), nullptr);
+    ASSERT_NE(DualJoystickTouchContoller::Singleton->btJump.get(), nullptr);
+    EXPECT_EQ(DualJoystickTouchContoller::Singleton->btJump->action, ButtonAction::Jump);
+    EXPECT_FALSE(TouchInputCanvas::Singleton->bt_use->sceneObject().activeSelf());  // nothing to use yet
+}
+
+TEST_F(TouchModule, OnTheDesktopTheTouchCanvasStaysHidden) {
+    loadModule("Module_TouchInput");
+    world.step(0.02f);
+    ASSERT_NE(TouchInputCanvas::Singleton.get(), nullptr);
+    EXPECT_FALSE(TouchInputCanvas::Singleton->sceneObject().activeInHierarchy());
 }
 
 }  // namespace
