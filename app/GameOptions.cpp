@@ -1,5 +1,6 @@
 #include "app/GameOptions.h"
 
+#include "characters/CharacterMotorC.h"
 #include "characters/TestVMAnim.h"
 #include "foundation/BundlesManager.h"
 #include "foundation/CanvasLoadingScreen.h"
@@ -128,7 +129,8 @@ Outcome outcome(const Options& options, const host::World& world) {
     if (options.newGame) {
         TestVMAnim* player = TestVMAnim::Singleton.get();
         o.reached = player && player->bIsAlive && !CanvasLoadingScreen::isLoadingMap();
-        o.where = o.reached ? "reached the map with the player at " + TestVMAnim::transformToString(player->transform())
+        o.where = o.reached ? "reached the map with the player at " +
+                                         TestVMAnim::transformToString(player->ch ? player->ch->transform() : player->transform())
                             : std::string("did not reach the map with the player");
         return o;
     }

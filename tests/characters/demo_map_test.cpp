@@ -52,6 +52,10 @@ TEST_F(DemoMap, ThePlayerSpawnsAtTheChosenLocationWithItsKitAndWalks) {
     EXPECT_NE(player->bone_eyes_fixed.get(), nullptr);
     EXPECT_EQ(host::Camera::main(), player->cam.get());
     EXPECT_NEAR(player->cam->transform().position().y, at.y + TestVMAnim::kStandRigHeight, 0.3f);
+    // The hands sit so that their eye point is the rig's origin, frame after frame.
+    host::Vector3 eyes = player->bone_eyes_fixed->position();
+    host::Vector3 rig = player->cameraContainer->transform().position();
+    EXPECT_LT((eyes - rig).magnitude(), 0.01f);
 
     // The kit: the bag, the hammer and the wood, among others, beside the player or in its bag.
     int wood = 0, hammers = 0, bags = 0;
@@ -69,6 +73,7 @@ TEST_F(DemoMap, ThePlayerSpawnsAtTheChosenLocationWithItsKitAndWalks) {
     frames(50);
     host::Input::injectKey(host::KeyCode::W, false);
     EXPECT_GT(motor->transform().position().z, at.z + 2.0f);
+    EXPECT_LT((player->bone_eyes_fixed->position() - player->cameraContainer->transform().position()).magnitude(), 0.01f);
 }
 
 TEST_F(DemoMap, TheLadderPondPlatformAndTriggerAreMadeForTheMotor) {
