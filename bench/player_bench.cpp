@@ -1,14 +1,17 @@
-// A frame of the demo map with the player walking and 200 items lying about: the game's own time
-// per frame (every component callback, the player, its motor, the HUD) beside the physics step's
-// (the simulation and its contact dispatch). The target is a game update no longer than the step.
+// A frame of the demo map with the player walking and 200 items lying about: the game's own update
+// time per frame (the fixed-step, per-frame and late callbacks of every component: the player, its
+// motor with its capsule moves, the items, the HUD) beside the physics step's (the simulation and
+// its contact dispatch). The target is a game update no longer than the step. The host's own frame
+// work (input, animation, interface layout and drawing) is reported apart.
 //
-// Two marker components, made first and last, bracket the fixed-update callbacks, so the time from
-// the last one to the contacts hook is the physics alone; everything else in the frame is the game's.
+// A marker component made last runs after every other component in each callback pass; with hooks
+// at the end of the input, contacts, animation and render phases it splits the frame into parts.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
 
 #include <string>
+#include <vector>
 
 #include "characters/CharacterMotorC.h"
 #include "characters/TestVMAnim.h"
@@ -34,14 +37,19 @@ double cpuSeconds() {
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
-double g_afterFixed = 0;  // when the last fixed-update callback of the step ran
+// When each pass ended, this frame.
+struct Marks {
+    double input, fixed, contacts, update, animation, late, render;
+} g;
 
-class FixedStepMark : public host::Component {
-    HOST_COMPONENT(FixedStepMark, host::Component)
+class FrameMark : public host::Component {
+    HOST_COMPONENT(FrameMark, host::Component)
 public:
-    void fixedUpdate() override { g_afterFixed = cpuSeconds(); }
+    void fixedUpdate() override { g.fixed = cpuSeconds(); }
+    void update() override { g.update = cpuSeconds(); }
+    void lateUpdate() override { g.late = cpuSeconds(); }
 };
-HOST_REGISTER(FixedStepMark)
+HOST_REGISTER(FrameMark)
 
 std::string contentFolder() {
     std::string here = __FILE__;
@@ -80,11 +88,15 @@ void BM_DemoMapFrameWithPlayerAnd200Items(benchmark::State& state) {
         w->enableAllColliders();
         w->sceneObject().setActive(true);
     }
-    world.createObject("FixedStepMark")->addComponent<FixedStepMark>();
+    world.createObject("FrameMark")->addComponent<FrameMark>();
     for (int i = 0; i < 100; ++i) world.step(kStep);
 
-    double physics = 0, total = 0, afterContacts = 0;
-    int hook = world.addHook(host::Phase::Contacts, [&] { afterContacts = cpuSeconds(); });
+    std::vector<int> hooks;
+    hooks.push_back(world.addHook(host::Phase::Input, [] { g.input = cpuSeconds(); }));
+    hooks.push_back(world.addHook(host::Phase::Contacts, [] { g.contacts = cpuSeconds(); }));
+    hooks.push_back(world.addHook(host::Phase::Animation, [] { g.animation = cpuSeconds(); }));
+    hooks.push_back(world.addHook(host::Phase::Render, [] { g.render = cpuSeconds(); }));
+    double game = 0, physics = 0, hostWork = 0;
     TestVMAnim* player = TestVMAnim::Singleton.get();
     host::Input::injectKey(host::KeyCode::W, true);
     int frame = 0;
@@ -93,15 +105,16 @@ void BM_DemoMapFrameWithPlayerAnd200Items(benchmark::State& state) {
         double t0 = cpuSeconds();
         world.step(kStep);
         double t1 = cpuSeconds();
-        total += t1 - t0;
-        physics += afterContacts - g_afterFixed;
+        game += (g.fixed - g.input) + (g.update - g.contacts) + (g.late - g.animation);
+        physics += g.contacts - g.fixed;
+        hostWork += (g.input - t0) + (g.animation - g.update) + (t1 - g.late);
         ++frame;
     }
     host::Input::injectKey(host::KeyCode::W, false);
-    world.removeHook(hook);
-    double game = total - physics;
+    for (int h : hooks) world.removeHook(h);
     state.counters["game_us"] = benchmark::Counter(game * 1e6 / frame);
     state.counters["physics_us"] = benchmark::Counter(physics * 1e6 / frame);
+    state.counters["host_us"] = benchmark::Counter(hostWork * 1e6 / frame);
     state.counters["game_per_physics"] = benchmark::Counter(physics > 0 ? game / physics : 0);
     host::Paths::setStreamingAssetsFolder("");
 }
