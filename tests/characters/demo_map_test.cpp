@@ -80,7 +80,7 @@ TEST_F(DemoMap, TheLadderPondPlatformAndTriggerAreMadeForTheMotor) {
     ASSERT_TRUE(world.loadSceneNow("Ashgrove_Demo", host::LoadSceneMode::Single));
     frames(5);
     host::SceneObject* ladder = world.find("Ladder");
-    host::SceneObject* pond = world.find("Pond");
+    host::SceneObject* pond = world.find("PondWater");
     host::SceneObject* platform = world.find("MovingPlatform");
     host::SceneObject* trigger = world.find("StartTrigger");
     ASSERT_TRUE(ladder && pond && platform && trigger);
