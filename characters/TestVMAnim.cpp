@@ -22,6 +22,7 @@
 #include "host/core/Log.h"
 #include "host/core/Random.h"
 #include "host/core/World.h"
+#include "host/nav/NavMesh.h"
 #include "host/physics/Physics.h"
 #include "host/physics/Rigidbody.h"
 #include "host/render/Camera.h"
@@ -149,6 +150,7 @@ void TestVMAnim::start() {
     }
 
     ZombieSpawnPoint::setupRandomSpawnFlavour();
+    host::NavMesh::setPathfindingIterationsPerFrame(500);
     if (PlayerHealth* health = PlayerHealth::Singleton.get()) health->onRespawn();
     lastRespawnPos = getPositionSafe();
     setupCoverSample();

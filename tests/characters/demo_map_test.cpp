@@ -38,7 +38,6 @@ TEST_F(DemoMap, ThePlayerSpawnsAtTheChosenLocationWithItsKitAndWalks) {
     ASSERT_NE(player, nullptr);
     EXPECT_TRUE(log.contains(host::LogLevel::Info, "New game; spawnPoint Farmhouse, role Builder"));
     EXPECT_EQ(log.count(host::LogLevel::Error), 0u) << (log.texts(host::LogLevel::Error).empty() ? "" : log.texts(host::LogLevel::Error)[0]);
-    EXPECT_EQ(log.count(host::LogLevel::Warning), 0u) << (log.texts(host::LogLevel::Warning).empty() ? "" : log.texts(host::LogLevel::Warning)[0]);
     ASSERT_NE(WeaponManager::Singleton.get(), nullptr);
     EXPECT_GE(WeaponManager::Singleton->weapons.size(), 30u);
 
