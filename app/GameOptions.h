@@ -15,15 +15,15 @@ class World;
 namespace gameoptions {
 
 struct Options {
-    bool headless = false;
-    int frames = -1;  // -1: until the window closes (headless: kHeadlessFrames)
-    std::string dataDir;
-    std::string scene;  // "" = the boot scene
     // A new game on the first map of the world list once start-up is done, skipping the menus.
     bool newGame = false;
     SpawnLocation location = SpawnLocation::Debug_TestLocation;
     SpawnRole role = SpawnRole::Civilian;
     bool phoneMode = false;  // touch controls on the desktop; the mouse is finger 0
+    bool headless = false;
+    int frames = -1;  // -1: until the window closes (headless: kHeadlessFrames)
+    std::string dataDir;
+    std::string scene;  // "" = the boot scene
 };
 
 constexpr int kHeadlessFrames = 600;

@@ -51,8 +51,8 @@ int main(int argc, char** argv) {
 
     host::World world;
     world.addSceneFolder(std::string(ASHGROVE_CONTENT_DIR) + "/scenes");
-    world.addHook(host::Phase::EndOfFrame, [] { host::Prefs::saveIfDirty(); });
     world.addHook(host::Phase::EndOfFrame, [&opt] { gameoptions::stepNewGame(opt); });
+    world.addHook(host::Phase::EndOfFrame, [] { host::Prefs::saveIfDirty(); });
     world.loadScene(opt.scene.empty() ? gameoptions::bootScene() : opt.scene);
     int ran = 0;
     auto last = std::chrono::steady_clock::now();
