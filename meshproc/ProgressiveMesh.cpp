@@ -524,23 +524,23 @@ void EdgeCollapser::noteState(const Vertex* v) {
 }
 
 bool EdgeCollapser::isCurrent(Queue q, const Entry& e) const {
-    const State& v = m_state[e.id];
+    const State& v = m_state[e.id()];
     if (v.removed) return false;
     switch (q) {
         case Queue::NoTarget:
             return v.noTarget;
         case Queue::Inner:
-            return !v.silhouette && v.objdist == e.cost;
+            return !v.silhouette && v.objdist == e.cost();
         case Queue::All:
             break;
     }
-    return v.objdist == e.cost;
+    return v.objdist == e.cost();
 }
 
 Vertex* EdgeCollapser::popCurrent(Queue q, std::vector<Entry>& heap) {
     while (!heap.empty()) {
         const Entry top = heap.front();
-        if (isCurrent(q, top)) return &m_vertices[top.id];
+        if (isCurrent(q, top)) return &m_vertices[top.id()];
         heapPopTop(heap, EntryAfter());
     }
     return nullptr;

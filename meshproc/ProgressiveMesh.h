@@ -11,6 +11,7 @@
 // vertices per step: lowest cost first, the lowest input index on ties.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -150,15 +151,24 @@ public:
 private:
     // An entry is current while its vertex is there and still has that cost (and, for the queue of
     // non-border vertices, no border; for the queue of vertices without a target, no target).
+    // Cost and index packed in one key that orders as (cost, index): the cost's bits made to sort as
+    // unsigned numbers in the high half (both zeros read as +0), the index in the low half.
     struct Entry {
-        float cost;
-        int32_t id;
+        Entry(float cost, int32_t id) {
+            uint32_t bits = std::bit_cast<uint32_t>(cost == 0 ? 0.0f : cost);
+            bits = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+            key = (uint64_t(bits) << 32) | uint32_t(id);
+        }
+        float cost() const {
+            const uint32_t bits = uint32_t(key >> 32);
+            return std::bit_cast<float>((bits & 0x80000000u) ? bits & 0x7fffffffu : ~bits);
+        }
+        int32_t id() const { return int32_t(uint32_t(key)); }
+        uint64_t key;
     };
     enum class Queue { All, Inner, NoTarget };
     struct EntryAfter {
-        bool operator()(const Entry& a, const Entry& b) const {
-            return a.cost != b.cost ? a.cost > b.cost : a.id > b.id;
-        }
+        bool operator()(const Entry& a, const Entry& b) const { return a.key > b.key; }
     };
     void pushEntries(const Vertex* v);
     void pushHeap(Queue q, std::vector<Entry>& heap, const Entry& e);
