@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
-#include "host/net/Uri.h"
+#include "host/core/Text.h"
 #include "script/Trace.h"
 
 namespace cli {
@@ -95,11 +95,13 @@ std::string CommandLine::help() const {
     if (!m_operands.empty()) out += " " + m_operands;
     out += " [OPTION]...\n" + m_summary + "\n\nOptions:\n";
     std::vector<std::pair<std::string, std::string>> rows;
-    for (const Option& o : m_options) rows.emplace_back(o.value.empty() ? o.name : o.name + " " + o.value, o.help);
+    for (const Option& o : m_options)
+        rows.emplace_back(o.value.empty() ? o.name : o.name + " " + o.value, o.help);
     rows.emplace_back("--help", "shows this help");
     size_t width = 0;
     for (const auto& [left, text] : rows) width = std::max(width, left.size());
-    for (const auto& [left, text] : rows) out += "  " + left + std::string(width - left.size() + 2, ' ') + text + "\n";
+    for (const auto& [left, text] : rows)
+        out += "  " + left + std::string(width - left.size() + 2, ' ') + text + "\n";
     return out;
 }
 
@@ -131,8 +133,9 @@ Apply integer(int& out, int min, int max) {
 Apply number(double& out, double min, double max) {
     return [&out, min, max](const std::string& v) {
         auto n = parseNumber(v, min, max);
-        if (!n) return "a number from " + std::to_string(static_cast<long long>(min)) + " to " +
-                       std::to_string(static_cast<long long>(max));
+        if (!n)
+            return "a number from " + std::to_string(static_cast<long long>(min)) + " to " +
+                   std::to_string(static_cast<long long>(max));
         out = *n;
         return std::string();
     };
@@ -146,8 +149,9 @@ Apply text(std::string& out) {
     };
 }
 
-void CommandLine::addLogLevel(bool scriptTraces) {
-    std::string help = "debug, info (default), warning or error";
+void CommandLine::addLogLevel(bool scriptTraces, host::LogLevel byDefault) {
+    m_logLevel = byDefault;
+    std::string help = "debug, info, warning or error (default " + host::text::toLower(host::Log::levelName(byDefault)) + ")";
     if (scriptTraces) help += "; debug adds the script parser's traces";
     add({"--log-level", "LEVEL", help, [this](const std::string& v) {
              auto l = host::Log::levelFromName(v);
@@ -157,22 +161,9 @@ void CommandLine::addLogLevel(bool scriptTraces) {
          }});
 }
 
-bool isHostAndPort(const std::string& text) {
-    host::Uri u = host::Uri::parse("https://" + text + "/");
-    return !text.empty() && u.isAbsolute() && !u.host().empty() && u.absolutePath() == "/";
-}
-
 Apply flag(bool& out) {
     return [&out](const std::string&) {
         out = true;
-        return std::string();
-    };
-}
-
-Apply hostAndPort(std::string& out) {
-    return [&out](const std::string& v) {
-        if (!isHostAndPort(v)) return std::string("HOST[:PORT]");
-        out = v;
         return std::string();
     };
 }
