@@ -292,3 +292,24 @@ TEST(HouseRoof, RoofStoreyAloneBuildsWithoutBands) {
     EXPECT_EQ(log.count(LogLevel::Error), 0u);
     ASSERT_EQ(h.obj->getComponent<host::LODGroup>()->getLODs().size(), 3u);
 }
+
+TEST(HouseBuild, SceneDataGridMustFitItsSizes) {
+    host::World world;
+    host::LogCapture log;
+    ASSERT_TRUE(world.buildFromSceneText(R"({"objects": [
+        {"id": 1, "name": "Good", "components": [{"type": "HouseGrid", "fields": {"grid": {"w": 2, "h": 1, "floors": 1, "data": [2, 0]}}}]},
+        {"id": 2, "name": "Short", "components": [{"type": "HouseGrid", "fields": {"grid": {"w": 2, "h": 2, "floors": 1, "data": [2, 0, 2]}}}]},
+        {"id": 3, "name": "Unknown", "components": [{"type": "HouseGrid", "fields": {"grid": {"w": 1, "h": 1, "floors": 1, "data": [42]}}}]}
+    ]})", "Grids"));
+    auto grid = [&](const char* name) -> const std::optional<HGridData>& {
+        for (HouseGrid* g : world.findObjectsOfType<HouseGrid>())
+            if (g->sceneObject().name() == name) return g->grid;
+        static const std::optional<HGridData> none;
+        return none;
+    };
+    ASSERT_TRUE(grid("Good"));
+    EXPECT_EQ(grid("Good")->get(0, 0, 0), GridCellType::Wall);
+    EXPECT_EQ(grid("Good")->get(1, 0, 0), GridCellType::Empty);
+    EXPECT_FALSE(grid("Short"));
+    EXPECT_FALSE(grid("Unknown"));
+}
