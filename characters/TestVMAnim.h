@@ -1,27 +1,243 @@
-// The player character. So far only what the inventory needs of it: the held-item request, the
-// ammunition counter's refresh mark and the take-out report.
+// The player character: the one registered character of the faction Player, reached through
+// `Singleton`. The component sits on the first-person view model (the hands); at start it builds
+// the camera rig around the character-motor object that carries the body, then places the player
+// for a saved game, a game mode or a new game with the chosen location and role.
 #pragma once
 
-#include "host/core/Object.h"
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
 
-class UIGridObject;
-class ViewWeapon;
+#include "characters/AI_Target.h"
+#include "characters/ButtonAction.h"
+#include "characters/PlayerHands.h"
+#include "characters/PlayerSkills.h"
+#include "characters/SpawnRole.h"
+#include "ai/SpawnLocation.h"
+#include "host/core/BinaryRecord.h"
+#include "items/ItemType.h"
 
-class TestVMAnim : public host::Component {
-    HOST_COMPONENT(TestVMAnim, host::Component)
+namespace host {
+class Animation;
+class AudioClip;
+class AudioSource;
+class Camera;
+class CharacterController;
+}  // namespace host
+
+class AirStrafingController;
+class Buildable;
+class CharacterMotorC;
+class GiveItem;
+class InteractionableBase;
+class ViewBobbing;
+struct Offset;
+
+#define MOVE_TYPE_LIST(X) X(None, 0) X(Noclip, 1) X(Character, 2) X(Skimmer, 3)
+HOST_ENUM(MoveType, int32_t, MOVE_TYPE_LIST)
+
+#define MOVE_STANCE_LIST(X) X(Stand, 0) X(Crouch, 1) X(Prone, 2) X(Dead, 3)
+HOST_ENUM(MoveStance, int32_t, MOVE_STANCE_LIST)
+
+#define BASE_ATTACK_MODE_LIST(X) X(None, 0) X(Zombies, 1) X(Soldiers, 2)
+HOST_ENUM(BaseAttackMode, int32_t, BASE_ATTACK_MODE_LIST)
+
+class TestVMAnim : public AI_Target {
+    HOST_COMPONENT(TestVMAnim, AI_Target)
 public:
-    static host::Ref<TestVMAnim> Singleton;  // the one player, none outside a game
+    static inline host::Ref<TestVMAnim> Singleton;  // the one player, set when it starts
+    static inline bool bLastInputEnabled = false;   // the input gate as the last late step saw it
+    static inline const host::Vector3 halves{0.5f, 0.5f, 0.5f};  // screen centre in viewport terms
 
-    bool bIsAlive = true;
-    bool bAmmoGuiDirty = false;                  // the ammunition counter is redrawn at the next late update
-    host::Ref<ViewWeapon> targetActivateWeapon;  // weak: the item to take in hand next frame, or none
+    // Camera-rig heights of the stances [Units: m]
+    static constexpr float kStandRigHeight = 1.3f;
+    static constexpr float kCrouchRigHeight = 0.6f;
+    static constexpr float kDeadRigHeight = 0.2f;
+    static constexpr float kPitchLimit = 80.0f;  // [Units: degrees]
+    static constexpr int kRollSucceedsFrom = 51;  // a roll of 0..99 succeeds from this on: 49 in 100
 
-    void activateWeapon(ViewWeapon* weapon);  // records the request; shows a crossbow's bolt
-    void onItemTakenOut(UIGridObject* obj);   // an item left the player's inventory
+    // ---- fields, in declaration order ----
+    bool DEVELOPER_AimOffsets = false;  // the camera stops following the aim offset
+    int32_t layer_buildable = 0;
+    PlayerSkills skills;
+    host::Ref<host::AudioSource> audioSrc;           // weak: the player's own source
+    host::Ref<ViewWeapon> wpn;                       // weak: the item in hand
+    host::Ref<host::Transform> wpn_scope;            // weak
+    host::Ref<ViewWeapon> nextWeapon;                // weak
+    host::Ref<host::SceneObject> handsMeshObject;    // weak: scene
+    host::Ref<host::SceneObject> clip;               // weak: the magazine during a reload
+    WeaponState wpState = WeaponState::Idle;
+    host::Ref<host::Transform> bone_handRight;       // weak: "Bone49"
+    host::Ref<host::Transform> bone_handLeft;        // weak: "Bone27"
+    host::Ref<host::Transform> bone_eyes;            // weak: "Bone7"
+    host::Ref<host::SceneObject> viewmodelContainer;  // weak: made at start
+    host::Ref<host::SceneObject> bobbingContainer;    // weak: made at start
+    host::Ref<host::SceneObject> cameraContainer;     // weak: made at start
+    host::Ref<host::Transform> bone_eyes_fixed;       // weak: "MyEyes" under the eye bone
+    host::Ref<host::Camera> cam;                      // weak: scene
+    float animSpeed = 1.0f;
+    float fov_default = 60.0f;  // [Units: degrees]
+    float fov_aim = 30.0f;
+    float fov_scope = 30.0f;
+    float targetFov = 60.0f;
+    host::Ref<host::Animation> an;  // weak: the hands' clip player
+    bool bAim = false;
+    std::string curAnim;
+    std::string curSubAnim = "_Idle";
+    MoveType moveType = MoveType::None;
+    host::Ref<CharacterMotorC> ch;                  // weak: scene; its object is the body
+    host::Ref<AirStrafingController> chQ;           // weak: found by setMoveType
+    host::Ref<host::CharacterController> cc;        // weak: found by setMoveType
+    MoveStance stance = MoveStance::Stand;
+    float curMoveSpeed = 0.0f;                      // [Units: m/s]
+    host::Vector3 currentCharAttachOfs;             // target height of the camera rig
+    host::Ref<ViewBobbing> vb;                      // weak: added at start
+    int32_t rayMaskDefaultHitbox = 0;
+    int32_t incoming_bandits_count = 0;
+    int32_t incoming_bandits_price = 0;
+    BaseAttackMode banditsAttackMode = BaseAttackMode::None;
+    std::vector<host::Ref<AI_Target>> teamAttackingPlayerBase;  // weak
+    std::string delayedMessageToPost;
+    std::string delayedMessageToPost2;
+    host::Vector3 lastRespawnPos;
+    bool bAmmoGuiDirty = false;                 // the ammunition display is redrawn at the next late step
+    std::shared_ptr<Offset> curAimOffset;       // shared with the offsets table; none without one
+    host::Ray melee_r;
+    host::RaycastHit melee_rh;
+    bool melee_bStop = false;
+    float melee_maxDist = 0.0f;
+    bool melee_bDidHitEffectDuringSwing = false;
+    AttackType curAtkType = AttackType::Shoot;
+    bool bNewAxeFire = true;
+    bool bLastFireWasDry = false;
+    float viewKickPitchOfsAccum = 0.0f;  // [Units: degrees] recoil still to recover
+    float moveSpeed_run = 4.0f;          // [Units: m/s]
+    float moveSpeed_crouch = 2.0f;
+    float moveSpeed_sprint = 9.0f;
+    float moveSpeed_aim = 2.0f;
+    float currentPlacingRotation = 0.0f;  // [Units: degrees]
+    int32_t curBuildable = 0;
+    float timeUntilShowNextMaterialsForAd = 0.0f;
+    host::Ref<InteractionableBase> carrying;  // weak
+    float camPitch = 0.0f;                    // [Units: degrees]
+    float camYaw = 0.0f;
+    float timeUntilShowReviveForAd = -1.0f;
+    bool bBuilding = false;
+    host::Ref<Buildable> creatingBuildable;  // weak
+    std::array<host::Collider*, 64> buffer64{};  // overlap query buffer; borrowed for one query
+    CanPlaceOnResult lastPlaceResult = CanPlaceOnResult::Not;
+    PlaceModeRotExtra placeRotSide = PlaceModeRotExtra::Default;
+    float timeUntilAutoAimEnabled = 0.0f;
+    float timeSinceLastAutoAimTargetFound = 999.0f;
+    float lastAimTowardsOffset = 0.0f;
+    bool bPlaceOnGroundOkPos = false;
+    bool bBuildingBlockedByEnemyProximity = false;
+    float standHeight = 1.6f;  // [Units: m]
+    float crouchHeight = 0.8f;
+    host::Ref<ViewWeapon> targetActivateWeapon;  // weak: the item the next update takes in hand
+
+    // ---- character base ----
+    bool isPlayer() const override { return true; }
+    void setPosition(host::Vector3 p) override;  // moves the motor's object
+    // Forwards to the player's health unless dead; never reports a kill.
+    bool applyDamage(DamageType damageType, AI_Target* attacker, int32_t damage, const host::Ray& r,
+                     const host::RaycastHit& h, host::Collider* c, host::SceneObject* go) override;
+    void onItemTakenOut(UIGridObject* obj) override;  // an item left the player's inventory
+
+    // ---- life cycle and items ----
+    void giveWeapon(ItemType t, int32_t count);  // grenades one item per unit
+    void giveWeapon(const std::string& itemName, int32_t count);
+    void giveAmmoFor(ItemType t, int32_t count);
+    void executeGive(GiveItem* giveItem);
+    void giveInternal(ViewWeapon* inst, int32_t count);  // into the inventory, else dropped beside
+    static void playSoundSafe(const std::shared_ptr<host::AudioClip>& clip);
+    void playOnce2D(const std::shared_ptr<host::AudioClip>& clip);
+    static bool canCameraSeePoint(host::Vector3 p);
+    static host::Vector3 getPositionSafe();
+    float getLevel() const { return static_cast<float>(skills.level); }
+    PlayerSkills& getSkills() { return skills; }
+    void addExp(int32_t v);  // the pickup feed, then the skills record
     void refreshAmmoCountsGUI() { bAmmoGuiDirty = true; }
+    void warpTo(SpawnLocation lc, AI_Target* togetherWith);  // fast travel
+    void onGameLoadedSuccess();
+    void writeToFile(host::BinaryWriter& bw) const;
+    // The player record; false with an error when it is cut short or broken, and then nothing of
+    // it is applied.
+    bool readFromFile(host::BinaryReader& br);
+    void onReviveShowCurrentInventoryWeapon() { wpn.reset(); }
+    void delayedPostMessage(const std::string& s) { delayedMessageToPost = s; }
+    void delayedPostMessage2(const std::string& s) { delayedMessageToPost2 = s; }
+    void giveMeleeWeapons();
+    void giveCustomizableWeapons();
+    void giveItemSMG1();
+    void giveItemIceAxe();
+    static std::string transformToString(const host::Transform& t);
+    // The new-game start: spawn point, kit and welcome text (start step 13).
+    void startNewGame();
+    static std::string welcomeText(SpawnRole role, const std::string& locationText);
 
+    // ---- movement and camera ----
+    void setMoveType(MoveType nmt);
+    void setMoveStance(MoveStance ns);
+    void updateCameraLerps(float dt);
+    void updateViewHeightLerp(float dt);
+    float speedLimit() const;  // this frame's curMoveSpeed
+
+    // ---- input actions ----
+    void onKeyDown(ButtonAction action);
+    void onKeyHeld(ButtonAction action);
+    void onKeyUp(ButtonAction) {}
+    static bool isInputEnabled();  // false while a modal screen is shown
+    void processCursorVisiblity();
+    void onUseButton();
+    void onEatButton();
+    void onHealButton();
+    void onPauseButton();
+    void showInventory();
+    void showSkillsWindow();
+    void selectNextBuildable() { scrollBuilds(+1); }
+    void selectPrevBuildable() { scrollBuilds(-1); }
+
+    // ---- the least the hands, building and carrying need here (PlayerHands.cpp) ----
+    void activateWeapon(ViewWeapon* weapon);  // the item the next update takes in hand
+    void setupWeapon(ViewWeapon* weapon, bool bInstant);
+    void requestFire(bool bHeld);
+    void toggleAim();
+    void requestReload();
+    void changeZoom(float delta);  // the scope's field of view, never below 5 degrees
+    void scrollBuilds(int32_t dir);
+    void onCarryButton();
+    bool isCarryingNow() const;
+    void onAimOffsetReached() {}
+    void runWeaponLogic() {}
+    void updateBuilding(bool bHammerInHand);
+    void refreshBuildRequirements();
+    void refreshCurrentWeaponCamOffset();  // the target field of view and aim pose
+    void placeCarriedObject();
+    void runAutoAim() {}
+
+    // ---- death and revival (PlayerDeath.cpp) ----
+    void onPlayerDead(DamageType damageType, AI_Target* attacker);
+    void updateRevivalCountdown(float dt);
+    void respawnPoorVersionOnSleepingBag();
+    void takeDeathPenaltyExp();
+    void setPositionToLastRespawnPos() { setPosition(lastRespawnPos); }
+    void announceBaseAttack();
+
+    // ---- frame callbacks ----
     void awake() override;
+    void start() override;
+    void update() override;
+    void lateUpdate() override;
     void onDestroy() override;
 
     static void describe(host::TypeBuilder<TestVMAnim>& t);
+
+private:
+    void giveRoleKit(SpawnRole role);
+    void giveWithAmmo(ItemType t, int32_t count, int32_t ammo);
+    void buildRig();
+    void refreshAmmoDisplay();
+    void flushDelayedMessages();
 };

@@ -1,4 +1,5 @@
-// The mesh-world grass generator. For now only what the map start needs: the grass setting.
+// The mesh-world grass generator. For now only what the map and the player's start need: the
+// grass setting and the game-ready mark.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@ class GrassGeneratorForMeshWorld : public host::Component {
 public:
     int32_t grassSetting = 0;
     bool bForceRebuild = false;  // the next check rebuilds the grass around the camera
+    bool bGameReady = false;     // grass cells show around the camera once the game is ready
 
     static GrassGeneratorForMeshWorld* Singleton() { return s_singleton.get(); }
     // Stores the setting and forces a rebuild when the generator exists; nothing otherwise.
@@ -19,6 +21,7 @@ public:
             g->bForceRebuild = true;
         }
     }
+    void onGameReady() { bGameReady = true; }  // the player has started
     void awake() override { s_singleton = this; }
 
 private:

@@ -5,15 +5,11 @@
 #include <array>
 #include <string>
 
+#include "ai/SpawnLocation.h"
+#include "characters/SpawnRole.h"
 #include "host/core/World.h"
 #include "host/ui/Canvas.h"
 #include "host/ui/Graphic.h"
-
-// Start locations and roles as far as the loading screen keeps them.
-#define SPAWN_LOCATION_LIST(X) X(NotSet, 0) X(Debug_TestLocation, 10)
-HOST_ENUM(SpawnLocation, int32_t, SPAWN_LOCATION_LIST)
-#define SPAWN_ROLE_LIST(X) X(NotSet, 0)
-HOST_ENUM(SpawnRole, int32_t, SPAWN_ROLE_LIST)
 
 class CanvasLoadingScreen : public host::Component {
     HOST_COMPONENT(CanvasLoadingScreen, host::Component)

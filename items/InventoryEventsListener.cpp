@@ -1,5 +1,6 @@
 #include "items/InventoryEventsListener.h"
 
+#include "characters/PlayerExpSkillsEvents.h"
 #include "characters/TestVMAnim.h"
 #include "host/core/Log.h"
 #include "host/core/Text.h"
@@ -42,6 +43,7 @@ void InventoryEventsListener::onSimpleItemMoved_ForAmmoDisplayRefresh() {
 
 void InventoryEventsListener::onItemAdded(UIGridObject* obj) {
     TestVMAnim* player = TestVMAnim::Singleton.get();
-    if (!obj || !obj->weapon || !player) return;
-    obj->weapon->setOwner(&player->sceneObject());
+    if (!obj || !obj->weapon) return;
+    PlayerExpSkillsEvents::onPlayerGotItem(player, obj->weapon.get());
+    if (player) obj->weapon->setOwner(&player->sceneObject());
 }

@@ -27,3 +27,6 @@ void MiniInventory::onItemTakenOut(UIGridObject* obj) {
 void MiniInventory::describe(host::TypeBuilder<MiniInventory>& t) {
     t.field("items", &MiniInventory::items);
 }
+
+void MiniInventory::prepareInvForExistingSoldier(AI_Target*) {}
+void MiniInventory::prepareInvForStorageInventory(StorageInventory*) {}

@@ -7,6 +7,7 @@
 
 #include "characters/PlayerHealth.h"
 #include "characters/TestVMAnim.h"
+#include "foundation/GameMode_Base.h"
 #include "host/core/Log.h"
 #include "host/core/Screen.h"
 #include "host/ui/Canvas.h"
@@ -31,6 +32,8 @@ struct GridWorld : ItemWorld {
         host::Screen::setSize(1280, 720);
         canvasObj = world.createObject("Canvas");
         canvasObj->addComponent<host::Canvas>();
+        // A game mode places the player, so no new game hands out a kit here.
+        world.createObject("GameMode")->addComponent<GameMode_Base>();
         host::SceneObject* p = world.createObject("Player");
         player = &p->addComponent<TestVMAnim>();
         health = &p->addComponent<PlayerHealth>();

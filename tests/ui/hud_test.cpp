@@ -1,5 +1,6 @@
 #include "ScreenFixture.h"
 #include "characters/PlayerSkills.h"
+#include "characters/TestVMAnim.h"
 #include "host/core/Log.h"
 #include "items/ViewWeapon.h"
 #include "ui/hud/HUDWidgets.h"
@@ -69,7 +70,7 @@ TEST_F(Hud, HealthAndFoodBarsFillByShareAndAnEmptyMaximumShowsEmpty) {
 
 TEST_F(Hud, LevelBarShowsTheShareOfTheLevelEarned) {
     SceneObject* player = world.createObject("Player");
-    PlayerSkills& skills = player->addComponent<PlayerSkills>();
+    PlayerSkills& skills = player->addComponent<TestVMAnim>().skills;
     skills.level = 3;
     // Level 3 runs from 200 to 400 experience: 280 is 40 % of the way.
     skills.experience = 280;

@@ -56,7 +56,7 @@ void UILevelBar::describe(TypeBuilder<UILevelBar>& t) {
 }
 
 void UILevelBar::updateLevelBar() {
-    PlayerSkills* skills = PlayerSkills::Singleton.get();
+    PlayerSkills* skills = PlayerSkills::Singleton();
     if (!skills) return;
     skills->calcDerivedStuff();
     if (Image* bar = imgBar.get()) bar->setFillAmount(1.0f - skills->frac);

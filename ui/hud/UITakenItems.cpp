@@ -34,8 +34,12 @@ static std::string plusText(int n, const std::string& rest) {
 }
 
 void UITakenItems::addItem(ViewWeapon* item) {
+    if (item) addItem(item, item->curClipSize);
+}
+
+void UITakenItems::addItem(ViewWeapon* item, int count) {
     if (!item) return;
-    int n = item->isWeapon() ? 1 : item->curClipSize;
+    int n = item->isWeapon() ? 1 : count;
     addRow(plusText(n, " " + item->uiName), item->icon.get());
 }
 

@@ -29,6 +29,7 @@ public:
     int maxListSize = 4;
 
     void addItem(ViewWeapon* item);  // "+" n " " name; n is 1 for a weapon, else the count
+    void addItem(ViewWeapon* item, int count);  // the same with the count as it was picked up
     void addExp(int amount);         // "+" amount " EXP"
     void addMsg(const std::string& text);
 

@@ -1,0 +1,3 @@
+#include "ui/dialogue/UIDialogue.h"
+
+HOST_REGISTER(UIDialogue)

@@ -1,0 +1,3 @@
+#include "ui/level/CanvasLevel.h"
+
+HOST_REGISTER(CanvasLevel)

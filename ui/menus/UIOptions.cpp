@@ -1,0 +1,3 @@
+#include "ui/menus/UIOptions.h"
+
+HOST_REGISTER(UIOptions)

@@ -1,0 +1,3 @@
+#include "ui/missions/UICanvasMissions.h"
+
+HOST_REGISTER(UICanvasMissions)

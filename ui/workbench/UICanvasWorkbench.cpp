@@ -1,0 +1,3 @@
+#include "ui/workbench/UICanvasWorkbench.h"
+
+HOST_REGISTER(UICanvasWorkbench)
