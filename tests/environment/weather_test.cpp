@@ -152,8 +152,10 @@ TEST_F(WeatherTest, ForcedRainShowsItsRigAfterThePrewarmAndFollowsThePlayer) {
     EXPECT_TRUE(rainObject->activeSelf()) << "shown at first so that its effect can set itself up";
     world.stepFrames(2, 0.1f);
     EXPECT_FALSE(rainObject->activeSelf()) << "hidden 0.15 s after the weather starts";
+    // The player only as the one the weather follows: it never starts.
     SceneObject* player = world.createObject("Player");
-    player->addComponent<TestVMAnim>();
+    player->setActive(false);
+    TestVMAnim::Singleton = &player->addComponent<TestVMAnim>();
     player->transform().setPosition({5, 2, -3});
 
     fog->fForceRaining();
