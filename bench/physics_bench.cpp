@@ -7,6 +7,7 @@
 
 #include <time.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,11 @@ constexpr int kSteps = 300;
 constexpr float kStep = 0.02f;
 constexpr float kFloorHalf = 40;   // [Units: m]
 constexpr int kFloorCells = 40;    // per side, two triangles each
+
+// Bullet multiplies two surfaces' friction where the host averages them (0.6 by default), and
+// damps by (1 - d)^dt where the host's angular drag of 0.05 takes 0.1 % a step.
+const float kFriction = std::sqrt(0.6f);
+const float kAngularDamping = 1.0f - std::pow(1.0f - 0.05f * kStep, 1.0f / kStep);
 
 Vector3 boxStart(int i) { return {(i % 10) * 2.0f - 9.0f, 2.0f + (i / 100) * 1.5f, ((i / 10) % 10) * 2.0f - 9.0f}; }
 
@@ -50,8 +56,14 @@ double cpuSeconds() {
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
-// 300 steps of the scene in plain Bullet; answers the processor seconds they took.
-double plainRun(const std::vector<Vector3>& verts, const std::vector<int32_t>& tris) {
+// A run's processor seconds and where the boxes ended: the mean height shows both did the same work.
+struct Run {
+    double seconds = 0;
+    double meanHeight = 0;   // [Units: m]
+};
+
+// 300 steps of the scene in plain Bullet.
+Run plainRun(const std::vector<Vector3>& verts, const std::vector<int32_t>& tris) {
     std::vector<float> vf;
     for (const Vector3& v : verts) vf.insert(vf.end(), {v.x, v.y, v.z});
     std::vector<int> idx(tris.begin(), tris.end());
@@ -66,6 +78,7 @@ double plainRun(const std::vector<Vector3>& verts, const std::vector<int32_t>& t
     btBvhTriangleMeshShape floorShape(&arrays, true);
     btCollisionObject floor;
     floor.setCollisionShape(&floorShape);
+    floor.setFriction(kFriction);
     world.addCollisionObject(&floor);
     btBoxShape box(btVector3(0.5f, 0.5f, 0.5f));
     btVector3 inertia;
@@ -76,34 +89,42 @@ double plainRun(const std::vector<Vector3>& verts, const std::vector<int32_t>& t
         btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &box, inertia);
         info.m_startWorldTransform.setOrigin(btVector3(p.x, p.y, p.z));
         bodies.push_back(std::make_unique<btRigidBody>(info));
-        bodies.back()->setSleepingThresholds(0.1f, 0.1f);   // as the host's bodies
+        // As the host's bodies: its sleep thresholds, its default surface and angular drag.
+        bodies.back()->setSleepingThresholds(0.1f, 0.1f);
+        bodies.back()->setFriction(kFriction);
+        bodies.back()->setDamping(0, kAngularDamping);
         world.addRigidBody(bodies.back().get());
     }
     double t0 = cpuSeconds();
     for (int s = 0; s < kSteps; ++s) world.stepSimulation(kStep, 0, kStep);
-    double spent = cpuSeconds() - t0;
+    Run run{cpuSeconds() - t0, 0};
+    for (auto& b : bodies) run.meanHeight += b->getWorldTransform().getOrigin().y() / kBoxes;
     for (auto& b : bodies) world.removeRigidBody(b.get());
     world.removeCollisionObject(&floor);
-    return spent;
+    return run;
 }
 
 // The same through our host: a mesh collider floor, box colliders on rigid bodies, whole frames.
-double hostRun(const std::vector<Vector3>& verts, const std::vector<int32_t>& tris) {
+Run hostRun(const std::vector<Vector3>& verts, const std::vector<int32_t>& tris) {
     host::World world;
     auto mesh = host::Mesh::create("floor");
     mesh->setVertices(verts);
     mesh->setTriangles(tris);
     host::SceneObject* floor = world.createObject("Floor");
     floor->addComponent<host::MeshCollider>().setSharedMesh(mesh);
+    std::vector<host::SceneObject*> boxes;
     for (int i = 0; i < kBoxes; ++i) {
         host::SceneObject* o = world.createObject("Box");
         o->transform().setPosition(boxStart(i));
         o->addComponent<host::BoxCollider>();
         o->addComponent<host::Rigidbody>();
+        boxes.push_back(o);
     }
     double t0 = cpuSeconds();
     for (int s = 0; s < kSteps; ++s) world.step(kStep);   // one fixed step a frame
-    return cpuSeconds() - t0;
+    Run run{cpuSeconds() - t0, 0};
+    for (host::SceneObject* o : boxes) run.meanHeight += o->transform().position().y / kBoxes;
+    return run;
 }
 
 // Each round runs both, one after the other, so they meet the same load; the best round of each counts.
@@ -113,16 +134,19 @@ void BM_FallingBoxes(benchmark::State& state) {
     std::vector<int32_t> tris;
     floorMesh(verts, tris);
     double plain = 1e30, ours = 1e30;
+    Run p, h;
     for (auto _ : state) {
-        double p = plainRun(verts, tris);
-        double h = hostRun(verts, tris);
-        plain = std::min(plain, p);
-        ours = std::min(ours, h);
-        state.SetIterationTime(p + h);
+        p = plainRun(verts, tris);
+        h = hostRun(verts, tris);
+        plain = std::min(plain, p.seconds);
+        ours = std::min(ours, h.seconds);
+        state.SetIterationTime(p.seconds + h.seconds);
     }
     state.counters["plain_bullet_ms"] = plain * 1000.0;
     state.counters["host_ms"] = ours * 1000.0;
     state.counters["ratio"] = ours / plain;
+    state.counters["plain_mean_y"] = p.meanHeight;
+    state.counters["host_mean_y"] = h.meanHeight;
 }
 BENCHMARK(BM_FallingBoxes)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 

@@ -135,6 +135,8 @@ bool World::loadSceneNow(std::string_view name, LoadSceneMode mode) {
     if (text) ok = buildFromSceneText(*text, name);
     else (*builder)(*this);
     m_buildTarget = previousTarget;
+    // Navigation sources are complete only now: the mesh is built for the scenes as loaded.
+    if (m_navigation) m_navigation->sceneLoaded();
     return ok;
 }
 

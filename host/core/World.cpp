@@ -48,7 +48,8 @@ World::~World() {
     for (SceneObject* r : roots)
         if (m_objects.count(r)) destroyObjectTree(*r);
     m_objects.clear();
-    m_physics.reset();   // after the objects: their colliders leave it as they go
+    m_navigation.reset();   // after the objects: their agents and obstacles leave it as they go
+    m_physics.reset();      // likewise their colliders
     {
         std::lock_guard lock(g_queueMutex);
         g_queue.clear();
@@ -71,6 +72,7 @@ int World::addHook(Phase phase, std::function<void()> fn) {
 }
 
 void World::setPhysicsScene(std::unique_ptr<PhysicsScene> scene) { m_physics = std::move(scene); }
+void World::setNavigationScene(std::unique_ptr<NavigationScene> scene) { m_navigation = std::move(scene); }
 
 void World::removeHook(int id) {
     m_hooks.erase(std::remove_if(m_hooks.begin(), m_hooks.end(), [&](const Hook& h) { return h.id == id; }),
@@ -147,6 +149,7 @@ void World::step(float unscaledDt) {
     runInvokes();
 
     // 9, 10. navigation, animation
+    if (m_navigation) m_navigation->step(m_clock.dt);
     runHooks(Phase::Navigation);
     runHooks(Phase::Animation);
 

@@ -58,6 +58,15 @@ public:
     virtual void dispatchContacts() = 0;               // this step's contact and trigger callbacks
 };
 
+// The navigation of one world as the frame loop sees it. The navigation part implements it and
+// installs it on the world the first time an agent, an obstacle or a query needs it.
+class NavigationScene {
+public:
+    virtual ~NavigationScene() = default;
+    virtual void sceneLoaded() = 0;                    // a load has finished building its objects
+    virtual void step(float dt) = 0;                   // path requests within the budget, then the crowd step
+};
+
 // Clocks of the current world. dt is scaled and capped at 0.1 s; inside fixed callbacks it reads
 // the fixed step.
 class Time {
@@ -91,6 +100,8 @@ public:
     void removeHook(int id);
     PhysicsScene* physicsScene() const { return m_physics.get(); }   // none until something needs it
     void setPhysicsScene(std::unique_ptr<PhysicsScene> scene);     // owned; lives until the objects are gone
+    NavigationScene* navigationScene() const { return m_navigation.get(); }   // none until something needs it
+    void setNavigationScene(std::unique_ptr<NavigationScene> scene);   // owned; lives until the objects are gone
 
     // ---- objects ----
     SceneObject* createObject(std::string name = "New Game Object");   // in the active scene
@@ -233,6 +244,7 @@ private:
     std::vector<Hook> m_hooks;
     int m_nextHookId = 1;
     std::unique_ptr<PhysicsScene> m_physics;
+    std::unique_ptr<NavigationScene> m_navigation;
 };
 
 template <typename T>

@@ -68,7 +68,7 @@ void PhysicsWorld::gatherTouches() {
             if (r0->body && r0->body == r1->body) continue;   // parts of one body
             const uint64_t key = pairKey(r0->seq, r1->seq);
             const bool zeroIsA = r0->seq < r1->seq;
-            m_sources.push_back({key, mf, split ? i : -1, zeroIsA});
+            m_sources.push_back({key, mf, o0, o1, split ? i : -1, zeroIsA});
             if (!m_touches.empty() && m_touches.back().key == key) continue;
             Touch t;
             t.key = key;
@@ -100,6 +100,7 @@ void PhysicsWorld::fillRecord(const Touch& t) {
     m_recordA.impulse = Vector3();
     for (size_t i = 0; i < t.sourceCount; ++i) {
         const Source& src = m_sources[t.firstSource + i];
+        if (m_unpaired.count(src.body0) || m_unpaired.count(src.body1)) continue;   // its manifold is gone
         const int first = src.point < 0 ? 0 : src.point;
         const int last = src.point < 0 ? src.manifold->getNumContacts() : src.point + 1;
         for (int p = first; p < last; ++p) {
@@ -228,7 +229,11 @@ void PhysicsWorld::dispatchContacts() {
                          [](const PendingEvent& x, const PendingEvent& y) { return x.key < y.key; });
     }
     // Callbacks may destroy anything; the buffers are only refilled by the next step's dispatch.
+    m_dispatching = true;
+    m_unpaired.clear();
     for (const PendingEvent& ev : m_events) deliver(m_touches[ev.touch], ev.event);
+    m_dispatching = false;
+    m_unpaired.clear();
 }
 
 }  // namespace host

@@ -359,6 +359,7 @@ void PhysicsWorld::setFilters(ColliderRecord& r) {
         p->m_collisionFilterGroup = static_cast<int>(1u << r.layer);
         p->m_collisionFilterMask = static_cast<int>(m_matrix[r.layer]);
         m_world->getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(p, m_dispatcher.get());
+        unpaired(r.object.get());
     }
     if (r.body && !r.trigger && r.body->inWorld) {
         BodyRecord& b = *r.body;
@@ -367,6 +368,7 @@ void PhysicsWorld::setFilters(ColliderRecord& r) {
             p->m_collisionFilterGroup = static_cast<int>(group);
             p->m_collisionFilterMask = static_cast<int>(mask);
             m_world->getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(p, m_dispatcher.get());
+            unpaired(b.body.get());
         }
     }
 }
@@ -401,6 +403,7 @@ void PhysicsWorld::addOwnObject(ColliderRecord& r) {
 void PhysicsWorld::removeOwnObject(ColliderRecord& r) {
     if (!r.object) return;
     m_world->removeCollisionObject(r.object.get());
+    unpaired(r.object.get());
     r.object.reset();
     m_ownObjects.erase(std::remove(m_ownObjects.begin(), m_ownObjects.end(), &r), m_ownObjects.end());
 }
@@ -564,6 +567,7 @@ void PhysicsWorld::addBodyToWorld(BodyRecord& b) {
 void PhysicsWorld::removeBodyFromWorld(BodyRecord& b) {
     if (!b.inWorld) return;
     m_world->removeRigidBody(b.body.get());
+    unpaired(b.body.get());
     b.inWorld = false;
 }
 

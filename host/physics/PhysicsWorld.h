@@ -219,7 +219,9 @@ private:
     };
     struct Source {                                    // where a pair's contact points are
         uint64_t key;
-        btPersistentManifold* manifold;                // valid until the next step
+        btPersistentManifold* manifold;                // valid until the next step or one of its objects leaves
+        const btCollisionObject* body0;
+        const btCollisionObject* body1;
         int point;                                     // -1: every point of the manifold
         bool zeroIsA;                                  // the manifold's body0 is side a
     };
@@ -251,6 +253,13 @@ private:
     std::vector<std::pair<Component*, Handle>> m_receivers;
     std::unordered_map<const std::type_info*, uint8_t> m_quiet;   // hooks a type leaves to the default
     Collision m_recordA;                               // this pair's contacts as seen from side a
+    // Objects taken out of the world (or refiltered) while callbacks run: Bullet frees their
+    // manifolds, so their contact points are no longer read.
+    bool m_dispatching = false;
+    std::unordered_set<const btCollisionObject*> m_unpaired;
+    void unpaired(const btCollisionObject* o) {
+        if (m_dispatching) m_unpaired.insert(o);
+    }
     Collision m_scratch;                               // reused for each delivery
 };
 

@@ -56,7 +56,7 @@ TEST_F(PhysicsTest, BodiesFallAndRestOnTheGroundAtTheirHeight) {
              return o;
          }},
         {"cube primitive", 0.5f,
-         [](PhysicsTest& t) {
+         [](PhysicsTest&) {
              SceneObject* o = createPrimitive(PrimitiveType::Cube);
              o->transform().setPosition({0, 3, 0});
              o->addComponent<Rigidbody>();

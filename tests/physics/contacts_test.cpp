@@ -156,3 +156,43 @@ TEST_F(PhysicsTest, TheMatrixKeepsTriggersQuiet) {
 }
 
 }  // namespace
+
+namespace {
+
+// Destroys a collider of its own body when it first touches something.
+class BreakOnEnter : public Component {
+    HOST_COMPONENT(BreakOnEnter, Component)
+public:
+    Collider* victim = nullptr;
+    void onCollisionEnter(const Collision&) override {
+        if (victim) destroyNow(victim);
+        victim = nullptr;
+    }
+};
+
+TEST_F(PhysicsTest, ABodyRebuiltInsideACallbackStillDeliversItsOtherPairs) {
+    std::vector<std::string> lines;
+    ground();
+    SceneObject* cart = world.createObject("Cart");
+    cart->transform().setPosition({0, 0.6f, 0});
+    cart->addComponent<Rigidbody>();
+    auto part = [&](const char* name, Vector3 at) {
+        SceneObject* o = world.createObject(name);
+        o->transform().setParent(&cart->transform(), false);
+        o->transform().setLocalPosition(at);
+        o->addComponent<BoxCollider>();
+        return o;
+    };
+    SceneObject* left = part("Left", {-1, 0, 0});
+    SceneObject* right = part("Right", {1, 0, 0});
+    SceneObject* mast = part("Mast", {0, 2, 0});
+    left->addComponent<BreakOnEnter>().victim = mast->getComponent<BoxCollider>();
+    right->addComponent<ContactLog>().lines = &lines;
+    steps(30);
+    EXPECT_EQ(mast->getComponent<BoxCollider>(), nullptr) << "the mast's collider went in the callback";
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "Right enter Ground");
+    EXPECT_NEAR(cart->transform().position().y, 0.5f, 0.05f);
+}
+
+}  // namespace
