@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "EnvFixture.h"
+#include "characters/CharacterMotorC.h"
+#include "characters/TestVMAnim.h"
+#include "host/physics/CharacterController.h"
+#include "host/physics/Collider.h"
 #include "environment/WaterScreenEffects.h"
 #include "host/audio/AudioSource.h"
 #include "host/render/ImageEffects.h"
@@ -138,6 +142,40 @@ TEST_F(WaterEffectsTest, DistortionOscillatesWithinItsBounds) {
     EXPECT_NEAR(hi, 0.5f, 0.01f);
     EXPECT_NEAR(lo2, -1, 0.02f);
     EXPECT_NEAR(hi2, 2, 0.02f);
+}
+
+TEST_F(WaterEffectsTest, TheMotorSwitchesTheEffectsAtTheWaterSurface) {
+    // A pond whose surface lies at y = 0, and the player's body standing in it.
+    SceneObject* pond = world.createObject("Water");
+    pond->transform().setPosition({0, -2, 0});
+    BoxCollider& water = pond->addComponent<BoxCollider>();
+    water.setSize({20, 4, 20});
+    water.setTrigger(true);
+    SceneObject* body = world.createObject("Body");
+    body->transform().setPosition({0, -1, 0});
+    body->addComponent<CharacterController>();
+    CharacterMotorC& motor = body->addComponent<CharacterMotorC>();
+    motor.waterTriggers.emplace_back(pond);
+    SceneObject* player = world.createObject("Player");
+    player->setActive(false);
+    TestVMAnim& p = player->addComponent<TestVMAnim>();
+    TestVMAnim::Singleton = &p;
+    p.cam = cam;
+
+    struct Row {
+        const char* name;
+        float cameraY;
+        bool under;
+    };
+    for (Row r : {Row{"above the surface", 0.05f, false}, Row{"just below it", -0.05f, true},
+                  Row{"deep", -1.5f, true}, Row{"out again", 0.3f, false}}) {
+        cam->transform().setPosition({0, r.cameraY, 0});
+        world.step(0.02f);
+        EXPECT_EQ(fx->bNowUnderWater, r.under) << r.name;
+        EXPECT_EQ(blur->enabled(), r.under) << r.name;
+    }
+    EXPECT_TRUE(plane()->activeSelf()) << "drops on the screen after coming out";
+    TestVMAnim::Singleton.reset();
 }
 
 TEST(ImageEffects, OnlyEnabledEffectsOfAnActiveCameraRunInOrder) {
