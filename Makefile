@@ -28,6 +28,7 @@ bench: deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DASHGROVE_TESTS=OFF -DASHGROVE_BENCH=ON
 	cmake --build build/bench -j $(JOBS)
 	@for b in build/bench/bench/*; do [ -x "$$b" ] && [ -f "$$b" ] && "$$b"; done; true
+	@bench/script-vs-lua build/bench
 
 # libFuzzer targets under fuzz/ (clang); `make test` replays their stored inputs (tests/fuzz).
 # Run one over its seeds with e.g.

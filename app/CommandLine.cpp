@@ -4,7 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
-#include "host/net/Uri.h"
+#include "host/core/Text.h"
 #include "script/Trace.h"
 
 namespace cli {
@@ -146,8 +146,9 @@ Apply text(std::string& out) {
     };
 }
 
-void CommandLine::addLogLevel(bool scriptTraces) {
-    std::string help = "debug, info (default), warning or error";
+void CommandLine::addLogLevel(bool scriptTraces, host::LogLevel byDefault) {
+    m_logLevel = byDefault;
+    std::string help = "debug, info, warning or error (default " + host::text::toLower(host::Log::levelName(byDefault)) + ")";
     if (scriptTraces) help += "; debug adds the script parser's traces";
     add({"--log-level", "LEVEL", help, [this](const std::string& v) {
              auto l = host::Log::levelFromName(v);
@@ -157,22 +158,9 @@ void CommandLine::addLogLevel(bool scriptTraces) {
          }});
 }
 
-bool isHostAndPort(const std::string& text) {
-    host::Uri u = host::Uri::parse("https://" + text + "/");
-    return !text.empty() && u.isAbsolute() && !u.host().empty() && u.absolutePath() == "/";
-}
-
 Apply flag(bool& out) {
     return [&out](const std::string&) {
         out = true;
-        return std::string();
-    };
-}
-
-Apply hostAndPort(std::string& out) {
-    return [&out](const std::string& v) {
-        if (!isHostAndPort(v)) return std::string("HOST[:PORT]");
-        out = v;
         return std::string();
     };
 }

@@ -8,7 +8,7 @@
 #include "app/CommandLine.h"
 #include "host/core/Log.h"
 #include "host/core/World.h"
-#include "script/ScriptManager.h"
+#include "script/bindings/ScriptManager.h"
 #include "script/ScriptParser.h"
 #include "script/Trace.h"
 #include "script_library/builtins/FunctionAccessors.h"
@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
     cl.addOperand("FUNCTION", function, false);
     cl.add({"--frames", "N", "gives up after N frames (default 100000; exit 3)", cli::integer(frames, 1, 100'000'000)});
     cl.add({"--trace", "", "prints the parser's traces on standard output", cli::flag(trace)});
-    cl.addLogLevel(true);
+    // Script calls log a line or two each at info level: a run shows warnings and errors unless asked.
+    cl.addLogLevel(true, host::LogLevel::Warning);
     if (cli::Result r = cl.parse(argc, argv); r != cli::Result::Run) return cli::CommandLine::exitCode(r);
     if (trace) SVM::setTraceEnabled(true);
 

@@ -1,6 +1,10 @@
 // House grid decomposition and floods on a large three-storey house.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <string>
+#include <vector>
+
 #include "host/core/Log.h"
 #include "host/core/World.h"
 #include "house/HouseGrid.h"
@@ -47,5 +51,82 @@ void BM_DecomposeAndFlood(benchmark::State& state) {
     host::Log::setEchoToStderr(true);
 }
 BENCHMARK(BM_DecomposeAndFlood)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+namespace {
+
+// A walled house of w x h cells: rooms of `room` cells behind inner walls, a door in the middle of
+// each inner wall, windows along the outside every fifth cell, a door out on floor 0 and a stairs
+// block on every floor but the top.
+house::HGridData paintedHouse(int w, int h, int floors, int room) {
+    house::HGridData g(w, h, floors);
+    for (int f = 0; f < floors; ++f)
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                GridCellType t = GridCellType::Empty;
+                const bool border = x == 0 || y == 0 || x == w - 1 || y == h - 1;
+                if (border)
+                    t = (x % 5 == 2 || y % 5 == 2) ? GridCellType::Window : GridCellType::Wall;
+                else if (x % room == 0 || y % room == 0)
+                    t = (x % room == room / 2 || y % room == room / 2) ? GridCellType::Door : GridCellType::Wall;
+                g.set(x, y, f, t);
+            }
+    g.set(w / 2, 0, 0, GridCellType::Door);
+    for (int f = 0; f + 1 < floors; ++f)
+        for (int y = 2; y < 5; ++y)
+            for (int x = 2; x < 10; ++x) g.set(x, y, f, GridCellType::StairsUp);
+    return g;
+}
+
+const char* const kStages[] = {"House brushes", "House CSG", "House outlines", "BSP", "BSP paint", "BSP rooms",
+                               "House meshes"};
+
+void reportStages(benchmark::State& state, const host::BuildContext& ctx) {
+    const double runs = static_cast<double>(state.iterations());
+    for (const char* s : kStages)
+        state.counters[std::string(s) + " ms"] =
+            std::chrono::duration<double, std::milli>(ctx.accumulatedTime(s)).count() / runs;
+}
+
+// The 3-storey 60 x 40 house, built as at map start. Target: under 250 ms.
+void BM_BuildHouse60x40x3(benchmark::State& state) {
+    host::Log::setEchoToStderr(false);
+    host::World world;
+    host::SceneObject* obj = world.createObject("House");
+    auto& hg = obj->addComponent<house::HouseGrid>();
+    hg.grid = paintedHouse(60, 40, 3, 12);
+    host::BuildContext ctx(false, true);
+    size_t walls = 0;
+    for (auto _ : state) {
+        hg.createHouse(&ctx);
+        walls = hg.walls.size();
+    }
+    reportStages(state, ctx);
+    state.counters["wall brushes"] = static_cast<double>(walls);
+    host::Log::setEchoToStderr(true);
+}
+BENCHMARK(BM_BuildHouse60x40x3)->Unit(benchmark::kMillisecond);
+
+// A map of 20 houses of 1 to 3 storeys and 20 to 40 cells a side. Target: under 5 s.
+void BM_BuildMapOf20Houses(benchmark::State& state) {
+    host::Log::setEchoToStderr(false);
+    host::World world;
+    std::vector<house::HouseGrid*> houses;
+    for (int i = 0; i < 20; ++i) {
+        host::SceneObject* obj = world.createObject("House" + std::to_string(i));
+        obj->transform().setPosition({static_cast<float>(i % 5) * 20.0f, 0, static_cast<float>(i / 5) * 20.0f});
+        auto& hg = obj->addComponent<house::HouseGrid>();
+        hg.grid = paintedHouse(20 + (i * 7) % 21, 20 + (i * 11) % 21, 1 + i % 3, 8 + i % 5);
+        hg.bLastFloorIsRoof = i % 4 == 3;
+        houses.push_back(&hg);
+    }
+    host::BuildContext ctx(false, true);
+    for (auto _ : state)
+        for (house::HouseGrid* hg : houses) hg->createHouse(&ctx);
+    reportStages(state, ctx);
+    host::Log::setEchoToStderr(true);
+}
+BENCHMARK(BM_BuildMapOf20Houses)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "host/core/Log.h"
 #include "host/core/World.h"
 #include "script/ParseAST.h"
-#include "script/ScriptManager.h"
+#include "script/bindings/ScriptManager.h"
 #include "script/ScriptParser.h"
 #include "script/ScriptThread.h"
 #include "script/Trace.h"

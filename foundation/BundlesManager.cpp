@@ -14,7 +14,7 @@
 #include "host/core/Text.h"
 #include "host/net/Http.h"
 #include "host/net/Uri.h"
-#include "script/ScriptManager.h"
+#include "script/bindings/ScriptManager.h"
 
 using host::Log;
 

@@ -151,35 +151,50 @@ SideList& Brush::mergeBrushSides(SideList& sides, host::BuildContext* given) {
     host::ScopedBuildTimer timer(ctx.get(), "CSG merge");
     const size_t limit = 10 * sides.size();
     size_t merges = 0;
-    bool merged = true;
-    while (merged && merges < limit) {
-        merged = false;
-        for (size_t i = 0; i < sides.size() && !merged; ++i) {
-            BrushSide& a = *sides[i];
-            if (a.isEmpty()) continue;
-            for (size_t j = i + 1; j < sides.size(); ++j) {
-                const BrushSide& b = *sides[j];
-                // Faces of different materials stay apart: one would lose its material.
-                if (b.isEmpty() || a.material != b.material || !a.plane.comparePlaneTo(b.plane)) continue;
-                const TexCoords* ta = a.externalTexCoords ? &*a.externalTexCoords : nullptr;
-                const TexCoords* tb = b.externalTexCoords ? &*b.externalTexCoords : nullptr;
-                std::optional<dWinding> w = a.winding->tryToMergeWith(*b.winding, a.plane, ta, tb);
-                if (!w) continue;
-                a.winding = std::move(*w);
-                if (a.savedTexCoordsDef) {
-                    calcSideTexCoordsForTexDef(a, *a.savedTexCoordsDef);
-                } else {
-                    // The merged coordinates when both faces had them, else automatic mapping.
-                    if (dWinding::nTexCoords)
-                        a.externalTexCoords = *dWinding::nTexCoords;
-                    else
-                        a.externalTexCoords.reset();
+    // Merges face j into face i when they join; false when they do not.
+    auto tryMerge = [&](size_t i, size_t j) {
+        BrushSide& a = *sides[i];
+        const BrushSide& b = *sides[j];
+        // Faces of different materials stay apart: one would lose its material.
+        if (a.isEmpty() || b.isEmpty() || a.material != b.material || !a.plane.comparePlaneTo(b.plane)) return false;
+        const TexCoords* ta = a.externalTexCoords ? &*a.externalTexCoords : nullptr;
+        const TexCoords* tb = b.externalTexCoords ? &*b.externalTexCoords : nullptr;
+        std::optional<dWinding> w = a.winding->tryToMergeWith(*b.winding, a.plane, ta, tb);
+        if (!w) return false;
+        a.winding = std::move(*w);
+        if (a.savedTexCoordsDef) {
+            calcSideTexCoordsForTexDef(a, *a.savedTexCoordsDef);
+        } else {
+            // The merged coordinates when both faces had them, else automatic mapping.
+            if (dWinding::nTexCoords)
+                a.externalTexCoords = *dWinding::nTexCoords;
+            else
+                a.externalTexCoords.reset();
+        }
+        sides.erase(sides.begin() + static_cast<std::ptrdiff_t>(j));
+        ++merges;
+        return true;
+    };
+    // Pairs are tried in order, i then j > i, and every merge restarts the scan from the first
+    // face. Before the merged face i every pair had failed and only pairs with face i changed, so
+    // the restart can only join an earlier face k to it (the first such k wins, and k becomes the
+    // changed face), and otherwise goes on at face i against every later face: the same merges in
+    // the same order as rescanning from the start.
+    size_t i = 0;
+    while (i < sides.size() && merges < limit) {
+        bool joined = false;
+        for (size_t j = i + 1; j < sides.size() && !joined; ++j) joined = tryMerge(i, j);
+        if (!joined) {
+            ++i;
+            continue;
+        }
+        for (bool again = true; again && merges < limit;) {
+            again = false;
+            for (size_t k = 0; k < i && !again; ++k)
+                if (tryMerge(k, i)) {
+                    i = k;
+                    again = true;
                 }
-                sides.erase(sides.begin() + static_cast<std::ptrdiff_t>(j));
-                ++merges;
-                merged = true;
-                break;
-            }
         }
     }
     ctx->info("Merged " + std::to_string(merges) + " windings!");

@@ -55,7 +55,8 @@ MeshArrays Brush::convertBrushSidesToMesh(SideList& sides, std::vector<MaterialP
         }
         if (!s->winding) continue;
         const dWinding& w = *s->winding;
-        host::Vector3 outward = static_cast<host::Vector3>(-w.getPlane().normal);
+        // A sliver too thin to give a plane of its own shows the normal of the face it came from.
+        host::Vector3 outward = static_cast<host::Vector3>(-w.tryGetPlane().value_or(s->plane).normal);
         TexCoords tc = s->externalTexCoords && !s->externalTexCoords->empty() ? *s->externalTexCoords
                                                                               : computeSideTexCoords(*s);
         const int32_t base = static_cast<int32_t>(mesh.positions.size());

@@ -317,6 +317,15 @@ int dBSPSimple::addSurface(const BrushSidePtr& side, AddSurfaceMode mode, host::
         dBSPSimpleNode* node = w.node;
         if (!node->isLeaf()) {
             if (split) {
+                // A visible surface on the node plane goes to the side it is seen from: back when
+                // it faces like the plane, front when it faces the other way. The splitter would
+                // send it back either way, into its neighbour's solid, leaving a hole.
+                if (mode == AddSurfaceMode::AddToGeometry &&
+                    w.surface->winding->onPlaneSide(node->plane, kSplitEpsilon) == dWinding::SIDE_ON &&
+                    w.surface->plane.normal.dotProduct(node->plane.normal) < 0) {
+                    stack.push_back({node->front, surfaceFragment(*w.surface->winding, *w.surface), w.counts});
+                    continue;
+                }
                 pushSplit(w);
                 continue;
             }

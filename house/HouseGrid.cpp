@@ -4,6 +4,9 @@
 
 #include "host/core/Log.h"
 #include "host/core/Text.h"
+#include "host/physics/Rigidbody.h"
+#include "house/Polyline.h"
+#include "house/UBrush.h"
 #include "host/ui/Clipboard.h"
 
 namespace house {
@@ -44,10 +47,48 @@ void HouseGrid::describe(host::TypeBuilder<HouseGrid>& t) {
         .field("bShowDebugOutlinePolygons", &HouseGrid::bShowDebugOutlinePolygons)
         .field("bDisableVis", &HouseGrid::bDisableVis)
         .field("debug_furnitureRepeats", &HouseGrid::debug_furnitureRepeats)
-        .field("currentFloor", &HouseGrid::currentFloor);
+        .field("currentFloor", &HouseGrid::currentFloor)
+        .field("plugin", &HouseGrid::plugin)
+        .field("bFullBuild", &HouseGrid::bFullBuild)
+        .field("bReapplyRoomMaterials", &HouseGrid::bReapplyRoomMaterials)
+        .field("bCopyTxtToClipboard", &HouseGrid::bCopyTxtToClipboard)
+        .field("bClearBuild", &HouseGrid::bClearBuild)
+        .field("bResetAll", &HouseGrid::bResetAll)
+        .field("bExtend_Rightx5", &HouseGrid::bExtend_Rightx5)
+        .field("bExtend_Leftx5", &HouseGrid::bExtend_Leftx5)
+        .field("bExtend_Rightx10", &HouseGrid::bExtend_Rightx10)
+        .field("bExtend_Leftx10", &HouseGrid::bExtend_Leftx10)
+        .field("bExtend_Downx5", &HouseGrid::bExtend_Downx5)
+        .field("bExtend_Upx5", &HouseGrid::bExtend_Upx5)
+        .field("bExtend_Downx10", &HouseGrid::bExtend_Downx10)
+        .field("bExtend_Upx10", &HouseGrid::bExtend_Upx10)
+        .field("bAddNextFloor_Empty", &HouseGrid::bAddNextFloor_Empty)
+        .field("bAddNextFloor_CopyLast", &HouseGrid::bAddNextFloor_CopyLast)
+        .field("bRemoveLastFloor", &HouseGrid::bRemoveLastFloor)
+        .field("bShrink_Rightx5", &HouseGrid::bShrink_Rightx5);
+    // The painted grid, stored with the scene; data that does not fit its sizes is refused.
+    host::FieldInfo g = host::makeField<HGridData>("grid", host::MarkNone);
+    g.get = [](const void* base) {
+        const HouseGrid* hg = host::reflectedSelf<HouseGrid>(base);
+        return hg->grid ? host::toValue(*hg->grid) : host::Value();
+    };
+    g.set = [](void* base, const host::Value& v) {
+        HouseGrid* hg = host::reflectedSelf<HouseGrid>(base);
+        if (v.isNone()) {
+            hg->grid.reset();
+            return true;
+        }
+        HGridData parsed;
+        if (!host::fromValue(v, parsed) || !parsed.isConsistent()) return false;
+        hg->grid = std::move(parsed);
+        return true;
+    };
+    t.info().fields.push_back(std::move(g));
+    t.method("TestFullBuild", &HouseGrid::TestFullBuild).method("CopyTxtToClipboard", &HouseGrid::copyToClipboard);
 }
 
 void HouseGrid::start() {
+    matchDoorRefs();
     allocGridIfNeeded();
     allHouseGrids().push_back(host::Ref<HouseGrid>(this));
 }
@@ -95,6 +136,7 @@ void HouseGrid::validate() {
          }},
         {&HouseGrid::bClearBuild, nullptr, [](HouseGrid& g) { g.clearBuild(); }},
         {&HouseGrid::bCopyTxtToClipboard, nullptr, [](HouseGrid& g) { g.copyToClipboard(); }},
+        {&HouseGrid::bFullBuild, nullptr, [](HouseGrid& g) { g.TestFullBuild(); }},
     };
     for (const Button& b : buttons) {
         if (!(this->*b.flag)) continue;
@@ -195,7 +237,8 @@ void HouseGrid::allocGridIfNeeded() {
 namespace {
 // Children a designer places (markers, cutters) as opposed to generated ones.
 bool isDesignerObject(const host::SceneObject& o) {
-    return o.getComponent<RoomDef>() || o.getComponent<StairsDef>();
+    return o.getComponent<RoomDef>() || o.getComponent<StairsDef>() || o.getComponent<CutMeFromParent>() ||
+           o.getComponent<Polyline>();
 }
 }  // namespace
 
@@ -208,6 +251,7 @@ bool HouseGrid::isInstantiated() const {
 void HouseGrid::clearBuild() {
     mainBrush.reset();
     foundationBrush.reset();
+    if (host::Rigidbody* body = getComponent<host::Rigidbody>()) host::destroyNow(body);
     std::vector<host::SceneObject*> generated;
     for (host::Transform* c : transform().children())
         if (!isDesignerObject(c->sceneObject())) generated.push_back(&c->sceneObject());
@@ -218,6 +262,11 @@ void HouseGrid::clearBuild() {
     walls.clear();
     doorInfos.clear();
     portals.clear();
+    bsp.reset();
+    lod0 = {};
+    lod1 = {};
+    lod0Transform = {};
+    lod1Transform = {};
 }
 
 void HouseGrid::copyToClipboard() {

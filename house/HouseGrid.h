@@ -9,16 +9,27 @@
 #include <vector>
 
 #include "geometry/Brush.h"
+#include "geometry/dBSPSimple.h"
 #include "host/core/BuildContext.h"
 #include "host/core/World.h"
 #include "host/math/Math.h"
+#include "house/Door.h"
+#include "house/Frustum2.h"
 #include "house/HouseDefs.h"
 #include "house/HouseGridData.h"
+#include "house/HouseGridSettings.h"
 #include "house/HouseGridRoom.h"
 #include "house/HouseHoles.h"
 #include "house/HouseMaterials.h"
 
+namespace host {
+class Transform;
+}
+
 namespace house {
+
+class SimpleEdgesMap;
+class SEdge;
 
 // Receives the grid dump; operations in slot order.
 class HouseGridWriteStream {
@@ -83,8 +94,11 @@ public:
     bool bDisableVis = false;
     int debug_furnitureRepeats = 1;
     int currentFloor = 0;  // floor shown and painted in the editor
+    host::Ref<HouseGrid_Plugin> plugin;  // door and glass callbacks; the scene's first when unset
 
     // ---- editor buttons: ticking one runs its operation at the next validate() ----
+    bool bFullBuild = false;
+    bool bReapplyRoomMaterials = false;  // also read by calcRoomTexCoords
     bool bCopyTxtToClipboard = false;
     bool bClearBuild = false;
     bool bResetAll = false;
@@ -107,15 +121,33 @@ public:
     std::vector<HouseHoleInfo> doorInfos;                // holes, by holeIndex
     std::vector<HouseGridPortal> portals;                // by portalIndex
     std::vector<int> outsidePortals;                     // holes without two rooms
-    std::vector<geom::dBounds> stairExits;
-    host::Bounds worldBounds;
+    std::vector<geom::dBounds> stairExits;  // where each flight arrives; valid after generateStairsList
+    std::unique_ptr<geom::dBSPSimple> bsp;  // of `walls`; valid after finishCreatingHouse with bBuildBSP
+    host::Ref<host::SceneObject> lod0, lod1;  // "<name>_LOD0" and "_LOD1" children of the last build
+    host::Ref<host::Transform> lod0Transform, lod1Transform;
+    host::Bounds worldBounds;  // of every renderer below, taken at the end of the build
     int stat_createdCSGHoles = 0, stat_rooms_bathroom = 0, stat_rooms_kitchen = 0, stat_rooms_livingRoom = 0;
+
+    // ---- visibility scratch (the portal visibility pass) ----
+    bool bVisible = false;  // last state set by the visibility pass
+    int visFlood = 0;       // pass stamp
+    host::Vector3 cornersLocalSpace[4];
+    int32_t arr5[16] = {};
+    int ar5Size = 0;
+    HouseGridRoom* curCamVisRooms[16] = {};  // borrowed from hRooms for one pass
+    int numCurCamVisRooms = 0;
+    float lastMinDistToBorder = 0;
+    host::Vector3 cameraLocal;
+    int camLevel = 0;
+    FrustumAllocator* fa = nullptr;  // borrowed from the visibility manager
+    int externalWorldMarkIndex = 0;
 
     // ---- shared ----
     static std::vector<host::Ref<HouseGrid>>& allHouseGrids();  // every started house
     static constexpr int n_ofsX[4] = {-1, -1, 1, 1};            // diagonal neighbours, in this order
     static constexpr int n_ofsY[4] = {1, -1, -1, 1};
     static const host::Color g_colors[4];  // red, green, blue, yellow
+    static inline geom::dVec3 lastCenter;  // centre of the last room corner sort
 
     static void describe(host::TypeBuilder<HouseGrid>& t);
     void start() override;
@@ -141,6 +173,65 @@ public:
     void clearBuild();
     void copyToClipboard();
     void writeToStream(HouseGridWriteStream& ws) const;
+
+    // ---- the build ----
+    // Builds the house from the grid, replacing any earlier build. Its stages log and time
+    // themselves through ctx ("House brushes", "House CSG", "House outlines", "BSP",
+    // "House meshes"); without one they write to the host log.
+    void createHouse(host::BuildContext* ctx = nullptr);
+    void TestFullBuild();  // the bFullBuild button
+    void prepareCSGBrushes();
+    void applyCSGHoles(host::BuildContext* ctx = nullptr);
+    bool isPointIntersectingAnyCSGHole(host::Vector3 p) const;
+    bool isAnyPointIntersectingAnyCSGHole(const std::vector<std::vector<host::Vector3>>& ps) const;
+    static bool isAnyPointInAnyBrush(const std::vector<std::vector<host::Vector3>>& ps, const geom::BrushList& br,
+                                     host::Vector3 ofs);
+    bool isBBIntersectingAnyCSGHole(const geom::dBounds& bb) const;
+    // Frames, panes, leaves and doorsteps of a list of holes, in one style.
+    void createWindowFrames(const geom::BrushList& holes, const HouseGridHoleSettings& settings);
+
+    // ---- roof ----
+    void generateRoof();
+    void generateRoofBrushes(geom::Brush& br);
+    bool raycastRoofCutters(geom::dRaycastHit& r) const;  // every cutter, each may shorten the hit
+
+    // ---- stairs and ladders ----
+    void generateStairsList(const geom::BrushList& stairs);
+    void generateStairs(geom::Brush& br, StairStyle style);
+    void generateStairs(const geom::dBounds& bb, StairStyle style, bool bReverse, double preStairsSpace,
+                        double postStairsSpace, double desiredStepHeight);
+    void generateStairs(const geom::dBounds& bb, const geom::dVec3& normal, int axis, StairStyle style,
+                        double preStairsSpace, double postStairsSpace, double desiredStepHeight);
+    void generateLadder(const geom::dBounds& bb, int axis, bool bReverse);
+    void generateLadder(const geom::dVec3& baseA, const geom::dVec3& baseB, double h, const geom::dVec3& normal);
+    bool isPointInsideAnyStairsBounds(host::Vector3 p) const;
+    bool isInAnyStairExit(const geom::dVec3& p) const;
+    geom::Brush* findStairsBrushForFlood(int flood) const;
+
+    // ---- floor outlines ----
+    void processFloorOutlines();
+    void processFloorOutlinePoly(int floor, const std::vector<geom::dVec3>& mapPoly);
+    static double calculateOrderSum(const std::vector<geom::dVec3>& mapPoly);
+    bool determineOutlineSide(const std::vector<geom::dVec3>& p) const;
+    bool isEdgeOutside(const SEdge& ed, const geom::dVec3& testOfs) const;
+    bool isOutside(const geom::dVec3& p, double margin) const;
+    bool isInsideAnyWall(const geom::dVec3& p) const;
+
+    // ---- finishing ----
+    void finishCreatingHouse(host::BuildContext* ctx = nullptr);
+    void buildLOD1(host::BuildContext* ctx = nullptr);
+    void calcRoomTexCoords(HouseGridRoom& hr);
+    void applyRoomDefMats(geom::Brush& br) const;
+    void reapplyRoomMaterials(HouseGridRoom& hr) const;
+    void setupVelderLOD();
+    void recalcWorldBounds();
+    void validateFinalSidesBeforeCreatingMesh(const geom::SideList& /*sides*/) const {}  // a hook; changes nothing
+    void debugDrawSide(const geom::BrushSide* bs, const host::Color& c) const;
+    void debugDrawWinding(const geom::dWinding* w, const host::Color& c) const;
+    void matchDoorsToHoles();
+    void matchDoorRefs();
+    // The world box of every mesh renderer of obj and below; a zero box at the origin without one.
+    static host::Bounds calcWorldBoundsForAllChildren(const host::SceneObject& obj);
 
     // ---- decomposition and floods ----
     // Replaces stairs, floods the grid and cuts every floor into rectangles; `grid` ends as it was.
@@ -218,7 +309,18 @@ private:
                  host::BuildContext& ctx);
     void replaceStairs(const std::vector<NodeGroup>& stairs, host::BuildContext& ctx);
     void replaceGrid(HGridData g) { grid = std::move(g); }
+    void bevelWindow(geom::Brush& br, host::BuildContext& ctx) const;  // CutCorners: four corner planes
+    // Mesh object of sides under the LOD0 or LOD1 object, static; null without that object.
+    host::SceneObject* sidesObject(geom::SideList& sides, const std::string& name, bool collider,
+                                   const host::Ref<host::SceneObject>& under);
     int clampedFloor() const;  // currentFloor within the grid's floors
+};
+
+// Builds the house of the HouseGrid on the same object when it starts.
+class BuildHouseGridOnStart : public host::Component {
+    HOST_COMPONENT(BuildHouseGridOnStart, host::Component)
+public:
+    void start() override;
 };
 
 }  // namespace house

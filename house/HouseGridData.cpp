@@ -82,4 +82,18 @@ bool HGridIntegers::isOnAnyBorder(int v) const {
     return false;
 }
 
+bool HGridData::isConsistent() const {
+    if (w < 0 || h < 0 || floors < 0) return false;
+    const int64_t cells = int64_t(w) * h * std::max<int64_t>(floors, 1);
+    if (cells != static_cast<int64_t>(data.size())) return false;
+    for (GridCellType t : data)
+        if (static_cast<int32_t>(t) < 0 || static_cast<int32_t>(t) > static_cast<int32_t>(GridCellType::EmptyNoCeiling))
+            return false;
+    return true;
+}
+
+void HGridData::describe(host::StructBuilder<HGridData>& s) {
+    s.field("w", &HGridData::w).field("h", &HGridData::h).field("floors", &HGridData::floors).field("data", &HGridData::data);
+}
+
 }  // namespace house

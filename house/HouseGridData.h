@@ -29,6 +29,7 @@ HOST_ENUM(GridCellType, int32_t, HOUSE_GRID_CELL_TYPE)
 // repaired to 1 by the first reader.
 class HGridData {
 public:
+    HOST_STRUCT(HGridData)
     std::vector<GridCellType> data;  // w·h·floors cells
     int32_t w = 0;                   // cells along grid x (house local X)
     int32_t h = 0;                   // cells along grid y (house local Z)
@@ -56,6 +57,10 @@ public:
     void setEverythingExcept(GridCellType nval, GridCellType excep);
     int countFloor(GridCellType t, int f) const;
     void fill(const NodeGroup& g, GridCellType t);  // rectangle g on g.floor
+    // Sizes not negative, w·h·floors cells (a floor count of 0 holding one floor) and every
+    // kind a known one: what scene data must give.
+    bool isConsistent() const;
+    static void describe(host::StructBuilder<HGridData>& s);
 
 private:
     size_t index(int x, int y, int f) const {

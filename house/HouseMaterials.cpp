@@ -1,6 +1,7 @@
 #include "house/HouseMaterials.h"
 
 #include "host/core/Random.h"
+#include "host/render/Asset.h"
 #include "house/HouseGrid.h"
 
 namespace house {
@@ -10,6 +11,91 @@ HOST_REGISTER(HouseMatsOverride)
 HOST_REGISTER(RoomTypeDefs)
 
 host::Ref<RoomTypeDefs> RoomTypeDefs::Singleton;
+
+namespace {
+
+// Face materials shown to scene files as render material assets.
+template <typename T>
+void materialField(host::TypeBuilder<T>& b, std::string name, MaterialPtr T::*member) {
+    host::FieldInfo f;
+    f.name = std::move(name);
+    f.kind = host::FieldKind::AssetRef;
+    f.refType = [] { return &host::Material::staticType(); };
+    f.get = [member](const void* base) {
+        return host::assetToValue(geom::toHostMaterial(host::reflectedSelf<T>(base)->*member));
+    };
+    f.set = [member](void* base, const host::Value& v) {
+        std::shared_ptr<host::Material> m;
+        if (!host::assetFromValue(v, m)) return false;
+        host::reflectedSelf<T>(base)->*member = geom::wrapMaterial(m);
+        return true;
+    };
+    b.info().fields.push_back(std::move(f));
+}
+
+template <typename T>
+void materialListField(host::TypeBuilder<T>& b, std::string name, std::vector<MaterialPtr> T::*member) {
+    host::FieldInfo f;
+    f.name = std::move(name);
+    f.kind = host::FieldKind::List;
+    f.elementKind = host::FieldKind::AssetRef;
+    f.refType = [] { return &host::Material::staticType(); };
+    f.get = [member](const void* base) {
+        host::ValueList list;
+        for (const MaterialPtr& m : host::reflectedSelf<T>(base)->*member)
+            list.push_back(host::assetToValue(geom::toHostMaterial(m)));
+        return host::Value(std::move(list));
+    };
+    f.set = [member](void* base, const host::Value& v) {
+        const host::ValueList* list = v.as<host::ValueList>();
+        if (!list) return false;
+        std::vector<MaterialPtr> result;
+        for (const host::Value& e : *list) {
+            std::shared_ptr<host::Material> m;
+            if (!host::assetFromValue(e, m)) return false;
+            result.push_back(geom::wrapMaterial(m));
+        }
+        host::reflectedSelf<T>(base)->*member = std::move(result);
+        return true;
+    };
+    b.info().fields.push_back(std::move(f));
+}
+
+}  // namespace
+
+void TestHouseMaterials::describe(host::TypeBuilder<TestHouseMaterials>& t) {
+    using M = TestHouseMaterials;
+    materialField(t, "woodenFloor", &M::woodenFloor);
+    materialField(t, "bricks1", &M::bricks1);
+    materialField(t, "ceiling", &M::ceiling);
+    materialField(t, "tapestry", &M::tapestry);
+    materialField(t, "concreteBareDirty", &M::concreteBareDirty);
+    materialField(t, "socket", &M::socket);
+    materialField(t, "white", &M::white);
+    materialField(t, "black", &M::black);
+    materialListField(t, "entranceDoorMaterials", &M::entranceDoorMaterials);
+    materialListField(t, "glassMaterials", &M::glassMaterials);
+    materialListField(t, "concreteMats", &M::concreteMats);
+    materialListField(t, "roofMaterials", &M::roofMaterials);
+    materialListField(t, "underRoofMaterials", &M::underRoofMaterials);
+}
+
+void HouseMatsOverride::describe(host::TypeBuilder<HouseMatsOverride>& t) {
+    using M = HouseMatsOverride;
+    materialField(t, "mat_roof", &M::mat_roof);
+    materialField(t, "mat_glass", &M::mat_glass);
+    materialField(t, "mat_underRoof", &M::mat_underRoof);
+    materialField(t, "mat_clearConcretee", &M::mat_clearConcretee);
+    materialField(t, "mat_bareDirtConcretee", &M::mat_bareDirtConcretee);
+    materialField(t, "mat_wood", &M::mat_wood);
+    materialField(t, "mat_door", &M::mat_door);
+    materialField(t, "mat_wall", &M::mat_wall);
+    materialField(t, "mat_foundation", &M::mat_foundation);
+    materialField(t, "mat_woodenFloor", &M::mat_woodenFloor);
+    materialField(t, "mat_ceiling", &M::mat_ceiling);
+    materialField(t, "mat_tapestry", &M::mat_tapestry);
+    materialField(t, "mat_concrete", &M::mat_concrete);
+}
 
 MaterialPtr TestHouseMaterials::getRandomMat(const std::vector<MaterialPtr>& list) {
     if (list.empty()) return nullptr;

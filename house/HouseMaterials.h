@@ -26,6 +26,7 @@ public:
     MaterialPtr getRandomDoorMat() const { return getRandomMat(entranceDoorMaterials); }
     MaterialPtr getRandomGlassMat() const { return getRandomMat(glassMaterials); }
     MaterialPtr getRandomConcreteMat() const { return getRandomMat(concreteMats); }
+    static void describe(host::TypeBuilder<TestHouseMaterials>& t);
 };
 
 // Per-house materials, one optional setting per role.
@@ -34,6 +35,7 @@ class HouseMatsOverride : public host::Component {
 public:
     MaterialPtr mat_roof, mat_glass, mat_underRoof, mat_clearConcretee, mat_bareDirtConcretee, mat_wood,
         mat_door, mat_wall, mat_foundation, mat_woodenFloor, mat_ceiling, mat_tapestry, mat_concrete;
+    static void describe(host::TypeBuilder<HouseMatsOverride>& t);
 };
 
 // Materials of one room type (and the types it also serves).

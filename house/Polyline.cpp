@@ -11,6 +11,7 @@
 #include "host/render/DebugDraw.h"
 #include "house/BrushMaterials.h"
 #include "house/BrushObjects.h"
+#include "house/UBrush.h"
 
 namespace house {
 
@@ -352,6 +353,16 @@ void Polyline::instantiateAsPoly(bool reverse) {
         if (piece.size() < 3) continue;  // a cleaned-down sliver has no face
         if (reverse) std::reverse(piece.begin(), piece.end());
         sides.push_back(std::make_shared<BrushSide>(piece));
+    }
+    // Holes: marked children's brushes, brought into this outline's space.
+    const host::Matrix4x4 localToWorld = transform().localToWorldMatrix();
+    for (CutMeFromParent* marker : sceneObject().getComponentsInChildren<CutMeFromParent>()) {
+        const UBrush* ub = marker->sceneObject().getComponent<UBrush>();
+        if (!ub || !ub->br) continue;
+        BrushPtr cutter = ub->br->cloneBrush();
+        cutter->transformBrush(ub->transform().localToWorldMatrix());
+        cutter->transformBrushInverse(localToWorld);
+        sides = Brush::cutBrushFromSides(sides, *cutter);
     }
     host::SceneObject* obj = convertBrushSidesToGameObject(sides, "SidesObject", true);
     if (!obj) return;

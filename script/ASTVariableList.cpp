@@ -32,22 +32,113 @@ std::string ASTVariableValue::getStringValue() const {
     return value ? value->getStringValue() : "NULL";
 }
 
-ASTVariableValue& ASTVariableList::registerVariable(const std::string& name) {
+VariableLayout::VariableLayout() {
+    static uint64_t next = 0;
+    m_id = ++next;
+}
+
+int VariableLayout::add(std::string_view name) {
+    int slot = find(name);
+    if (slot >= 0) return slot;
+    slot = m_size++;
+    m_names.emplace_back(name);
+    m_index.emplace(m_names.back(), slot);
+    return slot;
+}
+
+int VariableLayout::find(std::string_view name) const {
     auto it = m_index.find(name);
-    if (it != m_index.end()) return vars[it->second];
-    m_index.emplace(name, vars.size());
-    vars.push_back({nullptr, name});
-    return vars.back();
+    return it == m_index.end() ? -1 : it->second;
+}
+
+void ASTVariableList::clearAll() {
+    for (ASTVariableValue& v : m_slots) {
+        if (v.value) v.value.reset();
+        v.created = 0;
+    }
+    if (!m_extra.empty()) {
+        m_extra.clear();
+        m_extraNames.clear();
+        m_extraIndex.clear();
+    }
+    m_count = 0;
+}
+
+void ASTVariableList::relayout(const VariableLayout* layout) {
+    clear();
+    m_layout = layout;
+    size_t n = layout ? static_cast<size_t>(layout->size()) : 0;
+    uint64_t id = layout ? layout->id() : 0;
+    if (m_slots.size() == n && m_layoutId == id) return;  // the slots carry this layout's names already
+    m_slots.resize(n);
+    for (size_t i = 0; i < n; ++i) m_slots[i].name = layout->name(static_cast<int>(i));
+    m_layoutId = id;
+}
+
+ASTVariableList& ASTVariableList::operator=(const ASTVariableList& other) {
+    if (this == &other) return *this;
+    reset(other.m_layout);
+    for (int i = 0; i < other.Count(); ++i) {
+        const ASTVariableValue& v = other.getByIndex(i);
+        registerVariable(std::string(v.name)).value = v.value;
+    }
+    return *this;
+}
+
+ASTVariableValue& ASTVariableList::registerVariable(const std::string& name) {
+    if (m_layout) {
+        int slot = m_layout->find(name);
+        if (slot >= 0) {
+            slotForWrite(slot);
+            return m_slots[static_cast<size_t>(slot)];
+        }
+    }
+    auto it = m_extraIndex.find(name);
+    if (it != m_extraIndex.end()) return *it->second;
+    m_extraNames.push_back(name);
+    m_extra.push_back({nullptr, m_extraNames.back(), ++m_count});
+    ASTVariableValue* v = &m_extra.back();
+    m_extraIndex.emplace(m_extraNames.back(), v);
+    return *v;
+}
+
+template <class Self>
+auto ASTVariableList::find(Self& self, const std::string& name) -> decltype(&self.m_slots[0]) {
+    if (self.m_layout) {
+        int slot = self.m_layout->find(name);
+        if (slot >= 0)
+            return self.m_slots[static_cast<size_t>(slot)].created ? &self.m_slots[static_cast<size_t>(slot)]
+                                                                   : nullptr;
+    }
+    auto it = self.m_extraIndex.find(name);
+    return it == self.m_extraIndex.end() ? nullptr : it->second;
+}
+
+template <class Self>
+auto ASTVariableList::nth(Self& self, int i) -> decltype(&self.m_slots[0]) {
+    if (self.m_slots.empty()) return &self.m_extra[static_cast<size_t>(i)];  // extras come in order
+    const uint32_t wanted = static_cast<uint32_t>(i) + 1;
+    for (auto& v : self.m_slots)
+        if (v.created == wanted) return &v;
+    for (auto& v : self.m_extra)
+        if (v.created == wanted) return &v;
+    return nullptr;
+}
+
+ASTVariableValue& ASTVariableList::getByIndex(int i) {
+    return *nth(*this, i);
+}
+
+const ASTVariableValue& ASTVariableList::getByIndex(int i) const {
+    return *nth(*this, i);
 }
 
 ASTVariableValue* ASTVariableList::findVariable(const std::string& name) {
-    auto it = m_index.find(name);
-    return it == m_index.end() ? nullptr : &vars[it->second];
+    return find(*this, name);
 }
 
 const ASTVariableValue* ASTVariableList::findVariable(const std::string& name) const {
-    auto it = m_index.find(name);
-    return it == m_index.end() ? nullptr : &vars[it->second];
+    return find(*this, name);
 }
 
 ValuePtr ASTVariableList::getVariableInternal(const std::string& path) {

@@ -2,10 +2,13 @@
 // for vector members, object properties and "$" scene-object names.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "script/ScriptValue.h"
 
@@ -15,19 +18,77 @@ class SVMObject;
 class SVMObjectAccessor;
 
 struct ASTVariableValue {
-    ValuePtr value;  // none: the variable has no value
-    std::string name;
+    ValuePtr value;         // none: the variable has no value
+    std::string_view name;  // kept by the list (or its layout) for as long as the variable
+    uint32_t created = 0;   // its place in the list's creation order, from 1; 0: a slot not created
     std::string getStringValue() const;  // the value's text form, "NULL" without value
+};
+
+// The names that the frames of one function keep in fixed slots, laid out once when the file is
+// linked, so a name in the code is a slot number instead of a search.
+class VariableLayout {
+public:
+    VariableLayout();
+    uint64_t id() const { return m_id; }    // unique to this layout, so frames know theirs again
+    int add(std::string_view name);         // its slot; a name laid out before keeps its slot
+    int find(std::string_view name) const;  // -1 when not laid out
+    int size() const { return m_size; }
+    std::string_view name(int slot) const { return m_names[static_cast<size_t>(slot)]; }
+
+private:
+    uint64_t m_id;
+    int m_size = 0;                   // m_names' count, kept at hand for every frame's reset
+    std::deque<std::string> m_names;  // a deque: the index's keys point into it
+    std::unordered_map<std::string_view, int> m_index;
 };
 
 class ASTVariableList {
 public:
+    ASTVariableList() = default;
+    explicit ASTVariableList(const VariableLayout* layout) { reset(layout); }
+    ASTVariableList(const ASTVariableList& other) { *this = other; }
+    ASTVariableList& operator=(const ASTVariableList& other);
+    // Empty again, with the slots of a layout (none: names only). A frame's list is reused.
+    void reset(const VariableLayout* layout) {
+        if (m_count == 0 && layout && m_layoutId == layout->id() &&
+            m_slots.size() == static_cast<size_t>(layout->size())) {
+            m_layout = layout;  // empty already, its slots named for this layout
+            return;
+        }
+        relayout(layout);
+    }
+    void clear() {                 // every variable gone, the layout kept
+        if (m_count == 0) return;  // nothing created holds nothing
+        if (!m_extra.empty()) {
+            clearAll();
+            return;
+        }
+        for (ASTVariableValue& v : m_slots) {
+            if (v.value) v.value.reset();
+            v.created = 0;
+        }
+        m_count = 0;
+    }
+
     ASTVariableValue& registerVariable(const std::string& name);  // appended without value when absent
     ASTVariableValue* findVariable(const std::string& name);
     const ASTVariableValue* findVariable(const std::string& name) const;
-    bool hasVariableNamed(const std::string& name) const { return m_index.count(name) != 0; }
-    int Count() const { return static_cast<int>(vars.size()); }
-    ASTVariableValue& getByIndex(int i) { return vars[static_cast<size_t>(i)]; }
+    bool hasVariableNamed(const std::string& name) const { return findVariable(name) != nullptr; }
+    int Count() const { return static_cast<int>(m_count); }
+    ASTVariableValue& getByIndex(int i);  // in creation order
+    const ASTVariableValue& getByIndex(int i) const;
+
+    // Slots of the layout: a slot not yet created reads no value; writing creates it.
+    const ValuePtr& slotValue(int slot) const { return m_slots[static_cast<size_t>(slot)].value; }
+    ValuePtr& slotForWrite(int slot) {
+        ASTVariableValue& v = m_slots[static_cast<size_t>(slot)];
+        if (!v.created) v.created = ++m_count;
+        return v.value;
+    }
+    ValuePtr* slotIfSet(int slot) {  // the slot when it holds a value, for a change in place
+        ValuePtr& v = m_slots[static_cast<size_t>(slot)].value;
+        return v ? &v : nullptr;
+    }
 
     ValuePtr getVariableInternal(const std::string& path);                     // reads split at the last "."
     void setVariableInternal(const std::string& path, const ValuePtr& value);  // writes at the first "."
@@ -46,10 +107,21 @@ public:
     bool assertVariable(const std::string& name, float expected) const;               // within 0.01
     bool assertVariable(const std::string& name, const std::string& expected) const;  // exact text
 
-    std::deque<ASTVariableValue> vars;  // deque: references stay valid as the list grows
-
 private:
-    std::unordered_map<std::string, size_t> m_index;
+    void relayout(const VariableLayout* layout);
+    void clearAll();
+    template <class Self>
+    static auto nth(Self& self, int i) -> decltype(&self.m_slots[0]);
+    template <class Self>
+    static auto find(Self& self, const std::string& name) -> decltype(&self.m_slots[0]);
+
+    const VariableLayout* m_layout = nullptr;  // borrowed: the function's, which outlives its frames
+    uint64_t m_layoutId = 0;                   // of the layout whose names the slots carry
+    std::vector<ASTVariableValue> m_slots;     // one per name of the layout
+    std::deque<ASTVariableValue> m_extra;      // names outside the layout; a deque keeps them in place
+    std::deque<std::string> m_extraNames;
+    std::unordered_map<std::string_view, ASTVariableValue*> m_extraIndex;
+    uint32_t m_count = 0;  // variables created (their creation numbers run 1..count)
 };
 
 }  // namespace SVM

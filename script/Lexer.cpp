@@ -25,6 +25,11 @@ bool isBinaryOperator(LexemType t) {
     return (v >= 2 && v <= 11) || (v >= 18 && v <= 24);
 }
 
+bool isAssignmentOperator(LexemType t) {
+    return t == LexemType::Operation_Set || t == LexemType::Operation_AddTo || t == LexemType::Operation_SubTo ||
+           t == LexemType::Operation_MulTo || t == LexemType::Operation_DivTo;
+}
+
 std::string ASTLexem::ToString() const {
     return "[" + lexemTypeName(type) + "] - '" + text + "'";
 }
@@ -115,7 +120,7 @@ std::vector<ASTLexem> Lexer::lex(const std::string& src) {
                 size_t close = s.find('"', i + 1);
                 size_t end = close == std::string::npos ? n : close;
                 std::string text = s.substr(i + 1, end - i - 1);
-                trace("Quote: " + text);
+                traceWith([&] { return std::string("Quote: ") + text; });
                 add(LexemType::QuotedText, std::move(text));
                 i = close == std::string::npos ? n : close + 1;
                 continue;
@@ -131,7 +136,7 @@ std::vector<ASTLexem> Lexer::lex(const std::string& src) {
                 ++j;
             }
             std::string text = s.substr(i, j - i);
-            trace("Number: " + text);
+            traceWith([&] { return std::string("Number: ") + text; });
             add(LexemType::Number, std::move(text));
             i = j;
             continue;

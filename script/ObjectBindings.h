@@ -26,7 +26,7 @@ public:
     // Handles (the core holds them without knowing their members).
     virtual std::shared_ptr<SVMObjectAccessor> arrayHandle(std::shared_ptr<ValueList> elements) = 0;
     virtual std::string shortName(const SVMObjectAccessor& handle) = 0;  // "GenericSVMObject" without object
-    virtual int arraySize(const SVMObjectAccessor& handle) = 0;           // -1: not an array
+    virtual int arraySize(const SVMObjectAccessor& handle) = 0;          // -1: not an array
     virtual void shuffleArray(SVMObjectAccessor& handle) = 0;
     virtual host::Transform* transform(const SVMObjectAccessor& handle) = 0;
     virtual host::SceneObject* gameObject(const SVMObjectAccessor& handle) = 0;
@@ -47,6 +47,6 @@ public:
 };
 
 void setObjectBindings(ObjectBindings* bindings);  // borrowed; null restores the empty ones
-ObjectBindings& objectBindings();                   // the installed ones, or ones with no scene
+ObjectBindings& objectBindings();                  // the installed ones, or ones with no scene
 
 }  // namespace SVM

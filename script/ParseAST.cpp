@@ -115,7 +115,8 @@ bool ParseAST::build(int s, int e, ASTNode& out, int depth) {
         }
         int pr = getPriority(l.type);
         if (pr == NO_PRIORITY)
-            trace("ERROR priority not set for " + lexemTypeName(l.type) + "!");
+            traceWith(
+                [&] { return std::string("ERROR priority not set for ") + lexemTypeName(l.type) + "!"; });
         if (pr < best) {
             best = pr;
             root = i;
@@ -193,7 +194,7 @@ bool ParseAST::buildCall(int root, int e, ASTNode& out, int depth) {
 }
 
 std::unique_ptr<ScriptAST> ParseAST::parseAST(const std::string& s, ScriptConstantResolver* resolver) {
-    trace("parseAST: " + s + " " + "        !");
+    traceWith([&] { return std::string("parseAST: ") + s + " " + "        !"; });
     ParseAST parser;
     parser.constantResolver = resolver;
     parser.lexems = Lexer::lex(s);

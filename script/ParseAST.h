@@ -26,15 +26,24 @@ struct ASTNode {
     std::string stringValue;        // name of a Text, text of a QuotedText, name of a FunctionCall
 };
 
+class ResolvedExpr;
+
 class ScriptAST {
 public:
+    ScriptAST();
+    ~ScriptAST();
+
     std::unique_ptr<ASTNode> root;
+    std::unique_ptr<ResolvedExpr> resolved;  // set when the file is linked: what threads run
 
     static const ValuePtr& NullVariable();  // the shared Float 0 standing in for a missing operand
 
     ValuePtr evaluateAST(ASTInput& p) const;
     static ValuePtr evaluateAST_r(const ASTNode& node, ASTInput& p, SVMFunctionCallType& callType);
     static const ValuePtr& resolveNullRref(const ValuePtr& v) { return v ? v : NullVariable(); }
+    // A binary operator other than the assignments on two read operands (none stands for Float 0,
+    // but two missing operands are equal).
+    static ValuePtr applyOperator(LexemType op, const ValuePtr& left, const ValuePtr& right);
 };
 
 class ParseAST {

@@ -6,24 +6,13 @@ namespace SVM {
 
 namespace {
 
-bool isAssignment(LexemType t) {
-    return t == LexemType::Operation_Set || t == LexemType::Operation_AddTo ||
-           t == LexemType::Operation_SubTo || t == LexemType::Operation_MulTo ||
-           t == LexemType::Operation_DivTo;
-}
-
-ValuePtr withSource(ValuePtr v, ASTInput& p) {
-    v->src = &p;
-    return v;
-}
-
 ValuePtr evaluateAssignment(LexemType op, const ValuePtr& left, const ValuePtr& right,
                             SVMFunctionCallType rightCall, ASTInput& p) {
     if (!left || left->type != ValueType::Variable) {
         host::Log::error("Left side of an assignment is not a name, nothing assigned");
         return nullptr;
     }
-    const std::string& name = left->valueString;
+    const std::string name = left->getVariableName();
     if (op == LexemType::Operation_Set) {
         if (rightCall == SVMFunctionCallType::ScriptThread) {
             host::Log::warning(
@@ -70,9 +59,9 @@ ValuePtr ScriptAST::evaluateAST_r(const ASTNode& node, ASTInput& p, SVMFunctionC
     callType = SVMFunctionCallType::None;
     switch (node.type) {
         case LexemType::Number:
-            return withSource(ScriptValue::makeFloat(node.floatValue), p);
+            return ScriptValue::makeFloat(node.floatValue);
         case LexemType::QuotedText:
-            return withSource(ScriptValue::makeString(node.stringValue), p);
+            return ScriptValue::makeString(node.stringValue);
         case LexemType::Text:
             return ScriptValue::makeVariable(node.stringValue, &p);
         case LexemType::FunctionCall: {
@@ -96,20 +85,27 @@ ValuePtr ScriptAST::evaluateAST_r(const ASTNode& node, ASTInput& p, SVMFunctionC
     SVMFunctionCallType rightCall = SVMFunctionCallType::None;
     ValuePtr left = evaluateAST_r(node.children[0], p, leftCall);
     ValuePtr right = evaluateAST_r(node.children[1], p, rightCall);
-    if (!isAssignment(node.type)) left = p.resolveVariable(left);
+    if (!isAssignmentOperator(node.type)) left = p.resolveVariable(left);
     right = p.resolveVariable(right);
 
-    const ScriptValue& l = *resolveNullRref(left);
-    const ScriptValue& r = *resolveNullRref(right);
-    switch (node.type) {
+    if (isAssignmentOperator(node.type)) return evaluateAssignment(node.type, left, right, rightCall, p);
+    return applyOperator(node.type, left, right);
+}
+
+ValuePtr ScriptAST::applyOperator(LexemType op, const ValuePtr& left, const ValuePtr& right) {
+    const ValuePtr& lp = resolveNullRref(left);
+    const ValuePtr& rp = resolveNullRref(right);
+    const ScriptValue& l = *lp;
+    const ScriptValue& r = *rp;
+    switch (op) {
         case LexemType::Operation_Equals:
-            if (!left && !right) return ScriptValue::makeFloat(1);
+            if (!left && !right) return ScriptValue::shared(true);
             return l.myEquals(r);
         case LexemType::Operation_NotEquals:
-            if (!left && !right) return ScriptValue::makeFloat(0);
+            if (!left && !right) return ScriptValue::shared(false);
             return ScriptValue::opNot(*l.myEquals(r));
         case LexemType::Operation_Add:
-            return ScriptValue::opAdd(resolveNullRref(left), resolveNullRref(right));
+            return ScriptValue::opAdd(lp, rp);
         case LexemType::Operation_Sub:
             return ScriptValue::opSub(l, r);
         case LexemType::Operation_Mul:
@@ -126,10 +122,8 @@ ValuePtr ScriptAST::evaluateAST_r(const ASTNode& node, ASTInput& p, SVMFunctionC
             return ScriptValue::opMoreEq(l, r);
         case LexemType::Operation_And:
             return ScriptValue::makeBool(!(l.isFalse() || r.isFalse()));
-        case LexemType::Operation_Or:
+        default:  // Operation_Or
             return ScriptValue::makeBool(!(l.isFalse() && r.isFalse()));
-        default:
-            return evaluateAssignment(node.type, left, right, rightCall, p);
     }
 }
 

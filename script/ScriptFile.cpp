@@ -73,8 +73,10 @@ bool ScriptFile::isBlock(int i, BlockType type) const {
 
 void ScriptFile::printStaticVariablesList() const {
     host::Log::info("Static variables of " + fileName);
-    for (const ASTVariableValue& v : staticVars.vars)
-        host::Log::info("Var - " + v.name + " value " + v.getStringValue());
+    for (int i = 0; i < staticVars.Count(); ++i) {
+        const ASTVariableValue& v = staticVars.getByIndex(i);
+        host::Log::info("Var - " + std::string(v.name) + " value " + v.getStringValue());
+    }
 }
 
 void ScriptFile::indexEnums() {

@@ -13,22 +13,41 @@
 
 namespace SVM {
 
-#define SVM_BLOCK_TYPE_(X)                                                                              \
-    X(Unknown, 0) X(Bracket_Curly_Open, 1) X(Bracket_Curly_Close, 2) X(Operand, 3)                     \
-    X(Operand_FunctionHeader, 4) X(Operand_If, 5) X(Operand_While, 6) X(Operand_For, 7)                \
-    X(Operand_Else, 8) X(Operand_ElseIf, 9) X(Operand_Generic, 10) X(Operand_StaticVariable, 11)       \
-    X(Operand_Return, 12) X(Label, 13) X(Operand_Goto, 14) X(EnumHeader, 15) X(Break, 16) X(Continue, 17)
+// clang-format off
+#define SVM_BLOCK_TYPE_(X) \
+    X(Unknown, 0) X(Bracket_Curly_Open, 1) X(Bracket_Curly_Close, 2) X(Operand, 3) \
+    X(Operand_FunctionHeader, 4) X(Operand_If, 5) X(Operand_While, 6) X(Operand_For, 7) \
+    X(Operand_Else, 8) X(Operand_ElseIf, 9) X(Operand_Generic, 10) X(Operand_StaticVariable, 11) \
+    X(Operand_Return, 12) X(Label, 13) X(Operand_Goto, 14) X(EnumHeader, 15) \
+    X(Break, 16) X(Continue, 17)
+// clang-format on
 HOST_ENUM(BlockType, int32_t, SVM_BLOCK_TYPE_)
 
-#define SVM_PARSE_RESULT_(X)                                                                  \
-    X(Ok, 0) X(GenericError, 1) X(NotSet, 2) X(MissingClosingCurlyBrace, 3) X(MissingOpenCurlyBrace, 4) \
-    X(EndOfFileInsideQuote, 5) X(EnumHeaderMissingBrace, 6) X(UnexpectedEndOfFileInEnum, 7)
+// clang-format off
+#define SVM_PARSE_RESULT_(X) \
+    X(Ok, 0) X(GenericError, 1) X(NotSet, 2) X(MissingClosingCurlyBrace, 3) \
+    X(MissingOpenCurlyBrace, 4) X(EndOfFileInsideQuote, 5) X(EnumHeaderMissingBrace, 6) X(UnexpectedEndOfFileInEnum, 7)
+// clang-format on
 HOST_ENUM(ParseResult, int32_t, SVM_PARSE_RESULT_)
 
 std::string blockTypeName(BlockType t);
 std::string parseResultName(ParseResult r);
 
 class ScriptFile;
+class ResolvedExpr;
+struct Shortcut;
+
+// How a thread runs a block, found when the file is linked. Every kind but Full does what
+// executeBlock would do, without its general path; one that meets values it does not cover
+// (a test of texts, say) runs in full after all.
+enum class BlockRun : uint8_t {
+    Full,        // executeBlock
+    Move,        // only goes on to quickNext
+    Test,        // a shortcut test: quickNext when true, quickJump when false
+    Statement,   // a shortcut statement, then quickNext
+    CallAssign,  // "name = f(...)" of a function of the file, its arguments leaves or leaf pairs
+    Return       // "return" of nothing, a leaf or a leaf pair
+};
 
 struct ScriptBlock {
     int indexInFunction = 0;
@@ -46,9 +65,28 @@ struct ScriptBlock {
     std::string ToString() const;  // "[Type; level] buffer"
 };
 
+// How a thread runs one block of a function: laid out once, side by side for the block loop.
+struct BlockPlan {
+    BlockRun run = BlockRun::Full;
+    bool simple = false;                 // enters and ends no frame and starts no wait
+    int next = -1;                       // where Move, Test (when true) and Statement go on
+    int chain = 1;                       // Move: the moves from here on, one after another
+    int chainEnd = -1;                   // Move: where the last of them goes
+    int jump = -1;                       // where Test goes when false
+    const Shortcut* quick = nullptr;     // Test, Statement
+    const ResolvedExpr* expr = nullptr;  // CallAssign, Return (none: "return" alone)
+};
+
 struct ScriptFunctionArgument {
     std::string name;
     std::string type;  // the type word as written; nothing reads it
+};
+
+// Where a parameter's value goes when the function is entered: a static variable of the file
+// (a parameter named like one writes it) or a slot of the new frame.
+struct ParameterTarget {
+    ASTVariableValue* staticVar = nullptr;
+    int slot = -1;
 };
 
 class ScriptFunction {
@@ -57,6 +95,10 @@ public:
     std::vector<ScriptBlock*> blocks;                         // borrowed from the file; the header first
     std::string name;                                         // empty when the header was malformed
     std::optional<std::vector<ScriptFunctionArgument>> args;  // absent without parameters
+    VariableLayout layout;                          // the names its frames keep in slots; set when linked
+    std::vector<ParameterTarget> parameterTargets;  // one per parameter; set when linked
+    std::vector<BlockPlan> plans;                   // one per block; set when linked
+    bool linked = false;                            // plans and parameter targets are set
 
     bool isBlockType(int i, BlockType t) const;
     ScriptBlock* getBlockOnlyIf(int i, BlockType t) const;

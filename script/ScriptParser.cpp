@@ -7,6 +7,7 @@
 #include "host/core/Paths.h"
 #include "host/core/Text.h"
 #include "script/FunctionTable.h"
+#include "script/ResolvedExpr.h"
 #include "script/Trace.h"
 
 namespace SVM {
@@ -194,7 +195,8 @@ void ScriptParser::endBufferParse(BlockType type) {
     std::string text = trimSpaces(buffer);
     buffer.clear();
     if (text.empty()) return;
-    trace("Parsed buffer [[[" + text + "]]] at line " + std::to_string(lineIndex));
+    traceWith(
+        [&] { return std::string("Parsed buffer [[[") + text + "]]] at line " + std::to_string(lineIndex); });
     outFile->addBlock(type, text, lineIndex, level);
 }
 
@@ -228,19 +230,22 @@ bool ScriptParser::split() {
             for (size_t k = pos; k < end; ++k)
                 if (s[k] == '\n') ++lineIndex;
             pos = end - 1;
-            trace("Parsed comment and now we are at " + std::to_string(lineIndex) + " line.");
+            traceWith([&] {
+                return std::string("Parsed comment and now we are at ") + std::to_string(lineIndex) +
+                       " line.";
+            });
             continue;
         }
         switch (c) {
             case '{':
                 endBufferParse(BlockType::Operand);
-                trace("Parsed { at line " + std::to_string(lineIndex));
+                traceWith([&] { return std::string("Parsed { at line ") + std::to_string(lineIndex); });
                 ++level;
                 outFile->addBlock(BlockType::Bracket_Curly_Open, "", lineIndex, level);
                 break;
             case '}':
                 endBufferParse(BlockType::Operand);
-                trace("Parsed } at line " + std::to_string(lineIndex));
+                traceWith([&] { return std::string("Parsed } at line ") + std::to_string(lineIndex); });
                 --level;
                 outFile->addBlock(BlockType::Bracket_Curly_Close, "", lineIndex, level);
                 break;
@@ -421,8 +426,15 @@ void ScriptParser::evaluateStatic(ScriptBlock& b) {
     if (host::text::startsWith(text, "static_var")) text = text.substr(10);
     std::unique_ptr<ScriptAST> ast = ParseAST::parseAST(text, outFile.get());
     if (!ast) return;
+    ScriptValue::clearTextRefused();
     ValuePtr v = ast->evaluateAST(*outFile->parseContext);
-    if (v && v->type == ValueType::Variable) outFile->staticVars.registerVariable(v->valueString);
+    if (ScriptValue::textRefused()) {
+        ScriptValue::clearTextRefused();
+        host::Log::error("ScriptParser: " + outFile->fileName + " line " + std::to_string(b.line) +
+                         ": a text longer than " + std::to_string(ScriptValue::MAX_STRING_LENGTH) +
+                         " characters is refused");
+    }
+    if (v && v->type == ValueType::Variable) outFile->staticVars.registerVariable(v->getVariableName());
 }
 
 void ScriptParser::buildFunctions() {
@@ -608,6 +620,13 @@ void ScriptParser::linkFunction(ScriptFunction& fi) {
 }
 
 std::shared_ptr<ScriptFile> ScriptParser::parseText(const std::string& text, const std::string& name) {
+    if (text.size() > MAX_TEXT_BYTES) {
+        host::Log::error("ScriptParser: " + name + " is " + std::to_string(text.size()) +
+                         " bytes, more than the " + std::to_string(MAX_TEXT_BYTES) +
+                         " a script may have; not parsed");
+        lastParseResult = ParseResult::GenericError;
+        return nullptr;
+    }
     outFile = std::make_shared<ScriptFile>();
     outFile->fileName = name;
     outFile->parseContext = std::make_unique<CompileContext>(*outFile);
@@ -624,8 +643,9 @@ std::shared_ptr<ScriptFile> ScriptParser::parseText(const std::string& text, con
     m_malformedFor.clear();
 
     if (!split()) return nullptr;
-    trace("Parsed total " + std::to_string(lineIndex) + " lines");
-    trace("Made total " + std::to_string(outFile->blocks.size()) + " blocks");
+    traceWith([&] { return std::string("Parsed total ") + std::to_string(lineIndex) + " lines"; });
+    traceWith(
+        [&] { return std::string("Made total ") + std::to_string(outFile->blocks.size()) + " blocks"; });
     long long balance = 0;
     std::vector<int> openLines;  // lines of the braces still open, for the error's line
     int strayClose = 0;
@@ -657,11 +677,15 @@ std::shared_ptr<ScriptFile> ScriptParser::parseText(const std::string& text, con
     joinForHeaders();
     if (traceEnabled())
         for (size_t i = 0; i < outFile->blocks.size(); ++i)
-            trace("Block " + std::to_string(i) + " is  " + outFile->blocks[i]->ToString() + " ");
+            traceWith([&] {
+                return std::string("Block ") + std::to_string(i) + " is  " + outFile->blocks[i]->ToString() +
+                       " ";
+            });
     for (auto& b : outFile->blocks) processBlock(*b);
     buildFunctions();
     for (auto& f : outFile->funcs) linkFunction(*f);
     outFile->indexFunctions();
+    resolveFile(*outFile);
     trace("Done ");
     lastParseResult = ParseResult::Ok;
     std::shared_ptr<ScriptFile> done = std::move(outFile);

@@ -32,8 +32,12 @@ std::string scriptRoot();
 
 class ScriptParser {
 public:
-    static constexpr long long LINK_BUDGET = 50'000'000;       // block visits while linking one file
-    static constexpr size_t MAX_FILE_BYTES = size_t{1} << 20;  // script files read from the device
+    static constexpr long long LINK_BUDGET = 50'000'000;  // block visits while linking one file
+    // [Units: bytes] Script source of any origin (device file, package, archive, text asset).
+    // Content scripts are a few kilobytes; a longer text is refused before it is parsed, so a bad
+    // package can't make the parser hold or work through an unbounded text.
+    static constexpr size_t MAX_TEXT_BYTES = size_t{1} << 20;
+    static constexpr size_t MAX_FILE_BYTES = MAX_TEXT_BYTES;  // script files read from the device
 
     std::shared_ptr<ScriptFile> parseText(const std::string& text,
                                           const std::string& name);  // none on failure

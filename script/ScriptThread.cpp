@@ -1,10 +1,12 @@
 #include "script/ScriptThread.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "host/core/Log.h"
 #include "script/FunctionTable.h"
 #include "script/ObjectBindings.h"
+#include "script/ResolvedExpr.h"
 
 namespace SVM {
 
@@ -41,16 +43,25 @@ void ScriptThreadCall::setVariableInternal(const std::string& name, const ValueP
 // ---- thread ----
 
 ScriptThreadCall* ScriptThread::addFunctionCall(ScriptFunction* function, const ValueList* values) {
-    auto frame = std::make_unique<ScriptThreadCall>();
-    frame->function = function;
-    frame->m_id = m_nextFrameId++;
-    if (function && function->ownerFile) frame->m_fileHold = function->ownerFile->shared_from_this();
-    ScriptThreadCall* f = frame.get();
-    stack.push_back(std::move(frame));
+    // One frame of a file keeps it alive; the frames above it need not.
+    ScriptFile* file = function ? function->ownerFile : nullptr;
+    bool hold = file && (stack.empty() || stack.back()->getFile() != file);
+    ScriptThreadCall* f = pushFrame(function);
+    if (hold) f->m_fileHold = file->shared_from_this();
     if (function && function->args && values) {
         const auto& args = *function->args;
-        for (size_t i = 0; i < args.size() && i < values->size(); ++i)
-            f->setVariableInternal(args[i].name, (*values)[i]);
+        const bool resolved = function->parameterTargets.size() == args.size();
+        for (size_t i = 0; i < args.size() && i < values->size(); ++i) {
+            if (!resolved) {
+                f->setVariableInternal(args[i].name, (*values)[i]);
+                continue;
+            }
+            const ParameterTarget& t = function->parameterTargets[i];
+            if (t.staticVar)
+                t.staticVar->value = (*values)[i];
+            else
+                f->vars.slotForWrite(t.slot) = (*values)[i];
+        }
     }
     return f;
 }
@@ -94,58 +105,36 @@ void ScriptThread::updateThread(float dt) {
         else
             return;
     }
-    int counter = 0;
-    while (!stack.empty()) {
-        if (counter >= MAX_BLOCKS_PER_STEP || isWaiting()) break;
-        ScriptThreadCall* f = stack.back().get();
-        int size = f->function ? static_cast<int>(f->function->blocks.size()) : 0;
-        if (f->curBlock >= size) {
-            finishCurrentCall(nullptr);
-            continue;
-        }
-        uint64_t id = f->m_id;
-        executeBlock(*f);
-        ++counter;
-        if (m_abort) {
-            stack.clear();
-            m_abort = false;
-            break;
-        }
-        // f is alive only while it is still on top with the same id.
-        if (!stack.empty() && stack.back()->m_id == id && f->curBlock >= size) finishCurrentCall(nullptr);
-    }
+    runBlocks();
 }
 
 void ScriptThread::finishCurrentCall(const ValuePtr& value) {
     while (!stack.empty()) {
-        std::unique_ptr<ScriptThreadCall> t = std::move(stack.back());
-        stack.pop_back();
-        if (stack.empty()) {
-            host::Log::info("Function " + t->getFuncName() + " exited and file finished.");
+        ScriptThreadCall& t = *stack.back();
+        if (stack.size() == 1) {
+            if (host::Log::enabled(host::LogLevel::Info))
+                host::Log::info("Function " + t.getFuncName() + " exited and file finished.");
+            popFrame();
             return;
         }
-        ScriptThreadCall& c = *stack.back();
-        if (value && t->returnTarget && !t->m_finishesCaller) {
-            if (t->returnTarget->type != ValueType::Variable) {
+        ScriptThreadCall& c = *stack[stack.size() - 2];
+        // "return f()": the caller returns f's value in turn.
+        const bool again = t.m_finishesCaller;
+        if (value && t.returnTarget && !again) {
+            if (t.returnTarget->type != ValueType::Variable) {
                 host::Log::warning(
                     "Return target should be of type Variable! You can only set Variable to given value!");
                 c.setVariableInternal("", value);
             } else {
-                c.setVariableInternal(t->returnTarget->valueString, value);
+                storeReturn(c, t, value);
             }
         }
-        host::Log::info("Function " + t->getFuncName() + " exited and returned to " + c.getFuncName() + "!");
-        // "return f()": the caller returns f's value in turn.
-        if (!t->m_finishesCaller) return;
+        if (host::Log::enabled(host::LogLevel::Info))
+            host::Log::info("Function " + t.getFuncName() + " exited and returned to " + c.getFuncName() +
+                            "!");
+        popFrame();
+        if (!again) return;
     }
-}
-
-ValuePtr ScriptThread::evaluate(const ScriptAST* ast) {
-    if (!ast || !ast->root) return nullptr;
-    SVMFunctionCallType callType = SVMFunctionCallType::None;
-    ValuePtr v = ScriptAST::evaluateAST_r(*ast->root, *this, callType);
-    if (v && v->type == ValueType::Variable) v = getVariable(v->valueString);
-    return v;
 }
 
 void ScriptThread::jumpAfter(ScriptThreadCall& f, const ScriptBlock* target) {
@@ -158,11 +147,10 @@ void ScriptThread::jumpAfter(ScriptThreadCall& f, const ScriptBlock* target) {
 void ScriptThread::executeBlock(ScriptThreadCall& f) {
     const std::vector<ScriptBlock*>& blocks = f.function->blocks;
     const ScriptBlock& b = *blocks[static_cast<size_t>(f.curBlock)];
-    auto isFalse = [](const ValuePtr& v) { return !v || v->isFalse(); };
     switch (b.type) {
         case BlockType::Bracket_Curly_Open: {
             const ScriptBlock* header = f.function->getBlockOnlyIf(f.curBlock - 1, BlockType::Operand_For);
-            if (header && isFalse(evaluate(header->ast.get()))) {
+            if (header && !test(header->ast.get(), f)) {
                 jumpAfter(f, header->jumpIfFalse);
                 return;
             }
@@ -174,7 +162,7 @@ void ScriptThread::executeBlock(ScriptThreadCall& f) {
             if (!target) {
                 ++f.curBlock;
             } else if (target->type == BlockType::Operand_For) {
-                evaluate(target->ast_for_postOperation.get());
+                execute(target->ast_for_postOperation.get(), f);
                 f.curBlock = target->indexInFunction + 1;
             } else {
                 f.curBlock = target->indexInFunction;
@@ -184,24 +172,24 @@ void ScriptThread::executeBlock(ScriptThreadCall& f) {
         case BlockType::Operand_If:
         case BlockType::Operand_ElseIf:
         case BlockType::Operand_While:
-            if (isFalse(evaluate(b.ast.get())))
+            if (!test(b.ast.get(), f))
                 jumpAfter(f, b.jumpIfFalse);
             else
                 ++f.curBlock;
             return;
         case BlockType::Operand_For:
-            evaluate(b.ast_for_startOperand.get());
+            execute(b.ast_for_startOperand.get(), f);
             ++f.curBlock;
             return;
         case BlockType::Operand_Generic:
             ++f.curBlock;  // before evaluating: a call pushed here returns to the next block
-            evaluate(b.ast.get());
+            execute(b.ast.get(), f);
             return;
         case BlockType::Operand_Return: {
             ++f.curBlock;
             size_t depth = stack.size();
             uint64_t id = f.m_id;
-            ValuePtr v = evaluate(b.ast.get());
+            ValuePtr v = evaluate(b.ast.get(), f);
             if (m_abort) return;
             if (stack.size() > depth) {
                 // The value came from a script function that has only been entered: its return
@@ -235,19 +223,9 @@ ValuePtr ScriptThread::runFunctionCall(const std::string& name, const ValueList*
                                        SVMFunctionCallType& callType) {
     callType = SVMFunctionCallType::Failed;
     ScriptThreadCall* top = getTopCall();
-    if (top && top->function && top->getFile()) {
-        if (ScriptFunction* fn = top->getFile()->findFunction(name)) {
-            if (stack.size() >= MAX_CALL_DEPTH) {
-                host::Log::error("call depth exceeded in " + name);
-                m_abort = true;
-                return nullptr;
-            }
-            host::Log::info("Calling function " + name + " from file " + top->getFileName());
-            addFunctionCall(fn, vals);
-            callType = SVMFunctionCallType::ScriptThread;
-            return nullptr;
-        }
-    }
+    if (top && top->function && top->getFile())
+        if (ScriptFunction* fn = top->getFile()->findFunction(name))
+            return callScriptFunction(fn, name, vals, callType);
     if (FunctionTable* table = functionTable()) {
         bool found = false;
         ValuePtr v = table->callFunction(this, name, vals, found);
@@ -270,12 +248,34 @@ ValuePtr ScriptThread::getVariable(const std::string& name) {
 }
 
 ValuePtr ScriptThread::resolveVariable(const ValuePtr& v) {
-    if (v && v->type == ValueType::Variable) return getVariable(v->valueString);
+    if (v && v->type == ValueType::Variable) return getVariable(v->getVariableName());
     return v;
 }
 
 void ScriptThread::setDelayedReturnTarget(const ValuePtr& v) {
-    if (ScriptThreadCall* top = getTopCall()) top->returnTarget = v;
+    if (ScriptThreadCall* top = getTopCall()) {
+        top->returnTarget = v;
+        top->m_returnNode = nullptr;
+    }
+}
+
+bool ScriptThread::mayEnter(const std::string& name) {
+    if (stack.size() >= MAX_CALL_DEPTH) {
+        host::Log::error("call depth exceeded in " + name);
+        m_abort = true;
+        return false;
+    }
+    if (host::Log::enabled(host::LogLevel::Info))
+        host::Log::info("Calling function " + name + " from file " + stack.back()->getFileName());
+    return true;
+}
+
+ValuePtr ScriptThread::callScriptFunction(ScriptFunction* fn, const std::string& name, const ValueList* vals,
+                                          SVMFunctionCallType& callType) {
+    if (!mayEnter(name)) return nullptr;
+    addFunctionCall(fn, vals);
+    callType = SVMFunctionCallType::ScriptThread;
+    return nullptr;
 }
 
 TestResult ScriptThread::assertVariableValue(const std::string& name, const std::string& expected) {

@@ -15,6 +15,8 @@
 namespace SVM {
 
 class SVMObject;
+class ResolvedExpr;
+struct RNode;
 
 // Something a thread waits on across steps (a download); the bindings make them.
 class PendingWait {
@@ -52,9 +54,12 @@ public:
 
 private:
     friend class ScriptThread;
-    std::shared_ptr<ScriptFile> m_fileHold;  // keeps the function's file alive while the frame runs
+    std::shared_ptr<ScriptFile> m_fileHold;  // keeps the file alive; none when the frame below has it
     uint64_t m_id = 0;
     bool m_finishesCaller = false;  // pushed by "return f()": its return also returns the caller
+    // "x = f()" resolved: the caller's name node and frame id, so the value goes to the slot.
+    const RNode* m_returnNode = nullptr;
+    uint64_t m_returnFrameId = 0;
 };
 
 class ScriptThread : public ASTInput {
@@ -66,10 +71,10 @@ public:
     float curDelaySeconds = 0;  // [Units: s]
     int waitingForKeyDown = 0;  // key code; 0: no key wait
     EventForThreadToWait waitingFor = EventForThreadToWait::None;
-    host::Ref<SVMObject> waitingForSource;  // the script object the event must come from; none allowed
-    std::shared_ptr<PendingWait> currentDownload;     // the last download it started; never cleared
-    host::Ref<SVMObject> owner;                       // the object it was started on, if any
-    bool hasOwner = false;                            // then the thread ends with its object
+    host::Ref<SVMObject> waitingForSource;         // the script object the event must come from; none allowed
+    std::shared_ptr<PendingWait> currentDownload;  // the last download it started; never cleared
+    host::Ref<SVMObject> owner;                    // the object it was started on, if any
+    bool hasOwner = false;                         // then the thread ends with its object
 
     ScriptThread() = default;
     ScriptThread(const ScriptThread&) = delete;
@@ -108,12 +113,62 @@ public:
     std::vector<std::unique_ptr<ScriptThreadCall>> stack;  // the last is the innermost frame
 
 private:
+    struct Operand;
+
+    void runBlocks();  // the blocks of one step, up to the budget or a wait
+    int runPlanned(int counter);
     void executeBlock(ScriptThreadCall& f);
-    ValuePtr evaluate(const ScriptAST* ast);
     void jumpAfter(ScriptThreadCall& f, const ScriptBlock* target);
+    void popFrame();  // the top frame ends; kept for reuse
+    bool mayEnter(const std::string& name);  // under the depth cap (else the thread stops); logs the call
+    // A frame for fn on top, a reused one when there is one.
+    ScriptThreadCall* pushFrame(ScriptFunction* fn) {
+        std::unique_ptr<ScriptThreadCall> frame;
+        if (m_spareFrames.empty()) {
+            frame = std::make_unique<ScriptThreadCall>();
+        } else {
+            frame = std::move(m_spareFrames.back());
+            m_spareFrames.pop_back();
+        }
+        frame->function = fn;
+        frame->curBlock = 0;
+        frame->m_id = m_nextFrameId++;
+        frame->vars.reset(fn ? &fn->layout : nullptr);
+        stack.push_back(std::move(frame));
+        return stack.back().get();
+    }
+    void leaveFunction(const ValuePtr& value);
+    ValuePtr callScriptFunction(ScriptFunction* fn, const std::string& name, const ValueList* vals,
+                                SVMFunctionCallType& callType);
+    // A linked function of the top frame's file entered with argc values taken from argv.
+    ScriptThreadCall* enterFunction(ScriptFunction* fn, const std::string& name, ValuePtr* argv,
+                                    uint32_t argc, SVMFunctionCallType& callType);
+
+    // A block's expression: its value (a name read), its truth (no value is false), or run for
+    // its effect. Resolved trees run in place of the tree (Interpreter.cpp).
+    ValuePtr evaluate(const ScriptAST* ast, ScriptThreadCall& f);
+    bool test(const ScriptAST* ast, ScriptThreadCall& f);
+    void execute(const ScriptAST* ast, ScriptThreadCall& f);
+    ValuePtr value(const ResolvedExpr& e, const RNode& n, ScriptThreadCall& f, SVMFunctionCallType& callType);
+    ValuePtr readName(const RNode& n, ScriptThreadCall& f);
+    void writeName(const RNode& n, ScriptThreadCall& f, const ValuePtr& v);
+    ValuePtr* nameSlot(const RNode& n, ScriptThreadCall& f);
+    void resolve(Operand& o, ScriptThreadCall& f);
+    ValuePtr call(const ResolvedExpr& e, const RNode& n, ScriptThreadCall& f, SVMFunctionCallType& callType);
+    ValuePtr binary(const ResolvedExpr& e, const RNode& n, ScriptThreadCall& f);
+    ValuePtr assign(const RNode& n, Operand& left, const ValuePtr& right, SVMFunctionCallType rightCall,
+                    ScriptThreadCall& f);
+    bool fastStatement(const ResolvedExpr& e, ScriptThreadCall& f);
+    void callAssign(const ResolvedExpr& e, ScriptThreadCall& f);
+    void returnValue(const ResolvedExpr* e, ScriptThreadCall& f);
+    int fastTest(const ResolvedExpr& e, ScriptThreadCall& f);
+    void storeReturn(ScriptThreadCall& caller, const ScriptThreadCall& callee, const ValuePtr& value);
 
     uint64_t m_nextFrameId = 1;
     bool m_abort = false;  // set inside a block; the stack is cleared after it
+    std::vector<std::unique_ptr<ScriptThreadCall>> m_spareFrames;  // popped frames, kept for reuse
+    std::vector<ValueList> m_argLists;                             // argument lists, one per nesting
+    size_t m_argDepth = 0;
 };
 
 // The plain context: one frame without function, so calls go to the built-ins and names are its locals.

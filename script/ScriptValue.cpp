@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <new>
 
 #include "host/core/Log.h"
 #include "host/core/Text.h"
@@ -100,70 +104,203 @@ std::string formatNumber(float v) {
     return host::text::formatFloat(v);
 }
 
+// ---- storage ----
+
+namespace {
+
+static_assert(sizeof(ScriptValue) == 32, "a value is a count, a tag, a number and one 16-byte payload");
+
+}  // namespace
+
+bool ScriptValue::s_textRefused = false;
+
+TextBuffer* TextBuffer::make(std::string_view text, size_t capacity) {
+    capacity = std::max(capacity, text.size());
+    auto* b = static_cast<TextBuffer*>(std::malloc(offsetof(TextBuffer, data) + capacity + 1));
+    if (!b) throw std::bad_alloc();
+    b->refs = 1;
+    b->size = static_cast<uint32_t>(text.size());
+    b->capacity = static_cast<uint32_t>(capacity);
+    if (!text.empty()) std::memcpy(b->data, text.data(), text.size());
+    b->data[text.size()] = '\0';
+    return b;
+}
+
+void TextBuffer::release(TextBuffer* b) {
+    if (b && --b->refs == 0) std::free(b);
+}
+
+void* ScriptValue::moreCells() {
+    if constexpr (!Cells::POOLED) return ::operator new(sizeof(ScriptValue));
+    auto* chunk = static_cast<ScriptValue*>(::operator new(Cells::PER_CHUNK * sizeof(ScriptValue)));
+    for (size_t i = 1; i < Cells::PER_CHUNK; ++i) {
+        auto* cell = reinterpret_cast<Cells::Cell*>(chunk + i);
+        cell->next = Cells::head;
+        Cells::head = cell;
+    }
+    return chunk;  // the first cell, taken now
+}
+
+ScriptValue::~ScriptValue() {
+    switch (type) {
+        case ValueType::SVMObject:
+            valueGo.~shared_ptr();
+            break;
+        case ValueType::ScriptThread:
+            m_thread.~shared_ptr();
+            break;
+        case ValueType::BinaryStream:
+            m_stream.~shared_ptr();
+            break;
+        case ValueType::String:
+            if (!inlineText()) TextBuffer::release(m_name.buffer);
+            break;
+        case ValueType::Variable:
+            TextBuffer::release(m_name.buffer);
+            break;
+        default:
+            break;
+    }
+}
+
+void ScriptValue::destroy(ScriptValue* v) {
+    v->~ScriptValue();
+    giveCell(v);
+}
+
 // ---- constructors ----
 
 ValuePtr ScriptValue::makeNull() {
-    return std::make_shared<ScriptValue>();
+    return ValuePtr::adopt(alloc(ValueType::Null));
 }
 
-ValuePtr ScriptValue::makeFloat(float v) {
-    auto p = std::make_shared<ScriptValue>();
-    p->type = ValueType::Float;
-    p->valueFloat = v;
-    return p;
+const ValuePtr& ScriptValue::shared(bool truth) {
+    static const ValuePtr one = makeFloat(1);
+    static const ValuePtr zero = makeFloat(0);
+    return truth ? one : zero;
 }
 
 ValuePtr ScriptValue::makeBool(bool v) {
-    return makeFloat(v ? 1.0f : 0.0f);
+    return shared(v);
 }
 
-ValuePtr ScriptValue::makeString(std::string s) {
-    return makeKind(ValueType::String, std::move(s));
+ValuePtr ScriptValue::makeString(std::string_view s) {
+    ScriptValue* p = alloc(ValueType::String);
+    p->m_name.buffer = nullptr;
+    p->m_name.src = nullptr;
+    if (s.size() <= INLINE_TEXT) {
+        if (!s.empty()) std::memcpy(p->m_chars, s.data(), s.size());
+        p->m_inline = static_cast<uint8_t>(s.size() + 1);
+    } else {
+        p->m_name.buffer = TextBuffer::make(s, s.size());
+    }
+    return ValuePtr::adopt(p);
 }
 
-ValuePtr ScriptValue::makeKind(ValueType t, std::string s) {
-    auto p = std::make_shared<ScriptValue>();
-    p->type = t;
-    p->valueString = std::move(s);
-    return p;
+ValuePtr ScriptValue::makeKind(ValueType t, std::string_view s) {
+    if (t == ValueType::String) return makeString(s);
+    if (t == ValueType::Variable) return makeVariable(s, nullptr);
+    if (t == ValueType::SVMObject) return makeObject(std::shared_ptr<SVMObjectAccessor>());
+    if (t == ValueType::ScriptThread) return makeThread(nullptr);
+    if (t == ValueType::BinaryStream) return makeStream(nullptr);
+    return ValuePtr::adopt(alloc(t));  // the other kinds carry no text
 }
 
-ValuePtr ScriptValue::makeVariable(std::string name, ASTInput* src) {
-    auto p = makeKind(ValueType::Variable, std::move(name));
-    p->src = src;
-    return p;
+ValuePtr ScriptValue::makeVariable(std::string_view name, ASTInput* src) {
+    TextBuffer* b = TextBuffer::make(name, name.size());
+    ValuePtr v = makeVariable(b, src);
+    TextBuffer::release(b);
+    return v;
+}
+
+ValuePtr ScriptValue::makeVariable(TextBuffer* name, ASTInput* src) {
+    ScriptValue* p = alloc(ValueType::Variable);
+    p->m_name.buffer = TextBuffer::retain(name);
+    p->m_name.src = src;
+    return ValuePtr::adopt(p);
 }
 
 ValuePtr ScriptValue::makeVector(host::Vector3 v) {
-    auto p = std::make_shared<ScriptValue>();
-    p->type = ValueType::Vector3;
+    ScriptValue* p = alloc(ValueType::Vector3);
     p->vec3 = v;
-    return p;
+    return ValuePtr::adopt(p);
 }
 
 ValuePtr ScriptValue::makeThread(std::shared_ptr<ScriptThread> t) {
-    auto p = std::make_shared<ScriptValue>();
-    p->type = ValueType::ScriptThread;
-    p->scriptThread = std::move(t);
-    return p;
+    ScriptValue* p = alloc(ValueType::ScriptThread);
+    new (&p->m_thread) std::shared_ptr<ScriptThread>(std::move(t));
+    return ValuePtr::adopt(p);
 }
 
 ValuePtr ScriptValue::makeStream(std::shared_ptr<ScriptBinaryStream> s) {
-    auto p = std::make_shared<ScriptValue>();
-    p->type = ValueType::BinaryStream;
-    p->binaryStream = std::move(s);
-    return p;
+    ScriptValue* p = alloc(ValueType::BinaryStream);
+    new (&p->m_stream) std::shared_ptr<ScriptBinaryStream>(std::move(s));
+    return ValuePtr::adopt(p);
 }
 
 ValuePtr ScriptValue::makeObject(std::shared_ptr<SVMObjectAccessor> handle) {
-    auto p = std::make_shared<ScriptValue>();
-    p->type = ValueType::SVMObject;
-    p->valueGo = std::move(handle);
-    return p;
+    ScriptValue* p = alloc(ValueType::SVMObject);
+    new (&p->valueGo) std::shared_ptr<SVMObjectAccessor>(std::move(handle));
+    return ValuePtr::adopt(p);
 }
 
 ValuePtr ScriptValue::makeArray(ValueList elements) {
     return makeObject(objectBindings().arrayHandle(std::make_shared<ValueList>(std::move(elements))));
+}
+
+// A String of a followed by b; no value (and the refusal noted) past the length cap.
+ValuePtr ScriptValue::makeText(std::string_view a, std::string_view b) {
+    size_t n = a.size() + b.size();
+    if (n > MAX_STRING_LENGTH) {
+        s_textRefused = true;
+        return nullptr;
+    }
+    if (n <= INLINE_TEXT) {
+        char buf[INLINE_TEXT];
+        if (!a.empty()) std::memcpy(buf, a.data(), a.size());
+        if (!b.empty()) std::memcpy(buf + a.size(), b.data(), b.size());
+        return makeString({buf, n});
+    }
+    ScriptValue* p = alloc(ValueType::String);
+    p->m_name.src = nullptr;
+    TextBuffer* t = TextBuffer::make(a, n);
+    if (!b.empty()) std::memcpy(t->data + a.size(), b.data(), b.size());
+    t->size = static_cast<uint32_t>(n);
+    t->data[n] = '\0';
+    p->m_name.buffer = t;
+    return ValuePtr::adopt(p);
+}
+
+bool ScriptValue::appendInPlace(ValuePtr& self, const ScriptValue& tail) {
+    if (!self.unique() || &tail == self.get() || self->type != ValueType::String || self->inlineText())
+        return false;
+    TextBuffer* b = self->m_name.buffer;
+    if (!b || b->refs != 1) return false;
+    // The tail's text form, without a copy when it is a text itself.
+    std::string formed;
+    std::string_view add;
+    if (tail.type == ValueType::String) {
+        add = tail.text();
+    } else {
+        tail.appendStringValue(formed);
+        add = formed;
+    }
+    size_t n = size_t{b->size} + add.size();
+    if (n > MAX_STRING_LENGTH) {
+        s_textRefused = true;
+        return false;
+    }
+    if (n > b->capacity) {
+        // Grown by half again: a text built piece by piece is copied a bounded number of times.
+        size_t capacity = std::min<size_t>(MAX_STRING_LENGTH, std::max(n, size_t{b->capacity} * 3 / 2));
+        TextBuffer* grown = TextBuffer::make(b->view(), capacity);
+        TextBuffer::release(b);
+        self->m_name.buffer = b = grown;
+    }
+    if (!add.empty()) std::memmove(b->data + b->size, add.data(), add.size());
+    b->size = static_cast<uint32_t>(n);
+    b->data[n] = '\0';
+    return true;
 }
 
 // ---- readers ----
@@ -201,19 +338,39 @@ std::string ScriptValue::getFullFunctionName(const ScriptThread* caller) const {
     return frame->getFileName() + "::" + text;
 }
 
+std::string_view ScriptValue::text() const {
+    if (type == ValueType::String) {
+        if (inlineText()) return {m_chars, static_cast<size_t>(m_inline - 1)};
+        return m_name.buffer ? m_name.buffer->view() : std::string_view();
+    }
+    if (type == ValueType::Variable) return m_name.buffer ? m_name.buffer->view() : std::string_view();
+    return {};
+}
+
 std::string ScriptValue::getStringValue() const {
+    std::string s;
+    appendStringValue(s);
+    return s;
+}
+
+void ScriptValue::appendStringValue(std::string& out) const {
     switch (type) {
         case ValueType::Float:
-            return formatNumber(valueFloat);
+            out += formatNumber(valueFloat);
+            return;
         case ValueType::String:
-            return valueString;
+            out.append(text());
+            return;
         case ValueType::SVMObject:
-            return "[Object=" + (valueGo ? objectBindings().shortName(*valueGo) : std::string("GenericSVMObject")) +
-                   "]";
+            out += "[Object=";
+            out += valueGo ? objectBindings().shortName(*valueGo) : std::string("GenericSVMObject");
+            out += "]";
+            return;
         case ValueType::Vector3:
-            return host::text::formatVector(vec3);
+            out += host::text::formatVector(vec3);
+            return;
         default:
-            return "";
+            return;
     }
 }
 
@@ -225,10 +382,10 @@ float ScriptValue::getFloatValue() const {
             case ValueType::Float:
                 return v->valueFloat;
             case ValueType::String:
-                return readNumberText(v->valueString).value_or(0.0f);
+                return readNumberText(v->text()).value_or(0.0f);
             case ValueType::Variable:
-                if (!v->src) return 0;
-                hold = v->src->getVariable(v->valueString);
+                if (!v->m_name.src) return 0;
+                hold = v->m_name.src->getVariable(std::string(v->text()));
                 if (!hold) return 0;
                 v = hold.get();
                 break;
@@ -236,7 +393,8 @@ float ScriptValue::getFloatValue() const {
                 return 0;
         }
     }
-    host::Log::warning("ScriptValue::getFloatValue: variable " + valueString + " names itself, read as 0");
+    host::Log::warning("ScriptValue::getFloatValue: variable " + std::string(text()) +
+                       " names itself, read as 0");
     return 0;
 }
 
@@ -248,12 +406,21 @@ int ScriptValue::getIntValue() const {
     return static_cast<int>(f);
 }
 
+bool ScriptValue::sameNumber(float a, float b) {
+    float diff = a - b;  // in single precision, compared in double
+    return std::fabs(static_cast<double>(diff)) < EQUAL_BELOW;
+}
+
+bool ScriptValue::falseNumber(float v) {
+    return std::fabs(static_cast<double>(v)) < FALSE_BELOW;
+}
+
 bool ScriptValue::isFalse() const {
     switch (type) {
         case ValueType::Float:
-            return std::fabs(static_cast<double>(valueFloat)) < FALSE_BELOW;
+            return falseNumber(valueFloat);
         case ValueType::String:
-            return valueString.empty();
+            return text().empty();
         case ValueType::SVMObject:
             return !valueGo;
         default:
@@ -264,7 +431,7 @@ bool ScriptValue::isFalse() const {
 host::Color ScriptValue::getColor() const {
     if (type == ValueType::Vector3) return {vec3.x, vec3.y, vec3.z, 1};
     if (type == ValueType::String) {
-        const std::string& s = valueString;
+        std::string_view s = text();
         if (s == "red") return {1, 0, 0, 1};
         if (s == "green") return {0, 1, 0, 1};
         if (s == "gray") return {0.5f, 0.5f, 0.5f, 1};
@@ -276,7 +443,7 @@ host::Color ScriptValue::getColor() const {
 }
 
 std::string ScriptValue::getVariableName() const {
-    return type == ValueType::Variable ? valueString : "";
+    return type == ValueType::Variable ? std::string(text()) : "";
 }
 
 bool ScriptValue::isArray() const {
@@ -284,14 +451,16 @@ bool ScriptValue::isArray() const {
 }
 
 bool ScriptValue::isNonNumericalString() const {
-    return type == ValueType::String && !readNumberText(valueString).has_value();
+    return type == ValueType::String && !readNumberText(text()).has_value();
 }
 
 int ScriptValue::getStreamSize() const {
-    return binaryStream ? binaryStream->getSize() : 0;
+    ScriptBinaryStream* s = getBinaryStream();
+    return s ? s->getSize() : 0;
 }
 int ScriptValue::getStreamPosition() const {
-    return binaryStream ? binaryStream->getPosition() : 0;
+    ScriptBinaryStream* s = getBinaryStream();
+    return s ? s->getPosition() : 0;
 }
 
 int ScriptValue::getArraySize() const {
@@ -316,11 +485,17 @@ void ScriptValue::setZ(float f) {
 
 ValuePtr ScriptValue::opAdd(const ValuePtr& l, const ValuePtr& r) {
     if (!l) {
-        if (r->type == ValueType::String) return makeString("NULL" + r->valueString);
+        if (r->type == ValueType::String) return makeText("NULL", r->text());
         return r;
     }
-    if (l->type == ValueType::String || r->type == ValueType::String)
-        return makeString(l->getStringValue() + r->getStringValue());
+    if (l->type == ValueType::String || r->type == ValueType::String) {
+        if (l->type == ValueType::String && r->type == ValueType::String)
+            return makeText(l->text(), r->text());
+        std::string a, b;
+        l->appendStringValue(a);
+        r->appendStringValue(b);
+        return makeText(a, b);
+    }
     if (l->type == ValueType::Vector3 && r->type == ValueType::Vector3) return makeVector(l->vec3 + r->vec3);
     return makeFloat(l->valueFloat + r->valueFloat);
 }
@@ -360,12 +535,11 @@ ValuePtr ScriptValue::myEquals(const ScriptValue& b) const {
     if (isNonNumericalString() || b.isNonNumericalString() ||
         (type == ValueType::String && b.type == ValueType::String))
         return makeBool(getStringValue() == b.getStringValue());
-    float diff = getFloatValue() - b.getFloatValue();
-    return makeBool(std::fabs(static_cast<double>(diff)) < EQUAL_BELOW);
+    return makeBool(sameNumber(getFloatValue(), b.getFloatValue()));
 }
 
 ValuePtr ScriptValue::opNot(const ScriptValue& v) {
-    return makeBool(std::fabs(static_cast<double>(v.valueFloat)) < FALSE_BELOW);
+    return makeBool(falseNumber(v.valueFloat));
 }
 
 }  // namespace SVM

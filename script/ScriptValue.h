@@ -1,13 +1,18 @@
-// The one value type of the script machine: a kind tag plus its payload, shared by reference.
+// The one value type of the script machine: a kind tag plus one payload, shared by reference.
+// A value is 32 bytes: a count, the tag, the stored number and one payload (a vector, a short
+// text in place, or one pointer for a long text, a name, a handle, a thread or a stream).
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
-#include "host/core/Reflection.h"
+#include "host/core/EnumTable.h"
 #include "host/math/Math.h"
 
 namespace host {
@@ -26,11 +31,11 @@ class ScriptThread;
 class SVMObjectAccessor;
 class ScriptValue;
 
-using ValuePtr = std::shared_ptr<ScriptValue>;  // null is "no value", which differs from a Null value
-using ValueList = std::vector<ValuePtr>;
-
+// clang-format off
 #define SVM_VALUE_TYPE_(X) \
-    X(Null, 0) X(Float, 1) X(String, 2) X(Variable, 3) X(SVMObject, 4) X(Vector3, 5) X(ScriptThread, 6) X(BinaryStream, 7)
+    X(Null, 0) X(Float, 1) X(String, 2) X(Variable, 3) \
+    X(SVMObject, 4) X(Vector3, 5) X(ScriptThread, 6) X(BinaryStream, 7)
+// clang-format on
 HOST_ENUM(ValueType, uint8_t, SVM_VALUE_TYPE_)
 
 std::string valueTypeName(ValueType t);  // "Null", "Float", ...
@@ -40,24 +45,119 @@ std::string valueTypeName(ValueType t);  // "Null", "Float", ...
 std::optional<float> readNumberText(std::string_view s);
 std::string formatNumber(float v);  // general form, at most 7 significant digits
 
+// A shared reference to a value; null is "no value", which differs from a Null value. Values
+// live on the main thread only, so the count is a plain integer.
+class ValuePtr {
+public:
+    ValuePtr() = default;
+    ValuePtr(std::nullptr_t) {}  // NOLINT: "no value" converts implicitly, as for any pointer
+    ValuePtr(const ValuePtr& o) : m_p(o.m_p) { retain(); }
+    ValuePtr(ValuePtr&& o) noexcept : m_p(o.m_p) { o.m_p = nullptr; }
+    ValuePtr& operator=(const ValuePtr& o) {
+        o.retain();  // first: o may be held only through this
+        drop(std::exchange(m_p, o.m_p));
+        return *this;
+    }
+    ValuePtr& operator=(ValuePtr&& o) noexcept {
+        if (this != &o) drop(std::exchange(m_p, std::exchange(o.m_p, nullptr)));
+        return *this;
+    }
+    ~ValuePtr() { release(); }
+
+    static ValuePtr adopt(ScriptValue* fresh) {  // takes the one count of a value just made
+        ValuePtr p;
+        p.m_p = fresh;
+        return p;
+    }
+    static ValuePtr share(ScriptValue* held) {  // one more reference to a value held elsewhere
+        ValuePtr p;
+        p.m_p = held;
+        p.retain();
+        return p;
+    }
+
+    ScriptValue* get() const { return m_p; }
+    ScriptValue* operator->() const { return m_p; }
+    ScriptValue& operator*() const { return *m_p; }
+    explicit operator bool() const { return m_p != nullptr; }
+    void reset() { drop(std::exchange(m_p, nullptr)); }
+    void swap(ValuePtr& o) noexcept { std::swap(m_p, o.m_p); }
+    bool unique() const;  // held by this reference alone: it may be changed in place
+
+    friend bool operator==(const ValuePtr& a, const ValuePtr& b) { return a.m_p == b.m_p; }
+    friend bool operator==(const ValuePtr& a, std::nullptr_t) { return a.m_p == nullptr; }
+
+private:
+    inline void retain() const;
+    inline void release();
+    static inline void drop(ScriptValue* p);  // gives up one count of p (none allowed)
+
+    ScriptValue* m_p = nullptr;
+};
+
+using ValueList = std::vector<ValuePtr>;
+
+// A text's characters when they do not fit in place: counted, shared by the values and names
+// that hold it, and changed only while one holder has it.
+struct TextBuffer {
+    uint32_t refs;
+    uint32_t size;
+    uint32_t capacity;
+    char data[1];  // capacity + 1 bytes, the last a 0
+
+    static TextBuffer* make(std::string_view text, size_t capacity);
+    static TextBuffer* retain(TextBuffer* b) {
+        ++b->refs;
+        return b;
+    }
+    static void release(TextBuffer* b);
+    std::string_view view() const { return {data, size}; }
+};
+
 class ScriptValue {
 public:
-    std::shared_ptr<ScriptThread> scriptThread;        // of a ScriptThread value
-    std::shared_ptr<ScriptBinaryStream> binaryStream;  // of a BinaryStream value
+    static constexpr size_t INLINE_TEXT = 16;                // [Units: bytes] texts this short need no buffer
+    static constexpr uint32_t MAX_STRING_LENGTH = 1u << 20;  // [Units: bytes] a longer text is refused
+    // (a megabyte is far above any label, message or datagram a script builds; streams stop
+    // there too): the operation gives no value and the thread stops with an error.
+
+private:
+    uint32_t m_refs = 1;
+
+public:
     ValueType type = ValueType::Null;
-    float valueFloat = 0;                        // the stored number: set for Float only
-    std::string valueString;                     // text of a String, name (path) of a Variable
-    host::Vector3 vec3;                          // set for Vector3 only
-    std::shared_ptr<SVMObjectAccessor> valueGo;  // the handle of an SVMObject value
-    ASTInput* src = nullptr;                     // borrowed: the context that made a literal or name;
-                                                 // it outlives every value it made
+
+private:
+    uint8_t m_inline = 0;  // String in place: its length + 1; 0 otherwise
+public:
+    float valueFloat = 0;  // the stored number: set for Float only, 0 for every other kind
+    // One payload, by kind. The m_ members are the value's own: read them through the readers.
+    union {
+        host::Vector3 vec3;                            // of a Vector3; zero in Null and Float values
+        std::shared_ptr<SVMObjectAccessor> valueGo;    // of an SVMObject: the handle (may be none)
+        std::shared_ptr<ScriptThread> m_thread;        // of a ScriptThread
+        std::shared_ptr<ScriptBinaryStream> m_stream;  // of a BinaryStream
+        struct {
+            TextBuffer* buffer;  // counted; the text of a long String, or the name of a Variable
+            ASTInput* src;       // of a Variable: the context that made it; it outlives the value
+        } m_name;
+        char m_chars[INLINE_TEXT];  // of a short String
+    };
+
+    ScriptValue(const ScriptValue&) = delete;  // values are shared, never copied
+    ScriptValue& operator=(const ScriptValue&) = delete;
 
     static ValuePtr makeNull();
-    static ValuePtr makeFloat(float v);
+    static ValuePtr makeFloat(float v) {  // the commonest value: made inline
+        ScriptValue* p = alloc(ValueType::Float);
+        p->valueFloat = v;
+        return ValuePtr::adopt(p);
+    }
     static ValuePtr makeBool(bool v);  // Float 1 or 0
-    static ValuePtr makeString(std::string s);
-    static ValuePtr makeKind(ValueType t, std::string s);  // Variable values
-    static ValuePtr makeVariable(std::string name, ASTInput* src);
+    static ValuePtr makeString(std::string_view s);
+    static ValuePtr makeKind(ValueType t, std::string_view s);  // Variable values
+    static ValuePtr makeVariable(std::string_view name, ASTInput* src);
+    static ValuePtr makeVariable(TextBuffer* name, ASTInput* src);  // shares the name's buffer
     static ValuePtr makeVector(host::Vector3 v);
     static ValuePtr makeThread(std::shared_ptr<ScriptThread> t);
     static ValuePtr makeStream(std::shared_ptr<ScriptBinaryStream> s);
@@ -70,24 +170,29 @@ public:
 
     // Readers; none of them changes the value.
     std::string getStringValue() const;
+    void appendStringValue(std::string& out) const;  // the text form, added to out
+    std::string_view text() const;  // of a String, the name of a Variable; empty for other kinds
     float getFloatValue() const;
     int getIntValue() const;  // truncated toward zero; NaN 0, saturated to int32
     bool isFalse() const;
     bool isTrue() const { return !isFalse(); }
-    host::Vector3 getVec3() const { return vec3; }
+    host::Vector3 getVec3() const { return type == ValueType::Vector3 ? vec3 : host::Vector3::zero(); }
     host::Color getColor() const;
     std::string getVariableName() const;
+    ASTInput* source() const { return type == ValueType::Variable ? m_name.src : nullptr; }  // of a name
     bool isVec3() const { return type == ValueType::Vector3; }
     bool isBinaryStream() const { return type == ValueType::BinaryStream; }
     bool isArray() const;
     bool isNonNumericalString() const;
-    ScriptBinaryStream* getBinaryStream() const { return binaryStream.get(); }
+    ScriptBinaryStream* getBinaryStream() const {
+        return type == ValueType::BinaryStream ? m_stream.get() : nullptr;
+    }
+    ScriptThread* getThread() const { return type == ValueType::ScriptThread ? m_thread.get() : nullptr; }
     int getStreamSize() const;
     int getStreamPosition() const;
     int getArraySize() const;
     void shuffleArray() const;
 
-    // Writers: the only in-place changes, seen through every holder of the value.
     host::Vector3 getVec3OrPosition() const;  // a vector, else the handle's world position
     // Handle readers: none for a value without a handle.
     host::Transform* getTransform() const;
@@ -97,6 +202,7 @@ public:
     // A callback path: a text with "::" as it is, else prefixed with the caller's file and "::".
     std::string getFullFunctionName(const ScriptThread* caller) const;
 
+    // Writers: the only in-place changes, seen through every holder of the value.
     void setX(float f);
     void setY(float f);
     void setZ(float f);
@@ -113,6 +219,96 @@ public:
     static ValuePtr opMoreEq(const ScriptValue& l, const ScriptValue& r);
     ValuePtr myEquals(const ScriptValue& b) const;  // the script's ==
     static ValuePtr opNot(const ScriptValue& v);    // 1 when the stored number is ~0
+
+    // The shared Float 1 and 0: truth values need no new value (numbers never change in place).
+    static const ValuePtr& shared(bool truth);
+    // The number rules of == and of truth, for the evaluator's shortcuts on two numbers.
+    static bool sameNumber(float a, float b);
+    static bool falseNumber(float v);
+
+    // The text of a String joined to another in place, when `self` is its only holder (the
+    // evaluator's "+="). False when that can't be done; nothing changes then.
+    static bool appendInPlace(ValuePtr& self, const ScriptValue& tail);
+
+    // A text operation refused a result longer than MAX_STRING_LENGTH since the last clear; the
+    // running thread stops on it.
+    static bool textRefused() { return s_textRefused; }
+    static void clearTextRefused() { s_textRefused = false; }
+
+private:
+    friend class ValuePtr;
+
+    ScriptValue() : vec3() {}
+    ~ScriptValue();
+
+    // Values are made and dropped at every step of a script, so their 32-byte cells come from a
+    // free list filled a chunk at a time and kept for reuse (under the address checker every
+    // value is its own allocation, so it can check them).
+    struct Cells {
+#if defined(__SANITIZE_ADDRESS__)
+        static constexpr bool POOLED = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+        static constexpr bool POOLED = false;
+#else
+        static constexpr bool POOLED = true;
+#endif
+#else
+        static constexpr bool POOLED = true;
+#endif
+        static constexpr size_t PER_CHUNK = 1024;
+        struct Cell {
+            Cell* next;
+        };
+        static inline thread_local Cell* head = nullptr;  // the first free cell
+    };
+    static void* moreCells();  // a cell when the list is empty (it fills the list)
+    static void* takeCell() {
+        if constexpr (!Cells::POOLED) return moreCells();
+        Cells::Cell* c = Cells::head;
+        if (!c) return moreCells();
+        Cells::head = c->next;
+        return c;
+    }
+    static void giveCell(void* p) {
+        if constexpr (!Cells::POOLED) {
+            ::operator delete(p);
+        } else {
+            auto* c = static_cast<Cells::Cell*>(p);
+            c->next = Cells::head;
+            Cells::head = c;
+        }
+    }
+    static ScriptValue* alloc(ValueType t) {  // count 1, payload zero
+        auto* v = new (takeCell()) ScriptValue();
+        v->type = t;
+        return v;
+    }
+    static void destroy(ScriptValue* v);
+    bool plain() const {  // nothing to release: a number, a vector, nothing
+        return type == ValueType::Float || type == ValueType::Null || type == ValueType::Vector3;
+    }
+    static ValuePtr makeText(std::string_view a, std::string_view b);  // a String of a + b
+    bool inlineText() const { return m_inline != 0; }
+
+    static bool s_textRefused;  // values live on the main thread only
 };
+
+inline bool ValuePtr::unique() const {
+    return m_p && m_p->m_refs == 1;
+}
+inline void ValuePtr::retain() const {
+    if (m_p) ++m_p->m_refs;
+}
+inline void ValuePtr::drop(ScriptValue* p) {
+    if (!p || --p->m_refs != 0) return;
+    if (p->plain())
+        ScriptValue::giveCell(p);  // its payload holds nothing to release
+    else
+        ScriptValue::destroy(p);
+}
+inline void ValuePtr::release() {
+    drop(std::exchange(m_p, nullptr));
+}
 
 }  // namespace SVM

@@ -17,6 +17,7 @@ std::vector<LogCapture*> g_captures;
 }  // namespace
 
 void Log::write(LogLevel level, std::string_view text) {
+    if (!enabled(level)) return;  // dropped: no need to wait for the lock
     std::lock_guard lock(g_logMutex);
     if (level < g_lowest) return;
     ++g_written[static_cast<size_t>(level)];
@@ -38,6 +39,7 @@ void Log::setDebugEnabled(bool on) {
 void Log::setLevel(LogLevel lowest) {
     std::lock_guard lock(g_logMutex);
     g_lowest = lowest;
+    s_lowest.store(static_cast<int>(lowest), std::memory_order_relaxed);
 }
 
 LogLevel Log::level() {

@@ -2,6 +2,7 @@
 // Tests capture lines with LogCapture and compare exact texts.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -32,10 +33,17 @@ public:
     static void setDebugEnabled(bool on);                         // same as setLevel(Debug or Info)
     static void setLevel(LogLevel lowest);                        // lines below it are dropped; Info by default
     static LogLevel level();
+    // A line of this level would be kept: callers skip putting together lines that would be dropped.
+    static bool enabled(LogLevel level) {
+        return static_cast<int>(level) >= s_lowest.load(std::memory_order_relaxed);
+    }
     static void setEchoToStderr(bool on);                         // default on
     static std::string levelName(LogLevel level) { return enumName(level); }   // "Info", "Warning", ...
     static std::optional<LogLevel> levelFromName(std::string_view name);  // "debug", "Info", ...; none if unknown
     static size_t linesWritten(LogLevel level);                   // kept (not dropped) since start-up
+
+private:
+    static inline std::atomic<int> s_lowest{static_cast<int>(LogLevel::Info)};  // read without the lock
 };
 
 // Collects every line logged while it lives (nesting allowed; the innermost and

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "host/render/DebugDraw.h"
+#include "host/render/Material.h"
 #include "host/render/UiDrawBuilder.h"
 
 namespace host {
@@ -92,6 +93,10 @@ void buildDebugGeometry(DebugGeometry& out) {
 
 void buildDebugLabels(int screenHeight, UiDrawList& out) {
     out.clear();
+    for (const DebugTexture& t : DebugDraw::textures()) {
+        Rect r(t.rect.x, float(screenHeight) - t.rect.y - t.rect.height, t.rect.width, t.rect.height);
+        UiDrawBuilder::plainImage(t.texture.get(), r, t.material ? t.material->color() : Color::white(), out);
+    }
     for (const DebugLabel& l : DebugDraw::labels()) {
         // GUI rects run down from the top; the screen up from the bottom.
         Rect r(l.rect.x, float(screenHeight) - l.rect.y - l.rect.height, l.rect.width, l.rect.height);

@@ -1,6 +1,7 @@
 #include "host/render/RenderBackend.h"
 
 #include <algorithm>
+#include <deque>
 #include <string_view>
 
 #include "host/core/Log.h"
@@ -28,12 +29,58 @@ void RgbaImage::resize(int w, int h) {
     pixels.assign(size_t(width) * size_t(height) * 4, 0);
 }
 
+namespace {
+
+struct RegisteredProgram {
+    std::string name;
+    std::string body;
+    uint64_t revision = 0;
+};
+
+std::deque<RegisteredProgram>& registeredPrograms() {  // a deque: bodies stay where they are
+    static std::deque<RegisteredProgram> programs;
+    return programs;
+}
+
+constexpr size_t kMaxRegisteredPrograms = 200;  // their ids stay within a byte
+
+}  // namespace
+
+bool registerSceneProgram(const std::string& program, std::string fragmentBody) {
+    static uint64_t revisions = 0;
+    auto& all = registeredPrograms();
+    for (RegisteredProgram& p : all)
+        if (p.name == program) {
+            p.body = std::move(fragmentBody);
+            p.revision = ++revisions;
+            return true;
+        }
+    if (programForName(program) != ProgramId::Fallback || program == "fallback" ||
+        all.size() >= kMaxRegisteredPrograms) {
+        Log::error("Renderer: scene program '" + program + "' refused (a built-in name, or too many)");
+        return false;
+    }
+    all.push_back({program, std::move(fragmentBody), ++revisions});
+    return true;
+}
+
+SceneProgramBody sceneProgramBody(ProgramId id) {
+    size_t i = size_t(id);
+    const auto& all = registeredPrograms();
+    if (i < size_t(ProgramId::Count) || i - size_t(ProgramId::Count) >= all.size()) return {};
+    const RegisteredProgram& p = all[i - size_t(ProgramId::Count)];
+    return {&p.name, &p.body, p.revision};
+}
+
 ProgramId programForName(std::string_view program) {
     if (program == "lit") return ProgramId::Lit;
     if (program == "litBumped") return ProgramId::LitBumped;
     if (program == "glass") return ProgramId::Glass;
     if (program == "unlit") return ProgramId::Unlit;
     if (program == "sky") return ProgramId::Sky;
+    const auto& all = registeredPrograms();
+    for (size_t i = 0; i < all.size(); ++i)
+        if (all[i].name == program) return ProgramId(size_t(ProgramId::Count) + i);
     return ProgramId::Fallback;
 }
 

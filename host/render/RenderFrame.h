@@ -27,9 +27,25 @@ struct RgbaImage {
     void resize(int w, int h);  // transparent black
 };
 
-// Programs the back end knows; a material's shader names one of them.
+// Programs the back end knows; a material's shader names one of them. Ids from Count up are the
+// registered scene programs, in the order their names were first registered.
 enum class ProgramId : uint8_t { Fallback, Lit, LitBumped, Glass, Unlit, Sky, Count };
 ProgramId programForName(std::string_view program);  // Fallback for a name no program has
+
+// A scene program of a part's own look (clouds, layers of the sky, water): `fragmentBody` follows
+// the declarations and functions every scene program shares (vWorldPos, vNormal, vUV, vColor,
+// fragColor; baseColor(), surfaceNormal(), litColor(albedo, n), applyFog(c)). The material's
+// parameters reach the uniforms of their names by the type declared: float, vecN, int, mat4 and
+// sampler2D, a texture's scale and offset as "<name>_ST" (vec4). A uniform the material leaves
+// unset reads the value the shader declares. A shader names the program like a built-in one
+// (Shader::registerShader). Registering a name again replaces its text; at most 200 are kept.
+bool registerSceneProgram(const std::string& program, std::string fragmentBody);
+struct SceneProgramBody {
+    const std::string* name = nullptr;
+    const std::string* text = nullptr;  // null: not a registered program
+    uint64_t revision = 0;              // grows with every replacement
+};
+SceneProgramBody sceneProgramBody(ProgramId id);
 
 // One submesh drawn with one material.
 struct DrawItem {
@@ -125,6 +141,33 @@ struct DebugGeometry {
     bool empty() const { return lines.empty() && linesOnTop.empty() && triangles.empty(); }
 };
 
+// ---- passes over a camera's picture ----
+
+// A full-screen pass over a camera's finished picture, before the interface is drawn over it: what
+// camera image effects are made of. `fragment` is the body of a GLSL 3.30 fragment shader after the
+// lines the back end puts in front of it:
+//     in vec2 vUV;                     // 0..1 across the camera's viewport
+//     out vec4 fragColor;
+//     uniform sampler2D uSource;       // the picture so far
+//     uniform sampler2D uDepth;        // the scene's depth, 0 near .. 1 far (non-linear)
+//     uniform vec4 uTexelSize;         // 1 / width, 1 / height, width, height
+// Parameters set the uniforms of those names, by the type the shader declares (float, vecN, int,
+// bool; sampler2D for textures). A pass whose shader fails to compile is logged once and skipped.
+struct ScreenPass {
+    std::string name;      // for the log
+    std::string fragment;  // the program is built once per distinct text
+    std::vector<std::pair<std::string, Vector4>> params;
+    std::vector<std::pair<std::string, const Texture2D*>> textures;  // borrowed for the frame
+    int repeat = 1;  // times run in a row, each reading the last one's picture
+
+    ScreenPass& set(std::string uniform, Vector4 v) {
+        params.emplace_back(std::move(uniform), v);
+        return *this;
+    }
+    ScreenPass& set(std::string uniform, float v) { return set(std::move(uniform), Vector4{v, 0, 0, 0}); }
+    ScreenPass& set(std::string uniform, Color c) { return set(std::move(uniform), Vector4{c.r, c.g, c.b, c.a}); }
+};
+
 // ---- one camera, one frame ----
 
 struct CameraFrame {
@@ -144,6 +187,7 @@ struct CameraFrame {
     std::vector<DrawBatch> transparentBatches;
     UiDrawList worldUi;                 // world-space canvases
     DebugGeometry debug;                // only on the camera the overlay uses
+    std::vector<ScreenPass> screenPasses;  // run in order over the camera's picture
 
     // What the CPU side did.
     int renderersSeen = 0;

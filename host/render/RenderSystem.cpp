@@ -37,6 +37,12 @@ RenderState& state() {
     return worldLocal<RenderState>();
 }
 
+// Sources belong to the program's parts, not to a world.
+std::vector<std::pair<std::string, RenderSystem::ScreenPassSource>>& screenPassSources() {
+    static std::vector<std::pair<std::string, RenderSystem::ScreenPassSource>> sources;
+    return sources;
+}
+
 double msSince(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
@@ -142,6 +148,11 @@ void RenderSystem::buildFrame(FrameData& out, int width, int height) {
         Camera::setCurrent(c);
         s.collector.collect(*c, ++s.stamp, cf);
         cf.worldUi = worldUi;
+        auto& sources = screenPassSources();
+        for (size_t i = 0; i < sources.size(); ++i) {  // by index: a source may set another
+            RenderSystem::ScreenPassSource source = sources[i].second;
+            source(*c, cf.screenPasses);
+        }
     }
     Camera::setCurrent(nullptr);
     out.cameras.resize(camCount);
@@ -167,6 +178,18 @@ void RenderSystem::buildFrame(FrameData& out, int width, int height) {
 
 const FrameStats& RenderSystem::lastStats() {
     return state().stats;
+}
+
+void RenderSystem::setScreenPassSource(const std::string& name, ScreenPassSource source) {
+    auto& sources = screenPassSources();
+    auto it = std::find_if(sources.begin(), sources.end(), [&](const auto& s) { return s.first == name; });
+    if (!source) {
+        if (it != sources.end()) sources.erase(it);
+    } else if (it != sources.end()) {
+        it->second = std::move(source);
+    } else {
+        sources.emplace_back(name, std::move(source));
+    }
 }
 
 void RenderSystem::setDebugOverlay(bool on) {

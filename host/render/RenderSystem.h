@@ -3,13 +3,17 @@
 // Drawing happens every frame for a window and, headless, only in frames that take a screenshot.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/render/RenderBackend.h"
 #include "host/render/RenderFrame.h"
 
 namespace host {
+
+class Camera;
 
 class RenderSystem {
 public:
@@ -26,6 +30,12 @@ public:
     // The CPU half of a frame of width x height pixels, as the back end would get it.
     static void buildFrame(FrameData& out, int width, int height);
     static const FrameStats& lastStats();  // of the last drawn frame
+
+    // Passes over a camera's picture (image effects and the like) come from sources: each drawing
+    // camera asks every source, in the order they were first set, to append its passes. Setting a
+    // name again replaces that source; an empty function removes it.
+    using ScreenPassSource = std::function<void(const Camera&, std::vector<ScreenPass>&)>;
+    static void setScreenPassSource(const std::string& name, ScreenPassSource source);
 
     static void setDebugOverlay(bool on);  // the debug recorder's lines, gizmos and labels
     static bool debugOverlay();            // on in development builds unless switched off

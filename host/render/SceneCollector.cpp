@@ -123,6 +123,7 @@ void setupCameraFrame(const Camera& camera, int width, int height, CameraFrame& 
     out.transparentBatches.clear();
     out.worldUi.clear();
     out.debug = {};
+    out.screenPasses.clear();
     out.renderersSeen = out.culled = out.lodHidden = 0;
 }
 
@@ -150,7 +151,7 @@ ProgramId programOf(const Material* m) {
 
 uint64_t opaqueKey(int queue, ProgramId program, const Material* m, const Mesh* mesh, int submesh) {
     uint64_t q = static_cast<uint64_t>(std::clamp(queue, 0, 4095));
-    uint64_t p = static_cast<uint64_t>(program);
+    uint64_t p = static_cast<uint64_t>(program) & 0xFu;  // registered programs may share bits: only the order
     uint64_t mat = m ? (m->handle().slot & 0xFFFFFu) : 0;
     uint64_t me = mesh->handle().slot & 0xFFFFFu;
     return (q << 52) | (p << 48) | (mat << 28) | (me << 8) | (static_cast<uint64_t>(submesh) & 0xFFu);

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/core/World.h"
 #include "host/render/GlyphAtlas.h"
+#include "host/render/TextMesh.h"
 #include "host/ui/Canvas.h"
 #include "host/ui/Graphic.h"
+#include "host/ui/InputField.h"
 #include "host/ui/Selectable.h"
 #include "host/ui/UiLookup.h"
 
@@ -51,6 +54,42 @@ Vector2 rimPoint(Vector2 c, float a) {
     if (dy > 1e-7f) t = std::min(t, (1 - c.y) / dy);
     if (dy < -1e-7f) t = std::min(t, -c.y / dy);
     return {c.x + dx * t, c.y + dy * t};
+}
+
+// The focused input field this text shows, or null.
+const InputField* focusedFieldShowing(const Text& text) {
+    const Transform* t = &text.transform();
+    for (int up = 0; t && up < 3; ++up, t = t->parent())
+        if (const InputField* f = uiComponent<InputField>(t->sceneObject()))
+            if (f->enabled() && f->isFocused() && f->textComponent.get() == &text) return f;
+    return nullptr;
+}
+
+// Where the place before character `index` of the shown text lies: a line and the pen x from its
+// start. Characters the layout shows no glyph for (line breaks, spaces a wrap ate) end their line.
+struct TextSpot {
+    size_t line = 0;
+    float x = 0;
+};
+TextSpot spotOf(const std::vector<TextLine>& lines, size_t lineCount, const std::vector<uint32_t>& shown, int index) {
+    size_t line = 0, j = 0;
+    lineCount = std::min(lineCount, lines.size());
+    if (lineCount == 0) return {};
+    for (int i = 0; i < index && i < int(shown.size()); ++i) {
+        const auto& glyphs = lines[line].glyphs;
+        if (j < glyphs.size() && glyphs[j].codepoint == shown[size_t(i)]) {
+            ++j;
+            continue;
+        }
+        if (line + 1 >= lineCount) continue;  // past what is shown: stay at the end
+        ++line;
+        j = 0;
+        const auto& next = lines[line].glyphs;
+        if (!next.empty() && next[0].codepoint == shown[size_t(i)] && shown[size_t(i)] != '\n') j = 1;
+    }
+    const auto& glyphs = lines[line].glyphs;
+    float x = j < glyphs.size() ? glyphs[j].x : (j > 0 ? glyphs[j - 1].x + glyphs[j - 1].advance : 0);
+    return {line, x};
 }
 
 }  // namespace
@@ -124,6 +163,11 @@ void UiDrawBuilder::buildWorld(UiDrawList& out) {
         uint64_t gen = GlyphAtlas::instance().generation();
         out.clear();
         for (Canvas* c : drawLayers(true)) buildCanvas(*c, true, out);
+        if (World* w = World::current()) {
+            UiDrawBuilder b(out, true);
+            for (TextMesh* t : componentsOfType<TextMesh>(*w))
+                if (t->enabled() && !t->isPendingDestroy()) b.textMesh(*t);
+        }
         if (GlyphAtlas::instance().generation() == gen) return;
     }
 }
@@ -370,6 +414,58 @@ void UiDrawBuilder::emitImage(const Image& img, const State& s, const Matrix4x4&
     fan(m, centre, rim, r, uv, c, s, tex);
 }
 
+void UiDrawBuilder::textMesh(const TextMesh& t) {
+    const Font* font = t.font ? t.font.get() : Font::defaultFont().get();
+    if (!font || t.text.empty() || !(t.color.a > 0)) return;
+    const float px = float(t.pixelSize());
+    std::vector<std::vector<uint32_t>> lines(1);
+    for (uint32_t cp : decodeUtf8(t.text)) {
+        if (cp == '\n')
+            lines.emplace_back();
+        else
+            lines.back().push_back(cp);
+    }
+    auto widthOf = [&](const std::vector<uint32_t>& line) {
+        float x = 0;
+        for (size_t i = 0; i < line.size(); ++i)
+            x += (i ? font->kerning(line[i - 1], line[i], px, FontStyle::Normal) : 0) +
+                 font->advance(line[i], px, FontStyle::Normal);
+        return x;
+    };
+    std::vector<float> widths;
+    float blockWidth = 0;
+    for (const auto& line : lines) blockWidth = std::max(blockWidth, widths.emplace_back(widthOf(line)));
+    float lineHeight = font->lineHeight(px), blockHeight = lineHeight * float(lines.size());
+    int column = int(t.anchor) % 3, row = int(t.anchor) / 3;  // left, centre, right; upper, middle, lower
+    float left = column == 0 ? 0 : column == 1 ? -blockWidth / 2 : -blockWidth;
+    float top = row == 0 ? 0 : row == 1 ? blockHeight / 2 : blockHeight;
+    float k = t.unitsPerPixel();
+    Matrix4x4 m = t.transform().localToWorldMatrix() * Matrix4x4::scale({k, k, k});
+    Color32 c = toColor32(t.color);
+    GlyphAtlas& atlas = GlyphAtlas::instance();
+    for (size_t li = 0; li < lines.size(); ++li) {
+        float baseline = top - float(li) * lineHeight - font->ascent(px);
+        float spare = blockWidth - widths[li];
+        float x = left + (t.alignment == TextAlignment::Center  ? spare / 2
+                          : t.alignment == TextAlignment::Right ? spare
+                                                                : 0);
+        const auto& line = lines[li];
+        for (size_t i = 0; i < line.size(); ++i) {
+            if (i) x += font->kerning(line[i - 1], line[i], px, FontStyle::Normal);
+            const GlyphAtlas::Glyph& gl = atlas.glyph(*font, line[i], int(px), FontStyle::Normal);
+            if (gl.page >= 0)
+                quad(m, {x + gl.left, baseline + gl.top - gl.height, gl.width, gl.height}, gl.uv, c, State{}, nullptr,
+                     gl.page);
+            x += font->advance(line[i], px, FontStyle::Normal);
+        }
+    }
+}
+
+void UiDrawBuilder::plainImage(const Texture2D* texture, Rect r, Color color, UiDrawList& out) {
+    UiDrawBuilder b(out, false);
+    b.quad(Matrix4x4::identity(), r, {0, 0, 1, 1}, toColor32(color), State{}, texture, -1);
+}
+
 void UiDrawBuilder::plainText(std::string_view text, Rect r, float size, Color color, UiDrawList& out) {
     const Font* font = Font::defaultFont().get();
     if (!font || r.width <= 0 || r.height <= 0) return;
@@ -409,6 +505,27 @@ void UiDrawBuilder::emitText(const Text& text, const State& s, const Matrix4x4& 
     // Glyphs are drawn at the size they cover on screen; world canvases at their own size.
     Vector3 scale = text.transform().lossyScale();
     float ps = m_world ? 1.0f : std::max(1e-3f, std::fabs(scale.x));
+    const InputField* field = override ? nullptr : focusedFieldShowing(text);
+    std::vector<float> lineTops;  // of the lines shown
+    for (size_t li = 0; li < place.lineCount && li < lines.size(); ++li)
+        lineTops.push_back(li == 0 ? place.top : lineTops.back() - lines[li - 1].height);
+    std::vector<uint32_t> shown;
+    if (field) {
+        shown = decodeUtf8(text.text());
+        // The selection behind the glyphs, line by line.
+        int a = std::min(field->caretPosition(), field->selectionAnchor());
+        int b = std::max(field->caretPosition(), field->selectionAnchor());
+        if (a != b) {
+            TextSpot from = spotOf(lines, lineTops.size(), shown, a), to = spotOf(lines, lineTops.size(), shown, b);
+            Color32 sel = toColor32({0.66f, 0.81f, 1.0f, 0.75f * color.a});
+            for (size_t li = from.line; li <= to.line && li < lineTops.size(); ++li) {
+                float x0 = li == from.line ? from.x : 0, x1 = li == to.line ? to.x : lines[li].width;
+                float l = place.lineLeft[li];
+                quad(m, Rect::minMax(l + x0, lineTops[li] - lines[li].height, l + x1, lineTops[li]), {0, 0, 1, 1}, sel, s,
+                     nullptr, -1);
+            }
+        }
+    }
     GlyphAtlas& atlas = GlyphAtlas::instance();
     float top = place.top;
     for (size_t li = 0; li < place.lineCount && li < lines.size(); ++li) {
@@ -430,6 +547,22 @@ void UiDrawBuilder::emitText(const Text& text, const State& s, const Matrix4x4& 
             quad(m, q, gl.uv, toColor32(gc), s, nullptr, gl.page);
         }
         top -= line.height;
+    }
+    if (field && !field->hasSelection()) {  // the caret: a bar as tall as its line, a pixel wide
+        float lineHeight = lineTops.empty() ? float(text.fontSize) * 1.15f : lines[0].height;
+        float caretTop = lineTops.empty() ? place.top : 0, left = 0, x = 0;
+        if (!lineTops.empty()) {
+            TextSpot at = spotOf(lines, lineTops.size(), shown, field->caretPosition());
+            caretTop = lineTops[at.line];
+            lineHeight = lines[at.line].height;
+            left = place.lineLeft[at.line];
+            x = at.x;
+        } else {
+            left = rt->rect().x;  // an empty text: at the start of its rect
+        }
+        float w = 1.0f / ps;
+        quad(m, {left + x - w * 0.5f, caretTop - lineHeight, w, lineHeight}, {0, 0, 1, 1}, toColor32(color), s, nullptr,
+             -1);
     }
 }
 

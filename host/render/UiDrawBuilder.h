@@ -15,6 +15,7 @@ class Canvas;
 class Graphic;
 class Image;
 class Text;
+class TextMesh;
 class Texture2D;
 class Transform;
 
@@ -32,15 +33,18 @@ public:
     // Every enabled root canvas, and every nested one with its own sorting order, drawn over the
     // scene (overlay and camera modes), in pixels.
     static void buildScreen(UiDrawList& out);
-    // Every enabled world-space root canvas, in world units.
+    // Every enabled world-space root canvas, then every text mesh, in world units.
     static void buildWorld(UiDrawList& out);
     // One canvas tree; `world`: its vertices stay in world units and masks use the stencil.
     static void buildCanvas(Canvas& canvas, bool world, UiDrawList& out);
     // Plain text (no tags, "\n" breaks) from the top-left of a pixel rect, clipped to it: the
     // debug overlay's labels.
     static void plainText(std::string_view text, Rect pixelRect, float size, Color color, UiDrawList& out);
+    // A texture stretched over a pixel rect (null: plain colour): the overlay's label-pass textures.
+    static void plainImage(const Texture2D* texture, Rect pixelRect, Color color, UiDrawList& out);
 
 private:
+    void textMesh(const TextMesh& t);
     struct State {
         float alpha = 1;
         bool scissor = false;

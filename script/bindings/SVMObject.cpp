@@ -23,9 +23,12 @@ T& forwarder(host::Ref<T>& remembered, host::SceneObject& object) {
     return f;
 }
 
-// The other collider of a trigger contact, as a handle.
+// The other collider of a trigger contact, as a handle. The host hands the other object's collider
+// component, so its handle is taken as a collider's without asking the physics part's type.
 ValuePtr contactValue(host::Component& other) {
-    return ScriptValue::makeObject(SVMObjectAccessor::ofCollider(dynamic_cast<host::Collider*>(&other)));
+    auto h = std::make_shared<SVMObjectAccessor>();
+    h->collider = host::Ref<host::Collider>::fromHandle(other.handle());
+    return ScriptValue::makeObject(h);
 }
 
 }  // namespace
@@ -96,7 +99,8 @@ void SVMObject::onDestroy() {
 
 // The handle keeps its own copy of the record: the host's lives only for the callback.
 static ValuePtr collisionValue(const host::Collision& c) {
-    return ScriptValue::makeObject(std::make_shared<SVMObjectAccessor>(std::make_shared<const host::Collision>(c)));
+    return ScriptValue::makeObject(
+        std::make_shared<SVMObjectAccessor>(std::make_shared<const host::Collision>(c)));
 }
 
 void SVMObject_OnCollisionEnter::onCollisionEnter(const host::Collision& c) {

@@ -77,9 +77,21 @@ std::shared_ptr<SVMObjectAccessor> SVMObjectAccessor::ofRigidbody(host::Rigidbod
     return h;
 }
 
+namespace {
+
+// The component a physics member holds, found without its type: the physics part's types stay
+// out of what the bindings link. Members are set only from components of their own type.
+template <typename T>
+host::Component* heldComponent(const host::Ref<T>& r) {
+    return dynamic_cast<host::Component*>(host::ObjectTable::resolve(r.handle()));
+}
+
+}  // namespace
+
 host::Transform* SVMObjectAccessor::getTransform() const {
-    host::Component* members[] = {go.get(),     mr.get(),  rb.get(), img.get(),     cam.get(),
-                                  canvas.get(), txt.get(), bt.get(), collider.get()};
+    host::Component* members[] = {go.get(),  mr.get(),  heldComponent(rb),
+                                  img.get(), cam.get(), canvas.get(),
+                                  txt.get(), bt.get(),  heldComponent(collider)};
     for (host::Component* c : members)
         if (c) return &c->transform();
     return nullptr;
@@ -260,13 +272,6 @@ std::shared_ptr<SVMObjectAccessor> SVMObjectAccessor::addMeshRenderer() {
     return ofMeshRenderer(r);
 }
 
-host::Rigidbody* SVMObjectAccessor::addRigidbody() {
-    host::SceneObject* o = getGameObject();
-    if (!o) return nullptr;
-    if (host::Rigidbody* b = o->getComponent<host::Rigidbody>()) return b;
-    return &o->addComponent<host::Rigidbody>();
-}
-
 host::Button* SVMObjectAccessor::addButton() {
     host::SceneObject* o = getGameObject();
     if (!o) return nullptr;
@@ -353,9 +358,12 @@ bool SVMObjectAccessor::tableMember(PropertyTable& out, bool forWrite) const {
         {img.get() != nullptr, PropertyTable::Image},
     };
     const std::pair<bool, PropertyTable> rest[] = {
-        {rb.get() != nullptr, PropertyTable::Rigidbody}, {cam.get() != nullptr, PropertyTable::Camera},
-        {tex.get() != nullptr, PropertyTable::Texture},  {spr.get() != nullptr, PropertyTable::Sprite},
-        {bt.get() != nullptr, PropertyTable::Button},    {col != nullptr, PropertyTable::Collision},
+        {heldComponent(rb) != nullptr, PropertyTable::Rigidbody},
+        {cam.get() != nullptr, PropertyTable::Camera},
+        {tex.get() != nullptr, PropertyTable::Texture},
+        {spr.get() != nullptr, PropertyTable::Sprite},
+        {bt.get() != nullptr, PropertyTable::Button},
+        {col != nullptr, PropertyTable::Collision},
         {array != nullptr, PropertyTable::Array},
     };
     const std::pair<bool, PropertyTable>* first = forWrite ? writes : reads;

@@ -17,9 +17,9 @@
 #include "host/ui/RectTransform.h"
 #include "host/ui/Selectable.h"
 #include "host/ui/Sprite.h"
+#include "script/ScriptValue.h"
 #include "script/bindings/PropertyTables.h"
 #include "script/bindings/SVMObject.h"
-#include "script/ScriptValue.h"
 
 namespace SVM {
 

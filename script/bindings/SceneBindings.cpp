@@ -51,7 +51,8 @@ public:
         out = shared.getPropertyValue(member);
         return true;
     }
-    bool writeNamedMember(const std::string& owner, const std::string& member, const ValuePtr& value) override {
+    bool writeNamedMember(const std::string& owner, const std::string& member,
+                          const ValuePtr& value) override {
         SVMObject* found = ASTVariableList::getSVMObjectForGetterName(owner);
         if (!found) return false;
         SVMObjectAccessor& shared = ASTVariableList::temp_hack_accessor();

@@ -1,24 +1,28 @@
 #include "script/bindings/ScriptDownload.h"
 
 #include "host/core/Log.h"
-#include "host/net/Http.h"
 
 namespace SVM {
 
 namespace {
 
-class HttpTransfer final : public ScriptTransfer {
+// A program without the network part: every download ends at once, failed.
+class NoNetwork final : public ScriptTransfer {
 public:
-    explicit HttpTransfer(std::shared_ptr<host::HttpRequest> r) : m_request(std::move(r)) {}
-    bool done() const override { return m_request->done(); }
-    std::string error() const override { return m_request->error(); }
-    const std::vector<uint8_t>& bytes() const override { return m_request->bytes(); }
+    bool done() const override { return true; }
+    std::string error() const override { return "downloads are not available in this program"; }
+    const std::vector<uint8_t>& bytes() const override { return m_none; }
 
 private:
-    std::shared_ptr<host::HttpRequest> m_request;
+    std::vector<uint8_t> m_none;
 };
 
 ScriptTransferStarter& starter() {
+    static ScriptTransferStarter s;
+    return s;
+}
+
+ScriptTransferStarter& networkStarter() {
     static ScriptTransferStarter s;
     return s;
 }
@@ -29,9 +33,14 @@ void setScriptTransferStarter(ScriptTransferStarter s) {
     starter() = std::move(s);
 }
 
+void setScriptNetwork(ScriptTransferStarter s) {
+    networkStarter() = std::move(s);
+}
+
 std::unique_ptr<ScriptTransfer> startScriptTransfer(const std::string& url) {
     if (starter()) return starter()(url);
-    return std::make_unique<HttpTransfer>(host::Http::get(url));
+    if (networkStarter()) return networkStarter()(url);
+    return std::make_unique<NoNetwork>();
 }
 
 std::shared_ptr<host::Sprite> ScriptDownload::getOrAllocSprite() {

@@ -26,6 +26,9 @@ public:
 };
 using ScriptTransferStarter = std::function<std::unique_ptr<ScriptTransfer>(const std::string& url)>;
 void setScriptTransferStarter(ScriptTransferStarter starter);  // null goes back to the host's HTTPS
+// The host's HTTPS, installed by the bindings' network part (script/bindings/net) when a program
+// links it; without it downloads fail at once.
+void setScriptNetwork(ScriptTransferStarter starter);
 std::unique_ptr<ScriptTransfer> startScriptTransfer(const std::string& url);
 
 class ScriptDownload final : public PendingWait {

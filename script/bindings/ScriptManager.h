@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "host/core/Object.h"
-#include "script/bindings/SVMObject.h"
 #include "script/ScriptParser.h"
 #include "script/ScriptThread.h"
+#include "script/bindings/SVMObject.h"
 
 namespace host {
 class Sprite;

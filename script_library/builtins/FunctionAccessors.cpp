@@ -27,6 +27,10 @@ public:
                           bool& found) override {
         return FA::api().callFunction(call, name, args, found);
     }
+    const void* lookup(const std::string& name) override { return FA::api().find(name); }
+    ValuePtr callLooked(const void* handle, ScriptThread* call, const ValueList* args) override {
+        return static_cast<const FA::FunctionAccessor*>(handle)->Func(call, args);
+    }
 };
 
 TableAdapter g_adapter;

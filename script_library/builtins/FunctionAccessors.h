@@ -118,10 +118,10 @@ public:
     static const Handler Function_toLower;
     static ValuePtr Function_makeArray(ScriptThread* call, const ValueList* args);
     static ValuePtr Function_getArrayElement(ScriptThread* call, const ValueList* args);
-    static ValuePtr Function_setArrayElement(ScriptThread* call, const ValueList* args);
+    static const Handler Function_setArrayElement;
     static const Handler Function_addToArrayEnd;
     static const Handler Function_addToArrayFront;
-    static ValuePtr Function_insertToArray(ScriptThread* call, const ValueList* args);
+    static const Handler Function_insertToArray;
     static ValuePtr Function_radomizeArrayOrder(ScriptThread* call, const ValueList* args);
 
     // Binary streams and downloads

@@ -87,6 +87,33 @@ ValuePtr addToArray(ScriptThread*, const ValueList* args) {
     return nullptr;
 }
 
+// The two bounds of randomRange and randomRangeInteger: false, after the warning, when they are
+// missing, none or not numbers.
+bool rangeBounds(const ValueList* args, const char* name) {
+    const char* problem = nullptr;
+    if (FA::argCount(args) < 2)
+        problem = "requires two arguments";
+    else if (!FA::arg(args, 0) || !FA::arg(args, 1))
+        problem = "requires two NON-null arguments";
+    else if (std::isnan(number(args, 0)) || std::isnan(number(args, 1)))
+        problem = "bounds are not numbers";
+    if (problem) host::Log::warning(std::string("Function_") + name + ": " + problem);
+    return problem == nullptr;
+}
+
+// setArrayElement and insertToArray: the array, the position, then the element.
+template <void (SVMObjectAccessor::*Put)(int, const ValuePtr&), Name N>
+ValuePtr putInArray(ScriptThread*, const ValueList* args) {
+    SVMObjectAccessor* h = arrayOf(FA::arg(args, 0));
+    if (!h) {
+        host::Log::error(std::string("Function_") + N.text + ": first argument should be an array");
+        return nullptr;
+    }
+    ValuePtr i = FA::arg(args, 1);
+    (h->*Put)(i ? i->getIntValue() : 0, FA::arg(args, 2));
+    return nullptr;
+}
+
 }  // namespace
 
 // ---- numbers ----
@@ -112,36 +139,14 @@ ValuePtr FunctionAccessors::Function_makeVec3(ScriptThread*, const ValueList* a)
 // ---- random values ----
 
 ValuePtr FunctionAccessors::Function_randomRange(ScriptThread*, const ValueList* args) {
-    if (argCount(args) < 2) {
-        host::Log::warning("Function_randomRange: requires two arguments");
-        return nullptr;
-    }
-    if (!arg(args, 0) || !arg(args, 1)) {
-        host::Log::warning("Function_randomRange: requires two NON-null arguments");
-        return nullptr;
-    }
+    if (!rangeBounds(args, "randomRange")) return nullptr;
     float a = number(args, 0), b = number(args, 1);
-    if (std::isnan(a) || std::isnan(b)) {
-        host::Log::warning("Function_randomRange: bounds are not numbers");
-        return nullptr;
-    }
     if (a == b) return num(a);
     return num(host::Random::range(std::min(a, b), std::max(a, b)));
 }
 
 ValuePtr FunctionAccessors::Function_randomRangeInteger(ScriptThread*, const ValueList* args) {
-    if (argCount(args) < 2) {
-        host::Log::warning("Function_randomRangeInteger: requires two arguments");
-        return nullptr;
-    }
-    if (!arg(args, 0) || !arg(args, 1)) {
-        host::Log::warning("Function_randomRangeInteger: requires two NON-null arguments");
-        return nullptr;
-    }
-    if (std::isnan(number(args, 0)) || std::isnan(number(args, 1))) {
-        host::Log::warning("Function_randomRangeInteger: bounds are not numbers");
-        return nullptr;
-    }
+    if (!rangeBounds(args, "randomRangeInteger")) return nullptr;
     int a = arg(args, 0)->getIntValue(), b = arg(args, 1)->getIntValue();
     if (b < a) std::swap(a, b);
     return num(static_cast<float>(host::Random::range(a, b)));
@@ -189,31 +194,13 @@ ValuePtr FunctionAccessors::Function_getArrayElement(ScriptThread*, const ValueL
     return h->getArrayElement(i ? i->getIntValue() : 0);
 }
 
-ValuePtr FunctionAccessors::Function_setArrayElement(ScriptThread*, const ValueList* args) {
-    SVMObjectAccessor* h = arrayOf(arg(args, 0));
-    if (!h) {
-        host::Log::error("Function_setArrayElement: first argument should be an array");
-        return nullptr;
-    }
-    ValuePtr i = arg(args, 1);
-    h->setArrayElement(i ? i->getIntValue() : 0, arg(args, 2));
-    return nullptr;
-}
+const FA::Handler FA::Function_setArrayElement = putInArray<&SVMObjectAccessor::setArrayElement, "setArrayElement">;
 
 const FA::Handler FA::Function_addToArrayEnd = addToArray<&SVMObjectAccessor::addToArrayEnd, "addToArrayEnd">;
 const FA::Handler FA::Function_addToArrayFront =
     addToArray<&SVMObjectAccessor::addToArrayFront, "addToArrayFront">;
 
-ValuePtr FunctionAccessors::Function_insertToArray(ScriptThread*, const ValueList* args) {
-    SVMObjectAccessor* h = arrayOf(arg(args, 0));
-    if (!h) {
-        host::Log::error("Function_insertToArray: first argument should be an array");
-        return nullptr;
-    }
-    ValuePtr i = arg(args, 1);
-    h->insertToArray(i ? i->getIntValue() : 0, arg(args, 2));
-    return nullptr;
-}
+const FA::Handler FA::Function_insertToArray = putInArray<&SVMObjectAccessor::insertToArray, "insertToArray">;
 
 ValuePtr FunctionAccessors::Function_radomizeArrayOrder(ScriptThread*, const ValueList* args) {
     if (argCount(args) == 0) {

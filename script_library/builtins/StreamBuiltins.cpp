@@ -72,6 +72,14 @@ ValuePtr download(ScriptThread* call, const ValueList* args) {
     return nullptr;
 }
 
+// A handle on what was downloaded from the address given first; it holds nothing without it.
+template <class Fill>
+ValuePtr downloaded(const ValueList* args, Fill fill) {
+    auto h = std::make_shared<SVMObjectAccessor>();
+    if (ScriptManager* m = ScriptManager::Singleton()) fill(*m, *h, text(args, 0));
+    return ScriptValue::makeObject(h);
+}
+
 }  // namespace
 
 // ---- binary streams ----
@@ -114,9 +122,12 @@ ValuePtr FunctionAccessors::Function_getPosition(ScriptThread*, const ValueList*
 
 // ---- downloads ----
 
-const FA::Handler FA::Function_downloadString = download<&ScriptThread::setupDownloadString, "downloadString">;
-const FA::Handler FA::Function_downloadTexture = download<&ScriptThread::setupDownloadTexture, "downloadTexture">;
-const FA::Handler FA::Function_downloadSprite = download<&ScriptThread::setupDownloadSprite, "downloadSprite">;
+const FA::Handler FA::Function_downloadString =
+    download<&ScriptThread::setupDownloadString, "downloadString">;
+const FA::Handler FA::Function_downloadTexture =
+    download<&ScriptThread::setupDownloadTexture, "downloadTexture">;
+const FA::Handler FA::Function_downloadSprite =
+    download<&ScriptThread::setupDownloadSprite, "downloadSprite">;
 
 ValuePtr FunctionAccessors::Function_findString(ScriptThread*, const ValueList* args) {
     ScriptManager* m = ScriptManager::Singleton();
@@ -124,17 +135,15 @@ ValuePtr FunctionAccessors::Function_findString(ScriptThread*, const ValueList* 
 }
 
 ValuePtr FunctionAccessors::Function_findTexture(ScriptThread*, const ValueList* args) {
-    ScriptManager* m = ScriptManager::Singleton();
-    auto h = std::make_shared<SVMObjectAccessor>();
-    if (m) h->tex = m->findDownloadedTexture(text(args, 0));
-    return ScriptValue::makeObject(h);
+    return downloaded(args, [](ScriptManager& m, SVMObjectAccessor& h, const std::string& address) {
+        h.tex = m.findDownloadedTexture(address);
+    });
 }
 
 ValuePtr FunctionAccessors::Function_findSprite(ScriptThread*, const ValueList* args) {
-    ScriptManager* m = ScriptManager::Singleton();
-    auto h = std::make_shared<SVMObjectAccessor>();
-    if (m) h->spr = m->findDownloadedSprite(text(args, 0));
-    return ScriptValue::makeObject(h);
+    return downloaded(args, [](ScriptManager& m, SVMObjectAccessor& h, const std::string& address) {
+        h.spr = m.findDownloadedSprite(address);
+    });
 }
 
 }  // namespace SVM

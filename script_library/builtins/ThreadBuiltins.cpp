@@ -90,7 +90,8 @@ ValuePtr FunctionAccessors::Function_delay_s(ScriptThread* call, const ValueList
     return addDelay(call, number(args, 0), "delay_s");
 }
 
-const FA::Handler FA::Function_waitForGameReady = waitForEvent<E::WaitForGameReady, false, "waitForGameReady">;
+const FA::Handler FA::Function_waitForGameReady =
+    waitForEvent<E::WaitForGameReady, false, "waitForGameReady">;
 const FA::Handler FA::Function_waitForCinematicSkip =
     waitForEvent<E::WaitForCinematicSkip, false, "waitForCinematicSkip">;
 const FA::Handler FA::Function_waitForMessageBoxClose =

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "geometry/Brush.h"
+#include "host/core/Log.h"
 
 using geom::Brush;
 using geom::BrushPtr;
@@ -123,4 +124,22 @@ TEST(BrushMeshTest, StoredProjectionAndShortCoordinates) {
     EXPECT_EQ(mesh.uv[0].x, 0.5f);
     EXPECT_EQ(mesh.uv[3].x, 0);
     EXPECT_EQ(mesh.uv[3].y, 0);
+}
+
+TEST(BrushMeshTest, SliverFaceTakesItsSidesNormal) {
+    // Three points on one line give no plane of their own: the face's mesh normal is the outward
+    // normal of the side it belongs to, never zero.
+    auto sliver = std::make_shared<geom::BrushSide>(geom::dPlane({0, -1, 0}, -1));
+    sliver->winding = geom::dWinding(std::vector<dVec3>{{0, 1, 0}, {1, 1, 0}, {2, 1, 0}});
+    geom::SideList l = {sliver};
+    std::vector<MaterialPtr> mats;
+    host::LogCapture log;
+    geom::MeshArrays mesh = Brush::convertBrushSidesToMesh(l, mats);
+    ASSERT_EQ(mesh.normals.size(), 3u);
+    for (const host::Vector3& n : mesh.normals) {
+        EXPECT_FLOAT_EQ(n.x, 0);
+        EXPECT_FLOAT_EQ(n.y, 1);
+        EXPECT_FLOAT_EQ(n.z, 0);
+    }
+    EXPECT_FALSE(log.contains(host::LogLevel::Error, "failed to make plane for winding"));
 }

@@ -35,6 +35,10 @@ TEST(BspTest, UnionSurfaceAreas) {
         {"one box", {box({0, 0, 0}, {1, 2, 3})}, 22},
         {"two touching", {box({0, 0, 0}, {1, 1, 1}), box({1, 0, 0}, {2, 1, 1})}, 10},
         {"L of three", {box({0, 0, 0}, {1, 1, 1}), box({1, 0, 0}, {2, 1, 1}), box({0, 0, 1}, {1, 1, 2})}, 14},
+        // The wider box's face at x = 1 lies on the first box's face, which faces the other way;
+        // its uncovered half (1 x 1) must stay visible.
+        {"touching a wider face", {box({0, 0, 0}, {1, 1, 1}), box({1, 0, 0}, {2, 1, 2})}, 14},
+        {"touching a wider face, wider first", {box({1, 0, 0}, {2, 1, 2}), box({0, 0, 0}, {1, 1, 1})}, 14},
         {"box in a box", {box({0, 0, 0}, {3, 3, 3}), box({1, 1, 1}, {2, 2, 2})}, 54},
         // Coplanar overlapping faces of two brushes both survive: the 1 x 2 overlaps on the top,
         // bottom and both z faces count twice (32 + 4 x 2).

@@ -214,3 +214,57 @@ TEST(CsgTest, SliverFragmentsKeepTheParentPlane) {
     EXPECT_FALSE(piece->plane.isZero());
     EXPECT_EQ(log.count(host::LogLevel::Error), 0u);
 }
+
+namespace {
+
+// Merging as first written: after every merge the scan starts over from the first face.
+void mergeByRescanning(geom::SideList& sides) {
+    bool merged = true;
+    while (merged) {
+        merged = false;
+        for (size_t i = 0; i < sides.size() && !merged; ++i)
+            for (size_t j = i + 1; j < sides.size() && !merged; ++j) {
+                geom::BrushSide& a = *sides[i];
+                if (a.material != sides[j]->material || !a.plane.comparePlaneTo(sides[j]->plane)) continue;
+                auto w = a.winding->tryToMergeWith(*sides[j]->winding, a.plane, nullptr, nullptr);
+                if (!w) continue;
+                a.winding = std::move(*w);
+                sides.erase(sides.begin() + static_cast<std::ptrdiff_t>(j));
+                merged = true;
+            }
+    }
+}
+
+}  // namespace
+
+TEST(CsgTest, MergeGivesTheFacesOfRescanningFromTheStart) {
+    // A floor of unit tiles in two materials, in a scrambled order: which tiles join first decides
+    // the faces, so both ways must meet the same pairs in the same order.
+    auto a = geom::makeNamedMaterial("a"), c = geom::makeNamedMaterial("c");
+    for (uint32_t seed : {1u, 7u, 31u}) {
+        SCOPED_TRACE(seed);
+        geom::SideList tiles;
+        for (uint32_t xi = 0; xi < 7; ++xi)
+            for (uint32_t zi = 0; zi < 5; ++zi) {
+                const double x = xi, z = zi;
+                tiles.push_back(std::make_shared<geom::BrushSide>(
+                    geom::dWinding({x, 0, z}, {x, 0, z + 1}, {x + 1, 0, z + 1}, {x + 1, 0, z}),
+                    (xi * 3 + zi * seed) % 4 == 0 ? c : a));
+            }
+        uint32_t r = seed;
+        for (size_t i = tiles.size(); i-- > 1;) {
+            r = r * 1664525u + 1013904223u;
+            std::swap(tiles[i], tiles[r % (i + 1)]);
+        }
+        geom::SideList slow;
+        for (const auto& t : tiles) slow.push_back(std::make_shared<geom::BrushSide>(*t));
+        Brush::mergeBrushSides(tiles);
+        mergeByRescanning(slow);
+        ASSERT_EQ(tiles.size(), slow.size());
+        EXPECT_LT(tiles.size(), 35u);
+        for (size_t i = 0; i < tiles.size(); ++i) {
+            EXPECT_EQ(tiles[i]->material, slow[i]->material);
+            EXPECT_EQ(tiles[i]->winding->p, slow[i]->winding->p) << "face " << i;
+        }
+    }
+}

@@ -161,3 +161,37 @@ TEST_F(FrameBuild, SubmeshesWithoutAMaterialSlotAndDestroyedMeshesAreSkipped) {
 }
 
 }  // namespace
+
+TEST(ScreenPassSources, EachCameraAsksTheSourcesInTheOrderTheyWereFirstSet) {
+    World world;
+    Screen::setSize(64, 64);
+    for (const char* name : {"A", "B"}) world.createObject(name)->addComponent<Camera>();
+    auto tagged = [](std::string tag) {
+        return [tag](const Camera& c, std::vector<ScreenPass>& out) {
+            ScreenPass p;
+            p.name = tag + "@" + c.sceneObject().name();
+            out.push_back(p);
+        };
+    };
+    auto names = [](const CameraFrame& cf) {
+        std::string s;
+        for (const ScreenPass& p : cf.screenPasses) s += p.name + " ";
+        return s;
+    };
+    FrameData frame;
+    RenderSystem::setScreenPassSource("first", tagged("one"));
+    RenderSystem::setScreenPassSource("second", tagged("two"));
+    RenderSystem::buildFrame(frame, 64, 64);
+    ASSERT_EQ(frame.cameras.size(), 2u);
+    EXPECT_EQ(names(frame.cameras[0]), "one@A two@A ");
+    EXPECT_EQ(names(frame.cameras[1]), "one@B two@B ");
+
+    RenderSystem::setScreenPassSource("first", tagged("uno"));  // replaced where it stood
+    RenderSystem::buildFrame(frame, 64, 64);
+    EXPECT_EQ(names(frame.cameras[0]), "uno@A two@A ");
+
+    RenderSystem::setScreenPassSource("first", {});
+    RenderSystem::setScreenPassSource("second", {});
+    RenderSystem::buildFrame(frame, 64, 64);
+    EXPECT_EQ(names(frame.cameras[0]), "");  // and the last frame's passes are gone
+}

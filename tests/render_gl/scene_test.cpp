@@ -7,6 +7,8 @@
 #include "host/render/Texture2D.h"
 #include "host/render/gl/GlShaders.h"
 
+#include <functional>
+
 using namespace host;
 
 namespace {
@@ -252,3 +254,99 @@ TEST_F(SceneTest, SkinnedMeshFollowsItsBone) {
 }
 
 }  // namespace
+
+namespace {
+
+const char* kBands = R"(uniform vec4 _Tint = vec4(1.0);
+uniform float _Gain = 1.0;
+uniform int _Flip;
+uniform sampler2D _Pattern;
+uniform vec4 _Pattern_ST = vec4(1.0, 1.0, 0.0, 0.0);
+uniform mat4 _Mix = mat4(1.0);
+void main() {
+    vec3 c = baseColor().rgb * _Tint.rgb * _Gain * texture(_Pattern, vUV * _Pattern_ST.xy + _Pattern_ST.zw).rgb;
+    c = (_Mix * vec4(c, 0.0)).rgb;
+    fragColor = vec4(_Flip != 0 ? c.bgr : c, 1.0);
+})";
+
+}  // namespace
+
+TEST_F(SceneTest, RegisteredProgramsReadTheMaterialsParametersByName) {
+    ASSERT_TRUE(expectGl());
+    Camera& cam = camera({0, 0, -3});
+    cam.clearSolid = true;
+    cam.backgroundColor = Color::black();
+    ASSERT_TRUE(registerSceneProgram("test bands", kBands));
+    Shader::registerShader("Test/Bands", "test bands");
+    auto halves = Texture2D::create(2, 1, "halves");
+    halves->setPixels({Color::red(), Color::green()});
+    halves->apply();
+    Matrix4x4 swapRedGreen = Matrix4x4::identity();
+    swapRedGreen.at(0, 0) = swapRedGreen.at(1, 1) = 0;
+    swapRedGreen.at(0, 1) = swapRedGreen.at(1, 0) = 1;
+    struct Row {
+        const char* name;
+        std::function<void(Material&)> set;
+        Color seen;
+    } rows[] = {
+        {"nothing set: the declared values", [](Material&) {}, {0.6f, 0.4f, 0.2f, 1}},
+        {"colour, float and int",
+         [](Material& m) {
+             m.setColor("_Tint", {1, 0.5f, 1, 1});
+             m.setFloat("_Gain", 1.5f);
+             m.setInt("_Flip", 1);
+         },
+         {0.3f, 0.3f, 0.9f, 1}},
+        {"a texture with its scale and offset",
+         [&](Material& m) {
+             m.setTexture("_Pattern", halves);
+             m.setTextureScale("_Pattern", {0.5f, 1});
+             m.setTextureOffset("_Pattern", {0.5f, 0});
+         },
+         {0, 0.4f, 0, 1}},
+        {"a matrix", [&](Material& m) { m.setMatrix("_Mix", swapRedGreen); }, {0.4f, 0.6f, 0.2f, 1}},
+        {"a vector for a colour", [](Material& m) { m.setVector("_Tint", {0, 1, 1, 1}); }, {0, 0.4f, 0.2f, 1}},
+    };
+    SceneObject* quad = meshObject(world, facingQuad(4), nullptr, {0, 0, 0});
+    for (const Row& r : rows) {
+        auto m = colored({0.6f, 0.4f, 0.2f, 1}, "Test/Bands");
+        r.set(*m);
+        quad->getComponent<MeshRenderer>()->setSharedMaterial(m);
+        EXPECT_TRUE(near(draw().pixel(32, 32), r.seen, 6)) << r.name << " calls " << RenderSystem::lastStats().drawCalls << " tris " << RenderSystem::lastStats().triangles;
+    }
+
+    // Two materials in one frame: the second reads the declared values, not the first's.
+    auto dim = colored({0.6f, 0.4f, 0.2f, 1}, "Test/Bands");
+    dim->setFloat("_Gain", 0.5f);
+    quad->getComponent<MeshRenderer>()->setSharedMaterial(dim);
+    quad->transform().setPosition({-1.2f, 0, 0});
+    quad->transform().setLocalScale({0.5f, 0.5f, 1});
+    SceneObject* plain = meshObject(world, facingQuad(2), colored({0.6f, 0.4f, 0.2f, 1}, "Test/Bands"), {1.2f, 0, 0});
+    RgbaImage img = draw();
+    EXPECT_TRUE(near(img.pixel(12, 32), {0.3f, 0.2f, 0.1f, 1}, 6));
+    EXPECT_TRUE(near(img.pixel(52, 32), {0.6f, 0.4f, 0.2f, 1}, 6));
+
+    // New text for the name is drawn from the next frame; a built-in name is refused.
+    ASSERT_TRUE(registerSceneProgram("test bands", "void main() { fragColor = vec4(0.0, 0.0, 1.0, 1.0); }"));
+    EXPECT_TRUE(near(draw().pixel(52, 32), Color::blue(), 4));
+    LogCapture log;
+    EXPECT_FALSE(registerSceneProgram("lit", kBands));
+    EXPECT_TRUE(log.containsPart(LogLevel::Error, "scene program 'lit' refused"));
+    ASSERT_TRUE(plain);
+}
+
+TEST_F(SceneTest, RegisteredProgramThatFailsIsLoggedOnceAndDrawnPlain) {
+    ASSERT_TRUE(expectGl());
+    camera({0, 0, -3});
+    ASSERT_TRUE(registerSceneProgram("test broken", "void main() { nonsense; }"));
+    Shader::registerShader("Test/Broken", "test broken");
+    meshObject(world, facingQuad(2), colored(Color::red(), "Test/Broken"), {0, 0, 0});
+    LogCapture log;
+    draw();
+    RgbaImage img = draw();
+    EXPECT_EQ(log.texts(LogLevel::Error).size(), 1u);
+    EXPECT_TRUE(log.containsPart(LogLevel::Error, "shader program 'test broken' failed to compile"));
+    Color32 px = img.pixel(32, 32);
+    EXPECT_GT(int(px.r), 120);
+    EXPECT_LT(int(px.g), 20);
+}

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "RenderFixture.h"
+#include "host/core/Log.h"
+#include "host/render/TextMesh.h"
+#include "host/render/Texture2D.h"
 #include "host/render/UiDrawBuilder.h"
 #include "host/ui/Canvas.h"
-#include "host/render/Texture2D.h"
 #include "host/ui/Graphic.h"
+#include "host/ui/InputField.h"
 
 using namespace host;
 
@@ -249,6 +252,81 @@ TEST_F(UiTextTest, RichTextColoursEachRunAndWrapsToTheRect) {
     Rect ink = inkBox(frame());
     ASSERT_EQ(t.layout(60).size(), 2u);
     EXPECT_NEAR(ink.height, t.layout(60)[0].height * 2, 3);
+}
+
+TEST_F(UiTextTest, FocusedInputFieldShowsItsCaretOrItsSelection) {
+    ASSERT_TRUE(expectGl());
+    SceneObject* label = box("Name", nullptr, {160, 60}, {300, 100});
+    Text& t = label->addComponent<Text>();
+    t.fontSize = 32;
+    t.color = Color::white();
+    InputField& field = label->addComponent<InputField>();
+    field.textComponent = &t;
+    field.setText("\u2588\u2588  \u2588");  // a gap of two spaces between the blocks
+    const TextLine& line = t.layout(300)[0];
+    ASSERT_EQ(line.glyphs.size(), 5u);
+    TextPlacement p = placeText(t);
+    float left = 160 + p.lineLeft[0], mid = 60 + p.top - line.height / 2;
+    int caretX = int(std::lround(left + line.glyphs[3].x));  // between the two spaces
+    int gapX = int(left + line.glyphs[2].x + 2);  // inside the first space, off the caret
+    struct Row {
+        const char* name;
+        bool focused, selectAll;
+        Color atCaret, inGap;
+    } rows[] = {
+        {"not focused", false, false, Color::black(), Color::black()},
+        {"focused, caret between the spaces", true, false, Color::white(), Color::black()},
+        // Light blue at three quarters over black, and no caret.
+        {"focused, all selected", true, true, {0.5f, 0.61f, 0.75f, 1}, {0.5f, 0.61f, 0.75f, 1}},
+    };
+    for (const Row& r : rows) {
+        if (r.focused) {
+            field.activateInputField();
+            if (!r.selectAll) field.setCaretPosition(3);
+        } else {
+            field.deactivateInputField();
+        }
+        ASSERT_EQ(field.isFocused(), r.focused) << r.name;
+        RgbaImage img = frame();
+        Color32 caret = img.pixel(caretX, int(mid));
+        EXPECT_TRUE(near(caret, r.atCaret, 40) || near(img.pixel(caretX - 1, int(mid)), r.atCaret, 40)) << r.name;
+        EXPECT_TRUE(near(img.pixel(gapX, int(mid)), r.inGap, 8)) << r.name;
+    }
+}
+
+TEST_F(UiTest, TextMeshSitsByItsAnchorAtItsSize) {
+    ASSERT_TRUE(expectGl());
+    TextMesh& t = world.createObject("Label")->addComponent<TextMesh>();
+    t.text = "\u2588\u2588";  // full blocks ink their whole advance and line
+    t.color = Color::red();
+    t.setFontSize(20);
+    t.setCharacterSize(0.5f);  // a pixel of the font is 0.05 units
+    const float pxPerUnit = 64 / (2 * 5 * std::tan(30 * mathf::Deg2Rad));
+    auto font = Font::defaultFont();
+    ASSERT_TRUE(font);
+    float width = 2 * font->advance(0x2588, 20, FontStyle::Normal) * 0.05f * pxPerUnit;
+    float height = font->lineHeight(20) * 0.05f * pxPerUnit;
+    struct Row {
+        TextAnchor anchor;
+        float x0, y1;  // the ink's left and top
+    } rows[] = {{TextAnchor::UpperLeft, 32, 32},
+                {TextAnchor::MiddleCenter, 32 - width / 2, 32 + height / 2},
+                {TextAnchor::LowerRight, 32 - width, 32 + height}};
+    for (const Row& r : rows) {
+        t.anchor = r.anchor;
+        RgbaImage img = frame();
+        Rect ink = inkBox(img);
+        std::string where = enumTable<TextAnchor>().nameOf(static_cast<int>(r.anchor));
+        EXPECT_NEAR(ink.xMin(), r.x0, 2) << where;
+        EXPECT_NEAR(ink.yMax(), r.y1, 2) << where;
+        EXPECT_NEAR(ink.width, width, 2) << where;
+        EXPECT_NEAR(ink.height, height, 2) << where;
+        EXPECT_TRUE(near(img.pixel(int(ink.x + ink.width / 4), int(ink.center().y)), Color::red(), 4)) << where;
+    }
+    LogCapture log;
+    t.setCharacterSize(-1);
+    EXPECT_FLOAT_EQ(t.characterSize(), 0.5f);
+    EXPECT_TRUE(log.containsPart(LogLevel::Warning, "refusing character size"));
 }
 
 TEST_F(UiTest, WorldSpaceCanvasDrawsInTheSceneBehindNearerThings) {

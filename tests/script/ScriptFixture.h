@@ -7,7 +7,7 @@
 #include <string>
 
 #include "host/core/World.h"
-#include "script/ScriptManager.h"
+#include "script/bindings/ScriptManager.h"
 #include "script/ScriptParser.h"
 #include "script/Trace.h"
 

@@ -6,7 +6,7 @@
 
 #include "host/core/Log.h"
 #include "script/FunctionTable.h"
-#include "script/SVMObjectAccessor.h"
+#include "script/bindings/SVMObjectAccessor.h"
 #include "script/ScriptThread.h"
 
 namespace scripttest {

@@ -5,7 +5,7 @@
 #include "ScriptFixture.h"
 #include "host/content/ContentBundle.h"
 #include "host/core/Log.h"
-#include "script/RunScriptOnAwake.h"
+#include "script/bindings/RunScriptOnAwake.h"
 
 using scripttest::ScriptWorld;
 

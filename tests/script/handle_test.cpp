@@ -6,8 +6,8 @@
 #include "host/core/World.h"
 #include "host/render/Camera.h"
 #include "script/ParseAST.h"
-#include "script/SVMObject.h"
-#include "script/SVMObjectAccessor.h"
+#include "script/bindings/SVMObject.h"
+#include "script/bindings/SVMObjectAccessor.h"
 #include "script/ScriptThread.h"
 #include "script/Trace.h"
 

@@ -2,11 +2,11 @@
 
 #include "ScriptFixture.h"
 #include "host/physics/Collision.h"
-#include "script/SVMObjectAccessor.h"
+#include "script/bindings/SVMObjectAccessor.h"
 #include "host/core/Log.h"
 #include "host/physics/Collider.h"
-#include "script/RunScriptOnAwake.h"
-#include "script/ScriptListeners.h"
+#include "script/bindings/RunScriptOnAwake.h"
+#include "script/bindings/ScriptListeners.h"
 
 using scripttest::ScriptWorld;
 

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "host/core/Log.h"
-#include "script/SVMObjectAccessor.h"
+#include "script/bindings/SVMObjectAccessor.h"
 #include "script/ScriptValue.h"
 
 using SVM::ScriptValue;

@@ -2,7 +2,7 @@
 
 #include "../script/ScriptFixture.h"
 #include "host/core/Log.h"
-#include "script/ScriptDownload.h"
+#include "script/bindings/ScriptDownload.h"
 
 using scripttest::ScriptWorld;
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <unordered_map>
 #include <vector>
 
@@ -22,6 +23,7 @@ namespace {
 
 constexpr GLuint kModelAttrib = 5;  // four vec4 columns: 5..8
 constexpr int kEvictEvery = 120;    // frames between sweeps of the upload caches
+constexpr GLint kWhiteUnit = 15;     // always white: what a texture parameter left unset reads
 
 // ---- programs ----
 
@@ -30,6 +32,17 @@ struct Program {
     bool tried = false;
     bool failed = false;
     std::unordered_map<std::string, GLint> uniforms;
+    uint64_t revision = 0;  // of a registered scene program's text
+    // Screen passes and registered scene programs: their uniforms by declared type, and the values
+    // they start with, which a pass's or a material's parameters override for that draw only.
+    std::unordered_map<std::string, GLenum> types;
+    struct Initial {
+        GLint loc;
+        GLenum type;
+        float f[16];  // up to a mat4
+        GLint i;
+    };
+    std::vector<Initial> initial;
 
     GLint loc(const char* name) {
         auto it = uniforms.find(name);
@@ -105,6 +118,61 @@ void build(Program& p, const ProgramSource& src, const std::string& name) {
     if (GLint l = glGetUniformLocation(prog, "uTex"); l >= 0) glUniform1i(l, 0);
 }
 
+void collectUniforms(Program& p) {
+    GLint count = 0;
+    glGetProgramiv(p.id, GL_ACTIVE_UNIFORMS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        char name[128];
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(p.id, GLuint(i), sizeof name, nullptr, &size, &type, name);
+        p.types.emplace(name, type);
+        Program::Initial init{glGetUniformLocation(p.id, name), type, {}, 0};
+        if (init.loc < 0 || size != 1 || isSharedUniform(name)) continue;
+        if (type == GL_FLOAT || type == GL_FLOAT_VEC2 || type == GL_FLOAT_VEC3 || type == GL_FLOAT_VEC4 ||
+            type == GL_FLOAT_MAT4) {
+            glGetUniformfv(p.id, init.loc, init.f);
+            p.initial.push_back(init);
+        } else if (type == GL_INT || type == GL_BOOL) {
+            glGetUniformiv(p.id, init.loc, &init.i);
+            p.initial.push_back(init);
+        } else if (type == GL_SAMPLER_2D) {
+            init.i = kWhiteUnit;
+            p.initial.push_back(init);
+        }
+    }
+}
+
+// Back to the values the shader declares (the bound program's).
+void resetUniforms(const Program& p) {
+    for (const Program::Initial& u : p.initial) {
+        switch (u.type) {
+            case GL_FLOAT: glUniform1fv(u.loc, 1, u.f); break;
+            case GL_FLOAT_VEC2: glUniform2fv(u.loc, 1, u.f); break;
+            case GL_FLOAT_VEC3: glUniform3fv(u.loc, 1, u.f); break;
+            case GL_FLOAT_VEC4: glUniform4fv(u.loc, 1, u.f); break;
+            case GL_FLOAT_MAT4: glUniformMatrix4fv(u.loc, 1, GL_FALSE, u.f); break;
+            default: glUniform1i(u.loc, u.i); break;  // ints, bools and samplers
+        }
+    }
+}
+
+// A value set by the type the shader declares; names it doesn't declare (or optimised away) are skipped.
+void setTyped(Program& p, const std::string& name, Vector4 v) {
+    auto t = p.types.find(name);
+    if (t == p.types.end()) return;
+    GLint l = p.loc(name.c_str());
+    switch (t->second) {
+        case GL_FLOAT: glUniform1f(l, v.x); break;
+        case GL_FLOAT_VEC2: glUniform2f(l, v.x, v.y); break;
+        case GL_FLOAT_VEC3: glUniform3f(l, v.x, v.y, v.z); break;
+        case GL_FLOAT_VEC4: glUniform4f(l, v.x, v.y, v.z, v.w); break;
+        case GL_INT:
+        case GL_BOOL: glUniform1i(l, GLint(std::lround(v.x))); break;
+        default: break;
+    }
+}
+
 void uniformMatrix(GLint loc, const Matrix4x4& m) {
     if (loc >= 0) glUniformMatrix4fv(loc, 1, GL_FALSE, m.m);
 }
@@ -173,9 +241,13 @@ private:
     void drawItems(const CameraFrame& cam, const std::vector<DrawItem>& items,
                    const std::vector<DrawBatch>& batches, uint32_t instanceBase, FrameStats& stats);
     void bindMaterial(Program& p, ProgramId id, const Material* m);
+    void bindParameters(Program& p, const Material* m);  // a registered program's, by name
     void setLighting(Program& p, const CameraFrame& cam);
     void drawUi(const UiDrawList& list, const Matrix4x4& matrix, bool depthTest, FrameStats& stats);
     void drawDebug(const CameraFrame& cam, FrameStats& stats);
+    Program* passProgram(const ScreenPass& pass);
+    void ensurePassTargets(int w, int h);
+    void runScreenPasses(const CameraFrame& cam, FrameStats& stats);
     void evict();
 
     GlContext* m_context;  // borrowed, lives for the process; null: the window's, current already
@@ -187,6 +259,7 @@ private:
     uint64_t m_frame = 0;
 
     std::array<Program, size_t(ProgramId::Count)> m_programs;
+    std::deque<Program> m_registered;  // by id from ProgramId::Count; a deque: references stay valid
     std::array<Program, size_t(InternalProgram::Count)> m_internal;
     std::unordered_map<Handle, MeshGpu, HandleHash> m_meshes;
     std::unordered_map<const SkinnedPose*, PoseGpu> m_poses;
@@ -199,7 +272,11 @@ private:
     GLuint m_uiVao = 0, m_uiVbo = 0, m_uiEbo = 0;
     GLuint m_debugVao = 0, m_debugVbo = 0;
     std::vector<float> m_instanceData;
+    std::unordered_map<std::string, Program> m_passPrograms;  // by fragment text
+    GLuint m_passFbo[2] = {0, 0}, m_passColor[2] = {0, 0}, m_passDepth = 0;
+    int m_passWidth = 0, m_passHeight = 0;
     bool m_errorLogged = false;
+    GLint m_boundUnits = 2;  // texture units 2.. a registered program's material holds
 };
 
 GlBackend::~GlBackend() {
@@ -220,6 +297,15 @@ GlBackend::~GlBackend() {
         if (p.id) glDeleteProgram(p.id);
     for (Program& p : m_internal)
         if (p.id) glDeleteProgram(p.id);
+    for (Program& p : m_registered)
+        if (p.id) glDeleteProgram(p.id);
+    for (auto& [text, p] : m_passPrograms)
+        if (p.id) glDeleteProgram(p.id);
+    if (m_passFbo[0]) {
+        glDeleteFramebuffers(2, m_passFbo);
+        glDeleteTextures(2, m_passColor);
+        glDeleteTextures(1, &m_passDepth);
+    }
     GLuint textures[] = {m_white, m_missing, m_flatNormal};
     glDeleteTextures(3, textures);
     GLuint samplers[] = {m_repeatSampler, m_clampSampler};
@@ -259,6 +345,9 @@ bool GlBackend::init(std::string& why) {
     m_white = makeTexture(1, 1, white);
     m_missing = makeTexture(1, 1, missing);
     m_flatNormal = makeTexture(1, 1, flat);
+    glActiveTexture(GLenum(GL_TEXTURE0 + kWhiteUnit));
+    glBindTexture(GL_TEXTURE_2D, m_white);
+    glActiveTexture(GL_TEXTURE0);
 
     glGenSamplers(1, &m_repeatSampler);
     glSamplerParameteri(m_repeatSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
@@ -338,6 +427,21 @@ void GlBackend::ensureTarget(int w, int h) {
 }
 
 Program& GlBackend::program(ProgramId id) {
+    if (id >= ProgramId::Count) {
+        SceneProgramBody body = sceneProgramBody(id);
+        if (!body.text) return program(ProgramId::Fallback);
+        size_t i = size_t(id) - size_t(ProgramId::Count);
+        if (m_registered.size() <= i) m_registered.resize(i + 1);
+        Program& p = m_registered[i];
+        if (!p.tried || p.revision != body.revision) {  // new, or its text replaced
+            if (p.id) glDeleteProgram(p.id);
+            p = Program{};
+            p.revision = body.revision;
+            build(p, registeredSceneProgramSource(*body.text), *body.name);
+            if (p.id) collectUniforms(p);
+        }
+        return p.failed ? program(ProgramId::Fallback) : p;
+    }
     Program& p = m_programs[size_t(id)];
     if (!p.tried) build(p, sceneProgramSource(id), programName(id));
     if (p.failed && id != ProgramId::Fallback) return program(ProgramId::Fallback);
@@ -551,6 +655,33 @@ void GlBackend::bindMaterial(Program& p, ProgramId id, const Material* m) {
         glBindTexture(GL_TEXTURE_2D, bump ? textureFor(bump) : m_flatNormal);
         glActiveTexture(GL_TEXTURE0);
     }
+    if (id >= ProgramId::Count) bindParameters(p, m);
+}
+
+void GlBackend::bindParameters(Program& p, const Material* m) {
+    resetUniforms(p);
+    for (GLint u = 2; u < m_boundUnits; ++u) glBindSampler(GLuint(u), 0);
+    m_boundUnits = 2;
+    if (!m) return;
+    for (const auto& [name, v] : m->floats()) setTyped(p, name, {v, 0, 0, 0});
+    for (const auto& [name, v] : m->vectors()) setTyped(p, name, v);
+    for (const auto& [name, c] : m->colors()) setTyped(p, name, {c.r, c.g, c.b, c.a});
+    for (const auto& [name, mat] : m->matrices())
+        if (auto t = p.types.find(name); t != p.types.end() && t->second == GL_FLOAT_MAT4)
+            uniformMatrix(p.loc(name.c_str()), mat);
+    for (const auto& [name, tex] : m->textures()) {
+        if (name == "_MainTex") continue;  // bound as the main texture already
+        auto t = p.types.find(name);
+        if (t == p.types.end() || t->second != GL_SAMPLER_2D || m_boundUnits >= kWhiteUnit) continue;
+        glUniform1i(p.loc(name.c_str()), m_boundUnits);
+        glActiveTexture(GLenum(GL_TEXTURE0 + m_boundUnits));
+        glBindTexture(GL_TEXTURE_2D, textureFor(tex.get()));
+        glBindSampler(GLuint(m_boundUnits), m_repeatSampler);
+        Vector2 s = m->getTextureScale(name), o = m->getTextureOffset(name);
+        setTyped(p, name + "_ST", {s.x, s.y, o.x, o.y});
+        ++m_boundUnits;
+    }
+    glActiveTexture(GL_TEXTURE0);
 }
 
 void GlBackend::drawSky(const CameraFrame& cam, FrameStats& stats) {
@@ -592,7 +723,7 @@ void GlBackend::drawItems(const CameraFrame& cam, const std::vector<DrawItem>& i
         if (count == 0) continue;
         Program& p = program(first.program);
         if (!p.id) continue;  // even the fallback failed: nothing to draw with
-        ProgramId effective = &p == &m_programs[size_t(first.program)] ? first.program : ProgramId::Fallback;
+        ProgramId effective = &p == &m_programs[size_t(ProgramId::Fallback)] ? ProgramId::Fallback : first.program;
         if (effective != current || prog != &p) {
             glUseProgram(p.id);
             setLighting(p, cam);
@@ -671,8 +802,11 @@ void GlBackend::drawCamera(const CameraFrame& cam, FrameStats& stats) {
     glDisable(GL_CULL_FACE);
     glBindSampler(0, 0);
     glBindSampler(1, 0);
+    for (GLint u = 2; u < m_boundUnits; ++u) glBindSampler(GLuint(u), 0);
+    m_boundUnits = 2;
 
     if (!cam.worldUi.empty()) drawUi(cam.worldUi, cam.viewProjection, true, stats);
+    if (!cam.screenPasses.empty()) runScreenPasses(cam, stats);
     if (!cam.debug.empty()) drawDebug(cam, stats);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -770,6 +904,128 @@ void GlBackend::drawDebug(const CameraFrame& cam, FrameStats& stats) {
     glDepthMask(GL_FALSE);
     pass(cam.debug.lines, GL_LINES, true);
     pass(cam.debug.linesOnTop, GL_LINES, false);
+}
+
+// ---- passes over a camera's picture ----
+
+Program* GlBackend::passProgram(const ScreenPass& pass) {
+    Program& p = m_passPrograms[pass.fragment];
+    if (!p.tried) {
+        build(p, screenPassSource(pass.fragment), "screen pass " + pass.name);
+        if (p.id) {
+            if (GLint l = glGetUniformLocation(p.id, "uSource"); l >= 0) glUniform1i(l, 0);
+            if (GLint l = glGetUniformLocation(p.id, "uDepth"); l >= 0) glUniform1i(l, 1);
+            collectUniforms(p);
+        }
+    }
+    return p.id ? &p : nullptr;
+}
+
+void GlBackend::ensurePassTargets(int w, int h) {
+    if (!m_passFbo[0]) {
+        glGenFramebuffers(2, m_passFbo);
+        glGenTextures(2, m_passColor);
+        glGenTextures(1, &m_passDepth);
+    }
+    if (w == m_passWidth && h == m_passHeight) return;
+    m_passWidth = w;
+    m_passHeight = h;
+    for (int i = 0; i < 2; ++i) {
+        glBindTexture(GL_TEXTURE_2D, m_passColor[i]);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_passFbo[i]);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_passColor[i], 0);
+    }
+    glBindTexture(GL_TEXTURE_2D, m_passDepth);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, w, h, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+}
+
+void GlBackend::runScreenPasses(const CameraFrame& cam, FrameStats& stats) {
+    struct Run {
+        const ScreenPass* pass;
+        Program* program;
+    };
+    std::vector<Run> runs;
+    bool wantsDepth = false;
+    for (const ScreenPass& pass : cam.screenPasses) {
+        Program* p = pass.repeat > 0 ? passProgram(pass) : nullptr;
+        if (!p) continue;  // logged when it failed to build; the picture stays as it was
+        runs.push_back({&pass, p});
+        wantsDepth = wantsDepth || p->loc("uDepth") >= 0;
+    }
+    if (runs.empty()) return;
+    GLint x = GLint(cam.pixelRect.x), y = GLint(cam.pixelRect.y);
+    GLsizei w = GLsizei(cam.pixelRect.width), h = GLsizei(cam.pixelRect.height);
+    GLuint target = m_offscreen ? m_fbo : 0;
+
+    // The picture (and depth) of the viewport so far become the first pass's input.
+    GLint previousFbo = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFbo);
+    ensurePassTargets(w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, m_passColor[0]);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, w, h);
+    if (wantsDepth) {
+        glBindTexture(GL_TEXTURE_2D, m_passDepth);
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, w, h);
+    }
+
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_STENCIL_TEST);
+    glBindVertexArray(m_emptyVao);
+    glBindSampler(0, m_clampSampler);
+    glBindSampler(1, m_clampSampler);
+    int total = 0;
+    for (const Run& r : runs) total += r.pass->repeat;
+    int done = 0, src = 0;
+    for (const Run& r : runs) {
+        Program& p = *r.program;
+        glUseProgram(p.id);
+        resetUniforms(p);
+        if (GLint l = p.loc("uTexelSize"); l >= 0) glUniform4f(l, 1.0f / float(w), 1.0f / float(h), float(w), float(h));
+        for (const auto& [name, v] : r.pass->params) setTyped(p, name, v);
+        GLint unit = 2;
+        for (const auto& [name, tex] : r.pass->textures) {
+            auto t = p.types.find(name);
+            if (t == p.types.end() || t->second != GL_SAMPLER_2D || unit >= kWhiteUnit) continue;
+            glUniform1i(p.loc(name.c_str()), unit);
+            glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+            glBindTexture(GL_TEXTURE_2D, textureFor(tex));
+            glBindSampler(GLuint(unit), m_repeatSampler);
+            ++unit;
+        }
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, m_passDepth);
+        for (int i = 0; i < r.pass->repeat; ++i) {
+            bool last = ++done == total;
+            if (last) {
+                glBindFramebuffer(GL_FRAMEBUFFER, target);
+                glViewport(x, y, w, h);
+                glEnable(GL_SCISSOR_TEST);
+                glScissor(x, y, w, h);
+            } else {
+                glBindFramebuffer(GL_FRAMEBUFFER, m_passFbo[1 - src]);
+                glViewport(0, 0, w, h);
+                glDisable(GL_SCISSOR_TEST);
+            }
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, m_passColor[src]);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            ++stats.drawCalls;
+            ++stats.triangles;
+            src = 1 - src;
+        }
+        for (GLint u = 2; u < unit; ++u) glBindSampler(GLuint(u), 0);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glBindSampler(0, 0);
+    glBindSampler(1, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previousFbo));
+    glViewport(x, y, w, h);
 }
 
 void GlBackend::evict() {

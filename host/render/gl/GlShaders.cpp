@@ -201,6 +201,25 @@ void main() {
 }
 )";
 
+// Passes over a camera's picture: one triangle over the viewport.
+const char* kPassVertex = R"(#version 330 core
+out vec2 vUV;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUV = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kPassPrelude = R"(#version 330 core
+in vec2 vUV;
+out vec4 fragColor;
+uniform sampler2D uSource;
+uniform sampler2D uDepth;
+uniform vec4 uTexelSize;
+#line 1
+)";
+
 std::array<std::optional<ProgramSource>, size_t(ProgramId::Count)>& replaced() {
     static std::array<std::optional<ProgramSource>, size_t(ProgramId::Count)> r;
     return r;
@@ -239,6 +258,25 @@ ProgramSource sceneProgramSource(ProgramId id) {
 ProgramSource internalProgramSource(InternalProgram id) {
     if (id == InternalProgram::Ui) return {kUiVertex, kUiFragment};
     return {kDebugVertex, kDebugFragment};
+}
+
+bool isSharedUniform(std::string_view name) {
+    static const std::string_view shared[] = {
+        "uViewProj", "uColor", "uMainTex", "uMainST", "uSunDir", "uSunColor", "uAmbientMode", "uAmbientSky",
+        "uAmbientEquator", "uAmbientGround", "uFogMode", "uFogColor", "uFogParams", "uViewPlane",  // scene
+        "uSource", "uDepth", "uTexelSize",                                                          // passes
+    };
+    for (std::string_view s : shared)
+        if (s == name) return true;
+    return false;
+}
+
+ProgramSource registeredSceneProgramSource(const std::string& fragmentBody) {
+    return {kSceneVertex, std::string(kSceneCommon) + "#line 1\n" + fragmentBody};
+}
+
+ProgramSource screenPassSource(const std::string& fragmentBody) {
+    return {kPassVertex, kPassPrelude + fragmentBody};
 }
 
 void replaceProgramSource(ProgramId id, ProgramSource source) {

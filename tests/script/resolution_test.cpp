@@ -1,0 +1,192 @@
+// Linked scripts run resolved trees and block shortcuts; the plain tree walk must give the very
+// same results. Each script runs both ways, step by step, and every static is compared after
+// every step.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "TestBuiltins.h"
+#include "host/core/Log.h"
+#include "script/ResolvedExpr.h"
+#include "script/ScriptParser.h"
+#include "script/ScriptThread.h"
+#include "script/Trace.h"
+
+namespace {
+
+// The file as the parser left it before linking resolved it: every block runs in full.
+void unresolve(SVM::ScriptFile& file) {
+    for (auto& fn : file.funcs) {
+        fn->linked = false;
+        fn->plans.clear();
+        fn->parameterTargets.clear();
+        for (SVM::ScriptBlock* b : fn->blocks)
+            for (SVM::ScriptAST* ast :
+                 {b->ast.get(), b->ast_for_startOperand.get(), b->ast_for_postOperation.get()})
+                if (ast) ast->resolved.reset();
+    }
+}
+
+std::vector<std::string> staticsOf(const SVM::ScriptFile& file) {
+    std::vector<std::string> out;
+    for (int i = 0; i < file.staticVars.Count(); ++i) {
+        const SVM::ASTVariableValue& v = file.staticVars.getByIndex(i);
+        out.push_back(std::string(v.name) + "=" + v.getStringValue());
+    }
+    return out;
+}
+
+struct Outcome {
+    std::vector<std::vector<std::string>> steps;  // the statics after each step
+    std::vector<std::string> log;                 // every line, "level: text"
+};
+
+Outcome run(const std::string& script, bool resolved, int steps) {
+    Outcome r;
+    host::LogCapture log;
+    SVM::ScriptParser parser;
+    auto file = parser.parseText(script, "diff");
+    if (!file) return r;
+    if (!resolved) unresolve(*file);
+    SVM::ScriptThread thread;
+    thread.addFunctionCall(file->findFunction("main"), nullptr);
+    for (int i = 0; i < steps; ++i) {
+        thread.updateThread(0.1f);
+        r.steps.push_back(staticsOf(*file));
+    }
+    for (const host::LogLine& l : log.lines())
+        r.log.push_back(std::string(host::Log::levelName(l.level)) + ": " + l.text);
+    return r;
+}
+
+struct Case {
+    const char* name;
+    std::string script;
+    int steps;
+};
+
+const std::vector<Case>& cases() {
+    static const std::vector<Case> all = {
+        {"a counted loop across steps",
+         "static_var g_a = 0;\nstatic_var g_i;\nvoid main(){\nfor(i = 0; i < 1000; i += 1){\ng_a += 1;\n"
+         "g_i = i;\n}\n}\n",
+         40},
+        {"a name after a call reads the called function's frame",
+         "static_var g_a = -1;\nstatic_var g_b = -1;\nvoid Five(){\nreturn 5;\n}\nvoid main(){\nx = 7;\n"
+         "g_a = x + Five();\ng_b = Five() + x;\n}\n",
+         3},
+        {"a number shared by two names is not changed through the other",
+         "static_var g_x;\nstatic_var g_i;\nvoid main(){\nfor(i = 0; i < 5; i += 1){\nx = i;\n}\ng_x = x;\n"
+         "g_i = i;\n}\n",
+         2},
+        {"truth values are numbers of their own",
+         "static_var g_a;\nstatic_var g_b;\nvoid main(){\na = 1 < 2;\nb = 1 < 2;\na += 1;\ng_a = a;\ng_b = "
+         "b;\n}\n",
+         2},
+        {"a text shared by two names keeps its value",
+         "static_var g_s;\nstatic_var g_t;\nvoid main(){\ns = \"ab\";\nt = s;\ns += \"c\";\ng_s = s;\ng_t = "
+         "t;\n"
+         "for(i = 0; i < 30; i += 1){\ns += i;\n}\ng_s = s;\n}\n",
+         3},
+        {"recursion and returned calls",
+         "static_var g_f;\nstatic_var g_g;\nvoid fib(var n){\nif(n < 2){\nreturn n;\n}\na = fib(n - 1);\n"
+         "b = fib(n - 2);\nreturn a + b;\n}\nvoid Down(var n){\nif(n <= 0){\nreturn 100;\n}\nreturn Down(n - "
+         "1);\n}\n"
+         "void main(){\ng_f = fib(12);\ng_g = Down(5);\n}\n",
+         40},
+        {"a call in an argument takes the value the outer call receives",
+         "static_var g_a = -1;\nstatic_var g_x = -1;\nvoid Id(var v){\nreturn v;\n}\nvoid Add(var p, var "
+         "q){\n"
+         "x = p + q;\ng_x = x;\nreturn x;\n}\nvoid main(){\ng_a = Add(Id(4), 3);\nx = Add(2, 3);\n}\n",
+         4},
+        {"parameters named like statics write them",
+         "static_var n = 0;\nstatic_var g_seen;\nvoid Take(var n, var m){\ng_seen = n + m;\n}\n"
+         "void main(){\nTake(10, 5);\nn += 1;\n}\n",
+         2},
+        {"compound assignments on unset names, texts and numbers",
+         "static_var g_a;\nstatic_var g_b;\nstatic_var g_c;\nstatic_var g_d;\nvoid main(){\na += 5;\nb += "
+         "\"x\";\n"
+         "c -= 4;\nd *= 3;\ng_a = a;\ng_b = b;\ng_c = c;\ng_d = d;\ns = \"10\";\ns -= 4;\ng_d = s;\n}\n",
+         2},
+        {"a function ending without a return leaves the receiver unchanged",
+         "static_var g_a = 3;\nvoid Nothing(){\nx = 1;\n}\nvoid main(){\ng_a = Nothing();\ny = 9;\ny = "
+         "Nothing();\n"
+         "g_a += y;\n}\n",
+         2},
+        {"runaway recursion through assignments",
+         "static_var g_n = 0;\nvoid Down(var k){\ng_n += 1;\nx = Down(k + 1);\n}\nvoid main(){\nx = "
+         "Down(0);\n}\n",
+         30},
+        {"conditions on texts, vectors and missing names",
+         "static_var g_a = 0;\nvoid main(){\ns = \"\";\nif(s){\ng_a = 1;\n}\nt = \"no\";\nif(t){\ng_a += "
+         "10;\n}\n"
+         "if(missing){\ng_a += 100;\n}\nwhile(t == \"no\"){\nt = \"yes\";\ng_a += 1000;\n}\nv = makeVec3(1, "
+         "2, 3);\n"
+         "if(v){\ng_a += 5;\n}\nv.x = 9;\ng_a += v.x;\n}\n",
+         3},
+        {"if chains, breaks and gotos",
+         "static_var g_a = 0;\nvoid main(){\nwhile(1){\ng_a += 1;\nif(g_a == 3){\nbreak;\n}\nelse if(g_a == "
+         "1){\n"
+         "continue;\n}\nelse{\ng_a += 0;\n}\n}\ngoto end;\ng_a = -5;\nend:\ng_a += 100;\n}\n",
+         3},
+        {"a text doubled past its cap stops the thread, naming the function",
+         "static_var g_n = 0;\nvoid Grow(){\ns = \"ab\";\nwhile(1){\ns += s;\ng_n += 1;\n}\n}\n"
+         "void main(){\nGrow();\ng_n = -1;\n}\n",
+         3},
+    };
+    return all;
+}
+
+class Resolution : public ::testing::Test {
+protected:
+    void SetUp() override { SVM::setTraceEnabled(false); }
+    void TearDown() override { SVM::setTraceEnabled(true); }
+    scripttest::TestBuiltins builtins;
+};
+
+}  // namespace
+
+TEST_F(Resolution, ResolvedScriptsGiveTheTreeWalksResults) {
+    for (const Case& c : cases()) {
+        Outcome resolved = run(c.script, true, c.steps);
+        Outcome walked = run(c.script, false, c.steps);
+        ASSERT_EQ(resolved.steps.size(), static_cast<size_t>(c.steps)) << c.name << ": does not parse";
+        for (int i = 0; i < c.steps; ++i)
+            EXPECT_EQ(resolved.steps[static_cast<size_t>(i)], walked.steps[static_cast<size_t>(i)])
+                << c.name << ", after step " << i + 1;
+        EXPECT_EQ(resolved.log, walked.log) << c.name;
+    }
+}
+
+TEST_F(Resolution, TheQuirksTheTreeWalkKeeps) {
+    // A few of the cases above with their results spelled out, so both ways can't drift together.
+    Outcome r = run(cases()[1].script, true, 3);
+    EXPECT_EQ(r.steps.back(), (std::vector<std::string>{"g_a=0", "g_b=0"}))
+        << "x is read in Five's frame, where it is unset";
+    r = run(cases()[2].script, true, 2);
+    EXPECT_EQ(r.steps.back(), (std::vector<std::string>{"g_x=4", "g_i=5"}));
+    r = run(cases()[6].script, true, 4);
+    EXPECT_EQ(r.steps.back()[0], "g_a=3")
+        << "Add, called on top of Id's frame with no first value, returns 3 into that frame: the static";
+    r = run(cases()[0].script, true, 1);
+    EXPECT_EQ(r.steps[0][0], "g_a=25") << "101 blocks: the header, \"{\", the for, then four a turn";
+    for (bool resolved : {true, false}) {
+        r = run(cases()[13].script, resolved, 3);
+        EXPECT_EQ(r.steps.back(), (std::vector<std::string>{"g_n=19"})) << "resolved " << resolved;
+        EXPECT_NE(std::find(r.log.begin(), r.log.end(),
+                            "Error: Script text longer than 1048576 characters in Grow, the thread stops"),
+                  r.log.end())
+            << "resolved " << resolved;
+    }
+}
+
+TEST_F(Resolution, ALoopShortcutCountsEveryBlockOfTheBudget) {
+    // The header, "{" and the for's start, then "{", body and "}" in turn: 98 blocks are 32 turns
+    // and the next "{" and body.
+    Outcome r =
+        run("static_var g_a = 0;\nvoid main(){\nfor(i = 0; i < 1000; i += 1){\ng_a += 1;\n}\n}\n", true, 2);
+    EXPECT_EQ(r.steps[0], (std::vector<std::string>{"g_a=33"}));
+    EXPECT_EQ(r.steps[1], (std::vector<std::string>{"g_a=66"}));
+}
