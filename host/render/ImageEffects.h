@@ -1,9 +1,12 @@
 // Camera image effects: screen-space passes that the back end runs over a camera's finished picture,
 // in the order the components sit on the camera's object. Each is a component beside the camera,
-// drawn only while enabled; the fields are the parameters the passes read.
+// drawn only while enabled; the fields are the parameters the passes read. They reach the renderer
+// as a source of screen passes named "imageEffects".
 #pragma once
 
 #include <vector>
+
+#include "host/render/RenderFrame.h"
 
 #include "host/core/Object.h"
 #include "host/math/Math.h"
@@ -18,6 +21,8 @@ class ImageEffect : public Component {
 public:
     // The effects of the camera's object that run this frame, in component order.
     static std::vector<const ImageEffect*> activeOn(const Camera& camera);
+    // Appends this effect's passes for that camera; none by default.
+    virtual void appendPasses(const Camera& camera, std::vector<ScreenPass>& out) const;
 };
 
 // A box blur of the picture, repeated; every pass samples further out by the spread.
@@ -29,6 +34,7 @@ public:
     float blurSpread() const { return m_blurSpread; }
     void setBlurSpread(float s);  // [Limit: 0..1] clamped; non-finite refused with a warning
 
+    void appendPasses(const Camera& camera, std::vector<ScreenPass>& out) const override;
     static void describe(TypeBuilder<BlurEffect>& t);
 
 private:
@@ -43,6 +49,7 @@ public:
     float strengthX = 0.05f;  // [Limit: -1.5..1.5] clamped when drawn
     float strengthY = 0.05f;
 
+    void appendPasses(const Camera& camera, std::vector<ScreenPass>& out) const override;
     static void describe(TypeBuilder<FisheyeEffect>& t);
 };
 
@@ -61,6 +68,7 @@ public:
     float edgesOnly = 0.0f;     // [Limit: 0..1] share of the background colour
     Color edgesOnlyBgColor = Color::white();
 
+    void appendPasses(const Camera& camera, std::vector<ScreenPass>& out) const override;
     static void describe(TypeBuilder<EdgeDetectionEffect>& t);
 };
 
@@ -73,6 +81,7 @@ public:
     float angle = 50.0f;  // [Units: degrees]
     Vector2 center{0.5f, 0.5f};
 
+    void appendPasses(const Camera& camera, std::vector<ScreenPass>& out) const override;
     static void describe(TypeBuilder<VortexEffect>& t);
 };
 
@@ -84,6 +93,7 @@ public:
     Color sunColor{1, 1, 1, 1};
     float sunShaftBlurRadius = 2.5f;  // [Units: px at 1/4 resolution]
 
+    void appendPasses(const Camera& camera, std::vector<ScreenPass>& out) const override;
     static void describe(TypeBuilder<SunShaftsEffect>& t);
 };
 

@@ -110,3 +110,40 @@ TEST_F(DayNightPictures, NoonIsBrightAndMidnightDark) {
 }
 
 }  // namespace
+
+#include "environment/WaterScreenEffects.h"
+#include "host/render/ImageEffects.h"
+
+namespace {
+
+TEST_F(DayNightPictures, UnderWaterThePictureBlursAndBends) {
+    ASSERT_TRUE(RenderSystem::backend() && !RenderSystem::backend()->isNull());
+    SceneObject& o = cam->sceneObject();
+    o.addComponent<BlurEffect>();
+    o.addComponent<FisheyeEffect>();
+    o.addComponent<EdgeDetectionEffect>();
+    o.addComponent<VortexEffect>();
+    WaterScreenEffects& fx = o.addComponent<WaterScreenEffects>();
+    RgbaImage dry = pictureAt(12, "water_above.png");
+    fx.refreshSettings(true, false);
+    FrameData frame;
+    RenderSystem::buildFrame(frame, 320, 180);
+    ASSERT_FALSE(frame.cameras.empty());
+    std::vector<std::string> names;
+    for (const ScreenPass& p : frame.cameras[0].screenPasses) names.push_back(p.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"blur", "fisheye", "edges", "vortex"})) << "in component order";
+    EXPECT_EQ(frame.cameras[0].screenPasses[0].repeat, 3) << "the blur's iterations";
+    RgbaImage wet = pictureAt(12, "water_below.png");
+    int changed = 0;
+    for (int y = 0; y < dry.height; y += 3)
+        for (int x = 0; x < dry.width; x += 3) {
+            Color32 a = dry.pixel(x, y), b = wet.pixel(x, y);
+            if (std::abs(int(a.r) - b.r) + std::abs(int(a.g) - b.g) + std::abs(int(a.b) - b.b) > 30) ++changed;
+        }
+    EXPECT_GT(changed, 500) << "the underwater picture differs widely";
+    fx.refreshSettings(false, false);
+    RenderSystem::buildFrame(frame, 320, 180);
+    EXPECT_TRUE(frame.cameras[0].screenPasses.empty()) << "back above the surface";
+}
+
+}  // namespace
