@@ -95,11 +95,13 @@ std::string CommandLine::help() const {
     if (!m_operands.empty()) out += " " + m_operands;
     out += " [OPTION]...\n" + m_summary + "\n\nOptions:\n";
     std::vector<std::pair<std::string, std::string>> rows;
-    for (const Option& o : m_options) rows.emplace_back(o.value.empty() ? o.name : o.name + " " + o.value, o.help);
+    for (const Option& o : m_options)
+        rows.emplace_back(o.value.empty() ? o.name : o.name + " " + o.value, o.help);
     rows.emplace_back("--help", "shows this help");
     size_t width = 0;
     for (const auto& [left, text] : rows) width = std::max(width, left.size());
-    for (const auto& [left, text] : rows) out += "  " + left + std::string(width - left.size() + 2, ' ') + text + "\n";
+    for (const auto& [left, text] : rows)
+        out += "  " + left + std::string(width - left.size() + 2, ' ') + text + "\n";
     return out;
 }
 
@@ -131,8 +133,9 @@ Apply integer(int& out, int min, int max) {
 Apply number(double& out, double min, double max) {
     return [&out, min, max](const std::string& v) {
         auto n = parseNumber(v, min, max);
-        if (!n) return "a number from " + std::to_string(static_cast<long long>(min)) + " to " +
-                       std::to_string(static_cast<long long>(max));
+        if (!n)
+            return "a number from " + std::to_string(static_cast<long long>(min)) + " to " +
+                   std::to_string(static_cast<long long>(max));
         out = *n;
         return std::string();
     };

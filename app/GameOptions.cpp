@@ -58,19 +58,24 @@ std::string adsDelay(const std::string& v) {
 }  // namespace
 
 cli::Result parse(int argc, char** argv, Options& out) {
-    cli::CommandLine cl("ashgrove", "",
-                        "Runs the game: in a window when a display is there, else headless for a number of frames.\n"
-                        "Start-up fetches the world list from the content host and ends at the main menu.");
+    cli::CommandLine cl(
+        "ashgrove", "",
+        "Runs the game: in a window when a display is there, else headless for a number of frames.\n"
+        "Start-up fetches the world list from the content host and ends at the main menu.");
     cl.add({"--headless", "", "runs without a window", cli::flag(out.headless)});
-    cl.add({"--frames", "N", "stops after N frames (headless default " + std::to_string(kHeadlessFrames) + ")",
+    cl.add({"--frames", "N",
+            "stops after N frames (headless default " + std::to_string(kHeadlessFrames) + ")",
             cli::integer(out.frames, 1, 100'000'000)});
-    cl.add({"--data-dir", "DIR", "the data folder (default $XDG_DATA_HOME/ashgrove)", cli::text(out.dataDir)});
+    cl.add({"--data-dir", "DIR",
+            "the data folder (default $XDG_DATA_HOME/ashgrove, else ~/.local/share/ashgrove)",
+            cli::text(out.dataDir)});
     cl.add({"--scene", "NAME", "starts in scene NAME instead of the start-up", cli::text(out.scene)});
     cl.add({"--screenshot", "FILE", "writes a PNG of the last frame (headless: of frame N)", cli::text(out.screenshot)});
     cl.add({"--debug-overlay", "", "draws the debug lines, gizmos and labels", cli::flag(out.debugOverlay)});
     cl.add({"--content-host", "HOST[:PORT]", "fetches the world list and packages from this HTTPS host",
             contentHost});
-    cl.add({"--ca-file", "PEM", "trusts this authority for the content host (default: the system's)", caFile});
+    cl.add(
+        {"--ca-file", "PEM", "trusts this authority for the content host (default: the system's)", caFile});
     cl.add({"--ads", "MODE", "what rewarded ads answer: finished, failed, skipped or none", ads});
     cl.add({"--ads-delay", "S", "seconds an ad takes", adsDelay});
     cl.addLogLevel(true);
@@ -88,8 +93,7 @@ void waitForNetwork(int maxMs) {
 Outcome outcome(const Options& options, const host::World& world) {
     Outcome o;
     if (!options.scene.empty() && options.scene != bootScene()) {
-        for (const host::Scene* s : world.loadedScenes())
-            o.reached = o.reached || s->name() == options.scene;
+        for (const host::Scene* s : world.loadedScenes()) o.reached = o.reached || s->name() == options.scene;
         o.where = (o.reached ? "reached scene " : "did not reach scene ") + options.scene;
         return o;
     }
@@ -100,6 +104,9 @@ Outcome outcome(const Options& options, const host::World& world) {
     }
     CanvasLoadingScreen* screen = CanvasLoadingScreen::Singleton();
     std::string status = screen ? screen->statusText() : std::string();
+    // The summary stays one line: the screen's own line breaks become spaces.
+    for (char& c : status)
+        if (c == '\n' || c == '\r') c = ' ';
     o.where = "did not reach the main menu";
     if (!status.empty()) o.where += " (loading screen: \"" + status + "\")";
     return o;

@@ -23,7 +23,8 @@ void onSignal(int) {
 // A private folder of our own for the run's certificate, never inside the served one.
 std::string makeTempCertFolder() {
     std::error_code ec;
-    std::string pattern = (std::filesystem::temp_directory_path(ec) / "ashgrove-content-host-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path(ec) / "ashgrove-content-host-XXXXXX").string();
     if (ec || !::mkdtemp(pattern.data())) return "";
     return pattern;
 }
@@ -33,12 +34,14 @@ std::string makeTempCertFolder() {
 int main(int argc, char** argv) {
     std::string folder, certDir, portFile;
     int port = 0;
-    cli::CommandLine cl("ashgrove-content-host", "FOLDER",
-                        "Serves FOLDER over HTTPS on 127.0.0.1 until interrupted, with a certificate made for\n"
-                        "the run; the game trusts it with --ca-file DIR/content-host-ca.pem.");
+    cli::CommandLine cl(
+        "ashgrove-content-host", "FOLDER",
+        "Serves FOLDER over HTTPS on 127.0.0.1 until interrupted, with a certificate made for\n"
+        "the run; the game trusts it with --ca-file DIR/content-host-ca.pem.");
     cl.addOperand("FOLDER", folder, true);
     cl.add({"--port", "N", "listens on port N; 0 (default) picks a free one", cli::integer(port, 0, 65535)});
-    cl.add({"--cert-dir", "DIR", "writes content-host-ca.pem here (outside FOLDER; default a new temporary folder)",
+    cl.add({"--cert-dir", "DIR",
+            "writes content-host-ca.pem here (outside FOLDER; default a new temporary folder)",
             cli::text(certDir)});
     cl.add({"--port-file", "FILE", "writes the port listened on to FILE", cli::text(portFile)});
     cl.addLogLevel();
@@ -58,7 +61,8 @@ int main(int argc, char** argv) {
 
     bool ownCertDir = certDir.empty();
     if (ownCertDir && (certDir = makeTempCertFolder()).empty()) {
-        std::fprintf(stderr, "ashgrove-content-host: could not make a temporary folder for the certificate\n");
+        std::fprintf(stderr,
+                     "ashgrove-content-host: could not make a temporary folder for the certificate\n");
         return 1;
     }
     auto cleanUp = [&] {

@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
 
     if (!opt.dataDir.empty()) host::Paths::setDataFolder(opt.dataDir);
     if (!host::Paths::ensureDataFolder()) {
-        std::fprintf(stderr, "ashgrove: could not make the data folder %s\n", host::Paths::dataFolder().c_str());
+        std::fprintf(stderr, "ashgrove: could not make the data folder %s\n",
+                     host::Paths::dataFolder().c_str());
         return 1;
     }
     host::Prefs::useFolder(host::Paths::dataFolder());

@@ -88,7 +88,8 @@ std::string packAll(const fs::path& world, std::vector<PackedFile>& out) {
 }
 
 // Fills in the placeholders; an error text when one names no packed file.
-std::string fillIn(std::string& text, const std::string& hostName, const std::map<std::string, std::string>& md5) {
+std::string fillIn(std::string& text, const std::string& hostName,
+                   const std::map<std::string, std::string>& md5) {
     for (size_t at; (at = text.find("@HOST@")) != std::string::npos;) text.replace(at, 6, hostName);
     for (size_t at; (at = text.find("@MD5:")) != std::string::npos;) {
         size_t end = text.find('@', at + 5);
@@ -103,7 +104,8 @@ std::string fillIn(std::string& text, const std::string& hostName, const std::ma
 
 // Reads the list as the game does; an error text when the game would refuse it or an address on
 // the content host names a file that is not packed.
-std::string checkWorldList(const std::string& text, const std::string& hostName, const std::set<std::string>& packed) {
+std::string checkWorldList(const std::string& text, const std::string& hostName,
+                           const std::set<std::string>& packed) {
     auto reader = host::XmlReader::create(text, kMaxListBytes);
     if (!reader) return "ashgrove.xml is larger than " + std::to_string(kMaxListBytes) + " bytes";
     WorldListContents contents;
@@ -136,8 +138,8 @@ int main(int argc, char** argv) {
                         "serves. The same input gives the same files; on failure nothing is written.");
     cl.addOperand("WORLD_FOLDER", world, true);
     cl.addOperand("OUT_FOLDER", out, true);
-    cl.add({"--host", "HOST[:PORT]", "the content host the world list names (required)", cli::hostAndPort(hostName),
-            true});
+    cl.add({"--host", "HOST[:PORT]", "the content host the world list names (required)",
+            cli::hostAndPort(hostName), true});
     cl.addLogLevel();
     if (cli::Result r = cl.parse(argc, argv); r != cli::Result::Run) return cli::CommandLine::exitCode(r);
 
@@ -159,7 +161,8 @@ int main(int argc, char** argv) {
 
     std::error_code ec;
     fs::path made;  // the outermost folder this run makes, removed on failure
-    for (fs::path p = fs::absolute(out, ec); !ec && !p.empty() && !fs::exists(p, ec); p = p.parent_path()) made = p;
+    for (fs::path p = fs::absolute(out, ec); !ec && !p.empty() && !fs::exists(p, ec); p = p.parent_path())
+        made = p;
     std::vector<std::string> written;
     auto undo = [&] {
         for (const auto& w : written) host::Files::deleteFile(w);
@@ -179,7 +182,8 @@ int main(int argc, char** argv) {
         if (f.name == "ashgrove.xml")
             std::printf("wrote %s\n", path.c_str());
         else
-            std::printf("packed %s (%zu bytes, md5 %s)\n", f.name.c_str(), f.bytes.size(), md5[f.name].c_str());
+            std::printf("packed %s (%zu bytes, md5 %s)\n", f.name.c_str(), f.bytes.size(),
+                        md5[f.name].c_str());
     }
     return 0;
 }

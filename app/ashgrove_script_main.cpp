@@ -22,12 +22,18 @@ int fail(const std::string& line) {
 
 std::string describe(SVM::ParseResult r) {
     switch (r) {
-        case SVM::ParseResult::MissingClosingCurlyBrace: return "this { is never closed";
-        case SVM::ParseResult::MissingOpenCurlyBrace: return "this } closes nothing";
-        case SVM::ParseResult::EndOfFileInsideQuote: return "this quote is never closed";
-        case SVM::ParseResult::EnumHeaderMissingBrace: return "an enum needs { right after its name";
-        case SVM::ParseResult::UnexpectedEndOfFileInEnum: return "the file ends inside this enum";
-        default: return std::string("does not parse (") + SVM::parseResultName(r) + ")";
+        case SVM::ParseResult::MissingClosingCurlyBrace:
+            return "this { is never closed";
+        case SVM::ParseResult::MissingOpenCurlyBrace:
+            return "this } closes nothing";
+        case SVM::ParseResult::EndOfFileInsideQuote:
+            return "this quote is never closed";
+        case SVM::ParseResult::EnumHeaderMissingBrace:
+            return "an enum needs { right after its name";
+        case SVM::ParseResult::UnexpectedEndOfFileInEnum:
+            return "the file ends inside this enum";
+        default:
+            return std::string("does not parse (") + SVM::parseResultName(r) + ")";
     }
 }
 
@@ -42,7 +48,8 @@ int main(int argc, char** argv) {
                         "threads end. Scripts may read files only under FILE's folder.");
     cl.addOperand("FILE", file, true);
     cl.addOperand("FUNCTION", function, false);
-    cl.add({"--frames", "N", "gives up after N frames (default 100000; exit 3)", cli::integer(frames, 1, 100'000'000)});
+    cl.add({"--frames", "N", "gives up after N frames (default 100000; exit 3)",
+            cli::integer(frames, 1, 100'000'000)});
     cl.add({"--trace", "", "prints the parser's traces on standard output", cli::flag(trace)});
     // Script calls log a line or two each at info level: a run shows warnings and errors unless asked.
     cl.addLogLevel(true, host::LogLevel::Warning);
@@ -68,7 +75,8 @@ int main(int argc, char** argv) {
     SVM::ScriptParser parser;
     std::shared_ptr<SVM::ScriptFile> parsed = parser.parseFile(path.filename().string());
     if (!parsed) {
-        std::string where = file + (parser.lastErrorLine > 0 ? ":" + std::to_string(parser.lastErrorLine) : "");
+        std::string where =
+            file + (parser.lastErrorLine > 0 ? ":" + std::to_string(parser.lastErrorLine) : "");
         return fail(where + ": " + describe(parser.lastParseResult));
     }
     // Errors logged while parsing (expressions that give no tree, bad headers) stop the run too.
@@ -76,7 +84,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ashgrove-script: %s:%d: this expression does not parse\n", file.c_str(), line);
     if (!parser.badExpressionLines.empty()) return 1;
     if (size_t errors = host::Log::linesWritten(host::LogLevel::Error))
-        return fail(file + " does not parse (" + std::to_string(errors) + (errors == 1 ? " error)" : " errors)"));
+        return fail(file + " does not parse (" + std::to_string(errors) +
+                    (errors == 1 ? " error)" : " errors)"));
     manager->cachedFiles.push_back(parsed);
     if (function.empty()) {
         for (const auto& f : parsed->funcs)
@@ -88,7 +97,8 @@ int main(int argc, char** argv) {
     } else if (!parsed->findFunction(function)) {
         return fail("no function " + function + " in " + file);
     }
-    if (!manager->runScriptFileOn(nullptr, parsed->fileName, function)) return fail("could not start " + function);
+    if (!manager->runScriptFileOn(nullptr, parsed->fileName, function))
+        return fail("could not start " + function);
     long frame = 0;
     for (; frame < frames && !manager->threads.empty(); ++frame) world.step(1.0f / 60.0f);
     if (!manager->threads.empty()) {
@@ -96,6 +106,7 @@ int main(int argc, char** argv) {
         return 3;
     }
     if (size_t errors = host::Log::linesWritten(host::LogLevel::Error))
-        return fail(file + ": the script logged " + std::to_string(errors) + (errors == 1 ? " error" : " errors"));
+        return fail(file + ": the script logged " + std::to_string(errors) +
+                    (errors == 1 ? " error" : " errors"));
     return 0;
 }

@@ -70,7 +70,7 @@ json clipList(const std::vector<std::shared_ptr<host::AnimationClip>>& clips) {
 int main(int argc, char** argv) {
     std::string root;
     cli::CommandLine cl("ashgrove-standins", "[CONTENT]",
-                        "Writes the stand-in models, clips, controllers, sounds and STANDINS.md under CONTENT "
+                        "Writes the stand-in models, clips, controllers, sounds and STANDINS.md under CONTENT\n"
                         "(the source tree's content folder when not given).");
     cl.addOperand("CONTENT", root, false);
     cl.addLogLevel();

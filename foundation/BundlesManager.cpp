@@ -125,7 +125,7 @@ std::optional<WorldListContents> BundlesManager::readListText(const std::string&
     WorldListContents contents;
     if (!readWorldList(*reader, contents)) {
         Log::info("Failed to read XML contests");
-        if (reader->hasError())
+        if (reader->hasError() && !text.empty())  // no text is no list, not a malformed one
             Log::warning("BundlesManager: the world list is malformed: " + reader->errorText());
         return std::nullopt;
     }

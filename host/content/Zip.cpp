@@ -178,9 +178,9 @@ std::optional<std::vector<uint8_t>> ZipArchive::read(std::string_view name, size
 }
 
 namespace {
-constexpr zip_uint16_t kDosTime = 0;                          // 00:00:00
-constexpr zip_uint16_t kDosDate = (0 << 9) | (1 << 5) | 1;    // 1980-01-01, the first DOS date
-constexpr zip_uint32_t kRegularFileMode = 0100644;            // a regular file, rw-r--r--
+constexpr zip_uint16_t kDosTime = 0;                        // 00:00:00
+constexpr zip_uint16_t kDosDate = (0 << 9) | (1 << 5) | 1;  // 1980-01-01, the first DOS date
+constexpr zip_uint32_t kRegularFileMode = 0100644;          // a regular file, rw-r--r--
 }  // namespace
 
 std::optional<std::vector<uint8_t>> buildZip(const std::vector<ZipEntryData>& entries) {

@@ -31,7 +31,7 @@ public:
     static void write(LogLevel level, std::string_view text);     // thread-safe
 
     static void setDebugEnabled(bool on);                         // same as setLevel(Debug or Info)
-    static void setLevel(LogLevel lowest);                        // lines below it are dropped; Info by default
+    static void setLevel(LogLevel lowest);                        // drops lines below it; Info by default
     static LogLevel level();
     // A line of this level would be kept: callers skip putting together lines that would be dropped.
     static bool enabled(LogLevel level) {
@@ -39,7 +39,7 @@ public:
     }
     static void setEchoToStderr(bool on);                         // default on
     static std::string levelName(LogLevel level) { return enumName(level); }   // "Info", "Warning", ...
-    static std::optional<LogLevel> levelFromName(std::string_view name);  // "debug", "Info", ...; none if unknown
+    static std::optional<LogLevel> levelFromName(std::string_view name);  // any case; none if unknown
     static size_t linesWritten(LogLevel level);                   // kept (not dropped) since start-up
 
 private:

@@ -6,7 +6,6 @@
 #include <openssl/rand.h>
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
-
 #include <sys/socket.h>
 
 #include <algorithm>

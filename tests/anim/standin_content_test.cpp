@@ -84,8 +84,9 @@ TEST(StandInContent, EveryStateTheCharactersNameExistsWithItsClip) {
             int i = l.findState(s);
             EXPECT_GE(i, 0) << c.controller << ": " << s;
             if (i >= 0 && std::string(s).find("None") == std::string::npos && std::string(s) != "NotSet" &&
-                std::string(s) != "Ragdoll")
+                std::string(s) != "Ragdoll") {
                 EXPECT_TRUE(l.states[size_t(i)].clip) << c.controller << ": " << s;
+            }
         }
     }
     EXPECT_EQ(log.count(LogLevel::Error), 0u);

@@ -63,7 +63,8 @@ inline pid_t spawn(const std::string& program, const std::vector<std::string>& a
 }
 
 // Runs to the end; `scratch` is a folder for the captured output.
-inline Output run(const std::string& program, const std::vector<std::string>& args, const std::string& scratch) {
+inline Output run(const std::string& program, const std::vector<std::string>& args,
+                  const std::string& scratch) {
     std::string outPath = scratch + "/stdout.txt", errPath = scratch + "/stderr.txt";
     int outFd = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     int errFd = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -101,7 +102,8 @@ public:
     // Blocks until the program writes a line or ends ("" then).
     std::string readLine() {
         std::string line;
-        for (int c; m_out && (c = std::fgetc(m_out)) != EOF && c != '\n';) line.push_back(static_cast<char>(c));
+        for (int c; m_out && (c = std::fgetc(m_out)) != EOF && c != '\n';)
+            line.push_back(static_cast<char>(c));
         return line;
     }
     int stop(int signal = SIGTERM) {

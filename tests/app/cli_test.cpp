@@ -1,9 +1,8 @@
 // The command lines of the game and its tools: each row one invocation, its exit code and the line
 // the user reads first (or last), on standard output or standard error.
 #include <gtest/gtest.h>
-
-#include <sys/socket.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 
 #include <filesystem>
 #include <string>
@@ -47,10 +46,9 @@ protected:
         std::filesystem::create_directories(*scratch / "served");
         host::LogCapture quiet;
         ASSERT_TRUE(server->start(*scratch / "served", *scratch / "certs"));
-        Output packed = programs::run("ashgrove-pack",
-                                      {std::string(ASHGROVE_SOURCE_DIR) + "/content/world", *scratch / "served",
-                                       "--host", server->hostName()},
-                                      scratch->path());
+        std::string world = std::string(ASHGROVE_SOURCE_DIR) + "/content/world";
+        Output packed = programs::run(
+            "ashgrove-pack", {world, *scratch / "served", "--host", server->hostName()}, scratch->path());
         ASSERT_EQ(packed.exitCode, 0) << packed.err;
         write(*scratch / "scripts/ok.txt", "void main()\n{\n  printf(\"hi\");\n}\n");
         write(*scratch / "scripts/unclosed.txt", "void main()\n{\n  if (1)\n  {\n  printf(\"x\");\n}\n");
@@ -58,11 +56,9 @@ protected:
         write(*scratch / "scripts/expression.txt", "void main()\n{\n  x = 1;\n  y = 1 +;\n}\n");
         write(*scratch / "scripts/logs-error.txt", "void main()\n{\n  nosuchfunction(3);\n}\n");
         write(*scratch / "untrusted.pem", "not a certificate\n");
-        std::filesystem::copy(std::string(ASHGROVE_SOURCE_DIR) + "/content/world", *scratch / "badxml",
-                              std::filesystem::copy_options::recursive);
+        std::filesystem::copy(world, *scratch / "badxml", std::filesystem::copy_options::recursive);
         write(*scratch / "badxml/ashgrove.xml", "<worldList><map><sceneName>A</sceneName></worldList>\n");
-        std::filesystem::copy(std::string(ASHGROVE_SOURCE_DIR) + "/content/world", *scratch / "nomap",
-                              std::filesystem::copy_options::recursive);
+        std::filesystem::copy(world, *scratch / "nomap", std::filesystem::copy_options::recursive);
         write(*scratch / "nomap/ashgrove.xml", "<worldList></worldList>\n");
     }
     static void TearDownTestSuite() {
@@ -72,12 +68,13 @@ protected:
 
     // {scratch}, {host}, {ca}, {busy} (a port in use), {closed} and {source} filled in.
     static std::string fill(std::string s) {
+        static const int closed = closedPort();  // one port for the arguments and the expected text
         const std::pair<std::string, std::string> subs[] = {
             {"{scratch}", scratch->path()},
             {"{host}", server->hostName()},
             {"{ca}", server->caFile()},
             {"{busy}", std::to_string(server->port())},
-            {"{closed}", std::to_string(closedPort())},
+            {"{closed}", std::to_string(closed)},
             {"{source}", ASHGROVE_SOURCE_DIR},
         };
         for (const auto& [key, value] : subs)
@@ -102,8 +99,10 @@ struct Row {
     int exitCode;
     Stream stream;
     Line line;
-    std::string text;     // the whole line, or its start when `prefix`
+    std::string text;  // the whole line, or its start when `prefix`
     bool prefix = false;
+    std::string errHas = "";  // text standard error must hold somewhere
+    bool onlyLine = false;    // the checked stream holds just that one line
 };
 
 void check(const std::vector<Row>& rows, const std::function<std::string(std::string)>& fill,
@@ -115,11 +114,15 @@ void check(const std::vector<Row>& rows, const std::function<std::string(std::st
         const std::string& stream = r.stream == Stream::Out ? o.out : o.err;
         std::string got = r.line == Line::First ? programs::firstLine(stream) : programs::lastLine(stream);
         std::string want = fill(r.text);
-        EXPECT_EQ(o.exitCode, r.exitCode) << r.name << "\nstdout:\n" << o.out << "stderr:\n" << o.err;
-        if (r.prefix)
-            EXPECT_EQ(got.substr(0, want.size()), want) << r.name << "\nstdout:\n" << o.out << "stderr:\n" << o.err;
-        else
-            EXPECT_EQ(got, want) << r.name << "\nstdout:\n" << o.out << "stderr:\n" << o.err;
+        std::string context = std::string(r.name) + "\nstdout:\n" + o.out + "stderr:\n" + o.err;
+        EXPECT_EQ(o.exitCode, r.exitCode) << context;
+        EXPECT_EQ(r.prefix ? got.substr(0, want.size()) : got, want) << context;
+        if (!r.errHas.empty()) {
+            EXPECT_NE(o.err.find(fill(r.errHas)), std::string::npos) << context;
+        }
+        if (r.onlyLine) {
+            EXPECT_EQ(stream, got + "\n") << context;
+        }
     }
 }
 
@@ -128,12 +131,17 @@ TEST_F(CommandLines, HelpAndBadArguments) {
     const auto E = Stream::Err;
     const auto F = Line::First;
     const std::string frames = "ashgrove: --frames takes a whole number from 1 to 100000000, not ";
+    // clang-format off
     std::vector<Row> rows = {
         {"game help", "ashgrove", {"--help"}, 0, O, F, "usage: ashgrove [OPTION]..."},
-        {"pack help", "ashgrove-pack", {"-h"}, 0, O, F, "usage: ashgrove-pack WORLD_FOLDER OUT_FOLDER [OPTION]..."},
-        {"host help", "ashgrove-content-host", {"--help"}, 0, O, F, "usage: ashgrove-content-host FOLDER [OPTION]..."},
-        {"script help", "ashgrove-script", {"--help"}, 0, O, F, "usage: ashgrove-script FILE [FUNCTION] [OPTION]..."},
-        {"stand-ins help", "ashgrove-standins", {"--help"}, 0, O, F, "usage: ashgrove-standins [CONTENT] [OPTION]..."},
+        {"pack help", "ashgrove-pack", {"-h"}, 0, O, F,
+         "usage: ashgrove-pack WORLD_FOLDER OUT_FOLDER [OPTION]..."},
+        {"host help", "ashgrove-content-host", {"--help"}, 0, O, F,
+         "usage: ashgrove-content-host FOLDER [OPTION]..."},
+        {"script help", "ashgrove-script", {"--help"}, 0, O, F,
+         "usage: ashgrove-script FILE [FUNCTION] [OPTION]..."},
+        {"stand-ins help", "ashgrove-standins", {"--help"}, 0, O, F,
+         "usage: ashgrove-standins [CONTENT] [OPTION]..."},
         {"stand-ins with two folders", "ashgrove-standins", {"a", "b"}, 2, E, F,
          "ashgrove-standins: unexpected argument b (see --help)"},
 
@@ -141,8 +149,10 @@ TEST_F(CommandLines, HelpAndBadArguments) {
         {"frames with letters after", "ashgrove", {"--frames=10x"}, 2, E, F, frames + "\"10x\" (see --help)"},
         {"frames negative", "ashgrove", {"--frames", "-5"}, 2, E, F, frames + "\"-5\" (see --help)"},
         {"frames zero", "ashgrove", {"--frames", "0"}, 2, E, F, frames + "\"0\" (see --help)"},
-        {"unknown option", "ashgrove", {"--fullscreen"}, 2, E, F, "ashgrove: unknown option --fullscreen (see --help)"},
-        {"value missing", "ashgrove", {"--data-dir"}, 2, E, F, "ashgrove: --data-dir needs a value DIR (see --help)"},
+        {"unknown option", "ashgrove", {"--fullscreen"}, 2, E, F,
+         "ashgrove: unknown option --fullscreen (see --help)"},
+        {"value missing", "ashgrove", {"--data-dir"}, 2, E, F,
+         "ashgrove: --data-dir needs a value DIR (see --help)"},
         {"switch given a value", "ashgrove", {"--headless=yes"}, 2, E, F,
          "ashgrove: --headless takes no value (see --help)"},
         {"bad log level", "ashgrove", {"--log-level", "loud"}, 2, E, F,
@@ -153,7 +163,8 @@ TEST_F(CommandLines, HelpAndBadArguments) {
          "ashgrove: --ads-delay takes seconds from 0 to 3600, not \"nan\" (see --help)"},
         {"bad content host", "ashgrove", {"--content-host", "a/b"}, 2, E, F,
          "ashgrove: --content-host takes HOST[:PORT], not \"a/b\" (see --help)"},
-        {"stray argument", "ashgrove", {"extra"}, 2, E, F, "ashgrove: unexpected argument extra (see --help)"},
+        {"stray argument", "ashgrove", {"extra"}, 2, E, F,
+         "ashgrove: unexpected argument extra (see --help)"},
 
         {"port not a number", "ashgrove-content-host", {"{scratch}/served", "--port", "notaport"}, 2, E, F,
          "ashgrove-content-host: --port takes a whole number from 0 to 65535, not \"notaport\" (see --help)"},
@@ -173,17 +184,22 @@ TEST_F(CommandLines, HelpAndBadArguments) {
          "ashgrove-pack: --host HOST[:PORT] is required (see --help)"},
         {"pack without output", "ashgrove-pack", {"{source}/content/world", "--host", "h"}, 2, E, F,
          "ashgrove-pack: no OUT_FOLDER given (see --help)"},
-        {"pack malformed list", "ashgrove-pack", {"{scratch}/badxml", "{scratch}/out-bad", "--host", "h:1"}, 1, E, F,
+        {"pack malformed list", "ashgrove-pack",
+         {"{scratch}/badxml", "{scratch}/out-bad", "--host", "h:1"}, 1, E, F,
          "ashgrove-pack: ashgrove.xml is not well-formed XML: ", true},
-        {"pack list without a map", "ashgrove-pack", {"{scratch}/nomap", "{scratch}/out-nomap", "--host", "h:1"}, 1,
-         E, F, "ashgrove-pack: ashgrove.xml lists no map"},
-        {"pack missing world", "ashgrove-pack", {"{scratch}/nowhere", "{scratch}/out-none", "--host", "h:1"}, 1, E, F,
+        {"pack list without a map", "ashgrove-pack",
+         {"{scratch}/nomap", "{scratch}/out-nomap", "--host", "h:1"}, 1, E, F,
+         "ashgrove-pack: ashgrove.xml lists no map"},
+        {"pack missing world", "ashgrove-pack",
+         {"{scratch}/nowhere", "{scratch}/out-none", "--host", "h:1"}, 1, E, F,
          "ashgrove-pack: no readable ashgrove.xml in {scratch}/nowhere"},
 
         {"script frames zero", "ashgrove-script", {"{scratch}/scripts/ok.txt", "--frames", "0"}, 2, E, F,
          "ashgrove-script: --frames takes a whole number from 1 to 100000000, not \"0\" (see --help)"},
-        {"script without file", "ashgrove-script", {}, 2, E, F, "ashgrove-script: no FILE given (see --help)"},
+        {"script without file", "ashgrove-script", {}, 2, E, F,
+         "ashgrove-script: no FILE given (see --help)"},
     };
+    // clang-format on
     check(rows, fill, scratch->path());
 }
 
@@ -192,6 +208,7 @@ TEST_F(CommandLines, ScriptRunsAndTheirErrors) {
     const auto E = Stream::Err;
     const auto F = Line::First;
     const auto L = Line::Last;
+    // clang-format off
     std::vector<Row> rows = {
         {"runs", "ashgrove-script", {"{scratch}/scripts/ok.txt"}, 0, O, F, "hi"},
         {"traces at debug", "ashgrove-script", {"{scratch}/scripts/ok.txt", "--log-level", "debug"}, 0, O, F,
@@ -209,6 +226,7 @@ TEST_F(CommandLines, ScriptRunsAndTheirErrors) {
         {"script logs an error", "ashgrove-script", {"{scratch}/scripts/logs-error.txt"}, 1, E, L,
          "ashgrove-script: {scratch}/scripts/logs-error.txt: the script logged 1 error"},
     };
+    // clang-format on
     check(rows, fill, scratch->path());
 }
 
@@ -216,30 +234,44 @@ TEST_F(CommandLines, ScriptRunsAndTheirErrors) {
 TEST_F(CommandLines, GameRunsEndWithASummary) {
     const auto O = Stream::Out;
     const auto F = Line::First;
+    // clang-format off
     std::vector<Row> rows = {
         {"reaches the main menu", "ashgrove",
-         {"--headless", "--frames", "2000", "--data-dir", "{scratch}/data-ok", "--content-host", "{host}", "--ca-file",
-          "{ca}"},
+         {"--headless", "--frames", "2000", "--data-dir", "{scratch}/data-ok",
+          "--content-host", "{host}", "--ca-file", "{ca}"},
          0, O, F, "ashgrove: reached the main menu; 2000 frames, headless (--headless); 0 errors, "},
         {"untrusted certificate", "ashgrove",
-         {"--headless", "--frames", "120", "--data-dir", "{scratch}/data-ca", "--content-host", "{host}", "--ca-file",
-          "{scratch}/untrusted.pem"},
+         {"--headless", "--frames", "120", "--data-dir", "{scratch}/data-ca",
+          "--content-host", "{host}", "--ca-file", "{scratch}/untrusted.pem"},
          1, O, F, "ashgrove: did not reach the main menu", true},
         {"missing CA file", "ashgrove",
          {"--headless", "--frames", "120", "--data-dir", "{scratch}/data-noca", "--content-host", "{host}",
           "--ca-file", "{scratch}/none.pem"},
          1, O, F, "ashgrove: did not reach the main menu", true},
-        {"unreachable host", "ashgrove",
-         {"--headless", "--frames", "120", "--data-dir", "{scratch}/data-off", "--content-host", "127.0.0.1:{closed}"},
+        {"certificate the system does not trust", "ashgrove",
+         {"--headless", "--frames", "120", "--data-dir", "{scratch}/data-sys", "--content-host", "{host}"},
          1, O, F, "ashgrove: did not reach the main menu", true},
-        {"unknown scene", "ashgrove", {"--headless", "--frames", "5", "--data-dir", "{scratch}/data-scene", "--scene", "Nope"},
+        {"unreachable host", "ashgrove",
+         {"--headless", "--frames", "120", "--data-dir", "{scratch}/data-off",
+          "--content-host", "127.0.0.1:{closed}"},
+         1, O, F, "ashgrove: did not reach the main menu", true},
+        {"unknown scene", "ashgrove",
+         {"--headless", "--frames", "5", "--data-dir", "{scratch}/data-scene", "--scene", "Nope"},
          1, O, F, "ashgrove: did not reach scene Nope; 5 frames, headless (--headless); 1 error, 0 warnings"},
         {"screenshot of the last frame", "ashgrove",
          {"--headless", "--frames", "3", "--data-dir", "{scratch}/data-shot", "--scene", "Module_Menu", "--screenshot",
           "{scratch}/shots/last.png"},
          0, O, F, "ashgrove: reached scene Module_Menu; 3 frames, headless (--headless); 0 errors, 0 warnings"},
     };
+    // clang-format on
     rows[0].prefix = true;
+    // Each failure names its cause in the log: TLS set-up, the peer's certificate, the connection.
+    const std::string fetch = "the world list could not be fetched from https://";
+    rows[1].errHas = fetch + "{host}/ashgrove.xml (try 1 of 3): Problem with the SSL CA cert";
+    rows[2].errHas = fetch + "{host}/ashgrove.xml (try 1 of 3): Problem with the SSL CA cert";
+    rows[3].errHas = fetch + "{host}/ashgrove.xml (try 1 of 3): SSL peer certificate";
+    rows[4].errHas = fetch + "127.0.0.1:{closed}/ashgrove.xml (try 1 of 3): Couldn't connect";
+    for (Row& r : rows) r.onlyLine = true;
     check(rows, fill, scratch->path());
     EXPECT_TRUE(std::filesystem::is_regular_file(*scratch / "shots/last.png"));
 }

@@ -54,7 +54,8 @@ TEST(Pack, TheDemoWorldPacksToIdenticalFilesTwice) {
 
 TEST(Pack, AFailedPackLeavesTheOutputAsItWas) {
     TempFolder scratch;
-    fs::copy(std::string(ASHGROVE_SOURCE_DIR) + "/content/world", scratch / "world", fs::copy_options::recursive);
+    fs::copy(std::string(ASHGROVE_SOURCE_DIR) + "/content/world", scratch / "world",
+             fs::copy_options::recursive);
     ASSERT_TRUE(host::Files::writeText(scratch / "world/ashgrove.xml", "<worldList><map>\n"));
 
     auto fresh = pack(scratch / "world", scratch / "new/out", scratch.path());
