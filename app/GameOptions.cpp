@@ -1,6 +1,10 @@
 #include "app/GameOptions.h"
 
+#include "characters/CharacterMotorC.h"
+#include "characters/TestVMAnim.h"
+#include "foundation/BundlesManager.h"
 #include "foundation/CanvasLoadingScreen.h"
+#include "foundation/PackageBase.h"
 #include "foundation/GameStarter.h"
 #include "foundation/ProjectConfig.h"
 #include "host/content/AdsSdk.h"
@@ -55,6 +59,23 @@ std::string adsDelay(const std::string& v) {
     return "";
 }
 
+template <typename E>
+cli::Apply enumValue(E& out) {
+    return [&out](const std::string& v) {
+        const host::EnumTable& table = host::enumTable<E>();
+        auto n = table.valueOf(v, true);
+        if (!n) {
+            std::string names;
+            for (const std::string& name : table.names()) names += (names.empty() ? "" : ", ") + name;
+            return names;
+        }
+        out = static_cast<E>(*n);
+        return std::string();
+    };
+}
+
+bool g_newGameStarted = false;
+
 }  // namespace
 
 cli::Result parse(int argc, char** argv, Options& out) {
@@ -78,6 +99,12 @@ cli::Result parse(int argc, char** argv, Options& out) {
         {"--ca-file", "PEM", "trusts this authority for the content host (default: the system's)", caFile});
     cl.add({"--ads", "MODE", "what rewarded ads answer: finished, failed, skipped or none", ads});
     cl.add({"--ads-delay", "S", "seconds an ad takes", adsDelay});
+    cl.add({"--new-game", "", "starts a new game on the first map once start-up is done, past the menus",
+            cli::flag(out.newGame)});
+    cl.add({"--location", "NAME", "the new game's spawn location (default Debug_TestLocation)",
+            enumValue(out.location)});
+    cl.add({"--role", "NAME", "the new game's role (default Civilian)", enumValue(out.role)});
+    cl.add({"--phone-mode", "", "touch controls on the desktop: the mouse is finger 0", cli::flag(out.phoneMode)});
     cl.addLogLevel(true);
     return cl.parse(argc, argv);
 }
@@ -90,8 +117,30 @@ void waitForNetwork(int maxMs) {
     host::Http::waitForActivity(maxMs);
 }
 
+void stepNewGame(const Options& options) {
+    if (!options.newGame || g_newGameStarted || GameStarter::bStartingGame || !UIMainMenu::isMainMenuVisible()) return;
+    BundlesManager* bundles = BundlesManager::Singleton();
+    CanvasLoadingScreen* screen = CanvasLoadingScreen::Singleton();
+    if (!bundles || !screen) return;
+    for (const auto& map : bundles->allAvailableMaps)
+        if (map && map->sceneName) {
+            g_newGameStarted = true;
+            if (UIMainMenu* menu = UIMainMenu::Singleton()) menu->hideMainMenu();
+            screen->loadMap(*map->sceneName, options.location, options.role);
+            return;
+        }
+}
+
 Outcome outcome(const Options& options, const host::World& world) {
     Outcome o;
+    if (options.newGame) {
+        TestVMAnim* player = TestVMAnim::Singleton.get();
+        o.reached = player && player->bIsAlive && !CanvasLoadingScreen::isLoadingMap();
+        o.where = o.reached ? "reached the map with the player at " +
+                                         TestVMAnim::transformToString(player->ch ? player->ch->transform() : player->transform())
+                            : std::string("did not reach the map with the player");
+        return o;
+    }
     if (!options.scene.empty() && options.scene != bootScene()) {
         for (const host::Scene* s : world.loadedScenes()) o.reached = o.reached || s->name() == options.scene;
         o.where = (o.reached ? "reached scene " : "did not reach scene ") + options.scene;

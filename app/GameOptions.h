@@ -4,7 +4,9 @@
 
 #include <string>
 
+#include "ai/SpawnLocation.h"
 #include "app/CommandLine.h"
+#include "characters/SpawnRole.h"
 
 namespace host {
 class World;
@@ -13,6 +15,11 @@ class World;
 namespace gameoptions {
 
 struct Options {
+    // A new game on the first map of the world list once start-up is done, skipping the menus.
+    bool newGame = false;
+    SpawnLocation location = SpawnLocation::Debug_TestLocation;
+    SpawnRole role = SpawnRole::Civilian;
+    bool phoneMode = false;  // touch controls on the desktop; the mouse is finger 0
     bool headless = false;
     int frames = -1;  // -1: until the window closes (headless: kHeadlessFrames)
     std::string dataDir;
@@ -29,6 +36,9 @@ cli::Result parse(int argc, char** argv, Options& out);
 
 const char* bootScene();         // the scene start-up begins in
 void waitForNetwork(int maxMs);  // returns at once when nothing transfers
+// Once per frame with --new-game: when start-up has reached the main menu, hides it and loads the
+// first map with the chosen location and role (once).
+void stepNewGame(const Options& options);
 
 // Where the run got to: the main menu (boot scene) or the scene asked for.
 struct Outcome {

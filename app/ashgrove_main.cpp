@@ -50,9 +50,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     host::Prefs::useFolder(host::Paths::dataFolder());
+    if (opt.phoneMode) host::App::setPhone(true);
 
     host::World world;
     world.addSceneFolder(std::string(ASHGROVE_CONTENT_DIR) + "/scenes");
+    world.addHook(host::Phase::EndOfFrame, [&opt] { gameoptions::stepNewGame(opt); });
     world.addHook(host::Phase::EndOfFrame, [] { host::Prefs::saveIfDirty(); });
     // Headless frames are drawn only when a screenshot wants them, so only then is a context made.
     if (window)

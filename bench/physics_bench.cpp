@@ -56,97 +56,117 @@ double cpuSeconds() {
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
-// A run's processor seconds and where the boxes ended: the mean height shows both did the same work.
-struct Run {
-    double seconds = 0;
-    double meanHeight = 0;   // [Units: m]
-};
-
-// 300 steps of the scene in plain Bullet.
-Run plainRun(const std::vector<Vector3>& verts, const std::vector<int32_t>& tris) {
+// The scene in plain Bullet.
+struct PlainScene {
     std::vector<float> vf;
-    for (const Vector3& v : verts) vf.insert(vf.end(), {v.x, v.y, v.z});
-    std::vector<int> idx(tris.begin(), tris.end());
+    std::vector<int> idx;
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher(&config);
+    btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
-    world.setGravity(btVector3(0, -9.81f, 0));
-    btTriangleIndexVertexArray arrays(static_cast<int>(idx.size() / 3), idx.data(), 3 * sizeof(int),
-                                      static_cast<int>(verts.size()), vf.data(), 3 * sizeof(float));
-    btBvhTriangleMeshShape floorShape(&arrays, true);
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    std::unique_ptr<btTriangleIndexVertexArray> arrays;
+    std::unique_ptr<btBvhTriangleMeshShape> floorShape;
     btCollisionObject floor;
-    floor.setCollisionShape(&floorShape);
-    floor.setFriction(kFriction);
-    world.addCollisionObject(&floor);
-    btBoxShape box(btVector3(0.5f, 0.5f, 0.5f));
-    btVector3 inertia;
-    box.calculateLocalInertia(1, inertia);
+    btBoxShape box{btVector3(0.5f, 0.5f, 0.5f)};
     std::vector<std::unique_ptr<btRigidBody>> bodies;
-    for (int i = 0; i < kBoxes; ++i) {
-        Vector3 p = boxStart(i);
-        btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &box, inertia);
-        info.m_startWorldTransform.setOrigin(btVector3(p.x, p.y, p.z));
-        bodies.push_back(std::make_unique<btRigidBody>(info));
-        // As the host's bodies: its sleep thresholds, its default surface and angular drag.
-        bodies.back()->setSleepingThresholds(0.1f, 0.1f);
-        bodies.back()->setFriction(kFriction);
-        bodies.back()->setDamping(0, kAngularDamping);
-        world.addRigidBody(bodies.back().get());
+
+    PlainScene(const std::vector<Vector3>& verts, const std::vector<int32_t>& tris) : idx(tris.begin(), tris.end()) {
+        for (const Vector3& v : verts) vf.insert(vf.end(), {v.x, v.y, v.z});
+        world.setGravity(btVector3(0, -9.81f, 0));
+        arrays = std::make_unique<btTriangleIndexVertexArray>(static_cast<int>(idx.size() / 3), idx.data(),
+                                                              3 * sizeof(int), static_cast<int>(verts.size()),
+                                                              vf.data(), 3 * sizeof(float));
+        floorShape = std::make_unique<btBvhTriangleMeshShape>(arrays.get(), true);
+        floor.setCollisionShape(floorShape.get());
+        floor.setFriction(kFriction);
+        world.addCollisionObject(&floor);
+        btVector3 inertia;
+        box.calculateLocalInertia(1, inertia);
+        for (int i = 0; i < kBoxes; ++i) {
+            Vector3 p = boxStart(i);
+            btRigidBody::btRigidBodyConstructionInfo info(1, nullptr, &box, inertia);
+            info.m_startWorldTransform.setOrigin(btVector3(p.x, p.y, p.z));
+            bodies.push_back(std::make_unique<btRigidBody>(info));
+            // As the host's bodies: its sleep thresholds, its default surface and angular drag.
+            bodies.back()->setSleepingThresholds(0.1f, 0.1f);
+            bodies.back()->setFriction(kFriction);
+            bodies.back()->setDamping(0, kAngularDamping);
+            world.addRigidBody(bodies.back().get());
+        }
     }
-    double t0 = cpuSeconds();
-    for (int s = 0; s < kSteps; ++s) world.stepSimulation(kStep, 0, kStep);
-    Run run{cpuSeconds() - t0, 0};
-    for (auto& b : bodies) run.meanHeight += b->getWorldTransform().getOrigin().y() / kBoxes;
-    for (auto& b : bodies) world.removeRigidBody(b.get());
-    world.removeCollisionObject(&floor);
-    return run;
-}
+    ~PlainScene() {
+        for (auto& b : bodies) world.removeRigidBody(b.get());
+        world.removeCollisionObject(&floor);
+    }
+    void step() { world.stepSimulation(kStep, 0, kStep); }
+    double meanHeight() const {
+        double y = 0;
+        for (auto& b : bodies) y += b->getWorldTransform().getOrigin().y() / kBoxes;
+        return y;
+    }
+};
 
 // The same through our host: a mesh collider floor, box colliders on rigid bodies, whole frames.
-Run hostRun(const std::vector<Vector3>& verts, const std::vector<int32_t>& tris) {
+struct HostScene {
     host::World world;
-    auto mesh = host::Mesh::create("floor");
-    mesh->setVertices(verts);
-    mesh->setTriangles(tris);
-    host::SceneObject* floor = world.createObject("Floor");
-    floor->addComponent<host::MeshCollider>().setSharedMesh(mesh);
     std::vector<host::SceneObject*> boxes;
-    for (int i = 0; i < kBoxes; ++i) {
-        host::SceneObject* o = world.createObject("Box");
-        o->transform().setPosition(boxStart(i));
-        o->addComponent<host::BoxCollider>();
-        o->addComponent<host::Rigidbody>();
-        boxes.push_back(o);
-    }
-    double t0 = cpuSeconds();
-    for (int s = 0; s < kSteps; ++s) world.step(kStep);   // one fixed step a frame
-    Run run{cpuSeconds() - t0, 0};
-    for (host::SceneObject* o : boxes) run.meanHeight += o->transform().position().y / kBoxes;
-    return run;
-}
 
-// Each round runs both, one after the other, so they meet the same load; the best round of each counts.
+    HostScene(const std::vector<Vector3>& verts, const std::vector<int32_t>& tris) {
+        auto mesh = host::Mesh::create("floor");
+        mesh->setVertices(verts);
+        mesh->setTriangles(tris);
+        world.createObject("Floor")->addComponent<host::MeshCollider>().setSharedMesh(mesh);
+        for (int i = 0; i < kBoxes; ++i) {
+            host::SceneObject* o = world.createObject("Box");
+            o->transform().setPosition(boxStart(i));
+            o->addComponent<host::BoxCollider>();
+            o->addComponent<host::Rigidbody>();
+            boxes.push_back(o);
+        }
+    }
+    void step() { world.step(kStep); }   // one fixed step a frame
+    double meanHeight() const {
+        double y = 0;
+        for (host::SceneObject* o : boxes) y += o->transform().position().y / kBoxes;
+        return y;
+    }
+};
+
+// Both scenes run side by side, ten steps of one then ten of the other, so a neighbour's load on
+// the shared machine falls on both alike; each round is 300 steps of each, and the best round of
+// each counts. The mean heights where the boxes ended show both did the same work.
 void BM_FallingBoxes(benchmark::State& state) {
     host::Log::setEchoToStderr(false);
     std::vector<Vector3> verts;
     std::vector<int32_t> tris;
     floorMesh(verts, tris);
-    double plain = 1e30, ours = 1e30;
-    Run p, h;
+    constexpr int kChunk = 10;
+    double plain = 1e30, ours = 1e30, plainY = 0, hostY = 0;
     for (auto _ : state) {
-        p = plainRun(verts, tris);
-        h = hostRun(verts, tris);
-        plain = std::min(plain, p.seconds);
-        ours = std::min(ours, h.seconds);
-        state.SetIterationTime(p.seconds + h.seconds);
+        PlainScene p(verts, tris);
+        HostScene h(verts, tris);
+        double tp = 0, th = 0;
+        for (int s = 0; s < kSteps; s += kChunk) {
+            double t0 = cpuSeconds();
+            for (int k = 0; k < kChunk; ++k) p.step();
+            double t1 = cpuSeconds();
+            for (int k = 0; k < kChunk; ++k) h.step();
+            double t2 = cpuSeconds();
+            tp += t1 - t0;
+            th += t2 - t1;
+        }
+        plain = std::min(plain, tp);
+        ours = std::min(ours, th);
+        plainY = p.meanHeight();
+        hostY = h.meanHeight();
+        state.SetIterationTime(tp + th);
     }
     state.counters["plain_bullet_ms"] = plain * 1000.0;
     state.counters["host_ms"] = ours * 1000.0;
     state.counters["ratio"] = ours / plain;
-    state.counters["plain_mean_y"] = p.meanHeight;
-    state.counters["host_mean_y"] = h.meanHeight;
+    state.counters["plain_mean_y"] = plainY;
+    state.counters["host_mean_y"] = hostY;
 }
 BENCHMARK(BM_FallingBoxes)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 

@@ -22,6 +22,7 @@
 #include "host/core/Log.h"
 #include "host/core/Random.h"
 #include "host/core/World.h"
+#include "host/nav/NavMesh.h"
 #include "host/physics/Physics.h"
 #include "host/physics/Rigidbody.h"
 #include "host/render/Camera.h"
@@ -93,7 +94,7 @@ void TestVMAnim::buildRig() {
     targetFov = fov_default;
     OffsetsBase::readOffsets();
 
-    an = getComponent<host::Animation>();
+    an = sceneObject().getComponentInChildren<host::Animation>(true);
     bone_handRight = TransformDeepChildExtension::FindDeepChild(self, "Bone49");
     bone_handLeft = TransformDeepChildExtension::FindDeepChild(self, "Bone27");
     bone_eyes = TransformDeepChildExtension::FindDeepChild(self, "Bone7");
@@ -149,6 +150,7 @@ void TestVMAnim::start() {
     }
 
     ZombieSpawnPoint::setupRandomSpawnFlavour();
+    host::NavMesh::setPathfindingIterationsPerFrame(500);
     if (PlayerHealth* health = PlayerHealth::Singleton.get()) health->onRespawn();
     lastRespawnPos = getPositionSafe();
     setupCoverSample();
@@ -428,8 +430,10 @@ void TestVMAnim::writeToFile(host::BinaryWriter& bw) const {
 }
 
 bool TestVMAnim::readFromFile(host::BinaryReader& br) {
-    Vector3 p = br.readVector3();
-    host::Quaternion q = br.readQuaternion();
+    float v[7];
+    for (float& x : v) x = br.readFloat();  // raw: a broken rotation must be seen, not normalised away
+    Vector3 p{v[0], v[1], v[2]};
+    host::Quaternion q{v[3], v[4], v[5], v[6]};
     if (br.failed()) {
         host::Log::error("TestVMAnim::readFromFile: player record cut short");
         return false;
@@ -441,15 +445,18 @@ bool TestVMAnim::readFromFile(host::BinaryReader& br) {
         return false;
     }
     UICanvasGridInventories* inv = UICanvasGridInventories::Singleton.get();
-    if (!inv || !inv->readPlayerInventory(br)) {
-        host::Log::error("TestVMAnim::readFromFile: the inventory record could not be read");
+    if (inv) {
+        if (!inv->readPlayerInventory(br)) {
+            host::Log::error("TestVMAnim::readFromFile: the inventory record could not be read");
+            return false;
+        }
+    } else if (int16_t items = br.readInt16(); br.failed() || items != 0) {
+        // Without an inventory screen only an empty grid can be taken in; items would be lost.
+        host::Log::error("TestVMAnim::readFromFile: no inventory to read " + std::to_string(items) + " items into");
         return false;
     }
     PlayerSkills read;
-    if (!read.readSkillsFrom(br)) {
-        host::Log::error("TestVMAnim::readFromFile: skills record cut short");
-        return false;
-    }
+    if (!read.readSkillsFrom(br)) return false;  // it says why
     host::Transform& body = ch ? ch->transform() : transform();
     body.setPositionAndRotation(p, q.normalized());
     skills = read;

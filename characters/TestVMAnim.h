@@ -185,9 +185,9 @@ public:
     float speedLimit() const;  // this frame's curMoveSpeed
 
     // ---- input actions ----
-    void onKeyDown(ButtonAction action);
-    void onKeyHeld(ButtonAction action);
-    void onKeyUp(ButtonAction) {}
+    virtual void onKeyDown(ButtonAction action);
+    virtual void onKeyHeld(ButtonAction action);
+    virtual void onKeyUp(ButtonAction) {}  // does nothing
     static bool isInputEnabled();  // false while a modal screen is shown
     void processCursorVisiblity();
     void onUseButton();

@@ -177,7 +177,9 @@ void TestVMAnim::lateUpdate() {
         if (host::Transform* eyes = bone_eyes_fixed.get()) {
             host::Transform& hands = transform();
             Vector3 eyesInHands = hands.inverseTransformPoint(eyes->position());
-            hands.setLocalPosition(hands.localPosition() - hands.localRotation() * eyesInHands);
+            Vector3 s = hands.localScale();
+            hands.setLocalPosition(-(hands.localRotation() * Vector3{eyesInHands.x * s.x, eyesInHands.y * s.y,
+                                                                     eyesInHands.z * s.z}));
         }
     }
 

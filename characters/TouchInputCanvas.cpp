@@ -5,6 +5,7 @@
 #include "characters/DynamicCrosshairController.h"
 #include "characters/PlayerVehicleInput.h"
 #include "characters/TestVMAnim.h"
+#include "host/core/App.h"
 #include "items/ViewWeapon.h"
 
 HOST_REGISTER(TouchInputCanvas)
@@ -31,6 +32,8 @@ void TouchInputCanvas::awake() {
     setRotateButtonVisible(false);
     setWeaponShowButtonVisible(false);
     Singleton = this;
+    // The on-screen controls are the phones' way in; keyboard and mouse need none of them.
+    if (!host::App::isPhone()) sceneObject().setActive(false);
 }
 
 void TouchInputCanvas::onDestroy() {

@@ -49,6 +49,10 @@ constexpr float kIsolatedCost = -0.01f;
 constexpr float kLargestCoordinate = 1e15f;  // [Units: m] larger positions would overflow the costs
 // [Units: m] edges shorter than this cost less than the start value even with the border penalty
 constexpr float kDeferLimit = 800000.0f;
+#if defined(__SSE2__)
+// All bits set in the first k lanes of row k: clears the lanes past the last face.
+alignas(16) constexpr uint32_t kLaneMask[4][4] = {{0, 0, 0, 0}, {~0u, 0, 0, 0}, {~0u, ~0u, 0, 0}, {~0u, ~0u, ~0u, 0}};
+#endif
 
 // A four-way heap: half the depth of a binary one, and the four children share a cache line.
 template <typename E, typename After>
@@ -166,6 +170,9 @@ void EdgeCollapser::AddVertex(const std::vector<Vector3>& vert) {
         m_vertices[i].position = vert[i];
         m_vertices[i].id = static_cast<int32_t>(i);
     }
+    m_positions = vert;
+    m_slotMark.assign(m_vertexCount, 0);
+    m_state.assign(m_vertexCount, State());
     m_alive = static_cast<int32_t>(vert.size());
 }
 
@@ -252,34 +259,86 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Vertex* v) {
         // The same sums as ComputeEdgeCollapseCost per neighbour, with the faces that hold each neighbour
         // gathered in one pass over the faces rather than one pass per neighbour.
         const size_t count = v->neighbor.size();
-        // Slots are valid for this costing only: stamped, so nothing needs clearing first.
-        ++m_stamp;
-        for (size_t i = 0; i < count; ++i) {
-            v->neighbor[i]->scratch = static_cast<int>(i) + 1;
-            v->neighbor[i]->stamp = m_stamp;
+        // The slot of each face corner in v's neighbour list, marked by vertex index in one dense array
+        // (the neighbours themselves are scattered in memory); marks of earlier costings are told apart by
+        // the stamp, so nothing needs clearing.
+        if (++m_stamp == 0) {  // wrapped: old marks could pass for new ones
+            std::fill(m_slotMark.begin(), m_slotMark.end(), 0);
+            m_stamp = 1;
         }
-        m_sideStart.assign(count + 2, 0);
+        for (size_t i = 0; i < count; ++i) m_slotMark[indexOf(v->neighbor[i])] = (uint64_t(m_stamp) << 32) | i;
+        auto slotOf = [&](const Vertex* w) -> int {
+            const uint64_t mark = m_slotMark[indexOf(w)];
+            return uint32_t(mark >> 32) == m_stamp ? static_cast<int>(uint32_t(mark)) : -1;
+        };
+        if (m_pairCount.size() < count) {
+            m_pairCount.resize(count);
+            m_pairSides.resize(2 * count);
+        }
+        const size_t faceCount = v->face.size();
         bool strangers = false;  // corners that are not neighbours (only after isolated removals)
-        auto eachSide = [&](auto&& visit) {
-            for (const Triangle* t : v->face)
+        // The common case first: proper triangles, every corner a neighbour, every edge on one or two of
+        // them. The sides of each edge are then kept as a pair, in face-list order.
+        bool paired = true;
+        {
+            uint32_t* const pairCount = m_pairCount.data();
+            uint32_t* const pairSides = m_pairSides.data();
+            std::fill(pairCount, pairCount + count, 0u);
+            Triangle* const* const faces = v->face.begin();
+            for (size_t f = 0; f < faceCount; ++f) {
+                const Triangle* t = faces[f];
+                const Vertex *a = t->vertex[0], *b = t->vertex[1], *c = t->vertex[2];
+                if (a == b || b == c || a == c || (a != v && b != v && c != v)) {
+                    paired = false;
+                    break;
+                }
+                const Vertex* o1 = a == v ? b : a;
+                const Vertex* o2 = c == v ? b : c;
+                const int s1 = slotOf(o1), s2 = slotOf(o2);
+                if (s1 < 0 || s2 < 0 || pairCount[s1] == 2 || pairCount[s2] == 2) {
+                    paired = false;
+                    break;
+                }
+                pairSides[2 * s1 + pairCount[s1]++] = static_cast<uint32_t>(f);
+                pairSides[2 * s2 + pairCount[s2]++] = static_cast<uint32_t>(f);
+            }
+            for (size_t i = 0; i < count && paired; ++i) paired = pairCount[i] != 0;
+        }
+        if (!paired) {
+            m_sideStart.assign(count + 2, 0);
+            m_faceSlots.resize(faceCount * 3);
+            for (size_t f = 0; f < faceCount; ++f) {
+                const Triangle* t = v->face[f];
                 for (int j = 0; j < 3; ++j) {
                     const Vertex* w = t->vertex[j];
                     bool repeated = (j > 0 && t->vertex[0] == w) || (j > 1 && t->vertex[1] == w);
-                    if (w == v || repeated) continue;
-                    if (w->stamp == m_stamp)
-                        visit(w->scratch - 1, t);
-                    else
-                        strangers = true;
+                    int slot = -1;
+                    if (w != v && !repeated) {
+                        slot = slotOf(w);
+                        if (slot < 0)
+                            strangers = true;
+                        else
+                            ++m_sideStart[slot + 2];
+                    }
+                    m_faceSlots[f * 3 + j] = slot;
                 }
+            }
+            for (size_t i = 2; i < m_sideStart.size(); ++i) m_sideStart[i] += m_sideStart[i - 1];
+            m_sideList.resize(m_sideStart.back());
+            for (size_t f = 0; f < faceCount; ++f)
+                for (int j = 0; j < 3; ++j)
+                    if (int slot = m_faceSlots[f * 3 + j]; slot >= 0) m_sideList[m_sideStart[slot + 1]++] = uint32_t(f);
+        }
+        auto sideCountOf = [&](size_t i) -> size_t {
+            return paired ? m_pairCount[i] : m_sideStart[i + 1] - m_sideStart[i];
         };
-        eachSide([&](int slot, const Triangle*) { ++m_sideStart[slot + 2]; });
-        for (size_t i = 2; i < m_sideStart.size(); ++i) m_sideStart[i] += m_sideStart[i - 1];
-        m_sideList.resize(m_sideStart.back());
-        eachSide([&](int slot, const Triangle* t) { m_sideList[m_sideStart[slot + 1]++] = t; });
+        auto sidesOf = [&](size_t i) -> const uint32_t* {
+            return paired ? m_pairSides.data() + 2 * i : m_sideList.data() + m_sideStart[i];
+        };
         if (m_variant == Variant::Silhouette) {
             // An edge used by exactly one face-list entry is an open border.
             bool open = false;
-            for (size_t i = 0; i < count && !open; ++i) open = m_sideStart[i + 1] - m_sideStart[i] == 1;
+            for (size_t i = 0; i < count && !open; ++i) open = sideCountOf(i) == 1;
             v->silhouette = strangers ? HasSilhouetteEdge(v) : open;
             // A border vertex is not chosen while inner vertices remain, and with every edge shorter than
             // the start value less the border penalty it is known to have a target: its exact cost is only
@@ -287,35 +346,43 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Vertex* v) {
             if (v->silhouette && !strangers && !m_allInUse && !v->removed) {
                 bool allShort = true;
                 for (size_t i = 0; i < count && allShort; ++i)
-                    allShort = Vector3::distance(v->position, v->neighbor[i]->position) < kDeferLimit;
+                    allShort = Vector3::distance(v->position, m_positions[indexOf(v->neighbor[i])]) < kDeferLimit;
                 if (allShort) {
                     v->deferred = true;
                     v->collapse = v->neighbor[0];
                     v->queued = false;
+                    noteState(v);
                     return;
                 }
             }
         }
         v->deferred = false;
 
-        // Face normals side by side: a pole or a fan vertex has hundreds of faces, visited once per neighbour.
-        const size_t faces = v->face.size();
-        m_normalX.resize(faces);
-        m_normalY.resize(faces);
-        m_normalZ.resize(faces);
-        for (size_t f = 0; f < faces; ++f) {
+        // Face normals side by side, padded to whole groups of four: a pole or a fan vertex has hundreds
+        // of faces, visited once per neighbour.
+        m_faceCount = faceCount;
+        const size_t padded = (faceCount + 3) & ~size_t(3);
+        m_normalX.resize(padded);
+        m_normalY.resize(padded);
+        m_normalZ.resize(padded);
+        for (size_t f = 0; f < faceCount; ++f) {
             m_normalX[f] = v->face[f]->normal.x;
             m_normalY[f] = v->face[f]->normal.y;
             m_normalZ[f] = v->face[f]->normal.z;
         }
+        for (size_t f = faceCount; f < padded; ++f) m_normalX[f] = m_normalY[f] = m_normalZ[f] = 0;
+        m_curvature.resize(count);
+        if (paired)
+            pairedCurvatures(count);
+        else
+            for (size_t i = 0; i < count; ++i) m_curvature[i] = curvatureOver(sidesOf(i), sideCountOf(i));
         v->objdist = m_startCost;
         v->collapse = nullptr;
         for (size_t i = 0; i < count; ++i) {
             Vertex* n = v->neighbor[i];
-            const Triangle* const* sides = m_sideList.data() + m_sideStart[i];
-            const size_t sideCount = m_sideStart[i + 1] - m_sideStart[i];
-            const float curvature = curvatureOver(sides, sideCount);
-            float c = Vector3::distance(v->position, n->position) * curvature;
+            const size_t sideCount = sideCountOf(i);
+            const float curvature = m_curvature[i];
+            float c = Vector3::distance(v->position, m_positions[indexOf(n)]) * curvature;
             bool border = false;
             if (m_variant == Variant::Border && sideCount < 2) {
                 border = true;
@@ -330,6 +397,7 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Vertex* v) {
             }
         }
     }
+    noteState(v);
     if (v->removed) return;
     // Entries already queued stay right when nothing the choice reads has changed.
     if (v->queued && v->objdist == oldCost && v->silhouette == oldSilhouette && (v->collapse == nullptr) == oldNoTarget)
@@ -338,63 +406,90 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Vertex* v) {
     pushEntries(v);
 }
 
-float EdgeCollapser::curvatureOver(const Triangle* const* sides, size_t sideCount) const {
+float EdgeCollapser::curvatureOver(const uint32_t* sides, size_t sideCount) const {
     // max over the faces f of min(1, (1 - f.s) / 2 over the sides s), each term as ComputeEdgeCollapseCost
-    // forms it, so the result is the same float; four running maxima keep the loop busy.
-    const size_t faces = m_normalX.size();
+    // forms it, so the result is the same float.
+    const size_t faces = m_faceCount;
     const float* fx = m_normalX.data();
     const float* fy = m_normalY.data();
     const float* fz = m_normalZ.data();
-    auto term = [&](size_t f) {
-        float m = 1;
-        for (size_t k = 0; k < sideCount; ++k) {
-            const Vector3& sn = sides[k]->normal;
-            m = std::min(m, (1 - (fx[f] * sn.x + fy[f] * sn.y + fz[f] * sn.z)) * 0.5f);
-        }
-        return m;
-    };
-    float c0 = 0, c1 = 0, c2 = 0, c3 = 0;
-    size_t f = 0;
-    if (sideCount == 2) {
-        const Vector3 a = sides[0]->normal, b = sides[1]->normal;
-        auto two = [&](size_t g) {
-            float m = std::min(1.0f, (1 - (fx[g] * a.x + fy[g] * a.y + fz[g] * a.z)) * 0.5f);
-            return std::min(m, (1 - (fx[g] * b.x + fy[g] * b.y + fz[g] * b.z)) * 0.5f);
-        };
 #if defined(__SSE2__)
-        // Four faces at a time: the same products, sums, minima and maxima in the same order per face,
-        // so each term is the same float as the scalar one.
+    if (sideCount == 1 || sideCount == 2) {
+        // Four faces at a time over the padded normals: the same products, sums, minima and maxima in the
+        // same order per face, so each term is the same float as the scalar one. Lanes past the last face
+        // are cleared to 0, which the maximum (never below 0) ignores.
+        const size_t a = sides[0], b = sides[sideCount - 1];
         const __m128 one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f);
-        const __m128 ax = _mm_set1_ps(a.x), ay = _mm_set1_ps(a.y), az = _mm_set1_ps(a.z);
-        const __m128 bx = _mm_set1_ps(b.x), by = _mm_set1_ps(b.y), bz = _mm_set1_ps(b.z);
+        const __m128 ax = _mm_set1_ps(fx[a]), ay = _mm_set1_ps(fy[a]), az = _mm_set1_ps(fz[a]);
+        const __m128 bx = _mm_set1_ps(fx[b]), by = _mm_set1_ps(fy[b]), bz = _mm_set1_ps(fz[b]);
         __m128 acc = _mm_setzero_ps();
-        for (; f + 4 <= faces; f += 4) {
+        for (size_t f = 0; f < faces; f += 4) {
             const __m128 x = _mm_loadu_ps(fx + f), y = _mm_loadu_ps(fy + f), z = _mm_loadu_ps(fz + f);
             const __m128 da = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, ax), _mm_mul_ps(y, ay)), _mm_mul_ps(z, az));
-            const __m128 db = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, bx), _mm_mul_ps(y, by)), _mm_mul_ps(z, bz));
+            __m128 m = _mm_min_ps(_mm_mul_ps(_mm_sub_ps(one, da), half), one);  // min(1, ta)
+            if (sideCount == 2) {
+                const __m128 db = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, bx), _mm_mul_ps(y, by)), _mm_mul_ps(z, bz));
+                m = _mm_min_ps(_mm_mul_ps(_mm_sub_ps(one, db), half), m);  // min(m, tb)
+            }
+            if (f + 4 > faces) m = _mm_and_ps(m, _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(kLaneMask[faces - f]))));
+            acc = _mm_max_ps(m, acc);  // max(c, m)
+        }
+        alignas(16) float lanes[4];
+        _mm_store_ps(lanes, acc);
+        return std::max(std::max(lanes[0], lanes[1]), std::max(lanes[2], lanes[3]));
+    }
+#endif
+    float c = 0;
+    for (size_t f = 0; f < faces; ++f) {
+        float m = 1;
+        for (size_t k = 0; k < sideCount; ++k) {
+            const size_t sk = sides[k];
+            m = std::min(m, (1 - (fx[f] * fx[sk] + fy[f] * fy[sk] + fz[f] * fz[sk])) * 0.5f);
+        }
+        c = std::max(c, m);
+    }
+    return c;
+}
+
+void EdgeCollapser::pairedCurvatures(size_t count) {
+#if defined(__SSE2__)
+    // Four neighbours at a time, one per lane, each over every face: per face and lane the same products,
+    // sums, minima and maxima in the same order as curvatureOver, so each result is the same float. A
+    // single side stands in for the second (the second minimum then changes nothing).
+    const size_t faces = m_faceCount;
+    const float* fx = m_normalX.data();
+    const float* fy = m_normalY.data();
+    const float* fz = m_normalZ.data();
+    const uint32_t* pairCount = m_pairCount.data();
+    const uint32_t* pairSides = m_pairSides.data();
+    const __m128 one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f);
+    for (size_t first = 0; first < count; first += 4) {
+        alignas(16) float ax[4] = {}, ay[4] = {}, az[4] = {}, bx[4] = {}, by[4] = {}, bz[4] = {};
+        const size_t lanes = std::min<size_t>(4, count - first);
+        for (size_t l = 0; l < lanes; ++l) {
+            const size_t i = first + l;
+            const uint32_t a = pairSides[2 * i], b = pairSides[2 * i + pairCount[i] - 1];
+            ax[l] = fx[a], ay[l] = fy[a], az[l] = fz[a];
+            bx[l] = fx[b], by[l] = fy[b], bz[l] = fz[b];
+        }
+        const __m128 vax = _mm_load_ps(ax), vay = _mm_load_ps(ay), vaz = _mm_load_ps(az);
+        const __m128 vbx = _mm_load_ps(bx), vby = _mm_load_ps(by), vbz = _mm_load_ps(bz);
+        __m128 acc = _mm_setzero_ps();
+        for (size_t f = 0; f < faces; ++f) {
+            const __m128 x = _mm_set1_ps(fx[f]), y = _mm_set1_ps(fy[f]), z = _mm_set1_ps(fz[f]);
+            const __m128 da = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, vax), _mm_mul_ps(y, vay)), _mm_mul_ps(z, vaz));
+            const __m128 db = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, vbx), _mm_mul_ps(y, vby)), _mm_mul_ps(z, vbz));
             __m128 m = _mm_min_ps(_mm_mul_ps(_mm_sub_ps(one, da), half), one);  // min(1, ta)
             m = _mm_min_ps(_mm_mul_ps(_mm_sub_ps(one, db), half), m);           // min(m, tb)
             acc = _mm_max_ps(m, acc);                                            // max(c, m)
         }
-        alignas(16) float lanes[4];
-        _mm_store_ps(lanes, acc);
-        c0 = lanes[0];
-        c1 = lanes[1];
-        c2 = lanes[2];
-        c3 = lanes[3];
-#else
-        for (; f + 4 <= faces; f += 4) {
-            c0 = std::max(c0, two(f));
-            c1 = std::max(c1, two(f + 1));
-            c2 = std::max(c2, two(f + 2));
-            c3 = std::max(c3, two(f + 3));
-        }
-#endif
-        for (; f < faces; ++f) c0 = std::max(c0, two(f));
-    } else {
-        for (; f < faces; ++f) c0 = std::max(c0, term(f));
+        alignas(16) float out[4];
+        _mm_store_ps(out, acc);
+        for (size_t l = 0; l < lanes; ++l) m_curvature[first + l] = out[l];
     }
-    return std::max(std::max(c0, c1), std::max(c2, c3));
+#else
+    for (size_t i = 0; i < count; ++i) m_curvature[i] = curvatureOver(m_pairSides.data() + 2 * i, m_pairCount[i]);
+#endif
 }
 
 void EdgeCollapser::ComputeAllEdgeCollapseCosts() {
@@ -420,24 +515,32 @@ void EdgeCollapser::pushEntries(const Vertex* v) {
     if (!v->silhouette) pushHeap(Queue::Inner, m_inner, e);
 }
 
+void EdgeCollapser::noteState(const Vertex* v) {
+    State& s = m_state[indexOf(v)];
+    s.objdist = v->objdist;
+    s.removed = v->removed;
+    s.silhouette = v->silhouette;
+    s.noTarget = v->collapse == nullptr;
+}
+
 bool EdgeCollapser::isCurrent(Queue q, const Entry& e) const {
-    const Vertex& v = m_vertices[e.id];
+    const State& v = m_state[e.id()];
     if (v.removed) return false;
     switch (q) {
         case Queue::NoTarget:
-            return v.collapse == nullptr;
+            return v.noTarget;
         case Queue::Inner:
-            return !v.silhouette && v.objdist == e.cost;
+            return !v.silhouette && v.objdist == e.cost();
         case Queue::All:
             break;
     }
-    return v.objdist == e.cost;
+    return v.objdist == e.cost();
 }
 
 Vertex* EdgeCollapser::popCurrent(Queue q, std::vector<Entry>& heap) {
     while (!heap.empty()) {
         const Entry top = heap.front();
-        if (isCurrent(q, top)) return &m_vertices[top.id];
+        if (isCurrent(q, top)) return &m_vertices[top.id()];
         heapPopTop(heap, EntryAfter());
     }
     return nullptr;
@@ -483,6 +586,7 @@ void EdgeCollapser::deleteVertex(Vertex* u) {
         removeFirst(u->neighbor, first);
     }
     u->removed = true;
+    noteState(u);
     --m_alive;
 }
 

@@ -11,6 +11,7 @@
 // vertices per step: lowest cost first, the lowest input index on ties.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -108,9 +109,8 @@ struct Vertex {
     // Bookkeeping of the queue, not of the method.
     bool removed = false;
     bool silhouette = false;  // HasSilhouetteEdge as of the last costing (it only changes then)
-    int scratch = 0;          // edge counts and neighbour slots of the costing
+    int scratch = 0;          // edge counts of HasSilhouetteEdge
     bool queued = false;      // entries for the current cost are in the queues
-    uint32_t stamp = 0;       // the costing that set scratch to a neighbour slot
     bool deferred = false;    // a border vertex whose exact cost is worked out only when it is needed
 
     void RemoveIfNonNeighbor(Vertex* n);
@@ -151,21 +151,42 @@ public:
 private:
     // An entry is current while its vertex is there and still has that cost (and, for the queue of
     // non-border vertices, no border; for the queue of vertices without a target, no target).
+    // Cost and index packed in one key that orders as (cost, index): the cost's bits made to sort as
+    // unsigned numbers in the high half (both zeros read as +0), the index in the low half.
     struct Entry {
-        float cost;
-        int32_t id;
+        Entry(float cost, int32_t id) {
+            uint32_t bits = std::bit_cast<uint32_t>(cost == 0 ? 0.0f : cost);
+            bits = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+            key = (uint64_t(bits) << 32) | uint32_t(id);
+        }
+        float cost() const {
+            const uint32_t bits = uint32_t(key >> 32);
+            return std::bit_cast<float>((bits & 0x80000000u) ? bits & 0x7fffffffu : ~bits);
+        }
+        int32_t id() const { return int32_t(uint32_t(key)); }
+        uint64_t key;
     };
     enum class Queue { All, Inner, NoTarget };
     struct EntryAfter {
-        bool operator()(const Entry& a, const Entry& b) const {
-            return a.cost != b.cost ? a.cost > b.cost : a.id > b.id;
-        }
+        bool operator()(const Entry& a, const Entry& b) const { return a.key > b.key; }
     };
     void pushEntries(const Vertex* v);
     void pushHeap(Queue q, std::vector<Entry>& heap, const Entry& e);
     bool isCurrent(Queue q, const Entry& e) const;
-    float curvatureOver(const Triangle* const* sides, size_t sideCount) const;  // faces as last gathered
+    // Curvature of the costed vertex's edge whose sides are the given faces (indices into its face list).
+    float curvatureOver(const uint32_t* sides, size_t sideCount) const;
+    void pairedCurvatures(size_t count);  // every neighbour's, when each has one or two sides
     Vertex* popCurrent(Queue q, std::vector<Entry>& heap);
+    size_t indexOf(const Vertex* v) const { return static_cast<size_t>(v - m_vertices.get()); }
+    void noteState(const Vertex* v);  // keeps m_state in step with what the queues read
+
+    // What the queues read of each vertex, side by side: checking a surfacing entry then touches one
+    // small record instead of a whole vertex.
+    struct State {
+        float objdist = 0;
+        bool removed = false, silhouette = false, noTarget = true;
+    };
+    std::vector<State> m_state;
 
     Variant m_variant;
     float m_startCost;
@@ -174,8 +195,16 @@ private:
     std::vector<Triangle> m_triangles;
     std::vector<const Triangle*> m_sides;            // scratch of ComputeEdgeCollapseCost
     std::vector<uint32_t> m_sideStart;               // scratch of ComputeEdgeCostAtVertex: per neighbour
-    std::vector<const Triangle*> m_sideList;         //   the faces holding it
-    std::vector<float> m_normalX, m_normalY, m_normalZ;  // the costed vertex's face normals
+    std::vector<uint32_t> m_sideList;                //   the faces holding it, by place in the face list
+    std::vector<int> m_faceSlots;                    //   and each face corner's neighbour slot
+    std::vector<uint32_t> m_pairCount;               // or, in the common case, up to two faces per
+    std::vector<uint32_t> m_pairSides;               //   neighbour
+    std::vector<float> m_curvature;                  // per neighbour slot
+    std::vector<uint64_t> m_slotMark;                // by vertex index: costing stamp << 32 | neighbour slot
+    // The costed vertex's face normals, padded with zeros to a multiple of four.
+    std::vector<float> m_normalX, m_normalY, m_normalZ;
+    size_t m_faceCount = 0;
+    std::vector<Vector3> m_positions;                // by index, side by side: read for every edge length
     uint32_t m_stamp = 0;                            // current costing, for the neighbour slots
     bool m_allInUse = false;                         // the third generator has reached its last rule
     std::vector<Entry> m_all, m_inner, m_noTarget;  // heaps: every vertex, non-silhouette ones, null targets

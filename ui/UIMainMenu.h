@@ -11,6 +11,7 @@ public:
     static UIMainMenu* Singleton() { return s_singleton.get(); }
     static bool isMainMenuVisible();
     static void showMainMenu();  // activates the panel; nothing without a menu
+    void hideMainMenu() { shown().setActive(false); }
 
     static void describe(host::TypeBuilder<UIMainMenu>& t) { t.field("panel", &UIMainMenu::panel); }
     void awake() override { s_singleton = this; }

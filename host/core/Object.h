@@ -171,6 +171,7 @@ public:
     int layer() const { return m_layer; }
     void setLayer(int layer);                          // 0..31; others refused with a warning
     static uint64_t layerChangeCount() { return s_layerChanges; }   // grows with every layer change anywhere
+    static uint64_t componentAddCount() { return s_componentAdds; }   // grows with every component added anywhere
     bool isStatic() const { return m_static; }
     void setStatic(bool s) { m_static = s; }
 
@@ -239,6 +240,7 @@ private:
     std::vector<std::unique_ptr<Component>> m_components;
     Scene* m_scene = nullptr;                          // set on roots; children follow their root
     static inline uint64_t s_layerChanges = 0;
+    static inline uint64_t s_componentAdds = 0;
 };
 
 template <typename T>

@@ -154,6 +154,27 @@ NavMeshSettings readSettings(BinaryReader& r) {
     return s;
 }
 
+// Detour trusts a layer's header: a box away from its tile's place in the grid, or a usable
+// region outside the layer, takes queries outside its data. Only what our own build writes passes.
+bool layerHeaderFits(const dtTileCacheLayerHeader& h, const NavTileSet& set) {
+    const NavMeshSettings& s = set.settings;
+    if (h.magic != DT_TILECACHE_MAGIC || h.version != DT_TILECACHE_VERSION || h.tx < 0 || h.ty < 0 ||
+        h.tx >= set.tilesX || h.ty >= set.tilesZ || h.tlayer < 0 || h.tlayer >= 255)
+        return false;
+    if (h.width == 0 || h.height == 0 || h.width > s.tileSize || h.height > s.tileSize || h.minx > h.maxx ||
+        h.maxx >= h.width || h.miny > h.maxy || h.maxy >= h.height || h.hmin > h.hmax)
+        return false;
+    for (int k = 0; k < 3; ++k)
+        if (!std::isfinite(h.bmin[k]) || !std::isfinite(h.bmax[k]) || h.bmin[k] > h.bmax[k]) return false;
+    const float tile = s.tileSize * s.cellSize, slack = s.cellSize;
+    auto near = [&](float v, float want) { return std::abs(v - want) <= slack; };
+    if (!near(h.bmin[0], set.origin.x + h.tx * tile) || !near(h.bmax[0], set.origin.x + (h.tx + 1) * tile) ||
+        !near(h.bmin[2], set.origin.z + h.ty * tile) || !near(h.bmax[2], set.origin.z + (h.ty + 1) * tile))
+        return false;
+    const float margin = 2 * s.cellHeight;
+    return h.bmin[1] >= set.heightMin - margin && h.bmax[1] <= set.heightMax + s.agentHeight + margin;
+}
+
 }  // namespace
 
 // ---- compressor and mesh process ---------------------------------------------------------------
@@ -303,12 +324,13 @@ NavBlobCheck readNavBlob(std::span<const uint8_t> blob, uint64_t sourceChecksum,
     out.tilesX = r.readInt32();
     out.tilesZ = r.readInt32();
     uint32_t count = r.readUInt32();
-    if (r.failed() || !out.settings.isValid() || out.tilesX < 0 || out.tilesZ < 0 || out.tilesX > kMaxTilesPerAxis ||
-        out.tilesZ > kMaxTilesPerAxis || count > static_cast<uint32_t>(out.tilesX) * out.tilesZ * 255u) {
+    if (r.failed() || !out.settings.isValid() || !out.origin.isFinite() || !std::isfinite(out.heightMin) ||
+        !std::isfinite(out.heightMax) || out.heightMin > out.heightMax || out.tilesX < 0 || out.tilesZ < 0 ||
+        out.tilesX > kMaxTilesPerAxis || out.tilesZ > kMaxTilesPerAxis ||
+        count > static_cast<uint32_t>(out.tilesX) * out.tilesZ * 255u) {
         why = "its header is out of range";
         return NavBlobCheck::Corrupt;
     }
-    const int side = out.settings.tileSize + 2 * borderCells(out.settings);
     for (uint32_t i = 0; i < count; ++i) {
         uint32_t size = r.readUInt32();
         if (r.failed() || size < sizeof(dtTileCacheLayerHeader) || size > r.remaining()) {
@@ -319,8 +341,7 @@ NavBlobCheck readNavBlob(std::span<const uint8_t> blob, uint64_t sourceChecksum,
         r.readBytes(size, layer);
         dtTileCacheLayerHeader h;
         std::memcpy(&h, layer.data(), sizeof(h));
-        if (h.magic != DT_TILECACHE_MAGIC || h.version != DT_TILECACHE_VERSION || h.tx < 0 || h.ty < 0 ||
-            h.tx >= out.tilesX || h.ty >= out.tilesZ || h.width > side || h.height > side) {
+        if (!layerHeaderFits(h, out)) {
             why = "a layer header is out of range";
             return NavBlobCheck::Corrupt;
         }

@@ -29,7 +29,7 @@ struct NavMeshSettings {
     float agentSlope = 45.0f;     // [Units: degrees] [Limit: 0..90] steeper surfaces are not walkable
     float cellSize = 0.25f;       // [Units: m] [Limit: > 0] horizontal voxel size
     float cellHeight = 0.2f;      // [Units: m] [Limit: > 0] vertical voxel size
-    int tileSize = 48;            // [Units: cells] [Limit: 16..256] edge of one tile-cache tile
+    int tileSize = 48;            // [Units: cells] [Limit: 16..200] edge of one tile-cache tile
     int maxObstacles = 2048;      // [Limit: >= 1] carved obstacles the tile cache holds at once
 
     bool operator==(const NavMeshSettings&) const = default;

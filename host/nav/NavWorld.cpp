@@ -119,38 +119,47 @@ uint64_t NavWorld::currentSourceChecksum() const { return navSourceChecksum(gath
 
 bool NavWorld::rebuild(BuildContext* given) {
     BuildContextOrLog ctx(given);
+    bool bakeFailed = false;
+    bool ok = build(*ctx, true, bakeFailed);
+    return bakeFailed ? build(*ctx, false, bakeFailed) : ok;
+}
+
+bool NavWorld::build(BuildContext& ctx, bool useBake, bool& bakeFailed) {
     const auto started = std::chrono::steady_clock::now();
+    bakeFailed = false;
     NavSource src;
     {
-        ScopedBuildTimer timer(ctx.get(), "navigation: sources");
+        ScopedBuildTimer timer(&ctx, "navigation: sources");
         src = gatherNavSources();
     }
     const uint64_t checksum = navSourceChecksum(src, m_settings);
 
     NavTileSet tiles;
     bool fromBake = false;
-    if (World* w = World::current()) {
+    std::string bakeOwner;
+    if (World* w = useBake ? World::current() : nullptr) {
         for (NavMeshData* d : w->findObjectsOfType<NavMeshData>()) {
             if (d->data().empty()) continue;
             const std::string owner = d->sceneObject().name();
             std::vector<uint8_t> blob;
             if (!base64Decode(d->data(), blob)) {
-                ctx->error("Navigation: the baked mesh of " + owner + " is corrupt (it is not base64); building anew");
+                ctx.error("Navigation: the baked mesh of " + owner + " is corrupt (it is not base64); building anew");
                 continue;
             }
             std::string why;
             NavBlobCheck check = readNavBlob(blob, checksum, m_settings, tiles, why);
             if (check == NavBlobCheck::Matches) {
                 fromBake = true;
+                bakeOwner = owner;
                 break;
             }
             if (check == NavBlobCheck::Corrupt)
-                ctx->error("Navigation: the baked mesh of " + owner + " is corrupt (" + why + "); building anew");
+                ctx.error("Navigation: the baked mesh of " + owner + " is corrupt (" + why + "); building anew");
             else
-                ctx->info("Navigation: the baked mesh of " + owner + " is out of date (" + why + "); building anew");
+                ctx.info("Navigation: the baked mesh of " + owner + " is out of date (" + why + "); building anew");
         }
     }
-    if (!fromBake) buildNavTiles(src, m_settings, *ctx, tiles);
+    if (!fromBake) buildNavTiles(src, m_settings, ctx, tiles);
     tiles.sourceChecksum = checksum;
 
     freeMesh();
@@ -158,12 +167,12 @@ bool NavWorld::rebuild(BuildContext* given) {
     m_built = true;
     m_meshChanged = true;
 
-    ScopedBuildTimer timer(ctx.get(), "navigation: tiles");
+    ScopedBuildTimer timer(&ctx, "navigation: tiles");
     const int layerCount = static_cast<int>(m_tiles.layers.size());
     const float tileWorld = m_settings.tileSize * m_settings.cellSize;
     const int tileBits = ilog2(nextPow2(static_cast<unsigned>(std::max(1, layerCount))));
     if (tileBits > 16) {
-        ctx->error("Navigation: " + std::to_string(layerCount) + " tile layers are more than one mesh holds; the mesh is empty");
+        ctx.error("Navigation: " + std::to_string(layerCount) + " tile layers are more than one mesh holds; the mesh is empty");
         m_tiles.layers.clear();
     }
     dtNavMeshParams np{};
@@ -174,7 +183,7 @@ bool NavWorld::rebuild(BuildContext* given) {
     np.maxPolys = 1 << (22 - std::min(tileBits, 16));
     m_mesh = dtAllocNavMesh();
     if (!m_mesh || dtStatusFailed(m_mesh->init(&np))) {
-        ctx->error("Navigation: could not set up the navigation mesh");
+        ctx.error("Navigation: could not set up the navigation mesh");
         dtFreeNavMesh(m_mesh);
         m_mesh = nullptr;
         return false;
@@ -194,7 +203,7 @@ bool NavWorld::rebuild(BuildContext* given) {
     tp.maxObstacles = m_settings.maxObstacles;
     m_cache = dtAllocTileCache();
     if (!m_cache || dtStatusFailed(m_cache->init(&tp, m_alloc.get(), &m_compressor, &m_process))) {
-        ctx->error("Navigation: could not set up the tile cache");
+        ctx.error("Navigation: could not set up the tile cache");
         freeMesh();
         return false;
     }
@@ -203,7 +212,7 @@ bool NavWorld::rebuild(BuildContext* given) {
         std::memcpy(data, layer.data(), layer.size());
         if (dtStatusFailed(m_cache->addTile(data, static_cast<int>(layer.size()), DT_COMPRESSEDTILE_FREE_DATA, nullptr))) {
             dtFree(data);
-            ctx->error("Navigation: a tile layer was refused by the tile cache");
+            ctx.error("Navigation: a tile layer was refused by the tile cache");
         }
     }
 
@@ -211,7 +220,7 @@ bool NavWorld::rebuild(BuildContext* given) {
     m_sliceQuery = dtAllocNavMeshQuery();
     if (!m_query || !m_sliceQuery || dtStatusFailed(m_query->init(m_mesh, kQueryNodes)) ||
         dtStatusFailed(m_sliceQuery->init(m_mesh, kQueryNodes)) || !makeCrowd(kCrowdInitialCapacity)) {
-        ctx->error("Navigation: could not set up the queries and the crowd");
+        ctx.error("Navigation: could not set up the queries and the crowd");
         freeMesh();
         return false;
     }
@@ -221,8 +230,12 @@ bool NavWorld::rebuild(BuildContext* given) {
     for (int i = 0; i < m_cache->getTileCount(); ++i) {
         const dtCompressedTile* t = m_cache->getTile(i);
         if (!t || !t->header) continue;
-        if (!m_mesh->getTileAt(t->header->tx, t->header->ty, t->header->tlayer))
-            m_cache->buildNavMeshTile(m_cache->getTileRef(t), m_mesh);
+        if (!m_mesh->getTileAt(t->header->tx, t->header->ty, t->header->tlayer) &&
+            dtStatusFailed(m_cache->buildNavMeshTile(m_cache->getTileRef(t), m_mesh)) && fromBake) {
+            ctx.error("Navigation: the baked mesh of " + bakeOwner + " is corrupt (a layer does not unpack); building anew");
+            bakeFailed = true;
+            return false;
+        }
     }
 
     m_stats = NavMeshBuildStats{};
@@ -233,7 +246,7 @@ bool NavWorld::rebuild(BuildContext* given) {
     for (int i = 0; i < mesh->getMaxTiles(); ++i)
         if (const dtMeshTile* t = mesh->getTile(i); t && t->header) m_stats.polygons += t->header->polyCount;
     m_stats.fromBake = fromBake;
-    if (m_stats.polygons == 0) ctx->warning("Navigation: no walkable geometry; the navigation mesh is empty");
+    if (m_stats.polygons == 0) ctx.warning("Navigation: no walkable geometry; the navigation mesh is empty");
 
     bindAll();
     m_stats.milliseconds =

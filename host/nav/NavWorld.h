@@ -179,6 +179,8 @@ private:
         bool refused = false;                         // could not be placed; tried again once changed
     };
 
+    // One build; `bakeFailed` when the matching bake proved corrupt past its checks (built anew then).
+    bool build(BuildContext& ctx, bool useBake, bool& bakeFailed);
     void freeMesh();
     bool makeCrowd(int capacity);
     AgentRecord* recordOf(const NavMeshAgent& a);

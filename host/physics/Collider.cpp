@@ -117,6 +117,7 @@ void Collider::setTrigger(bool on) {
 
 void Collider::setSharedMaterial(std::shared_ptr<PhysicMaterial> m) {
     m_material = std::move(m);
+    if (m_record) m_record->material = m_material.get();
     if (m_record && m_record->object) {
         m_record->object->setFriction(m_material ? m_material->dynamicFriction() : 0.6f);
         m_record->object->setRestitution(m_material ? m_material->bounciness() : 0.0f);

@@ -28,8 +28,37 @@ bool present(const Collider* c, Handle h) {
 }
 
 int hookBit(bool trigger, int event) { return 1 << ((trigger ? 3 : 0) + event); }
+constexpr uint8_t kAllHooks = 0x3f;
 
 }  // namespace
+
+// Worked out again only after components were added or a type was learnt quiet: most pairs in a
+// big scene have nobody listening, and then neither side is read at all.
+uint8_t PhysicsWorld::listenersOf(ColliderRecord& r) {
+    const uint64_t adds = SceneObject::componentAddCount();
+    if (r.listenersAdds == adds && r.listenersQuiet == m_quietVersion) return r.listeners;
+    uint8_t bits = 0;
+    auto add = [&](const SceneObject& o) {
+        for (auto& c : o.components()) {
+            auto q = m_quiet.find(&typeid(*c));
+            bits |= q == m_quiet.end() ? kAllHooks : static_cast<uint8_t>(~q->second & kAllHooks);
+        }
+    };
+    add(r.collider->sceneObject());
+    if (r.body && &r.body->rb->sceneObject() != &r.collider->sceneObject()) add(r.body->rb->sceneObject());
+    r.listeners = bits;
+    r.listenersAdds = adds;
+    r.listenersQuiet = m_quietVersion;
+    return bits;
+}
+
+void PhysicsWorld::setSides(Touch& t, ColliderRecord* a, ColliderRecord* b) {
+    t.listenA = listenersOf(*a);
+    t.listenB = listenersOf(*b);
+    if (!t.listenA && !t.listenB) return;
+    t.a = sideOf(a);
+    t.b = sideOf(b);
+}
 
 PhysicsWorld::Side PhysicsWorld::sideOf(const ColliderRecord* r) const {
     Side s;
@@ -73,8 +102,7 @@ void PhysicsWorld::gatherTouches() {
             Touch t;
             t.key = key;
             t.trigger = trigger;
-            t.a = sideOf(zeroIsA ? r0 : r1);
-            t.b = sideOf(zeroIsA ? r1 : r0);
+            setSides(t, zeroIsA ? r0 : r1, zeroIsA ? r1 : r0);
             m_touches.push_back(t);
         }
     }
@@ -123,6 +151,7 @@ void PhysicsWorld::deliver(const Touch& t, Event e) {
     const int bit = hookBit(t.trigger, static_cast<int>(e));
     bool filled = false;
     for (int side = 0; side < 2; ++side) {
+        if (!((side == 0 ? t.listenA : t.listenB) & bit)) continue;
         const Side& self = side == 0 ? t.a : t.b;
         const Side& other = side == 0 ? t.b : t.a;
         if (!present(self.collider, self.handle) || !present(other.collider, other.handle)) return;
@@ -177,7 +206,11 @@ void PhysicsWorld::deliver(const Touch& t, Event e) {
             } else {
                 c->onCollisionExit(m_scratch);
             }
-            if (Component::s_defaultContactHookRan) m_quiet[type] |= static_cast<uint8_t>(bit);
+            if (Component::s_defaultContactHookRan) {
+                uint8_t& quiet = m_quiet[type];
+                if (!(quiet & bit)) ++m_quietVersion;
+                quiet |= static_cast<uint8_t>(bit);
+            }
         }
     }
 }
@@ -220,8 +253,7 @@ void PhysicsWorld::dispatchContacts() {
         for (Touch& t : exits) {
             auto fa = bySeq.find(t.key >> 32), fb = bySeq.find(t.key & 0xffffffffu);
             if (fa == bySeq.end() || fb == bySeq.end()) continue;
-            t.a = sideOf(fa->second);
-            t.b = sideOf(fb->second);
+            setSides(t, fa->second, fb->second);
             m_events.push_back({t.key, m_touches.size(), Event::Exit});
             m_touches.push_back(t);
         }

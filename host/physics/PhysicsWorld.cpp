@@ -31,11 +31,11 @@ struct LayerFilter final : btOverlapFilterCallback {
 };
 
 float frictionOf(const ColliderRecord* r) {
-    const auto& m = r ? r->collider->sharedMaterial() : nullptr;
+    const PhysicMaterial* m = r ? r->material : nullptr;
     return m ? m->dynamicFriction() : 0.6f;
 }
 float bounceOf(const ColliderRecord* r) {
-    const auto& m = r ? r->collider->sharedMaterial() : nullptr;
+    const PhysicMaterial* m = r ? r->material : nullptr;
     return m ? m->bounciness() : 0.0f;
 }
 
@@ -416,6 +416,8 @@ static void insertBySeq(std::vector<ColliderRecord*>& list, ColliderRecord* r) {
 
 void PhysicsWorld::attach(ColliderRecord& r) {
     r.trigger = r.collider->isTrigger();
+    r.material = r.collider->sharedMaterial().get();
+    r.listenersAdds = UINT64_MAX;   // the body's object may be another one now
     r.body = bodyFor(*r.collider);
     r.layer = r.collider->sceneObject().layer();
     buildShape(r);
@@ -502,10 +504,11 @@ void PhysicsWorld::addBody(Rigidbody& rb) {
     m_bodies[&rb] = std::move(rec);
     m_bodyList.push_back(b);
     rb.setRecord(b);
-    // Colliders at and below the body that now resolve to it leave their old place.
+    // Colliders at and below the body that now resolve to it leave their old place (only the
+    // subtree is walked: a scene loading many bodies would otherwise ask every collider each time).
     std::vector<ColliderRecord*> mine;
-    for (auto& [c, r] : m_colliders)
-        if (r->body != b && bodyFor(*c) == b) mine.push_back(r.get());
+    for (Collider* c : rb.sceneObject().getComponentsInChildren<Collider>(true))
+        if (ColliderRecord* r = c->record(); r && r->body != b && bodyFor(*c) == b) mine.push_back(r);
     std::sort(mine.begin(), mine.end(), [](auto* x, auto* y) { return x->seq < y->seq; });
     for (ColliderRecord* r : mine) detach(*r);
     b->dirty = true;
@@ -619,8 +622,10 @@ void PhysicsWorld::rebuildBody(BodyRecord& b) {
         b.parts[i]->childIndex = -1;
         if (b.parts[i]->shape) solid.push_back(b.parts[i]);
     }
+    b.solo = nullptr;
     if (solid.size() == 1 && nearlyIdentity(solid[0]->inBody)) {
         shape = solid[0]->shape.get();
+        b.solo = solid[0];
     } else if (!solid.empty()) {
         b.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(solid.size()));
         for (ColliderRecord* p : solid) {
@@ -856,11 +861,7 @@ ColliderRecord* PhysicsWorld::recordAt(const btCollisionObject* o, int partId, i
     if (o->getUserIndex() == kObjectCollider) return static_cast<ColliderRecord*>(o->getUserPointer());
     if (o->getUserIndex() != kObjectBody) return nullptr;
     auto* b = static_cast<BodyRecord*>(o->getUserPointer());
-    if (!b->compound) {
-        for (ColliderRecord* p : b->parts)
-            if (p->shape) return p;
-        return nullptr;
-    }
+    if (!b->compound) return b->solo;
     if (partId < 0 && index >= 0 && index < static_cast<int>(b->children.size())) return b->children[index];
     // A triangle of a mesh part: the first mesh part answers for it.
     for (ColliderRecord* p : b->children)

@@ -64,6 +64,12 @@ struct ColliderRecord {
     int layer = 0;
     bool trigger = false;
     uint64_t stamp = 0;                                // transform change stamp last seen
+    const PhysicMaterial* material = nullptr;          // the collider's shared one, read by every new contact point
+    // Contact hooks that a component on its object or its body's object may override, as last
+    // worked out (bits as in Contacts.cpp); stale once a component is added or a type is learnt quiet.
+    uint8_t listeners = 0;
+    uint64_t listenersAdds = UINT64_MAX;
+    uint64_t listenersQuiet = 0;
     bool ownObject() const { return object != nullptr; }
 };
 
@@ -74,6 +80,7 @@ struct BodyRecord {
     std::vector<ColliderRecord*> parts;                // solid colliders, in creation order
     std::vector<ColliderRecord*> triggers;             // trigger colliders that follow the body
     std::vector<ColliderRecord*> children;             // compound child index -> collider
+    ColliderRecord* solo = nullptr;                    // the solid part whose shape the body uses as is
     Vector3 com;                                       // object-local, unscaled
     bool inWorld = false;
     bool dirty = true;                                 // parts, masses or modes changed: rebuild before use
@@ -228,6 +235,7 @@ private:
     struct Touch {
         uint64_t key = 0;                              // (low seq << 32) | high seq
         bool trigger = false;
+        uint8_t listenA = 0, listenB = 0;              // hooks either side may listen to; 0: sides left empty
         Side a, b;                                     // a has the lower creation order
         size_t firstSource = 0, sourceCount = 0;       // in m_sources
     };
@@ -241,6 +249,8 @@ private:
         bool trigger;
     };
     Side sideOf(const ColliderRecord* r) const;
+    uint8_t listenersOf(ColliderRecord& r);
+    void setSides(Touch& t, ColliderRecord* a, ColliderRecord* b);
     void gatherTouches();
     void fillRecord(const Touch& t);
     void deliver(const Touch& t, Event e);
@@ -252,6 +262,7 @@ private:
     std::vector<PendingEvent> m_events;
     std::vector<std::pair<Component*, Handle>> m_receivers;
     std::unordered_map<const std::type_info*, uint8_t> m_quiet;   // hooks a type leaves to the default
+    uint64_t m_quietVersion = 1;                       // grows when m_quiet learns a hook
     Collision m_recordA;                               // this pair's contacts as seen from side a
     // Objects taken out of the world (or refiltered) while callbacks run: Bullet frees their
     // manifolds, so their contact points are no longer read.

@@ -71,9 +71,9 @@ TEST_F(DemoMap, TwoHousesOfDifferentShapesAndStoreysStandBuilt) {
     EXPECT_EQ(floors, (std::set<int>{0, 1}));
     for (const std::string& line : log.texts(LogLevel::Warning))
         EXPECT_EQ(line.find("not a closed solid"), std::string::npos) << line;
-    // The map object's own component lives above the house library; nothing else may fail.
+    // Components of the rest of the map live above the house library; nothing else may fail.
     for (const std::string& line : log.texts(LogLevel::Error))
-        EXPECT_NE(line.find("unknown component type GameMapDef"), std::string::npos) << line;
+        EXPECT_NE(line.find("unknown component type"), std::string::npos) << line;
 }
 
 TEST_F(DemoMap, StreetsMeetAtTheCrossroadAndTheForestStandsInsideItsOutline) {

@@ -55,6 +55,34 @@ fixtures::Soup withOddParts() {
     return s;
 }
 
+fixtures::Soup bumpyFan(int spokes) {
+    // One hub with many neighbours over a wavy rim: the hub's edges are costed many at a time.
+    fixtures::Soup s;
+    s.positions.emplace_back(0, 0.5f, 0);
+    for (int k = 0; k < spokes; ++k) {
+        float a = 6.2831853f * k / spokes;
+        s.positions.emplace_back(std::cos(a), 0.2f * std::sin(3.0f * a), std::sin(a));
+    }
+    for (int k = 0; k < spokes; ++k) s.indices.insert(s.indices.end(), {0, 1 + (k + 1) % spokes, 1 + k});
+    return s;
+}
+
+fixtures::Soup withRepeatedFaces() {
+    // A bumpy grid whose middle quads are listed twice, one of them also turned over: edges on three and
+    // four triangles, and triangles that meet their twin.
+    fixtures::Soup s = fixtures::grid(6, 5, 1.0f, 0.6f);
+    const size_t quads = s.indices.size() / 6;
+    for (size_t q = quads / 3; q < quads / 3 + 4; ++q) {
+        const int32_t* t = &s.indices[q * 6];
+        std::vector<int32_t> copy(t, t + 6);
+        s.indices.insert(s.indices.end(), copy.begin(), copy.end());
+    }
+    const int32_t* t = &s.indices[(quads / 2) * 6];
+    std::vector<int32_t> turned = {t[0], t[2], t[1]};
+    s.indices.insert(s.indices.end(), turned.begin(), turned.end());
+    return s;
+}
+
 TEST(ProgressiveMesh, FastAndLiteralGiveTheSameOrderAndMap) {
     struct Case {
         const char* name;
@@ -68,6 +96,13 @@ TEST(ProgressiveMesh, FastAndLiteralGiveTheSameOrderAndMap) {
         {"open box", fixtures::openBox()},
         {"odd parts", withOddParts()},
         {"single triangle", {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2}}},
+        // Every inner collapse costs exactly 0: the order is settled by ties alone.
+        {"wide flat grid", fixtures::grid(14, 11)},
+        {"flat grid of two sizes", fixtures::grid(9, 2, 0.5f)},
+        {"fan of 7", bumpyFan(7)},
+        {"fan of 37", bumpyFan(37)},
+        {"repeated faces", withRepeatedFaces()},
+        {"bumpy grid, larger", fixtures::grid(20, 16, 0.8f, 0.5f)},
     };
     const reference::Variant variants[] = {reference::Variant::Plain, reference::Variant::Border,
                                            reference::Variant::Silhouette};

@@ -2,9 +2,11 @@
 // build at scene load.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #include "host/core/BuildContext.h"
+#include "host/core/Random.h"
 #include "host/render/DebugDraw.h"
 #include "nav/NavFixture.h"
 
@@ -150,6 +152,17 @@ TEST_F(NavTest, StagesLogAndTimeThroughTheBuildContext) {
         EXPECT_NE(std::find(stages.begin(), stages.end(), s), stages.end()) << s;
 }
 
+// A spoiled bake sealed again, so that only the checks past the checksum can catch it. The blob
+// ends in FNV-1a of what comes before; its first layer's size is at byte 80, the layer after it,
+// which begins with its 56-byte header.
+constexpr size_t kFirstLayerSize = 80, kFirstLayer = 84, kLayerHeader = 56;
+
+void reseal(std::vector<uint8_t>& b) {
+    uint64_t h = 1469598103934665603ull;
+    for (size_t i = 0; i + 8 < b.size(); ++i) h = (h ^ b[i]) * 1099511628211ull;
+    for (int k = 0; k < 8; ++k) b[b.size() - 8 + k] = static_cast<uint8_t>(h >> (8 * k));
+}
+
 TEST_F(NavTest, BakedMeshIsLoadedWhenItMatchesAndRebuiltOtherwise) {
     walledRoom();
     std::vector<uint8_t> blob = NavMesh::bake();
@@ -177,6 +190,25 @@ TEST_F(NavTest, BakedMeshIsLoadedWhenItMatchesAndRebuiltOtherwise) {
          "Navigation: the baked mesh of NavData is corrupt (its checksum does not match its contents); building anew"},
         {"not base64", [&] { data.setData("not*base64"); }, LogLevel::Error,
          "Navigation: the baked mesh of NavData is corrupt (it is not base64); building anew"},
+        {"a layer moved off its tile, sealed again",
+         [&] {
+             auto b = blob;
+             b[kFirstLayer + 23] = 0x7f;   // the top byte of the layer box's minimum x
+             reseal(b);
+             data.setBlob(b);
+         },
+         LogLevel::Error, "Navigation: the baked mesh of NavData is corrupt (a layer header is out of range); building anew"},
+        {"a layer that does not unpack, sealed again",
+         [&] {
+             auto b = blob;
+             uint32_t size = b[kFirstLayerSize] | b[kFirstLayerSize + 1] << 8 | b[kFirstLayerSize + 2] << 16 |
+                             static_cast<uint32_t>(b[kFirstLayerSize + 3]) << 24;
+             ASSERT_GT(size, kLayerHeader + 8);
+             b[kFirstLayer + size - 1] ^= 0x5a;   // the deflated stream's own check
+             reseal(b);
+             data.setBlob(b);
+         },
+         LogLevel::Error, "Navigation: the baked mesh of NavData is corrupt (a layer does not unpack); building anew"},
         {"geometry moved", [&] { data.setBlob(blob); staticBox("NewBlock", {-5, 1, -5}, {1, 2, 1}); }, LogLevel::Info,
          "Navigation: the baked mesh of NavData is out of date (the scene's geometry changed since it was baked); "
          "building anew"},
@@ -188,6 +220,77 @@ TEST_F(NavTest, BakedMeshIsLoadedWhenItMatchesAndRebuiltOtherwise) {
         EXPECT_TRUE(log.contains(c.level, c.text)) << c.name;
         EXPECT_FALSE(NavMesh::lastBuildStats().fromBake) << c.name;
         EXPECT_TRUE(NavMesh::findPath({-5, 0, 6}, {5, 0, 6}, path)) << c.name << ": rebuilt and working";
+    }
+}
+
+// Scenes can come from downloaded bundles: a bake spoiled on purpose, checksum and all, is refused
+// and built anew, and neither queries nor agents crash on what was loaded instead.
+TEST_F(NavTest, SpoiledBakesSealedAgainAreRefusedAndNeverCrash) {
+    walledRoom();
+    const std::vector<uint8_t> blob = NavMesh::bake();
+    auto& data = world.createObject("NavData")->addComponent<NavMeshData>();
+    NavMeshAgent& a = agentAt("Walker", {-5, 0, 5});
+    auto u32 = [&](size_t at) {
+        return blob[at] | blob[at + 1] << 8 | blob[at + 2] << 16 | static_cast<uint32_t>(blob[at + 3]) << 24;
+    };
+    std::vector<std::pair<size_t, uint32_t>> layers;   // where each layer begins, and its size
+    for (size_t at = kFirstLayerSize; at + 8 < blob.size(); at += 4 + u32(at)) layers.emplace_back(at + 4, u32(at));
+    ASSERT_GT(layers.size(), 1u);
+    auto walk = [&](const char* name) {
+        NavMeshPath path;
+        EXPECT_TRUE(NavMesh::findPath({-5, 0, 5}, {5, 0, -5}, path)) << name;
+        NavMesh::nearestPoint({0, 0, 0}, 20, nullptr);
+        a.warp({-5, 0, 5});
+        a.setDestination({5, 0, -5});
+        frames(2);
+    };
+
+    // Every layer's header spoiled the same way. Offsets into the header: tx 8, tlayer 16,
+    // box minimum 20 (x, y, z), maximum 32, heights 44 and 46, width 48, used region 50.
+    auto f32 = [](std::vector<uint8_t>& b, size_t at, float v) { std::memcpy(&b[at], &v, 4); };
+    auto i32 = [](std::vector<uint8_t>& b, size_t at, int32_t v) { std::memcpy(&b[at], &v, 4); };
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<uint8_t>&, size_t)> spoil;
+    } cases[] = {
+        {"a layer number past the grid's", [&](auto& b, size_t h) { i32(b, h + 16, 1 << 20); }},
+        {"a tile column past the grid", [&](auto& b, size_t h) { i32(b, h + 8, 1000); }},
+        {"a box far off its tile", [&](auto& b, size_t h) { f32(b, h + 20, 1e30f); }},
+        {"a box that is not a number", [&](auto& b, size_t h) { f32(b, h + 28, NAN); }},
+        {"a box inside out", [&](auto& b, size_t h) { f32(b, h + 36, -1e6f); }},
+        {"a box above the sources", [&](auto& b, size_t h) { f32(b, h + 36, 500.0f); }},
+        {"heights upside down", [&](auto& b, size_t h) { b[h + 44] = 0xff; b[h + 45] = 0xff; }},
+        {"no width", [&](auto& b, size_t h) { b[h + 48] = 0; }},
+        {"wider than a tile", [&](auto& b, size_t h) { b[h + 48] = 0xff; }},
+        {"a used region past the layer", [&](auto& b, size_t h) { b[h + 51] = 0xff; }},
+    };
+    for (const Case& c : cases) {
+        auto b = blob;
+        for (auto [start, size] : layers) c.spoil(b, start);
+        reseal(b);
+        data.setBlob(b);
+        LogCapture log;
+        NavMesh::rebuild();
+        EXPECT_TRUE(log.contains(LogLevel::Error, "Navigation: the baked mesh of NavData is corrupt (a layer header is "
+                                                  "out of range); building anew")) << c.name;
+        EXPECT_FALSE(NavMesh::lastBuildStats().fromBake) << c.name;
+        walk(c.name);
+    }
+
+    // Bytes of one layer's deflated stream: refused when it does not unpack, else loaded as it
+    // unpacks; either way nothing crashes.
+    RandomGenerator rng(5);
+    LogCapture quiet;
+    for (int i = 0; i < 100; ++i) {
+        auto b = blob;
+        auto [start, size] = layers[rng.range(0, static_cast<int>(layers.size()))];
+        for (int k = rng.range(1, 4); k > 0; --k)
+            b[start + rng.range(static_cast<int>(kLayerHeader), static_cast<int>(size))] =
+                static_cast<uint8_t>(rng.range(0, 256));
+        reseal(b);
+        data.setBlob(b);
+        NavMesh::rebuild();
+        walk("a spoiled stream");
     }
 }
 

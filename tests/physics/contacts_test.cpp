@@ -196,3 +196,38 @@ TEST_F(PhysicsTest, ABodyRebuiltInsideACallbackStillDeliversItsOtherPairs) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pairs that nobody listened to are skipped cheaply; a listener added later must still hear them.
+TEST_F(PhysicsTest, AListenerAddedToAQuietPairHearsItFromTheNextStep) {
+    ground();
+    dynamicBox("Box", {0, 0.5f, 0});
+    SceneObject* body = world.createObject("Body");
+    body->transform().setPosition({5, 0.5f, 0});
+    SceneObject* part = world.createObject("Part");
+    part->transform().setParent(&body->transform(), false);
+    part->addComponent<BoxCollider>();
+    body->addComponent<Rigidbody>();
+    steps(20);   // every hook of every type here has been tried and found quiet by now
+
+    struct Case {
+        const char* name;
+        const char* listener;                          // the object that gets the listener, in turn
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"on the resting body", "Box", "Box stay Ground"},
+        {"on the static ground", "Ground", "Ground stay Box"},
+        {"on the body's object of a child collider", "Body", "Body stay Ground"},
+    };
+    std::vector<std::string> lines[3];
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(cases[i].name);
+        world.find(cases[i].listener)->addComponent<ContactLog>().lines = &lines[i];
+        steps(1);
+        EXPECT_NE(std::find(lines[i].begin(), lines[i].end(), cases[i].expected), lines[i].end());
+    }
+}
+
+}  // namespace

@@ -1,0 +1,47 @@
+// Stand-ins for content that has no art yet: StandInShape gives its object a built-in shape's mesh
+// and a tinted renderer; StandInModel puts an instance of a stand-in skinned model under its
+// object; MovingPlatform carries a kinematic body back and forth between its start and an offset.
+#pragma once
+
+#include <string>
+
+#include "host/core/Object.h"
+#include "host/math/Color.h"
+#include "host/math/Math.h"
+#include "host/render/Primitives.h"
+
+class StandInShape : public host::Component {
+    HOST_COMPONENT(StandInShape, host::Component)
+public:
+    host::PrimitiveType shape = host::PrimitiveType::Cube;
+    host::Color tint = host::Color::white();
+
+    void awake() override;  // adds the mesh filter and renderer when the object has none
+    static void describe(host::TypeBuilder<StandInShape>& t);
+};
+
+class StandInModel : public host::Component {
+    HOST_COMPONENT(StandInModel, host::Component)
+public:
+    std::string model;  // a name under anim/models, e.g. "viewmodel"
+
+    // The model's bones and meshes become children of this object, and its clip player this
+    // object's own, so the object acts as the model's root.
+    void awake() override;
+    static void describe(host::TypeBuilder<StandInModel>& t);
+};
+
+class MovingPlatform : public host::Component {
+    HOST_COMPONENT(MovingPlatform, host::Component)
+public:
+    host::Vector3 offset{0, 0, 4};  // [Units: m] the far end, from the start position
+    float period = 8.0f;            // [Units: s] there and back
+
+    void start() override;
+    void fixedUpdate() override;
+    static void describe(host::TypeBuilder<MovingPlatform>& t);
+
+private:
+    host::Vector3 m_start;
+    float m_time = 0.0f;
+};

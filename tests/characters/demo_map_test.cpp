@@ -1,0 +1,94 @@
+// The demo map as the game loads it: the player spawns at the chosen location with the role's kit,
+// over the ground, and walks; its ladder, pond, platform and trigger are where the motor finds them.
+#include "../ui/ScreenFixture.h"
+#include "characters/CharacterMotorC.h"
+#include "characters/TestVMAnim.h"
+#include "foundation/CanvasLoadingScreen.h"
+#include "host/anim/Animation.h"
+#include "host/core/Paths.h"
+#include "host/render/Camera.h"
+#include "items/ViewWeapon.h"
+#include "items/WeaponManager.h"
+
+namespace {
+
+struct DemoMap : ScreenFixture {
+    DemoMap() {
+        host::Paths::setStreamingAssetsFolder(ASHGROVE_SOURCE_DIR "/content");
+        world.addSceneFolder(ASHGROVE_SOURCE_DIR "/content/world/bundles/demo_map/scenes");
+    }
+    ~DemoMap() override {
+        host::Paths::setStreamingAssetsFolder("");
+        host::Input::reset();
+        CanvasLoadingScreen::chosenSpawnPoint = SpawnLocation::Debug_TestLocation;
+        CanvasLoadingScreen::chosenSpawnRole = SpawnRole::NotSet;
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) world.step(0.02f);
+    }
+};
+
+TEST_F(DemoMap, ThePlayerSpawnsAtTheChosenLocationWithItsKitAndWalks) {
+    CanvasLoadingScreen::chosenSpawnPoint = SpawnLocation::Farmhouse;
+    CanvasLoadingScreen::chosenSpawnRole = SpawnRole::Builder;
+    host::LogCapture log;
+    ASSERT_TRUE(world.loadSceneNow("Ashgrove_Demo", host::LoadSceneMode::Single));
+    frames(30);
+    TestVMAnim* player = TestVMAnim::Singleton.get();
+    ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(log.contains(host::LogLevel::Info, "New game; spawnPoint Farmhouse, role Builder"));
+    EXPECT_EQ(log.count(host::LogLevel::Error), 0u) << (log.texts(host::LogLevel::Error).empty() ? "" : log.texts(host::LogLevel::Error)[0]);
+    ASSERT_NE(WeaponManager::Singleton.get(), nullptr);
+    EXPECT_GE(WeaponManager::Singleton->weapons.size(), 30u);
+
+    CharacterMotorC* motor = player->ch.get();
+    ASSERT_NE(motor, nullptr);
+    host::Vector3 at = motor->transform().position();
+    EXPECT_NEAR(at.x, 20, 0.1f);
+    EXPECT_NEAR(at.z, -20, 0.1f);
+    EXPECT_TRUE(motor->grounded);
+    EXPECT_NE(player->an.get(), nullptr);       // the stand-in hands' clip player
+    EXPECT_NE(player->bone_eyes_fixed.get(), nullptr);
+    EXPECT_EQ(host::Camera::main(), player->cam.get());
+    EXPECT_NEAR(player->cam->transform().position().y, at.y + TestVMAnim::kStandRigHeight, 0.3f);
+    // The hands sit so that their eye point is the rig's origin, frame after frame.
+    host::Vector3 eyes = player->bone_eyes_fixed->position();
+    host::Vector3 rig = player->cameraContainer->transform().position();
+    EXPECT_LT((eyes - rig).magnitude(), 0.01f);
+
+    // The kit: the bag, the hammer and the wood, among others, beside the player or in its bag.
+    int wood = 0, hammers = 0, bags = 0;
+    for (const auto& r : ViewWeapon::instances)
+        if (ViewWeapon* w = r.get()) {
+            wood += w->itemType == ItemType::Wood ? w->curClipSize : 0;
+            hammers += w->itemType == ItemType::WP_Hammer;
+            bags += w->itemType == ItemType::SleepingBag;
+        }
+    EXPECT_EQ(wood, 355);
+    EXPECT_EQ(hammers, 1);
+    EXPECT_EQ(bags, 1);
+
+    host::Input::injectKey(host::KeyCode::W, true);
+    frames(50);
+    host::Input::injectKey(host::KeyCode::W, false);
+    EXPECT_GT(motor->transform().position().z, at.z + 2.0f);
+    EXPECT_LT((player->bone_eyes_fixed->position() - player->cameraContainer->transform().position()).magnitude(), 0.01f);
+}
+
+TEST_F(DemoMap, TheLadderPondPlatformAndTriggerAreMadeForTheMotor) {
+    ASSERT_TRUE(world.loadSceneNow("Ashgrove_Demo", host::LoadSceneMode::Single));
+    frames(5);
+    host::SceneObject* ladder = world.find("Ladder");
+    host::SceneObject* pond = world.find("PondWater");
+    host::SceneObject* platform = world.find("MovingPlatform");
+    host::SceneObject* trigger = world.find("StartTrigger");
+    ASSERT_TRUE(ladder && pond && platform && trigger);
+    EXPECT_EQ(ladder->tag(), "Ladder");
+    EXPECT_GT(host::Vector3::dot(ladder->transform().right(), host::Vector3::forward()), 0.9f);  // faced from the south
+    EXPECT_EQ(pond->layer(), CharacterMotorC::kWaterLayer);
+    host::Vector3 p0 = platform->transform().position();
+    frames(100);
+    EXPECT_GT((platform->transform().position() - p0).magnitude(), 0.5f);  // it moves
+}
+
+}  // namespace
