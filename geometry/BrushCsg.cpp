@@ -121,9 +121,44 @@ BrushList cutBrushFromList(const BrushList& brushes, const Brush& cutter) {
 
 BrushList cutBrushListFromBrushList(const BrushList& walls, const BrushList& cutters, host::BuildContext* ctx) {
     host::ScopedBuildTimer timer(ctx, "CSG");
-    BrushList r = walls;
-    for (const BrushPtr& c : cutters) r = cutBrushFromList(r, *c);
-    return r;
+    // As cutting by each cutter in turn, but each piece's box is found once, not once per cutter:
+    // most pieces lie apart from most cutters, and the boxes settle those pairs.
+    struct Piece {
+        BrushPtr brush;
+        dBounds box;
+        bool polygon;
+    };
+    auto piece = [](BrushPtr b) {
+        const bool polygon = hasPolygon(*b);
+        const dBounds box = polygon ? b->getBounds() : dBounds();
+        return Piece{std::move(b), box, polygon};
+    };
+    std::vector<Piece> r;
+    r.reserve(walls.size());
+    for (const BrushPtr& b : walls) r.push_back(piece(b));
+    for (const BrushPtr& c : cutters) {
+        const bool cutterPolygon = hasPolygon(*c);
+        const dBounds cutterBox = cutterPolygon ? c->getBounds() : dBounds();
+        std::vector<Piece> next;
+        next.reserve(r.size());
+        for (Piece& p : r) {
+            if (cutterPolygon && p.polygon && !p.box.intersect(cutterBox)) {
+                next.push_back(std::move(p));
+                continue;
+            }
+            BrushList pieces = subtractBrush(p.brush, *c);
+            if (pieces.size() == 1 && pieces[0] == p.brush) {
+                next.push_back(std::move(p));
+                continue;
+            }
+            for (BrushPtr& b : pieces) next.push_back(piece(std::move(b)));
+        }
+        r = std::move(next);
+    }
+    BrushList out;
+    out.reserve(r.size());
+    for (Piece& p : r) out.push_back(std::move(p.brush));
+    return out;
 }
 
 SideList Brush::cutBrushFromSide(const BrushSidePtr& face, const Brush& cutter) {

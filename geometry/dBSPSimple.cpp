@@ -52,28 +52,34 @@ std::unique_ptr<dBSPSimple> dBSPSimple::buildBSP(const BrushList& brushes, bool 
 namespace {
 
 // Weight of one face for a candidate splitter: +5 when it lies on the candidate's plane, -5 when it
-// crosses it, 0 otherwise (and for faces without polygon). A bounding sphere settles most pairs
-// without looking at the points; the answer is the same as the full classification.
+// crosses it, 0 otherwise (and for faces without polygon). The face's box settles most pairs
+// without looking at the points (walls are mostly square to the splitters, so their boxes are
+// flat where a sphere would not be); the answer is the same as the full classification.
 struct Candidate {
     BrushSidePtr side;
-    dVec3 centre;
-    double radius = 0;
+    dVec3 centre;       // of the face's box
+    dVec3 halfExtents;  // of the face's box
     int score = 0;
 };
 
 Candidate makeCandidate(BrushSidePtr s) {
-    Candidate c{std::move(s), {}, 0, 0};
+    Candidate c{std::move(s), {}, {}, 0};
     if (c.side->winding && !c.side->winding->isEmpty()) {
-        c.centre = c.side->winding->getCenter();
-        for (const dVec3& v : c.side->winding->p) c.radius = std::max(c.radius, v.distance(c.centre));
+        dBounds box = dBounds::empty();
+        for (const dVec3& v : c.side->winding->p) box.addPoint(v);
+        c.centre = (box.mins + box.maxs) * 0.5;
+        c.halfExtents = (box.maxs - box.mins) * 0.5;
     }
     return c;
 }
 
 int weight(const Candidate& splitter, const Candidate& other) {
     if (!other.side->winding) return 0;
-    double d = splitter.side->plane.distanceTo(other.centre);
-    if (std::abs(d) > other.radius + 2 * kOnPlaneEpsilon) return 0;  // wholly on one side
+    const dPlane& pl = splitter.side->plane;
+    const double d = pl.distanceTo(other.centre);
+    const double reach = std::abs(pl.normal.x) * other.halfExtents.x + std::abs(pl.normal.y) * other.halfExtents.y +
+                         std::abs(pl.normal.z) * other.halfExtents.z;
+    if (std::abs(d) > reach + 2 * kOnPlaneEpsilon) return 0;  // wholly on one side
     int side = other.side->winding->onPlaneSide(splitter.side->plane, kOnPlaneEpsilon);
     return side == dWinding::SIDE_ON ? 5 : side == dWinding::SIDE_CROSS ? -5 : 0;
 }

@@ -90,6 +90,7 @@ void NavWorld::freeMesh() {
     for (ObstacleRecord& r : m_obstacles) {
         r.carved = 0;
         r.crowdIndex = -1;
+        r.offMesh = false;
         r.dirty = true;
     }
 }
@@ -720,7 +721,12 @@ bool NavWorld::placeObstacle(ObstacleRecord& r) {
         // reaching down past the floor it stands on.
         Vector3 grown = half + Vector3(m_settings.agentRadius, m_settings.agentClimb + m_settings.cellHeight,
                                        m_settings.agentRadius);
-        dtStatus st = m_cache->addBoxObstacle(fp(r.position), fp(grown), r.yaw * mathf::Deg2Rad, &r.carved);
+        Vector3 center = r.position;
+        if (!clipToGrid(center, grown, r.yaw)) {
+            r.offMesh = true;   // nothing of the mesh to carve; placed all the same
+            return true;
+        }
+        dtStatus st = m_cache->addBoxObstacle(fp(center), fp(grown), r.yaw * mathf::Deg2Rad, &r.carved);
         if (dtStatusFailed(st)) {
             r.carved = 0;
             return false;
@@ -736,9 +742,38 @@ bool NavWorld::placeObstacle(ObstacleRecord& r) {
     return r.crowdIndex >= 0;
 }
 
+// The part of a carved box over the tile grid, as a box of the same yaw. The tile cache visits
+// every tile column a box's bounds span, so a box kilometres wide would stall the frame. The box
+// is cut, in its own frame, to the square about the circle round the grid: what it covers of the
+// grid is unchanged. False when it misses the grid (or lies too far out to cut in doubles).
+bool NavWorld::clipToGrid(Vector3& center, Vector3& half, float yawDegrees) const {
+    if (m_tiles.tilesX <= 0 || m_tiles.tilesZ <= 0) return false;
+    const double tile = static_cast<double>(m_settings.tileSize) * m_settings.cellSize;
+    const double sizeX = m_tiles.tilesX * tile, sizeZ = m_tiles.tilesZ * tile;
+    const double gx = m_tiles.origin.x + sizeX / 2, gz = m_tiles.origin.z + sizeZ / 2;
+    const double reach = std::hypot(sizeX, sizeZ) / 2 + 1.0;
+    const double yaw = static_cast<double>(yawDegrees) * M_PI / 180.0;
+    const double rx = std::cos(yaw), rz = -std::sin(yaw);   // the box's local x in the world
+    const double fx = std::sin(yaw), fz = std::cos(yaw);    // its local z
+    const double dx = gx - center.x, dz = gz - center.z;
+    const double gu = dx * rx + dz * rz, gv = dx * fx + dz * fz;   // the grid's middle, in the box's frame
+    const double u0 = std::max<double>(-half.x, gu - reach), u1 = std::min<double>(half.x, gu + reach);
+    const double v0 = std::max<double>(-half.z, gv - reach), v1 = std::min<double>(half.z, gv + reach);
+    const double y0 = std::max<double>(center.y - half.y, m_tiles.heightMin - m_settings.agentHeight);
+    const double y1 = std::min<double>(center.y + half.y, m_tiles.heightMax + m_settings.agentHeight);
+    if (!(u0 <= u1 && v0 <= v1 && y0 <= y1)) return false;
+    const double mu = (u0 + u1) / 2, mv = (v0 + v1) / 2;
+    const double cx = center.x + rx * mu + fx * mv, cz = center.z + rz * mu + fz * mv;
+    if (!std::isfinite(cx) || !std::isfinite(cz) || std::hypot(cx - gx, cz - gz) > 2 * reach) return false;
+    center = Vector3(static_cast<float>(cx), static_cast<float>((y0 + y1) / 2), static_cast<float>(cz));
+    half = Vector3(static_cast<float>((u1 - u0) / 2), static_cast<float>((y1 - y0) / 2), static_cast<float>((v1 - v0) / 2));
+    return true;
+}
+
 void NavWorld::unplaceObstacle(ObstacleRecord& r) {
     if (r.carved && m_cache) m_cache->removeObstacle(r.carved);
     r.carved = 0;
+    r.offMesh = false;
     if (r.crowdIndex >= 0 && m_crowd) m_crowd->removeAgent(r.crowdIndex);
     r.crowdIndex = -1;
 }
@@ -771,10 +806,10 @@ void NavWorld::syncObstacles() {
             const NavMeshObstacle& o = *r.obstacle;
             const Transform& t = o.transform();
             Vector3 p = t.transformPoint(o.center());
-            bool placed = r.carved || r.crowdIndex >= 0;
+            bool placed = r.carved || r.offMesh || r.crowdIndex >= 0;
             if (!placed && r.refused && !r.dirty && r.version == o.version()) continue;   // warned once
             if (placed && !r.dirty && r.version == o.version()) {
-                if (r.carved) {
+                if (r.carved || r.offMesh) {
                     if (Vector3::distance(p, r.position) < o.carvingMoveThreshold() &&
                         std::abs(mathf::deltaAngle(r.yaw, yawOf(t))) < 5.0f)
                         continue;
@@ -786,7 +821,7 @@ void NavWorld::syncObstacles() {
                     }
                 }
             }
-        } else if (!r.carved && r.crowdIndex < 0) {
+        } else if (!r.carved && !r.offMesh && r.crowdIndex < 0) {
             continue;
         }
         bool carvedBefore = r.carved != 0;

@@ -171,6 +171,7 @@ private:
     struct ObstacleRecord {
         NavMeshObstacle* obstacle = nullptr;          // borrowed
         dtObstacleRef carved = 0;                     // in the tile cache; 0 when not carved
+        bool offMesh = false;                         // carving, but nothing of the grid under it
         int crowdIndex = -1;                          // not carved: a still crowd member agents steer around
         Vector3 position;                             // pose it was placed at
         float yaw = 0;
@@ -192,6 +193,7 @@ private:
     void runRequests();
     void syncObstacles();
     bool placeObstacle(ObstacleRecord& r);
+    bool clipToGrid(Vector3& center, Vector3& half, float yawDegrees) const;
     void unplaceObstacle(ObstacleRecord& r);
     void updateTileCache();
     void holdObstacles();

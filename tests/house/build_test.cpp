@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -15,6 +16,7 @@
 #include "host/render/MeshFilter.h"
 #include "host/render/Renderer.h"
 #include "house/UBrush.h"
+#include "procmesh/ProceduralGeneratorLibrary.h"
 
 using namespace house;
 using namespace house_test;
@@ -291,4 +293,58 @@ TEST(HouseRoof, RoofStoreyAloneBuildsWithoutBands) {
     EXPECT_FALSE(h.part("OutlineObj"));
     EXPECT_EQ(log.count(LogLevel::Error), 0u);
     ASSERT_EQ(h.obj->getComponent<host::LODGroup>()->getLODs().size(), 3u);
+}
+
+TEST(HouseBuild, SceneDataGridMustFitItsSizes) {
+    host::World world;
+    host::LogCapture log;
+    ASSERT_TRUE(world.buildFromSceneText(R"({"objects": [
+        {"id": 1, "name": "Good", "components": [{"type": "HouseGrid", "fields": {"grid": {"w": 2, "h": 1, "floors": 1, "data": [2, 0]}}}]},
+        {"id": 2, "name": "Short", "components": [{"type": "HouseGrid", "fields": {"grid": {"w": 2, "h": 2, "floors": 1, "data": [2, 0, 2]}}}]},
+        {"id": 3, "name": "Unknown", "components": [{"type": "HouseGrid", "fields": {"grid": {"w": 1, "h": 1, "floors": 1, "data": [42]}}}]}
+    ]})", "Grids"));
+    auto grid = [&](const char* name) -> const std::optional<HGridData>& {
+        for (HouseGrid* g : world.findObjectsOfType<HouseGrid>())
+            if (g->sceneObject().name() == name) return g->grid;
+        static const std::optional<HGridData> none;
+        return none;
+    };
+    ASSERT_TRUE(grid("Good"));
+    EXPECT_EQ(grid("Good")->get(0, 0, 0), GridCellType::Wall);
+    EXPECT_EQ(grid("Good")->get(1, 0, 0), GridCellType::Empty);
+    EXPECT_FALSE(grid("Short"));
+    EXPECT_FALSE(grid("Unknown"));
+}
+
+TEST(HouseStairs, LadderRailsAndRungs) {
+    // 3.2 m high: rungs over the 2.8 m left between 0.2 at each end, four a metre: 11.
+    HouseScene h(HGridData(4, 4, 1));
+    host::SceneObject* lod0 = h.world.createObject("House_LOD0");
+    lod0->transform().setParent(&h.obj->transform(), false);
+    h.hg.lod0 = lod0;
+    h.hg.generateStairs(geom::dBounds(dVec3(0, 0, 0), dVec3(3, 3.2, 0.8)), StairStyle::Ladder, false, 1.5, 0, 0.2);
+    host::SceneObject* ladder = childNamed(*lod0, "ladder");
+    ASSERT_TRUE(ladder);
+    EXPECT_TRUE(ladder->getComponent<host::MeshCollider>());
+    procmesh::ProceduralGeneratorLibrary rail, rung;
+    rail.addBeamFromTo(dVec3(0, 0, 0), dVec3(0, 1, 0), 4, 0.05f, true);
+    rung.addBeamFromTo(dVec3(0, 0, 0), dVec3(1, 0, 0), 4, 0.02f, false);
+    const auto mesh = ladder->getComponent<host::MeshFilter>()->sharedMesh();
+    EXPECT_EQ(mesh->vertices().size(), 2 * rail.points.size() + 11 * rung.points.size());
+    // Rails 0.2 in from the ends of the box's z extent.
+    float minY = 1e9f, maxY = -1e9f, minZ = 1e9f, maxZ = -1e9f;
+    for (const host::Vector3& p : mesh->vertices()) {
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+        minZ = std::min(minZ, p.z);
+        maxZ = std::max(maxZ, p.z);
+    }
+    EXPECT_NEAR(maxY - minY, 3.2, 1e-4);
+    EXPECT_NEAR((minZ + maxZ) / 2, 0.4, 1e-4);  // rails at 0.2 and 0.6, 0.05 thick
+    EXPECT_GT(maxZ - minZ, 0.4f);
+    EXPECT_LE(maxZ - minZ, 0.5f + 1e-4f);
+    EXPECT_NEAR(ladder->transform().position().x, 0, 1e-6);
+    h.hg.bUseBrushesForLadders = true;
+    h.hg.generateLadder(geom::dBounds(dVec3(0, 0, 0), dVec3(1, 3.2, 1)), 0, true);
+    EXPECT_EQ(lod0->transform().childCount(), 1) << "with brushes for ladders, no ladder object";
 }

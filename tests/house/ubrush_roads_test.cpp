@@ -146,6 +146,9 @@ TEST(Roads, CrossroadJoinsLanesAndOffersTheExits) {
     EXPECT_FALSE(ra->isSecondVersionOf(*rc));
     EXPECT_TRUE(x.findExitsFor(ra).empty()) << "no turning back into the twin";
     EXPECT_EQ(names(x.findExitsFor(rc)), (std::set<std::string>{"A", "Ab"}));
+    // A lane the editor gave no type counts as an entrance.
+    x.types.resize(1);
+    EXPECT_EQ(names(x.findExitsFor(rc)), std::set<std::string>{"A"});
 
     // The lane's box grows by 75 each side: 70 out along x is inside, 80 is not.
     EXPECT_TRUE(ra->containsPointXZ({70, 5, 0}));

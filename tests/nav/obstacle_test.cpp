@@ -1,7 +1,9 @@
 // Obstacles: a carved box closing the only door makes paths partial until it is gone; carving
 // follows the box's turn and moves; agents re-plan; uncarved boxes are steered round.
 #include <cmath>
+#include <vector>
 
+#include "host/core/Text.h"
 #include "nav/NavFixture.h"
 
 namespace navtest {
@@ -81,6 +83,38 @@ TEST_F(NavTest, CarvingFollowsTheBoxTurnAndMove) {
     bar.transform().setPosition({5.5f, 0.5f, 0});
     frames(1);
     EXPECT_FALSE(NavMesh::nearestPoint({7, 0, 2}, 0.2f, &hit));
+}
+
+// A box far larger than the mesh carves what it covers of it, no more and no less, in the time
+// a small one takes (the tile cache would otherwise visit every tile column its bounds span).
+TEST_F(NavTest, HugeAndFarCarvedBoxesCarveOnlyWhatTheyCoverOfTheMesh) {
+    ground();
+    struct Case {
+        const char* name;
+        Vector3 position, size;
+        float yaw;
+        std::vector<Vector3> carved, free;
+    } cases[] = {
+        {"a thousand kilometres wide", {0, 0.5f, 0}, {1e6f, 1, 1e6f}, 0, {{0, 0, 0}, {9, 0, 9}, {-9, 0, 9}}, {}},
+        {"a thousand kilometres long, turned", {-5, 0.5f, 5}, {0.3f, 1, 1e6f}, 45, {{-3, 0, 7}, {-7, 0, 3}},
+         {{-3, 0, 3}, {-7, 0, 7}}},
+        {"its middle far off, its end over the mesh", {5e5f + 3, 0.5f, 0}, {1e6f, 1, 4}, 0, {{6, 0, 0}},
+         {{-6, 0, 0}, {6, 0, 6}}},
+        {"far off, missing the mesh", {1e6f, 0.5f, 1e6f}, {10, 1, 10}, 0, {}, {{0, 0, 0}, {9, 0, 9}}},
+        {"absurdly far", {1e30f, 0.5f, 1e30f}, {3e30f, 1, 3e30f}, 30, {}, {{0, 0, 0}}},
+        {"high above the mesh", {0, 40, 0}, {1e6f, 1, 1e6f}, 0, {}, {{0, 0, 0}, {9, 0, 9}}},
+    };
+    for (const Case& c : cases) {
+        NavMeshObstacle& o = obstacleAt("Huge", c.position, c.size);
+        o.transform().setRotation(Quaternion::euler(0, c.yaw, 0));
+        frames(1);
+        NavMeshHit hit;
+        for (Vector3 p : c.carved) EXPECT_FALSE(NavMesh::nearestPoint(p, 0.2f, &hit)) << c.name << " carves " << text::formatVector(p);
+        for (Vector3 p : c.free) EXPECT_TRUE(NavMesh::nearestPoint(p, 0.2f, &hit)) << c.name << " leaves " << text::formatVector(p);
+        destroyNow(&o.sceneObject());
+        frames(1);
+        EXPECT_TRUE(NavMesh::nearestPoint({0, 0, 0}, 0.2f, &hit)) << c.name << ": gone with the box";
+    }
 }
 
 TEST_F(NavTest, ObstaclesSurviveARebuildAndTheirSettingsRefuseBadValues) {
