@@ -91,6 +91,8 @@ cli::Result parse(int argc, char** argv, Options& out) {
             "the data folder (default $XDG_DATA_HOME/ashgrove, else ~/.local/share/ashgrove)",
             cli::text(out.dataDir)});
     cl.add({"--scene", "NAME", "starts in scene NAME instead of the start-up", cli::text(out.scene)});
+    cl.add({"--screenshot", "FILE", "writes a PNG of the last frame (headless: of frame N)", cli::text(out.screenshot)});
+    cl.add({"--debug-overlay", "", "draws the debug lines, gizmos and labels", cli::flag(out.debugOverlay)});
     cl.add({"--content-host", "HOST[:PORT]", "fetches the world list and packages from this HTTPS host",
             contentHost});
     cl.add(

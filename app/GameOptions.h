@@ -24,6 +24,8 @@ struct Options {
     int frames = -1;  // -1: until the window closes (headless: kHeadlessFrames)
     std::string dataDir;
     std::string scene;  // "" = the boot scene
+    std::string screenshot;     // a PNG of the last frame drawn
+    bool debugOverlay = false;  // the debug recorder's lines, gizmos and labels
 };
 
 constexpr int kHeadlessFrames = 600;

@@ -13,6 +13,8 @@
 #include "host/core/Prefs.h"
 #include "host/core/World.h"
 #include "host/platform/Window.h"
+#include "host/render/RenderBackend.h"
+#include "host/render/RenderSystem.h"
 
 #ifndef ASHGROVE_CONTENT_DIR
 #define ASHGROVE_CONTENT_DIR "content"
@@ -54,6 +56,12 @@ int main(int argc, char** argv) {
     world.addSceneFolder(std::string(ASHGROVE_CONTENT_DIR) + "/scenes");
     world.addHook(host::Phase::EndOfFrame, [&opt] { gameoptions::stepNewGame(opt); });
     world.addHook(host::Phase::EndOfFrame, [] { host::Prefs::saveIfDirty(); });
+    // Headless frames are drawn only when a screenshot wants them, so only then is a context made.
+    if (window)
+        host::RenderSystem::attach(window->createRenderBackend(), true);
+    else if (!opt.screenshot.empty())
+        host::RenderSystem::attach(host::RenderBackends::createHeadless(), false);
+    if (opt.debugOverlay) host::RenderSystem::setDebugOverlay(true);
     world.loadScene(opt.scene.empty() ? gameoptions::bootScene() : opt.scene);
     int ran = 0;
     auto last = std::chrono::steady_clock::now();
@@ -66,8 +74,16 @@ int main(int argc, char** argv) {
             window->pumpEvents();
         }
         if (!window) gameoptions::waitForNetwork(16);  // headless frames are fast: give transfers their time
+        if (!opt.screenshot.empty() && opt.frames >= 0 && ran == opt.frames - 1)
+            host::RenderSystem::requestScreenshot(opt.screenshot);
         world.step(dt);
         if (window) window->present();
+    }
+    if (!opt.screenshot.empty() && (opt.frames < 0 || ran < opt.frames)) {
+        // Closed or quit before the last frame: the picture as the world stands now.
+        host::RgbaImage image;
+        if (host::RenderSystem::capture(image) && host::writePng(opt.screenshot, image))
+            host::Log::info("Screenshot: wrote " + opt.screenshot);
     }
     host::Prefs::save();
     host::AudioSystem::shutdown();

@@ -10,6 +10,7 @@
 #include "host/core/JsonText.h"
 #include "host/core/Log.h"
 #include "host/core/World.h"
+#include "host/render/BuiltinAssets.h"
 
 namespace host {
 
@@ -266,8 +267,11 @@ bool World::resolveSceneValue(const FieldInfo& f, FieldKind kind, const json& j,
         }
         case FieldKind::AssetRef: {
             if (j.is_null()) { out = Value(); return true; }
-            if (!j.is_object() || !j.contains("asset") || !j["asset"].is_string() || !m_assetResolver) return false;
-            Handle h = m_assetResolver(f.refType ? f.refType() : nullptr, j["asset"].get<std::string>());
+            if (!j.is_object() || !j.contains("asset") || !j["asset"].is_string()) return false;
+            const TypeInfo* type = f.refType ? f.refType() : nullptr;
+            std::string name = j["asset"].get<std::string>();
+            Handle h = m_assetResolver ? m_assetResolver(type, name) : Handle{};
+            if (h.isNone()) h = builtinAsset(type, name);  // the host's own meshes and materials
             if (h.isNone()) return false;
             out = Value(h);
             return true;

@@ -8,6 +8,7 @@
 #include "host/core/Log.h"
 #include "host/core/Screen.h"
 #include "host/core/World.h"
+#include "host/render/RenderBackend.h"
 #include "host/ui/Clipboard.h"
 #include "host/ui/Input.h"
 
@@ -30,7 +31,8 @@ public:
 
 struct Window::Impl {
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
+    SDL_GLContext gl = nullptr;
+    SDL_Renderer* renderer = nullptr;  // only without GL: the window is then just cleared
     SdlClipboard clipboard;
 };
 
@@ -47,15 +49,39 @@ std::unique_ptr<Window> Window::open(const std::string& title, int width, int he
     }
     std::unique_ptr<Window> w(new Window());
     w->m_impl = std::make_unique<Impl>();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     w->m_impl->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                                         height, SDL_WINDOW_RESIZABLE);
+                                         height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_OPENGL);
+    if (w->m_impl->window) {
+        w->m_impl->gl = SDL_GL_CreateContext(w->m_impl->window);
+        if (w->m_impl->gl) {
+            SDL_GL_MakeCurrent(w->m_impl->window, w->m_impl->gl);
+            SDL_GL_SetSwapInterval(1);
+        } else {
+            Log::warning(std::string("Window: no OpenGL 3.3 context (") + SDL_GetError() + ")");
+            SDL_DestroyWindow(w->m_impl->window);
+            w->m_impl->window = nullptr;
+        }
+    }
+    if (!w->m_impl->window) {  // no GL: a plain window that is only cleared
+        w->m_impl->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                                             height, SDL_WINDOW_RESIZABLE);
+        if (w->m_impl->window)
+            w->m_impl->renderer = SDL_CreateRenderer(w->m_impl->window, -1, SDL_RENDERER_PRESENTVSYNC);
+    }
     if (!w->m_impl->window) {
         Log::info(std::string("Window: could not open a window (") + SDL_GetError() + "), running headless");
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
-    w->m_impl->renderer = SDL_CreateRenderer(w->m_impl->window, -1, SDL_RENDERER_PRESENTVSYNC);
-    Screen::setSize(width, height);
+    int dw = width, dh = height;
+    if (w->m_impl->gl) SDL_GL_GetDrawableSize(w->m_impl->window, &dw, &dh);
+    Screen::setSize(dw, dh);
     SDL_StartTextInput();
     Clipboard::setBackend(&w->m_impl->clipboard);
     return w;
@@ -65,6 +91,7 @@ Window::~Window() {
     if (!m_impl) return;
     Clipboard::setBackend(nullptr);
     if (m_impl->renderer) SDL_DestroyRenderer(m_impl->renderer);
+    if (m_impl->gl) SDL_GL_DeleteContext(m_impl->gl);
     if (m_impl->window) SDL_DestroyWindow(m_impl->window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -100,7 +127,9 @@ void Window::pumpEvents() {
                         w->broadcastApplicationFocus(e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED);
                 }
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                    Screen::setSize(e.window.data1, e.window.data2);
+                    int dw = e.window.data1, dh = e.window.data2;
+                    if (m_impl->gl) SDL_GL_GetDrawableSize(m_impl->window, &dw, &dh);
+                    Screen::setSize(dw, dh);
                     h = Screen::height();
                 }
                 break;
@@ -128,7 +157,20 @@ void Window::pumpEvents() {
     }
 }
 
+std::unique_ptr<RenderBackend> Window::createRenderBackend() {
+    if (!m_impl->gl) {
+        Log::warning("Renderer: the window has no GL context; drawing with the null renderer");
+        return std::make_unique<NullRenderBackend>();
+    }
+    SDL_GL_MakeCurrent(m_impl->window, m_impl->gl);
+    return RenderBackends::createForCurrentContext();
+}
+
 void Window::present() {
+    if (m_impl->gl) {
+        SDL_GL_SwapWindow(m_impl->window);
+        return;
+    }
     if (!m_impl->renderer) return;
     SDL_SetRenderDrawColor(m_impl->renderer, 48, 56, 64, 255);
     SDL_RenderClear(m_impl->renderer);

@@ -1,11 +1,13 @@
-// The game's window on SDL2: events become host input, the size becomes the screen size.
-// Nothing is drawn into it yet beyond clearing it each frame.
+// The game's window on SDL2 with an OpenGL 3.3 core context: events become host input, the size
+// becomes the screen size, and the render system draws into its back buffer.
 #pragma once
 
 #include <memory>
 #include <string>
 
 namespace host {
+
+class RenderBackend;
 
 class Window {
 public:
@@ -16,7 +18,9 @@ public:
     Window& operator=(const Window&) = delete;
 
     void pumpEvents();   // input and size; a close request asks the application to quit
-    void present();      // clears and shows the frame
+    // A back end drawing into the window; the null renderer (logged) when it got no GL context.
+    std::unique_ptr<RenderBackend> createRenderBackend();
+    void present();      // shows the drawn frame
 
 private:
     Window() = default;

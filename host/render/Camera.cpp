@@ -16,7 +16,8 @@ void Camera::describe(TypeBuilder<Camera>& t) {
         .field("farClipPlane", &Camera::m_far)
         .field("rect", &Camera::m_rect)
         .field("backgroundColor", &Camera::backgroundColor)
-        .field("clearSolid", &Camera::clearSolid);
+        .field("clearSolid", &Camera::clearSolid)
+        .field("depth", &Camera::depth);
 }
 
 Camera* Camera::main() {
@@ -63,6 +64,24 @@ float Camera::pixelHeight() const {
 float Camera::aspect() const {
     float h = pixelHeight();
     return h > 0 ? pixelWidth() / h : 1.0f;
+}
+
+Matrix4x4 Camera::worldToCameraMatrix() const {
+    const Transform& t = transform();
+    return Matrix4x4::rotate(t.rotation().inverse()) * Matrix4x4::translate(-t.position());
+}
+
+Matrix4x4 Camera::projectionMatrix() const {
+    float f = 1.0f / std::tan(m_fieldOfView * 0.5f * mathf::Deg2Rad);
+    float n = m_near, fa = m_far;
+    Matrix4x4 p;
+    p.at(0, 0) = f / aspect();
+    p.at(1, 1) = f;
+    p.at(2, 2) = (fa + n) / (fa - n);
+    p.at(2, 3) = -2.0f * fa * n / (fa - n);
+    p.at(3, 2) = 1.0f;
+    p.at(3, 3) = 0.0f;
+    return p;
 }
 
 Vector3 Camera::worldToViewportPoint(Vector3 world) const {

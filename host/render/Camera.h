@@ -28,7 +28,8 @@ public:
     void setRect(Rect r) { m_rect = r; }
     float aspect() const;  // pixel width / height of its viewport
     Color backgroundColor = {0.19f, 0.3f, 0.47f, 1};
-    bool clearSolid = false;
+    bool clearSolid = false;  // false: the sky is drawn behind everything
+    float depth = 0;          // cameras draw in rising depth order, ties in creation order
 
     Vector3 worldToViewportPoint(Vector3 world) const;  // z: depth in front, world units
     Vector3 viewportToWorldPoint(Vector3 viewport) const;
@@ -40,6 +41,10 @@ public:
     std::array<Vector3, 4> frustumCorners(Rect viewport, float z) const;
     float pixelWidth() const;
     float pixelHeight() const;
+    // World to camera space (left-handed, looking along +z) and camera space to GL clip space
+    // (depth -1 at the near plane, +1 at the far one; w is the camera-space z).
+    Matrix4x4 worldToCameraMatrix() const;
+    Matrix4x4 projectionMatrix() const;
 
 private:
     static inline Ref<Camera> s_current;

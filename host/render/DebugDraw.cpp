@@ -12,15 +12,17 @@ struct Recorder {
     std::vector<DebugLine> lines;
     std::vector<DebugGizmo> gizmos;
     std::vector<DebugLabel> labels;
+    std::vector<DebugTexture> textures;
     bool gizmoMode = false;
     Color gizmoColor = Color::white();
     Matrix4x4 gizmoMatrix = Matrix4x4::identity();
     uint64_t prunedFrame = 0;  // lines were last pruned in this frame
 };
 
+// Never destroyed: it may hold textures, which are objects the object table must outlive.
 Recorder& rec() {
-    static Recorder r;
-    return r;
+    static Recorder* r = new Recorder;
+    return *r;
 }
 
 bool lineAlive(const DebugLine& l, uint64_t frame, double now) {
@@ -125,6 +127,17 @@ void DebugDraw::label(Rect rect, std::string text) {
 std::vector<DebugLabel> DebugDraw::labels() {
     dropOldFrames(rec().labels, Time::frameCount());
     return rec().labels;
+}
+
+void DebugDraw::texture(Rect rect, std::shared_ptr<Texture2D> texture, std::shared_ptr<Material> material) {
+    uint64_t frame = Time::frameCount();
+    dropOldFrames(rec().textures, frame);
+    rec().textures.push_back({rect, std::move(texture), std::move(material), frame});
+}
+
+std::vector<DebugTexture> DebugDraw::textures() {
+    dropOldFrames(rec().textures, Time::frameCount());
+    return rec().textures;
 }
 
 void DebugDraw::clear() {

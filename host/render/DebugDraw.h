@@ -1,13 +1,18 @@
-// Debug-draw recorder: lines, rays, gizmos and labels kept in memory for tests and the overlay.
+// Debug-draw recorder: lines, rays, gizmos, labels and label-pass textures kept in memory for tests
+// and the overlay.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "host/math/Math.h"
 
 namespace host {
+
+class Material;
+class Texture2D;
 
 // Expiry is judged on read against the current world's clocks: a line with duration 0 lives only
 // in the frame it was drawn in; a longer one until scaled time passes start + duration. Gizmos and
@@ -38,8 +43,15 @@ struct DebugGizmo {
 };
 
 struct DebugLabel {
-    Rect rect;
+    Rect rect;  // GUI rect: from the screen's top-left, y down
     std::string text;
+    uint64_t frame = 0;
+};
+
+struct DebugTexture {
+    Rect rect;  // GUI rect, like a label's
+    std::shared_ptr<Texture2D> texture;
+    std::shared_ptr<Material> material;  // may be null; its main colour tints the texture
     uint64_t frame = 0;
 };
 
@@ -72,6 +84,8 @@ public:
     // ---- labels ----
     static void label(Rect rect, std::string text);
     static std::vector<DebugLabel> labels();  // this frame's labels in order drawn
+    static void texture(Rect rect, std::shared_ptr<Texture2D> texture, std::shared_ptr<Material> material = nullptr);
+    static std::vector<DebugTexture> textures();  // this frame's, in order drawn; labels go over them
 
     static void clear();  // drops everything; resets colour, matrix, mode
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "host/core/Log.h"
 
@@ -41,6 +42,16 @@ void LODGroup::setSize(float s) {
         return;
     }
     m_size = s;
+}
+
+float LODGroup::relativeHeight(Vector3 eye, float fovDegrees) const {
+    Vector3 scale = transform().lossyScale();
+    float largest = std::max({std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)});
+    float worldSize = m_size * largest;
+    float distance = Vector3::distance(eye, transform().transformPoint(m_localReferencePoint));
+    float frustumHeight = 2.0f * distance * std::tan(fovDegrees * 0.5f * mathf::Deg2Rad);
+    if (!(frustumHeight > 1e-6f)) return std::numeric_limits<float>::infinity();  // at the eye: fills it
+    return worldSize / frustumHeight;
 }
 
 void LODGroup::describe(TypeBuilder<LODGroup>& t) {

@@ -34,6 +34,12 @@ public:
     void setSize(float s);
     Vector3 localReferencePoint() const { return m_localReferencePoint; }
     void setLocalReferencePoint(Vector3 p) { m_localReferencePoint = p; }
+    // The level shown in the last drawn frame (-1: none), written by the render system.
+    int activeLevel() const { return m_activeLevel; }
+    void setActiveLevel(int level) { m_activeLevel = level; }
+    // The group's height on screen relative to the screen height, seen from a camera at `eye` with a
+    // vertical field of view of `fovDegrees`: world size over the frustum height at its distance.
+    float relativeHeight(Vector3 eye, float fovDegrees) const;
 
     static void describe(TypeBuilder<LODGroup>& t);
 
@@ -41,6 +47,7 @@ private:
     std::vector<LOD> m_lods;
     float m_size = 1.0f;
     Vector3 m_localReferencePoint;
+    int m_activeLevel = -1;
 };
 
 }  // namespace host

@@ -80,6 +80,13 @@ public:
     Matrix4x4 getMatrix(std::string_view name) const;  // identity when unset
     void setMatrix(std::string_view name, const Matrix4x4& m);
 
+    // Every parameter set, for a back end handing them to a program by name.
+    const std::map<std::string, float, std::less<>>& floats() const { return m_floats; }
+    const std::map<std::string, Vector4, std::less<>>& vectors() const { return m_vectors; }
+    const std::map<std::string, Color, std::less<>>& colors() const { return m_colors; }
+    const std::map<std::string, std::shared_ptr<Texture2D>, std::less<>>& textures() const { return m_textures; }
+    const std::map<std::string, Matrix4x4, std::less<>>& matrices() const { return m_matrices; }
+
     // ---- keywords and queue ----
     void enableKeyword(std::string_view k) { m_keywords.emplace(k); }
     void disableKeyword(std::string_view k);

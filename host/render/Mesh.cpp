@@ -210,6 +210,7 @@ std::shared_ptr<Mesh> Mesh::copy() const {
 }
 
 void Mesh::clear() {
+    ++m_revision;
     m_vertices.clear();
     m_normals.reset();
     m_tangents.reset();
@@ -223,6 +224,7 @@ void Mesh::clear() {
 }
 
 void Mesh::setVertices(std::vector<Vector3> v) {
+    ++m_revision;
     if (v.size() != m_vertices.size()) {
         m_normals.reset();
         m_tangents.reset();
@@ -246,6 +248,7 @@ void Mesh::setVertices(std::vector<Vector3> v) {
 
 template <typename C>
 bool Mesh::setChannel(std::optional<std::vector<C>>& slot, std::vector<C>&& v, const char* what) {
+    ++m_revision;
     if (!v.empty() && v.size() != m_vertices.size()) {
         Log::error("Mesh '" + name() + "': " + std::to_string(v.size()) + " " + what + " for " +
                    std::to_string(m_vertices.size()) + " vertices; refused");
@@ -304,10 +307,12 @@ bool Mesh::setUV(int channel, std::vector<Vector2> uv) {
 }
 
 void Mesh::removeUV(int channel) {
+    ++m_revision;
     if (channel >= 0 && channel < MaxUVChannels) m_uv[channel].reset();
 }
 
 void Mesh::setSubMeshCount(int count) {
+    ++m_revision;
     if (count < 0) {
         Log::error("Mesh '" + name() + "': submesh count " + std::to_string(count) + " refused");
         return;
@@ -349,6 +354,7 @@ bool Mesh::indicesFit(const std::vector<int32_t>& indices, const char* what) con
 }
 
 bool Mesh::setTriangles(std::vector<int32_t> indices, int submesh) {
+    ++m_revision;
     if (submesh < 0 || submesh >= subMeshCount()) {
         Log::error("Mesh '" + name() + "': submesh " + std::to_string(submesh) + " is out of range (count " +
                    std::to_string(subMeshCount()) + "); refused");
@@ -360,6 +366,7 @@ bool Mesh::setTriangles(std::vector<int32_t> indices, int submesh) {
 }
 
 bool Mesh::setTriangles(std::vector<int32_t> indices) {
+    ++m_revision;
     if (!indicesFit(indices, "setTriangles")) return false;
     m_submeshes.assign(1, std::move(indices));
     return true;
@@ -383,6 +390,7 @@ void Mesh::recalculateBounds() {
 }
 
 void Mesh::recalculateNormals() {
+    ++m_revision;
     std::vector<int32_t> all = triangles();
     std::vector<DVec> sum(m_vertices.size());
     for (size_t t = 0; t + 2 < all.size(); t += 3) {
@@ -397,10 +405,12 @@ void Mesh::recalculateNormals() {
 }
 
 void Mesh::recalculateNormals(float angleDegrees) {
+    ++m_revision;
     m_normals = smoothNormals(m_vertices, triangles(), angleDegrees);
 }
 
 bool Mesh::combineMeshes(const std::vector<CombineInstance>& instances, bool mergeSubmeshes) {
+    ++m_revision;
     std::vector<Vector3> pos, nrm;
     std::vector<Vector4> tan;
     std::vector<Vector2> uv0;

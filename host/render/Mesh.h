@@ -42,6 +42,7 @@ public:
     std::shared_ptr<Mesh> copy() const;  // shared-owned copy, same name
 
     int vertexCount() const { return static_cast<int>(m_vertices.size()); }
+    uint64_t revision() const { return m_revision; }  // grows with every change; the back end re-uploads
     void clear();  // every channel absent, no submeshes
 
     // ---- positions ----
@@ -68,9 +69,18 @@ public:
     const std::vector<BoneWeight>& boneWeights() const;
     bool setBoneWeights(std::vector<BoneWeight> w);
     const std::vector<Matrix4x4>& bindPoses() const { return m_bindPoses; }
-    void setBindPoses(std::vector<Matrix4x4> p) { m_bindPoses = std::move(p); }
-    void removeNormals() { m_normals.reset(); }
-    void removeTangents() { m_tangents.reset(); }
+    void setBindPoses(std::vector<Matrix4x4> p) {
+        m_bindPoses = std::move(p);
+        ++m_revision;
+    }
+    void removeNormals() {
+        m_normals.reset();
+        ++m_revision;
+    }
+    void removeTangents() {
+        m_tangents.reset();
+        ++m_revision;
+    }
     void removeUV(int channel);
 
     // ---- triangles ----
@@ -115,6 +125,7 @@ private:
     std::vector<Matrix4x4> m_bindPoses;
     std::vector<std::vector<int32_t>> m_submeshes;
     Bounds m_bounds;
+    uint64_t m_revision = 0;
 };
 
 // The axis-aligned box holding a box moved by a matrix (all eight corners transformed).

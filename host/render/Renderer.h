@@ -50,6 +50,10 @@ public:
 
     virtual Bounds bounds() const = 0;  // world-space box; zero size at the object without a mesh
 
+    // Written by the render system's LOD pass: the renderer is left out of the frame of that stamp.
+    uint64_t lodHiddenStamp() const { return m_lodHiddenStamp; }
+    void setLodHiddenStamp(uint64_t stamp) { m_lodHiddenStamp = stamp; }
+
     static void describe(TypeBuilder<Renderer>& t);
 
 protected:
@@ -62,6 +66,7 @@ private:
     bool m_receiveShadows = true;
     int m_lightmapIndex = -1;
     bool m_staticBatch = false;
+    uint64_t m_lodHiddenStamp = 0;
 };
 
 // Draws the mesh of the object's mesh filter.

@@ -77,6 +77,7 @@ bool Texture2D::setPixels(std::vector<Color> pixels) {
     }
     m_pixels = std::move(pixels);
     m_dirty = true;
+    m_decodeFailed = false;
     return true;
 }
 
@@ -90,12 +91,14 @@ bool Texture2D::resize(int width, int height) {
     m_height = height;
     m_pixels.assign(size_t(width) * size_t(height), Color::clear());
     m_dirty = true;
+    m_decodeFailed = false;
     return true;
 }
 
 bool Texture2D::loadImage(const std::vector<uint8_t>& bytes) {
     if (bytes.empty() || bytes.size() > size_t(INT32_MAX)) {
         Log::warning("Texture2D '" + name() + "': no image data");
+        m_decodeFailed = true;
         return false;
     }
     int w = 0, h = 0, channels = 0;
@@ -103,11 +106,13 @@ bool Texture2D::loadImage(const std::vector<uint8_t>& bytes) {
     if (!data) {
         Log::warning("Texture2D '" + name() + "': could not decode the image (" + stbi_failure_reason() +
                      ")");
+        m_decodeFailed = true;
         return false;
     }
     if (!validSize(w, h)) {
         stbi_image_free(data);
         Log::warning("Texture2D '" + name() + "': image size outside 1..16384");
+        m_decodeFailed = true;
         return false;
     }
     m_width = w;
@@ -123,6 +128,7 @@ bool Texture2D::loadImage(const std::vector<uint8_t>& bytes) {
     }
     stbi_image_free(data);
     m_dirty = true;
+    m_decodeFailed = false;
     return true;
 }
 

@@ -34,6 +34,9 @@ public:
     bool setPixels(std::vector<Color> pixels);          // refused with an error unless width * height long
     bool resize(int width, int height);                 // contents become transparent black
     bool loadImage(const std::vector<uint8_t>& bytes);  // PNG or JPEG; false (texture unchanged) on failure
+    // The last loadImage failed: the back end draws the texture in a loud fallback colour until new
+    // pixels arrive.
+    bool decodeFailed() const { return m_decodeFailed; }
 
     void apply() {
         ++m_appliedVersion;
@@ -48,6 +51,7 @@ private:
     std::vector<Color> m_pixels;
     uint64_t m_appliedVersion = 0;
     bool m_dirty = true;
+    bool m_decodeFailed = false;
 };
 
 }  // namespace host

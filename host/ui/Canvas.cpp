@@ -79,7 +79,7 @@ void Canvas::applyScreenSize() {
 
 std::vector<Canvas*> Canvas::all(bool includeInactive) {
     if (!World::current()) return {};
-    return World::current()->findObjectsOfType<Canvas>(includeInactive);
+    return componentsOfType<Canvas>(*World::current(), includeInactive);
 }
 
 std::vector<Canvas*> Canvas::drawOrder() {

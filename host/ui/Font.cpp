@@ -118,6 +118,23 @@ float Font::kerning(uint32_t left, uint32_t right, float pixelSize, FontStyle st
            f.scalePerPixel * pixelSize;
 }
 
+void Font::rasterize(uint32_t codepoint, float pixelSize, FontStyle style, GlyphBitmap& out) const {
+    const Face& f = face(style);
+    out = GlyphBitmap();
+    if (!(pixelSize > 0.0f)) return;
+    int g = f.glyph(codepoint);
+    float scale = f.scalePerPixel * pixelSize;
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    stbtt_GetGlyphBitmapBox(&f.info, g, scale, scale, &x0, &y0, &x1, &y1);
+    if (x1 <= x0 || y1 <= y0) return;
+    out.width = x1 - x0;
+    out.height = y1 - y0;
+    out.left = x0;
+    out.top = -y0;  // stb counts y downward from the baseline
+    out.coverage.assign(size_t(out.width) * size_t(out.height), 0);
+    stbtt_MakeGlyphBitmap(&f.info, out.coverage.data(), out.width, out.height, out.width, scale, scale, g);
+}
+
 float Font::ascent(float pixelSize) const {
     return m_faces[0]->ascentUnits * m_faces[0]->scalePerPixel * pixelSize;
 }

@@ -18,6 +18,14 @@ namespace host {
 #define HOST_FONT_STYLE_(X) X(Normal, 0) X(Bold, 1) X(Italic, 2) X(BoldAndItalic, 3)
 HOST_ENUM(FontStyle, int32_t, HOST_FONT_STYLE_)
 
+// One glyph drawn as coverage (0..255), top row first; the offsets place its top-left corner from
+// the pen on the baseline, x right and y up.
+struct GlyphBitmap {
+    int width = 0, height = 0;
+    int left = 0, top = 0;  // [Units: px]
+    std::vector<uint8_t> coverage;
+};
+
 class Font : public Object {
 public:
     static constexpr const char* kDejaVuFolder = "/usr/share/fonts/truetype/dejavu/";  // Debian's place
@@ -37,6 +45,8 @@ public:
     float ascent(float pixelSize) const;      // above the baseline, > 0
     float descent(float pixelSize) const;     // below the baseline, > 0
     float lineHeight(float pixelSize) const;  // ascent + descent + line gap
+    // Draws one glyph at the size; an empty bitmap for spaces and glyphs without outlines.
+    void rasterize(uint32_t codepoint, float pixelSize, FontStyle style, GlyphBitmap& out) const;
 
     ~Font() override;
 

@@ -115,6 +115,9 @@ struct Glyph {
     uint32_t cp;
     float advance;
     float size;
+    float kern;
+    FontStyle style;
+    std::optional<Color> color;
 };
 
 FontStyle combine(FontStyle base, bool bold, bool italic) {
@@ -126,7 +129,7 @@ FontStyle combine(FontStyle base, bool bold, bool italic) {
 
 }  // namespace
 
-std::vector<TextLine> Text::layoutLines(float width) const {
+const std::vector<TextLine>& Text::layout(float width) const {
     bool wraps = horizontalOverflow == HorizontalWrapMode::Wrap && width > 0.0f;
     LayoutCache& c = m_cache[wraps ? 1 : 0];
     const Font* f = resolvedFont();
@@ -162,12 +165,13 @@ std::vector<TextLine> Text::computeLines(float width) const {
         FontStyle style = combine(fontStyle, r.bold, r.italic);
         uint32_t prev = 0;
         for (uint32_t cp : decodeUtf8(r.text)) {
-            float adv = 0.0f;
+            float adv = 0.0f, kern = 0.0f;
             if (cp != '\n' && cp != '\r') {
                 adv = f ? f->advance(cp, size, style) : size * 0.5f;
-                if (f && prev) adv += f->kerning(prev, cp, size, style);
+                if (f && prev) kern = f->kerning(prev, cp, size, style);
+                adv += kern;
             }
-            glyphs.push_back({cp, adv, size});
+            glyphs.push_back({cp, adv, size, kern, style, r.color});
             prev = cp;
         }
     }
@@ -178,12 +182,15 @@ std::vector<TextLine> Text::computeLines(float width) const {
     auto finish = [&](std::vector<Glyph>& g) {
         TextLine out;
         float size = g.empty() ? baseSize : 0.0f;
+        out.glyphs.reserve(g.size());
         for (const Glyph& x : g) {
             appendUtf8(out.text, x.cp);
+            out.glyphs.push_back({x.cp, out.width + x.kern, x.advance, x.size, x.style, x.color});
             out.width += x.advance;
             size = std::max(size, x.size);
         }
         out.height = (f ? f->lineHeight(size) : size * 1.15f) * lineSpacing;
+        out.ascent = f ? f->ascent(size) : size;
         lines.push_back(std::move(out));
     };
     auto widthOf = [](const std::vector<Glyph>& g) {
@@ -226,7 +233,7 @@ std::vector<TextLine> Text::computeLines(float width) const {
 
 float Text::preferredWidth() const {
     float w = 0.0f;
-    for (const TextLine& l : layoutLines(0.0f)) w = std::max(w, l.width);
+    for (const TextLine& l : layout(0.0f)) w = std::max(w, l.width);
     return w;
 }
 
@@ -234,7 +241,7 @@ float Text::preferredHeight() const {
     const RectTransform* rt = RectTransform::find(sceneObject());
     float width = rt ? rt->rect().width : 0.0f;
     float h = 0.0f;
-    for (const TextLine& l : layoutLines(width)) h += l.height;
+    for (const TextLine& l : layout(width)) h += l.height;
     return h;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,11 +75,23 @@ HOST_ENUM(HorizontalWrapMode, int32_t, HOST_H_WRAP_)
 #define HOST_V_WRAP_(X) X(Truncate, 0) X(Overflow, 1)
 HOST_ENUM(VerticalWrapMode, int32_t, HOST_V_WRAP_)
 
+// One shown character of a laid-out line.
+struct TextGlyph {
+    uint32_t codepoint = 0;
+    float x = 0;        // [Units: px] its pen position from the line's start, kerning included
+    float advance = 0;  // to the next glyph, kerning with the previous one included
+    float size = 0;     // [Units: px] its font size
+    FontStyle style = FontStyle::Normal;
+    std::optional<Color> color;  // from rich text; none: the text's colour
+};
+
 // One laid-out line of a text.
 struct TextLine {
     std::string text;  // shown characters, tags removed
     float width = 0;   // [Units: px]
     float height = 0;
+    float ascent = 0;  // [Units: px] baseline below the line's top
+    std::vector<TextGlyph> glyphs;
 };
 
 class Text : public Graphic, public LayoutSource {
@@ -99,7 +112,8 @@ public:
 
     const Font* resolvedFont() const;
     // Lines broken at "\n" and, when wrapping, at spaces to fit `width` (<= 0: no wrapping).
-    std::vector<TextLine> layoutLines(float width) const;
+    std::vector<TextLine> layoutLines(float width) const { return layout(width); }
+    const std::vector<TextLine>& layout(float width) const;  // the same, valid until the next call
     float preferredWidth() const override;   // the widest line, unwrapped
     float preferredHeight() const override;  // the lines at the rect's width
     static void describe(TypeBuilder<Text>& t);

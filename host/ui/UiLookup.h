@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/core/Object.h"
+#include "host/core/World.h"
 
 namespace host {
 
@@ -27,6 +28,16 @@ std::vector<T*> uiComponents(const SceneObject& obj) {
         const TypeInfo* ti = c->typeInfo();
         if (ti && ti->isA(want) && !c->isDestroyed()) out.push_back(static_cast<T*>(c.get()));
     }
+    return out;
+}
+
+// Every live T in the world's loaded scenes, in the world's query order (active objects only unless
+// asked), found by reflected type.
+template <typename T>
+std::vector<T*> componentsOfType(const World& world, bool includeInactive = false) {
+    std::vector<T*> out;
+    for (Component* c : world.findObjectsOfType(T::staticType(), includeInactive))
+        if (!c->isDestroyed()) out.push_back(static_cast<T*>(c));
     return out;
 }
 

@@ -258,6 +258,10 @@ TEST_F(CommandLines, GameRunsEndWithASummary) {
         {"unknown scene", "ashgrove",
          {"--headless", "--frames", "5", "--data-dir", "{scratch}/data-scene", "--scene", "Nope"},
          1, O, F, "ashgrove: did not reach scene Nope; 5 frames, headless (--headless); 1 error, 0 warnings"},
+        {"screenshot of the last frame", "ashgrove",
+         {"--headless", "--frames", "3", "--data-dir", "{scratch}/data-shot", "--scene", "Module_Menu", "--screenshot",
+          "{scratch}/shots/last.png"},
+         0, O, F, "ashgrove: reached scene Module_Menu; 3 frames, headless (--headless); 0 errors, 0 warnings"},
     };
     // clang-format on
     rows[0].prefix = true;
@@ -269,6 +273,7 @@ TEST_F(CommandLines, GameRunsEndWithASummary) {
     rows[4].errHas = fetch + "127.0.0.1:{closed}/ashgrove.xml (try 1 of 3): Couldn't connect";
     for (Row& r : rows) r.onlyLine = true;
     check(rows, fill, scratch->path());
+    EXPECT_TRUE(std::filesystem::is_regular_file(*scratch / "shots/last.png"));
 }
 
 TEST_F(CommandLines, ContentHostServesUntilStoppedWithItsCertificateOutsideTheFolder) {

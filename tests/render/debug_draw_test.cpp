@@ -2,6 +2,7 @@
 
 #include "host/core/World.h"
 #include "host/render/DebugDraw.h"
+#include "host/render/Texture2D.h"
 
 using host::Color;
 using host::DebugDraw;
@@ -79,15 +80,21 @@ TEST_F(DebugDrawTest, GizmosOnlyInGizmoModeWithColourAndMatrix) {
     EXPECT_TRUE(DebugDraw::gizmos().empty());
 }
 
-TEST_F(DebugDrawTest, LabelsLiveForTheirFrame) {
+TEST_F(DebugDrawTest, LabelsAndTexturesLiveForTheirFrame) {
     DebugDraw::label({10, 20, 100, 30}, "Hello");
     DebugDraw::label({0, 0, 5, 5}, "Second");
+    auto tex = host::Texture2D::create(1, 1, "pixel");
+    DebugDraw::texture({1, 2, 3, 4}, tex);
     auto ls = DebugDraw::labels();
     ASSERT_EQ(ls.size(), 2u);
     EXPECT_EQ(ls[0].text, "Hello");
     EXPECT_EQ(ls[0].rect, host::Rect(10, 20, 100, 30));
+    ASSERT_EQ(DebugDraw::textures().size(), 1u);
+    EXPECT_EQ(DebugDraw::textures()[0].texture, tex);
+    EXPECT_EQ(DebugDraw::textures()[0].rect, host::Rect(1, 2, 3, 4));
     world.step();
     EXPECT_TRUE(DebugDraw::labels().empty());
+    EXPECT_TRUE(DebugDraw::textures().empty());
     DebugDraw::label({}, "Next");
     EXPECT_EQ(DebugDraw::labels().size(), 1u);
 }

@@ -1,0 +1,197 @@
+// The CPU half of a frame: culling, LOD selection, sorting and batching, without GL.
+#include <gtest/gtest.h>
+
+#include "host/core/Screen.h"
+#include "host/core/World.h"
+#include "host/render/Camera.h"
+#include "host/render/LODGroup.h"
+#include "host/render/Material.h"
+#include "host/render/MeshFilter.h"
+#include "host/render/Primitives.h"
+#include "host/render/RenderSystem.h"
+#include "host/render/Renderer.h"
+#include "host/render/SceneCollector.h"
+
+using namespace host;
+
+namespace {
+
+struct FrameBuild : ::testing::Test {
+    World world;
+    Camera* cam = nullptr;
+    FrameData frame;
+
+    FrameBuild() {
+        Screen::setSize(200, 100);
+        SceneObject* o = world.createObject("Camera");
+        o->setTag("MainCamera");
+        cam = &o->addComponent<Camera>();
+    }
+    SceneObject* cube(Vector3 at, std::shared_ptr<Material> m) {
+        SceneObject* c = createPrimitive(PrimitiveType::Cube);
+        c->transform().setPosition(at);
+        c->getComponent<MeshRenderer>()->setSharedMaterial(std::move(m));
+        return c;
+    }
+    const CameraFrame& build() {
+        RenderSystem::buildFrame(frame, Screen::width(), Screen::height());
+        EXPECT_EQ(frame.cameras.size(), 1u);
+        return frame.cameras.front();
+    }
+};
+
+TEST_F(FrameBuild, OnlyWhatTheFrustumHoldsIsDrawn) {
+    auto m = Material::create("Standard");
+    struct Row {
+        const char* name;
+        Vector3 at;
+        bool drawn;
+    } rows[] = {
+        {"ahead", {0, 0, 10}, true},
+        {"behind", {0, 0, -10}, false},
+        {"far left", {-50, 0, 10}, false},
+        {"overlapping the right edge", {11.9f, 0, 10}, true},  // half width at 10 m: 5.77 * aspect 2
+        {"beyond the far plane", {0, 0, 2000}, false},
+        {"straddling the near plane", {0, 0, 0.2f}, true},
+    };
+    for (const Row& r : rows) cube(r.at, m)->setName(r.name);
+    const CameraFrame& cf = build();
+    std::vector<std::string> drawn;
+    for (const DrawItem& it : cf.opaque)
+        for (const Row& r : rows)
+            if (Vector3::distance(it.model.position(), r.at) < 1e-3f) drawn.push_back(r.name);
+    for (const Row& r : rows) {
+        bool found = std::find(drawn.begin(), drawn.end(), r.name) != drawn.end();
+        EXPECT_EQ(found, r.drawn) << r.name;
+    }
+    EXPECT_EQ(cf.renderersSeen, 6);
+    EXPECT_EQ(cf.culled, 3);
+}
+
+TEST_F(FrameBuild, OpaqueDrawsGroupByMaterialIntoBatchesAndTransparentOnesGoBackToFront) {
+    auto a = Material::create("Standard");
+    auto b = Material::create("Standard");
+    auto glass = Material::create("FX/Glass/Stained BumpDistort");
+    for (int i = 0; i < 3; ++i) cube({float(i), 0, 10.0f + i}, a);
+    cube({0, 1, 12}, b);
+    cube({0, 2, 11}, a);
+    for (float z : {8.0f, 20.0f, 14.0f}) cube({1, 1, z}, glass);
+    const CameraFrame& cf = build();
+
+    ASSERT_EQ(cf.opaque.size(), 5u);
+    ASSERT_EQ(cf.opaqueBatches.size(), 2u);  // the four cubes of `a`, then the one of `b`
+    EXPECT_EQ(cf.opaqueBatches[0].count + cf.opaqueBatches[1].count, 5u);
+    const DrawBatch& big = cf.opaqueBatches[0].count == 4 ? cf.opaqueBatches[0] : cf.opaqueBatches[1];
+    for (uint32_t i = 1; i < big.count; ++i)  // front to back within a batch
+        EXPECT_LE(cf.opaque[big.first + i - 1].viewDepth, cf.opaque[big.first + i].viewDepth);
+
+    ASSERT_EQ(cf.transparent.size(), 3u);
+    EXPECT_FLOAT_EQ(cf.transparent[0].model.position().z, 20);
+    EXPECT_FLOAT_EQ(cf.transparent[1].model.position().z, 14);
+    EXPECT_FLOAT_EQ(cf.transparent[2].model.position().z, 8);
+}
+
+TEST_F(FrameBuild, LodSelectionHidesTheOtherLevelsAndEverythingPastTheLast) {
+    auto m = Material::create("Standard");
+    SceneObject* group = world.createObject("Group");
+    SceneObject* l0 = cube({0, 0, 0}, m);
+    SceneObject* l1 = cube({0, 0, 0}, m);
+    l0->transform().setParent(&group->transform());
+    l1->transform().setParent(&group->transform());
+    LODGroup& lod = group->addComponent<LODGroup>();
+    lod.setSize(2);
+    lod.setLODs({LOD(0.4f, {l0->getComponent<MeshRenderer>()}), LOD(0.05f, {l1->getComponent<MeshRenderer>()})});
+    // Relative height 2 / (2 d tan 30°): 0.4 at 4.33 m, 0.05 at 34.6 m.
+    struct Row {
+        float distance;
+        int level;
+        size_t drawn;
+    } rows[] = {{3, 0, 1}, {4.2f, 0, 1}, {4.5f, 1, 1}, {30, 1, 1}, {40, -1, 0}};
+    for (const Row& r : rows) {
+        group->transform().setPosition({0, 0, r.distance});
+        const CameraFrame& cf = build();
+        EXPECT_EQ(lod.activeLevel(), r.level) << r.distance;
+        EXPECT_EQ(cf.opaque.size(), r.drawn) << r.distance;
+        EXPECT_EQ(cf.lodHidden, r.drawn ? 1 : 2) << r.distance;
+    }
+    // Scale counts: the group twice as large looks like one at half the distance.
+    group->transform().setLocalScale({2, 2, 2});
+    group->transform().setPosition({0, 0, 8});
+    build();
+    EXPECT_EQ(lod.activeLevel(), 0);
+}
+
+TEST_F(FrameBuild, CameraMatricesPutTheViewAxisAtTheScreenCentre) {
+    cam->transform().setPosition({1, 2, 3});
+    cam->transform().lookAt({4, 2, 7});
+    cam->setNearClipPlane(0.5f);
+    cam->setFarClipPlane(50);
+    Matrix4x4 vp = cam->projectionMatrix() * cam->worldToCameraMatrix();
+    auto ndc = [&](Vector3 p) {
+        Vector4 c = vp * Vector4(p, 1);
+        return Vector3{c.x / c.w, c.y / c.w, c.z / c.w};
+    };
+    Vector3 fwd = cam->transform().forward();
+    Vector3 atNear = ndc(Vector3{1, 2, 3} + fwd * 0.5f), atFar = ndc(Vector3{1, 2, 3} + fwd * 50.0f);
+    EXPECT_NEAR(atNear.x, 0, 1e-4);
+    EXPECT_NEAR(atNear.y, 0, 1e-4);
+    EXPECT_NEAR(atNear.z, -1, 1e-4);
+    EXPECT_NEAR(atFar.z, 1, 1e-3);
+    // Agrees with the camera's own viewport maths.
+    Vector3 p{2, 3, 9};
+    Vector3 vpPoint = cam->worldToViewportPoint(p);
+    Vector3 n = ndc(p);
+    EXPECT_NEAR((n.x + 1) * 0.5f, vpPoint.x, 1e-4);
+    EXPECT_NEAR((n.y + 1) * 0.5f, vpPoint.y, 1e-4);
+}
+
+TEST_F(FrameBuild, SubmeshesWithoutAMaterialSlotAndDestroyedMeshesAreSkipped) {
+    auto mesh = primitiveMesh(PrimitiveType::Cube)->copy();
+    auto tris = mesh->triangles();
+    mesh->setSubMeshCount(2);
+    mesh->setTriangles(std::vector<int32_t>(tris.begin(), tris.begin() + 6), 0);
+    mesh->setTriangles(std::vector<int32_t>(tris.begin() + 6, tris.end()), 1);
+    SceneObject* o = world.createObject("two parts");
+    o->transform().setPosition({0, 0, 5});
+    o->addComponent<MeshFilter>().setSharedMesh(mesh);
+    o->addComponent<MeshRenderer>().setSharedMaterial(Material::create("Standard"));
+    EXPECT_EQ(build().opaque.size(), 1u);  // one slot: the second submesh is not drawn
+    world.destroyNow(mesh.get());
+    EXPECT_EQ(build().opaque.size(), 0u);
+}
+
+}  // namespace
+
+TEST(ScreenPassSources, EachCameraAsksTheSourcesInTheOrderTheyWereFirstSet) {
+    World world;
+    Screen::setSize(64, 64);
+    for (const char* name : {"A", "B"}) world.createObject(name)->addComponent<Camera>();
+    auto tagged = [](std::string tag) {
+        return [tag](const Camera& c, std::vector<ScreenPass>& out) {
+            ScreenPass p;
+            p.name = tag + "@" + c.sceneObject().name();
+            out.push_back(p);
+        };
+    };
+    auto names = [](const CameraFrame& cf) {
+        std::string s;
+        for (const ScreenPass& p : cf.screenPasses) s += p.name + " ";
+        return s;
+    };
+    FrameData frame;
+    RenderSystem::setScreenPassSource("first", tagged("one"));
+    RenderSystem::setScreenPassSource("second", tagged("two"));
+    RenderSystem::buildFrame(frame, 64, 64);
+    ASSERT_EQ(frame.cameras.size(), 2u);
+    EXPECT_EQ(names(frame.cameras[0]), "one@A two@A ");
+    EXPECT_EQ(names(frame.cameras[1]), "one@B two@B ");
+
+    RenderSystem::setScreenPassSource("first", tagged("uno"));  // replaced where it stood
+    RenderSystem::buildFrame(frame, 64, 64);
+    EXPECT_EQ(names(frame.cameras[0]), "uno@A two@A ");
+
+    RenderSystem::setScreenPassSource("first", {});
+    RenderSystem::setScreenPassSource("second", {});
+    RenderSystem::buildFrame(frame, 64, 64);
+    EXPECT_EQ(names(frame.cameras[0]), "");  // and the last frame's passes are gone
+}
