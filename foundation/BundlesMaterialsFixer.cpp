@@ -1,9 +1,12 @@
 #include "foundation/BundlesMaterialsFixer.h"
 
 #include "host/core/World.h"
+#include "host/render/Lighting.h"
 #include "host/render/Material.h"
 
 void BundlesMaterialsFixer::fixAllSceneMaterials() {
+    if (std::shared_ptr<host::Material> sky = host::RenderSettings::skybox(); sky && sky->shader())
+        if (auto found = host::Shader::find(sky->shader()->name())) sky->setShader(found);
     fixRenderers(host::world().findObjectsOfType<host::Renderer>(true));
 }
 

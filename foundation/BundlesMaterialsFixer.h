@@ -8,7 +8,7 @@
 
 class BundlesMaterialsFixer {
 public:
-    static void fixAllSceneMaterials();  // every renderer of the loaded scenes (no sky yet)
+    static void fixAllSceneMaterials();  // the sky material and every renderer of the loaded scenes
     static void fixMaterialsFromObject(
         host::SceneObject* object);  // it and all descendants, inactive ones too
     // Each shared material that exists and has a shader takes the shader found under that name;

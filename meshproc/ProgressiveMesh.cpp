@@ -103,6 +103,19 @@ void heapMake(std::vector<E>& h, After after) {
     for (size_t i = (h.size() - 2) / 4 + 1; i-- > 0;) heapSiftDown(h, i, after);
 }
 
+inline void prefetch(const void* p) {
+#if defined(__GNUC__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+
+inline void prefetchVertex(const Vertex* v) {
+    const char* p = reinterpret_cast<const char*>(v);
+    for (size_t at = 0; at < sizeof(Vertex); at += 64) prefetch(p + at);
+}
+
 template <typename List, typename T>
 void addUnique(List& list, T* item) {
     if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
@@ -604,6 +617,10 @@ void EdgeCollapser::Collapse(Vertex* u, Vertex* v) {
         return;
     }
     const SmallList<Vertex, 8> tmp = u->neighbor;
+    // The collapse walks u's faces and its neighbours' lists, then the faces around every neighbour:
+    // asking for them all at once lets the memory fetch them side by side instead of one after another.
+    for (const Triangle* t : u->face) prefetch(t);
+    for (const Vertex* n : tmp) prefetchVertex(n);
     for (int i = static_cast<int>(u->face.size()) - 1; i >= 0; --i) {
         if (size_t(i) >= u->face.size()) continue;
         if (u->face[i]->HasVertex(v)) deleteFace(u->face[i]);
@@ -613,6 +630,8 @@ void EdgeCollapser::Collapse(Vertex* u, Vertex* v) {
         u->face[i]->ReplaceVertex(u, v, true);
     }
     deleteVertex(u);
+    for (const Vertex* n : tmp)
+        for (const Triangle* t : n->face) prefetch(t);
     for (Vertex* n : tmp) ComputeEdgeCostAtVertex(n);
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/ProjectConfig.h"
 #include "host/content/AdsSdk.h"
 #include "host/core/Prefs.h"
+#include "host/render/Lighting.h"
 #include "host/render/Material.h"
 
 namespace {
@@ -60,4 +61,19 @@ TEST(BundlesMaterialsFixer, RebindsByShaderNameAndKeepsTheShaderWhenNoneIsFound)
     EXPECT_EQ(leaves->shader(), own);  // no such shader in the host: kept
     EXPECT_EQ(bark->shader(), known);
     EXPECT_EQ(bare->shader(), nullptr);
+}
+
+TEST(BundlesMaterialsFixer, TheSkyMaterialIsReboundToo) {
+    host::World world;
+    auto known = host::Shader::registerShader("Bundle/Sky", "sky");
+    auto stale = std::make_shared<host::Shader>("Bundle/Sky", "sky", host::Shader::GeometryQueue);
+    auto sky = host::Material::create(stale);
+    host::RenderSettings::setSkybox(sky);
+    auto ground = host::Material::create(stale);
+    world.createObject("Ground")->addComponent<host::MeshRenderer>().setSharedMaterial(ground);
+    BundlesMaterialsFixer::fixAllSceneMaterials();
+    EXPECT_EQ(sky->shader(), known);
+    EXPECT_EQ(ground->shader(), known);
+    host::RenderSettings::setSkybox(nullptr);
+    BundlesMaterialsFixer::fixAllSceneMaterials();  // no sky: nothing to do
 }
