@@ -74,7 +74,7 @@ TEST_F(ScreensTest, DemoMapFromItsBundle) {
     ASSERT_TRUE(bundle);
     world->loadScene("Ashgrove_Demo");
     for (int i = 0; i < 30; ++i) frame();
-    ASSERT_NE(world->find("Main Camera"), nullptr);
+    ASSERT_NE(Camera::main(), nullptr);
     EXPECT_GT(world->findObjectsOfType<MeshRenderer>().size(), 100u);
     attach();
     RgbaImage img;
