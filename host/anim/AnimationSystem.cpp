@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "host/core/World.h"
+#include "host/core/WorldState.h"
 
 namespace host {
 
@@ -23,15 +24,7 @@ struct State {
 std::weak_ptr<State> g_state;
 
 std::shared_ptr<State> ensure() {
-    World* w = World::current();
-    if (!w) return nullptr;
-    auto s = g_state.lock();
-    if (s && s->world == w) return s;
-    s = std::make_shared<State>();
-    s->world = w;
-    g_state = s;
-    w->addHook(Phase::Animation, [s] { AnimationSystem::stepAll(Time::deltaTime()); });
-    return s;
+    return worldState(g_state, Phase::Animation, [](State&) { AnimationSystem::stepAll(Time::deltaTime()); });
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "host/audio/AudioSystem.h"
 #include "host/core/Log.h"
 #include "host/core/World.h"
+#include "host/core/WorldState.h"
 #include "host/render/Camera.h"
 
 namespace host {
@@ -54,15 +55,7 @@ void tickAll(State& s) {
 }
 
 std::shared_ptr<State> ensure() {
-    World* w = World::current();
-    if (!w) return nullptr;
-    auto s = g_state.lock();
-    if (s && s->world == w) return s;
-    s = std::make_shared<State>();
-    s->world = w;
-    g_state = s;
-    w->addHook(Phase::Render, [s] { tickAll(*s); });
-    return s;
+    return worldState(g_state, Phase::Render, [](State& st) { tickAll(st); });
 }
 
 }  // namespace
