@@ -531,3 +531,17 @@ TEST_F(SaveTest, SaveNamesTheListAndThePendingRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// The fuzzer's seeds are whole saves, so that it starts from inside the format.
+TEST(SaveSeeds, EverySeedIsAWholeSave) {
+    for (const char* name : {"minimal", "rich", "no-template-nan-and-bad-marker"}) {
+        auto bytes = host::Files::readBytes(std::string(ASHGROVE_SOURCE_DIR "/fuzz/corpus/save_reader_fuzz/") + name);
+        ASSERT_TRUE(bytes) << name;
+        std::string why;
+        EXPECT_TRUE(SaveLoad::checkSave(*bytes, why)) << name << ": " << why;
+    }
+}
+
+}  // namespace
