@@ -9,7 +9,8 @@
 #include "items/ItemType.h"
 
 #define WORKBENCH_TYPE_LIST(X) \
-    X(NotSet, 0) X(Workbench_Creating, 1) X(Workbench_Scrapping, 2) X(Workbench_Grill, 3) X(Workbench_Bowmaker, 4)
+    X(NotSet, 0)               \
+    X(Workbench_Creating, 1) X(Workbench_Scrapping, 2) X(Workbench_Grill, 3) X(Workbench_Bowmaker, 4)
 HOST_ENUM(WorkbenchType, int32_t, WORKBENCH_TYPE_LIST)
 
 struct WorkbenchIngredient {

@@ -23,7 +23,8 @@ struct MissionsTest : ScreenWorld {
     std::vector<std::string> logLines() {  // the missions' own lines, oldest first
         std::vector<std::string> out;
         for (const auto& e : UIGameLog::Singleton->entries)
-            if (e && !e->sceneObject().isPendingDestroy() && e->txtText->text().find("Mission") != std::string::npos)
+            if (e && !e->sceneObject().isPendingDestroy() &&
+                e->txtText->text().find("Mission") != std::string::npos)
                 out.push_back(e->txtText->text());
         return out;
     }
@@ -105,8 +106,8 @@ TEST_F(MissionsTest, RecordBytesAndASilentReplay) {
     MissionManager::completeTaskSafe(MT::KillWolf, 1);
     host::BinaryWriter bw;
     mm().writeToFile(bw);
-    const std::vector<uint8_t> want = {3, 0, 0, 0, 7, 0, 0, 0, 1, 0, 0, 0, 35, 0, 0, 0,
-                                       12, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0};
+    const std::vector<uint8_t> want = {3, 0, 0,  0, 7, 0, 0, 0, 1, 0, 0, 0, 35, 0,
+                                       0, 0, 12, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0,  0};
     EXPECT_EQ(bw.bytes(), want);
 
     // A fresh manager, as on a newly loaded map, replays without lines or experience.
@@ -167,7 +168,8 @@ TEST_F(MissionsTest, WindowRowsFollowProgress) {
     EXPECT_EQ(w.subSubItems[1]->tgTxt->text(), "Put Sleeping Bag in Hands Slot");
     EXPECT_FALSE(w.subSubItems[0]->tg->isOn());
     EXPECT_EQ(w.txtDsc->text().substr(0, 40), "<size=30>Sleeping Bag Usage</size>\n<size");
-    EXPECT_NE(w.txtDsc->text().find("(+25 XP) </color></size>\n\n<size=12>Sleeping Bag is used"), std::string::npos);
+    EXPECT_NE(w.txtDsc->text().find("(+25 XP) </color></size>\n\n<size=12>Sleeping Bag is used"),
+              std::string::npos);
     MissionManager::completeTaskSafe(MT::OpenYourInventory, 1);
     EXPECT_TRUE(w.subSubItems[0]->tg->isOn());
 

@@ -3,6 +3,7 @@
 // the mouse (pointer -1) or a finger.
 #pragma once
 
+#include <algorithm>
 #include <string>
 
 #include "characters/PlayerSettings.h"
@@ -47,6 +48,10 @@ struct ScreenWorld : GridWorld {
     static host::Vector2 cellPoint(UIGridInventory& g, int x, int y) {
         return centreOf(g.findSlotByGridPos(x, y)->sceneObject());
     }
+    // Game time passes in short frames (a frame's time is capped).
+    void wait(float seconds) {
+        for (float left = seconds; left > 1e-6f; left -= 0.05f) world.step(std::min(left, 0.05f));
+    }
     void press(host::Vector2 p) {
         if (finger < 0) {
             host::Input::injectMouseMove(p);
@@ -83,5 +88,7 @@ struct ScreenWorld : GridWorld {
         for (int i = 1; i <= 4; ++i) moveTo(from + (to - from) * (static_cast<float>(i) / 4.0f));
         release(to);
     }
-    void dragTile(UIGridObject* tile, host::Vector2 to) { drag(centreOf(tile->insideSlot->sceneObject()), to); }
+    void dragTile(UIGridObject* tile, host::Vector2 to) {
+        drag(centreOf(tile->insideSlot->sceneObject()), to);
+    }
 };

@@ -1,10 +1,11 @@
 // The crafting screen and the building panel from their module scenes, over the player's grid of
 // the inventory screen.
+#include "items/Workbench.h"
+
 #include <gtest/gtest.h>
 
 #include "inventory/screen_fixture.h"
 #include "items/Buildable.h"
-#include "items/Workbench.h"
 #include "ui/hud/UIGameLog.h"
 #include "ui/inventory/UIBuilding.h"
 #include "ui/missions/MissionManager.h"
@@ -17,8 +18,8 @@ using host::enumName;
 
 struct WorkbenchTest : ScreenWorld {
     WorkbenchTest() {
-        for (IT t : {IT::Matchbox, IT::MetalPipe, IT::Wood, IT::GunBarrel, IT::GunTriggerMechanism, IT::Meat_Raw,
-                     IT::Wing_Raw, IT::Food_Sausage, IT::Lighter, IT::MetalSheet})
+        for (IT t : {IT::Matchbox, IT::MetalPipe, IT::Wood, IT::GunBarrel, IT::GunTriggerMechanism,
+                     IT::Meat_Raw, IT::Wing_Raw, IT::Food_Sausage, IT::Lighter, IT::MetalSheet})
             addTemplate(t, WPAnimGroup::SMG, 1, 100, 1, 1, enumName(t));
         addTemplate(IT::WP_BaseballBat_Nails, WPAnimGroup::Axe, 1, 1, 2, 1, "Nail bat");
         loadInventory();
@@ -87,8 +88,8 @@ TEST_F(WorkbenchTest, CaptionsAndModesByKind) {
          "You don't have enough items."},
         {WorkbenchType::Workbench_Grill, 2, "What would you like to cook?", InvShowMode::Craft,
          "You don't have enough ingredients."},
-        {WorkbenchType::Workbench_Scrapping, 9, "What do you want to scrap into BASE MATERIALS?", InvShowMode::Scrap,
-         "You don't have this item."},
+        {WorkbenchType::Workbench_Scrapping, 9, "What do you want to scrap into BASE MATERIALS?",
+         InvShowMode::Scrap, "You don't have this item."},
     };
     for (const Row& r : rows) {
         wb().curRep = 0;

@@ -67,7 +67,8 @@ TEST_F(PicturesTest, InventoryWithAContainerAndTheContextMenu) {
     StorageInventory& box = crate->addComponent<StorageInventory>();
     box.uiName = "Wooden crate";
     MiniInventory& list = crate->addComponent<MiniInventory>();
-    for (auto [t, n] : {std::pair{ItemType::Ammo_Pistol_9mm, 12}, {ItemType::Wood, 6}, {ItemType::WP_M4A1, 30}}) {
+    for (auto [t, n] :
+         {std::pair{ItemType::Ammo_Pistol_9mm, 12}, {ItemType::Wood, 6}, {ItemType::WP_M4A1, 30}}) {
         ViewWeapon* vw = make(t, n);
         list.items.push_back(vw);
         vw->setOwner(crate);
@@ -89,7 +90,8 @@ TEST_F(PicturesTest, TradingWithPrices) {
     trader.uiName = "Trader Joe";
     trader.bIsAlive = true;
     MiniInventory* list = trader.registerInventory();
-    for (auto [t, n] : {std::pair{ItemType::Food_Bread, 4}, {ItemType::Grenade_Pineapple, 2}, {ItemType::WP_M4A1, 30}}) {
+    for (auto [t, n] :
+         {std::pair{ItemType::Food_Bread, 4}, {ItemType::Grenade_Pineapple, 2}, {ItemType::WP_M4A1, 30}}) {
         ViewWeapon* vw = make(t, n);
         list->items.push_back(vw);
         vw->setOwner(o);

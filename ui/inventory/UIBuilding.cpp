@@ -90,13 +90,13 @@ void UIBuilding::checkRequirements(CheckRequirementsMode mode) {
             first = false;
         }
     }
-    if (print)
-        UIGameLog::addLogEntrySafe(msg, host::Color::yellow(), host::FontStyle::Italic, nullptr, true);
+    if (print) UIGameLog::addLogEntrySafe(msg, host::Color::yellow(), host::FontStyle::Italic, nullptr, true);
 }
 
 void UIBuilding::takeRequirementsFromInventory() {
     for (const host::Ref<UIBuildRequirement>& r : items)
-        if (UIBuildRequirement* row = r.get()) UICanvasGridInventories::safeTakeAmmo(row->itemType, row->itemCount);
+        if (UIBuildRequirement* row = r.get())
+            UICanvasGridInventories::safeTakeAmmo(row->itemType, row->itemCount);
 }
 
 UIBuildRequirement* UIBuilding::addReq(ItemType kind, int32_t count) {

@@ -36,9 +36,9 @@ class UIBuilding : public host::Component {
     HOST_COMPONENT(UIBuilding, host::Component)
 public:
     static inline host::Ref<UIBuilding> Singleton;
-    host::Ref<host::Text> txtName;          // weak
-    host::Ref<UIBuildRequirement> pfb;      // weak: the hidden row template
-    bool bRequirementsMet = false;          // of the last check
+    host::Ref<host::Text> txtName;                     // weak
+    host::Ref<UIBuildRequirement> pfb;                 // weak: the hidden row template
+    bool bRequirementsMet = false;                     // of the last check
     std::vector<host::Ref<UIBuildRequirement>> items;  // the rows shown
 
     static void showForSafe(Buildable* bd);  // nothing when the panel does not exist

@@ -415,7 +415,8 @@ void UICanvasGridInventories::takeFromSecondGrid(bool onlyAmmo) {
     UIGridInventory* other = inv_enemy.get();
     UIGridInventory* mine = inv.get();
     // Only a container or a dead body: never from a trader.
-    if (!other || !mine || !other->sceneObject().activeInHierarchy() || other->bShowPrices == InvShowMode::Shop)
+    if (!other || !mine || !other->sceneObject().activeInHierarchy() ||
+        other->bShowPrices == InvShowMode::Shop)
         return;
     std::vector<host::Ref<UIGridObject>> tiles = other->objects;
     for (const host::Ref<UIGridObject>& r : tiles) {
@@ -438,7 +439,8 @@ void UICanvasGridInventories::onClickedTakeAmmo() {
 
 void UICanvasGridInventories::onClickedEatFromCorpse() {
     UIGridInventory* other = inv_enemy.get();
-    if (!other || !other->sceneObject().activeInHierarchy() || other->bShowPrices == InvShowMode::Shop) return;
+    if (!other || !other->sceneObject().activeInHierarchy() || other->bShowPrices == InvShowMode::Shop)
+        return;
     if (!other->useEatableItem()) other->useHealableItem();
 }
 
@@ -458,7 +460,8 @@ void UICanvasGridInventories::describe(host::TypeBuilder<UICanvasGridInventories
         .field("currentStorageInventory", &UICanvasGridInventories::currentStorageInventory)
         .method("onClickedTakeAll", &UICanvasGridInventories::onClickedTakeAll, host::MarkBindable)
         .method("onClickedTakeAmmo", &UICanvasGridInventories::onClickedTakeAmmo, host::MarkBindable)
-        .method("onClickedEatFromCorpse", &UICanvasGridInventories::onClickedEatFromCorpse, host::MarkBindable)
+        .method("onClickedEatFromCorpse", &UICanvasGridInventories::onClickedEatFromCorpse,
+                host::MarkBindable)
         .method("close", &UICanvasGridInventories::close, host::MarkBindable)
         .method("printPlayerInventory", &UICanvasGridInventories::printPlayerInventory);
 }

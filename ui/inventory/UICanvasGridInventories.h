@@ -23,15 +23,15 @@ class UICanvasGridInventories : public host::Component {
 public:
     static inline host::Ref<UICanvasGridInventories> Singleton;  // set when created
 
-    host::Ref<UIGridInventory> inv;        // weak: the player's grid
-    host::Ref<UIGridInventory> inv_enemy;  // weak: the second grid, a copy of inv made at start
-    host::Ref<UIItemInfoWindow> itemInfoWindow;  // weak
-    host::Ref<UIGridInvContext> contextMenu;     // weak
-    host::Ref<host::Button> btTakeAll;           // weak
-    host::Ref<host::Button> btTakeAmmo;          // weak
-    host::Ref<host::Button> btEatFrom;           // weak
-    float timeSinceLastClick = 0;                // [Units: s] since the last tap on a tile
-    InvShowMode bShowPrices = InvShowMode::Default;       // the mode of the current view
+    host::Ref<UIGridInventory> inv;                  // weak: the player's grid
+    host::Ref<UIGridInventory> inv_enemy;            // weak: the second grid, a copy of inv made at start
+    host::Ref<UIItemInfoWindow> itemInfoWindow;      // weak
+    host::Ref<UIGridInvContext> contextMenu;         // weak
+    host::Ref<host::Button> btTakeAll;               // weak
+    host::Ref<host::Button> btTakeAmmo;              // weak
+    host::Ref<host::Button> btEatFrom;               // weak
+    float timeSinceLastClick = 0;                    // [Units: s] since the last tap on a tile
+    InvShowMode bShowPrices = InvShowMode::Default;  // the mode of the current view
     host::Ref<StorageInventory> currentStorageInventory;  // weak: the open container, or none
     host::Ref<UIGridObject> lastClicked;                  // weak: the last tapped tile
 

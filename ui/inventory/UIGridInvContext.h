@@ -33,10 +33,10 @@ public:
 class UIItemInfoWindow : public host::Component {
     HOST_COMPONENT(UIItemInfoWindow, host::Component)
 public:
-    host::Ref<host::Text> txtName;   // weak
-    host::Ref<host::Text> txtParms;  // weak
-    host::Ref<host::Text> txtDesc;   // weak
-    host::Ref<host::Image> imgIcon;  // weak
+    host::Ref<host::Text> txtName;             // weak
+    host::Ref<host::Text> txtParms;            // weak
+    host::Ref<host::Text> txtDesc;             // weak
+    host::Ref<host::Image> imgIcon;            // weak
     host::Ref<UICanvasGridInventories> owner;  // weak: set by the screen when it starts
 
     void showItemInfo(ViewWeapon* item);

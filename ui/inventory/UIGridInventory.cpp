@@ -66,8 +66,8 @@ const std::shared_ptr<host::AudioClip>* consumeClipFor(ItemType kind) {
         if (AudioRef_Consume_Bandage* r = AudioRef_Consume_Bandage::Singleton.get()) clip = &r->clip;
     } else if (kind == ItemType::Medical_Pills) {
         if (AudioRef_Consume_Drink* r = AudioRef_Consume_Drink::Singleton.get()) clip = &r->clip;
-    } else if (std::find(UIGridInventory::eatableKinds().begin(), UIGridInventory::eatableKinds().end(), kind) !=
-               UIGridInventory::eatableKinds().end()) {
+    } else if (std::find(UIGridInventory::eatableKinds().begin(), UIGridInventory::eatableKinds().end(),
+                         kind) != UIGridInventory::eatableKinds().end()) {
         if (AudioRef_Consume_Food* r = AudioRef_Consume_Food::Singleton.get()) clip = &r->clip;
     }
     return clip && *clip ? clip : nullptr;
@@ -302,7 +302,8 @@ bool UIGridInventory::canTakeDrop(Vector2 localPos, Vector2 screenPoint, const U
     if (!occupant || occupant == tile) return true;
     for (int x = 0; x < sizeX; ++x)
         for (int y = 0; y < sizeY; ++y)
-            if (canPlaceAt(x, y, occupant->sizeX, occupant->sizeY, nullptr) && findSlotByGridPos(x, y)) return true;
+            if (canPlaceAt(x, y, occupant->sizeX, occupant->sizeY, nullptr) && findSlotByGridPos(x, y))
+                return true;
     return false;
 }
 

@@ -63,10 +63,13 @@ void UIGridObject::refreshText() {
     // The player's stock of the tile's kind, red when short of the tile's count.
     auto stockLine = [&] {
         const int32_t n = UICanvasGridInventories::safeCountAmmo(item->itemType);
-        setLine(txtPrice, "has " + std::to_string(n), n < item->curClipSize ? host::Color::red() : host::Color::green());
+        setLine(txtPrice, "has " + std::to_string(n),
+                n < item->curClipSize ? host::Color::red() : host::Color::green());
     };
     switch (mode) {
-        case InvShowMode::Shop: setLine(txtPrice, std::to_string(item->getPrice()) + "C"); break;
+        case InvShowMode::Shop:
+            setLine(txtPrice, std::to_string(item->getPrice()) + "C");
+            break;
         case InvShowMode::Craft:
             if (isInWeaponSlot())
                 setLine(txtPrice, "");
@@ -79,7 +82,9 @@ void UIGridObject::refreshText() {
             else
                 setLine(txtPrice, "Gives ");
             break;
-        default: setLine(txtPrice, ""); break;
+        default:
+            setLine(txtPrice, "");
+            break;
     }
 }
 
@@ -97,16 +102,19 @@ void UIGridObject::setOffsetsMinMax() {
     const float c = g->cellSize;
     const float w = static_cast<float>(sizeX - 1);
     const float h = static_cast<float>(sizeY - 1);
+    Vector2 lo{-c * w, 0}, hi{0, c * h};
+    if (isInWeaponSlot()) {
+        lo = {-c * w / 2, -c * h / 2};
+        hi = {c * w / 2, c * h / 2};
+    }
+    // Moves made through the Transform (a new parent, a reset position) are taken in first, then the
+    // rectangle is set outright, so no earlier drag or move is left in it.
+    rt->sync();
     rt->setAnchorMin({0, 0});
     rt->setAnchorMax({1, 1});
     rt->setPivot({0.5f, 0.5f});
-    if (isInWeaponSlot()) {
-        rt->setOffsetMin({-c * w / 2, -c * h / 2});
-        rt->setOffsetMax({c * w / 2, c * h / 2});
-    } else {
-        rt->setOffsetMin({-c * w, 0});
-        rt->setOffsetMax({0, c * h});
-    }
+    rt->setSizeDelta(hi - lo);
+    rt->setAnchoredPosition((lo + hi) * 0.5f);
 }
 
 // ---- queries ---------------------------------------------------------------------------------

@@ -49,7 +49,7 @@ public:
     bool isGrenade() const;
     bool isEmptyAmmoBox() const;
     bool isEmptyGrenade() const;
-    bool isEmptyAndShouldBeRemoved() const;  // not a weapon, and its count is 0
+    bool isEmptyAndShouldBeRemoved() const;        // not a weapon, and its count is 0
     int tryToTakeAmmo(ItemType kind, int wanted);  // this tile's share of taking
 
     // Pointer handlers: down lifts the tile above every panel, drag moves it, up drops it.

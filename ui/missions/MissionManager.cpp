@@ -147,28 +147,32 @@ void MissionManager::buildMissions() {
     };
 
     add("Tutorial - Looting",
-        {step("Loot storage box", 25, "Find, open and loot some items from any container.",
-              "There are many abandoned stashes, boxes, crates, barrels and bags in the world around you. Some "
-              "are inside bases, some are spawned randomly, some are dropped by other survivals. Try to find "
-              "them and loot them to get some nice items!",
-              {{"Find storage box", MT::FindStorageBox, 1},
-               {"Open storage box", MT::OpenStorageBox, 1},
-               {"Drag items to your inventory", MT::TakeItemsFromStorageBox, 1},
-               {"Pick up and carry box", MT::StartCarryingBox, 1}})});
+        {step(
+            "Loot storage box", 25, "Find, open and loot some items from any container.",
+            "There are many abandoned stashes, boxes, crates, barrels and bags in the world around you. Some "
+            "are inside bases, some are spawned randomly, some are dropped by other survivals. Try to find "
+            "them and loot them to get some nice items!",
+            {{"Find storage box", MT::FindStorageBox, 1},
+             {"Open storage box", MT::OpenStorageBox, 1},
+             {"Drag items to your inventory", MT::TakeItemsFromStorageBox, 1},
+             {"Pick up and carry box", MT::StartCarryingBox, 1}})});
 
     add("Tutorial - Base",
-        {step("Sleeping Bag Usage", 25, "Start your own base by placing Sleeping Bag in a good place.",
-              "Sleeping Bag is used to save your game progress. You always start game with a Sleeping Bag. In "
-              "order to save your game, you must correctly place Sleeping Bag on ground. You can do it by "
-              "equipping it into your hands and then placing it where you want. Sleeping Bag save icon will "
-              "allow you to save game progress. Saving game will only save things within a certain radius from "
-              "your Sleeping Bag.",
-              {{"Open your Inventory", MT::OpenYourInventory, 1},
-               {"Put Sleeping Bag in Hands Slot", MT::PutSleepingBagInHands, 1},
-               {"Place Sleeping Bag on Ground", MT::PlaceSleepingBagOnGround, 1},
-               {"Enter 'floppy disk' icon to save", MT::SaveGame, 1}}),
+        {step(
+             "Sleeping Bag Usage", 25, "Start your own base by placing Sleeping Bag in a good place.",
+             "Sleeping Bag is used to save your game progress. You always start game with a Sleeping Bag. In "
+             "order to save your game, you must correctly place Sleeping Bag on ground. You can do it by "
+             "equipping it into your hands and then placing it where you want. Sleeping Bag save icon will "
+             "allow you to save game progress. Saving game will only save things within a certain radius "
+             "from "
+             "your Sleeping Bag.",
+             {{"Open your Inventory", MT::OpenYourInventory, 1},
+              {"Put Sleeping Bag in Hands Slot", MT::PutSleepingBagInHands, 1},
+              {"Place Sleeping Bag on Ground", MT::PlaceSleepingBagOnGround, 1},
+              {"Enter 'floppy disk' icon to save", MT::SaveGame, 1}}),
          step("Building With Hammer", 100, "Start building stuff with hammer.",
-              "Hammer is used to build new stuff from base materials. You must find or buy a hammer, then equip "
+              "Hammer is used to build new stuff from base materials. You must find or buy a hammer, then "
+              "equip "
               "it into your hands. You also should have some materials in your inventory (like wood). Only "
               "things built within a certain radius from your Sleeping Bag are saved!",
               {{"Get or buy a Hammer", MT::GetHammer, 1},
@@ -180,17 +184,19 @@ void MissionManager::buildMissions() {
               {{"Build workbench", MT::BuildWorkbench, 1},
                {"Use workbench", MT::UseWorkbench, 1},
                {"Create something", MT::CreateSomethingAtWorkbench, 1}}),
-         step("Scrapbenches", 250, "Scrap items into base materials.",
-              "Scrapbench (in opposite to workbench) is used to scrap items into base materials. This is very "
-              "handy, because you can reuse everything this way and expand your base faster.",
-              {{"Build scrapbench", MT::BuildScrapbench, 1},
-               {"Use scrapbench", MT::UseScrapbench, 1},
-               {"Scrap something", MT::ScrapSomethingAtScrapbench, 1}})});
+         step(
+             "Scrapbenches", 250, "Scrap items into base materials.",
+             "Scrapbench (in opposite to workbench) is used to scrap items into base materials. This is very "
+             "handy, because you can reuse everything this way and expand your base faster.",
+             {{"Build scrapbench", MT::BuildScrapbench, 1},
+              {"Use scrapbench", MT::UseScrapbench, 1},
+              {"Scrap something", MT::ScrapSomethingAtScrapbench, 1}})});
 
     add("Tutorial - Trees",
         {step("Harvest First Tree", 50, "Begin harvesting trees to get some wood.",
               "Trees are very common around you. You can cut them down with bare hands or tools (preferrably "
-              "axes) to get wood and some other stuff. Wood is useful for building things. It's one of the most "
+              "axes) to get wood and some other stuff. Wood is useful for building things. It's one of the "
+              "most "
               "basic materials in game.",
               {{"Find a tree", MT::FindTree, 1},
                {"Get axe", MT::GetAxe, 1},
@@ -198,39 +204,47 @@ void MissionManager::buildMissions() {
                {"Attack tree several times", MT::HarvestFromTree, 1},
                {"Cut down entirely tree", MT::CutDownTree, 1}}),
          step("Mass Trees Cutting", 1500, "Cut down many trees.",
-              "You will need a lot of wood to build your base. The best way to get wood is cutting trees - you "
+              "You will need a lot of wood to build your base. The best way to get wood is cutting trees - "
+              "you "
               "will have to cut down a lot of them!",
               {{"Find and cut 10 trees", MT::Stat_CutDownTrees, 10},
                {"Find and cut 50 trees", MT::Stat_CutDownTrees, 50},
                {"Find and cut 100 trees", MT::Stat_CutDownTrees, 100}})});
 
     add("Tutorial - Hunting",
-        {step("Your First Hunt", 200, "Begin hunting and harvesting animals for foor and various materials.",
-              "Hunting is a great way to increase your experience, level, and to get some food and materials. "
-              "First you must find an animal. Then you should kill it. After that you should equip a knife and "
-              "attack killed animal with knife in order to harvest it. This will give you meat, bones, and some "
-              "other products!",
-              {{"Find an animal (wolf, spider, tiger, etc)", MT::FindAnyAnimal, 1},
-               {"Kill animal", MT::KillAnyAnimal, 1},
-               {"Find a knife", MT::FindKnife, 1},
-               {"Equip knife", MT::EquipKnife, 1},
-               {"Attack dead animal with knife to harvest meat", MT::HarvestAnyAnimal, 1}}),
-         huntStep("The Wolves Hunt", "Hunt many wolves in order to gain skill.",
-                  "Kill as many wolves as possible. Learn to fight effectively. Skin them and get meat. Choose "
-                  "your favourite weapon and use it.",
-                  "wolves", MT::Stat_KillWolves),
-         huntStep("The Rabbit Hunt", "Hunt many rabbits in order to gain skill.",
-                  "Kill as many rabbits as possible. Learn to fight effectively. Skin them and get meat. Choose "
-                  "your favourite weapon and use it.",
-                  "rabbits", MT::Stat_KillRabbits),
-         huntStep("The Tiger Hunt", "Hunt many tigers in order to gain skill.",
-                  "Kill as many tigers as possible. Learn to fight effectively. Skin them and get meat. Choose "
-                  "your favourite weapon and use it.",
-                  "tigers", MT::Stat_KillTigers),
-         huntStep("The Bird Hunt", "Hunt many birds in order to gain skill.",
-                  "Kill as many birds as possible. Learn to fight effectively. Skin them and get wings. Choose "
-                  "your favourite weapon and use it.",
-                  "birds", MT::Stat_KillBirds)});
+        {step(
+             "Your First Hunt", 200, "Begin hunting and harvesting animals for foor and various materials.",
+             "Hunting is a great way to increase your experience, level, and to get some food and materials. "
+             "First you must find an animal. Then you should kill it. After that you should equip a knife "
+             "and "
+             "attack killed animal with knife in order to harvest it. This will give you meat, bones, and "
+             "some "
+             "other products!",
+             {{"Find an animal (wolf, spider, tiger, etc)", MT::FindAnyAnimal, 1},
+              {"Kill animal", MT::KillAnyAnimal, 1},
+              {"Find a knife", MT::FindKnife, 1},
+              {"Equip knife", MT::EquipKnife, 1},
+              {"Attack dead animal with knife to harvest meat", MT::HarvestAnyAnimal, 1}}),
+         huntStep(
+             "The Wolves Hunt", "Hunt many wolves in order to gain skill.",
+             "Kill as many wolves as possible. Learn to fight effectively. Skin them and get meat. Choose "
+             "your favourite weapon and use it.",
+             "wolves", MT::Stat_KillWolves),
+         huntStep(
+             "The Rabbit Hunt", "Hunt many rabbits in order to gain skill.",
+             "Kill as many rabbits as possible. Learn to fight effectively. Skin them and get meat. Choose "
+             "your favourite weapon and use it.",
+             "rabbits", MT::Stat_KillRabbits),
+         huntStep(
+             "The Tiger Hunt", "Hunt many tigers in order to gain skill.",
+             "Kill as many tigers as possible. Learn to fight effectively. Skin them and get meat. Choose "
+             "your favourite weapon and use it.",
+             "tigers", MT::Stat_KillTigers),
+         huntStep(
+             "The Bird Hunt", "Hunt many birds in order to gain skill.",
+             "Kill as many birds as possible. Learn to fight effectively. Skin them and get wings. Choose "
+             "your favourite weapon and use it.",
+             "birds", MT::Stat_KillBirds)});
 
     add("Tutorial - Social",
         {step("Friendly survivors", 200, "Try to find friendly survivors and trade with them.",
@@ -241,7 +255,8 @@ void MissionManager::buildMissions() {
                {"Try to trade with somebody", MT::TradeWithHuman, 1},
                {"Recruit somebody", MT::RecruitHuman, 1}}),
          step("Meet Groups", 50, "Talk to all the factions.",
-              "There are many factions in the apocalypse. Every of them has their own specific traits, weapons, "
+              "There are many factions in the apocalypse. Every of them has their own specific traits, "
+              "weapons, "
               "items and fighting style. In order to complete each mission, you must start conversation with "
               "each faction member.",
               {{"Meet Monks", MT::MeetGroup_Monks, 1},
@@ -253,12 +268,13 @@ void MissionManager::buildMissions() {
     for (int n : {10, 50, 100})
         zombies->addSubStep("Find and kill " + std::to_string(n) + " zombies", MT::Stat_KillZombies, n);
     add("Tutorial - Zombies",
-        {step("Zombie Hunt Beginning", 200, "Learn to hunt zombies in a different ways.",
-              "Zombies are very dangerous, but there are many ways to kill them. Use melee weapons, guns, and "
-              "explosives to hunt them effectively. Try out all methods and find your favourite.",
-              {{"Use grenade to kill zombie", MT::KillZombieWithGrenade, 1},
-               {"Use melee to kill zombie", MT::KillZombieWithMelee, 1},
-               {"Use gun to kill zombie", MT::KillZombieWithGun, 1},
-               {"Use crossbow to kill zombie", MT::KillZombieWithCrossbow, 1}}),
+        {step(
+             "Zombie Hunt Beginning", 200, "Learn to hunt zombies in a different ways.",
+             "Zombies are very dangerous, but there are many ways to kill them. Use melee weapons, guns, and "
+             "explosives to hunt them effectively. Try out all methods and find your favourite.",
+             {{"Use grenade to kill zombie", MT::KillZombieWithGrenade, 1},
+              {"Use melee to kill zombie", MT::KillZombieWithMelee, 1},
+              {"Use gun to kill zombie", MT::KillZombieWithGun, 1},
+              {"Use crossbow to kill zombie", MT::KillZombieWithCrossbow, 1}}),
          zombies});
 }

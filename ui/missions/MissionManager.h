@@ -63,11 +63,11 @@ struct MissionStep {
     void setLongDesc(std::string s) { longDesc = std::move(s); }
     void setExp(int32_t v) { expReward = v; }
     void addSubStep(std::string label, MissionTask task, int32_t count);  // a new open sub-step
-    bool areAllSubstepsComplete() const;  // true for a step without sub-steps
+    bool areAllSubstepsComplete() const;                                  // true for a step without sub-steps
 };
 
 struct MissionDef {
-    std::string name;  // the group title
+    std::string name;                                 // the group title
     std::vector<std::shared_ptr<MissionStep>> tasks;  // shared with the window's rows, which hold them weakly
     void addSubTask(std::shared_ptr<MissionStep> step) { tasks.push_back(std::move(step)); }
 };
@@ -78,7 +78,7 @@ public:
     static constexpr int32_t kSubStepExp = 5;  // experience for each ticked sub-step
 
     std::vector<std::shared_ptr<MissionDef>> missions;  // built when created; the display order
-    std::vector<CompletedTask> complete;  // one per code, in the order of first report
+    std::vector<CompletedTask> complete;                // one per code, in the order of first report
 
     // The manager in use; made on first use as an object named "MissionMan".
     static MissionManager* Singleton();

@@ -21,7 +21,7 @@ class UIMissionSubItem;
 class UIMissionSubSubItem : public host::Component {
     HOST_COMPONENT(UIMissionSubSubItem, host::Component)
 public:
-    host::Ref<host::Toggle> tg;    // weak
+    host::Ref<host::Toggle> tg;   // weak
     host::Ref<host::Text> tgTxt;  // weak: the toggle's label
 
     void setText(const std::string& s);
@@ -33,9 +33,9 @@ public:
 class UIMissionSubItem : public host::Component {
     HOST_COMPONENT(UIMissionSubItem, host::Component)
 public:
-    host::Ref<UIMissionGroup> ownerGroup;          // weak
-    host::Ref<host::Text> txt;                     // weak
-    host::Ref<host::Image> img;                    // weak: the status image
+    host::Ref<UIMissionGroup> ownerGroup;         // weak
+    host::Ref<host::Text> txt;                    // weak
+    host::Ref<host::Image> img;                   // weak: the status image
     std::weak_ptr<MissionStep> linkedSubMission;  // the manager owns the step
 
     void onClickedSubTask();  // the row's button
@@ -49,8 +49,8 @@ public:
 class UIMissionGroup : public host::Component {
     HOST_COMPONENT(UIMissionGroup, host::Component)
 public:
-    host::Ref<UIMissionSubItem> pfbSubItem;  // weak: the hidden step-row template
-    host::Ref<host::Text> title;             // weak
+    host::Ref<UIMissionSubItem> pfbSubItem;   // weak: the hidden step-row template
+    host::Ref<host::Text> title;              // weak
     std::weak_ptr<MissionDef> linkedMission;  // the manager owns the mission
     std::vector<host::Ref<UIMissionSubItem>> subItems;
     bool bVisible = true;  // whether its step rows are shown
@@ -73,11 +73,11 @@ class UICanvasMissions : public host::Component {
 public:
     static inline host::Ref<UICanvasMissions> Singleton;
 
-    host::Ref<UIMissionGroup> pfbGroup;                 // weak: the hidden group template
-    host::Ref<UIMissionSubSubItem> subSubItemPrefab;    // weak: the hidden check-box template
-    host::Ref<host::Sprite> spr_checkmark;              // weak; a stand-in is made when unset
-    host::Ref<host::Sprite> spr_square;                 // weak; the same
-    host::Ref<host::Text> txtDsc;                       // weak: the description pane
+    host::Ref<UIMissionGroup> pfbGroup;               // weak: the hidden group template
+    host::Ref<UIMissionSubSubItem> subSubItemPrefab;  // weak: the hidden check-box template
+    host::Ref<host::Sprite> spr_checkmark;            // weak; a stand-in is made when unset
+    host::Ref<host::Sprite> spr_square;               // weak; the same
+    host::Ref<host::Text> txtDsc;                     // weak: the description pane
     std::vector<host::Ref<UIMissionGroup>> groups;
     std::vector<host::Ref<UIMissionSubSubItem>> subSubItems;
 

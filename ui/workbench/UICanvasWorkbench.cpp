@@ -36,15 +36,20 @@ std::map<ItemType, int64_t> takenBy(const WorkbenchRecipe& r, WorkbenchType kind
 
 const UICanvasWorkbench::KindTexts* UICanvasWorkbench::textsFor(WorkbenchType t) {
     static const KindTexts craft{"What would you like to craft?", "Craft!", "You don't have enough items."};
-    static const KindTexts cook{"What would you like to cook?", "Cook!", "You don't have enough ingredients."};
+    static const KindTexts cook{"What would you like to cook?", "Cook!",
+                                "You don't have enough ingredients."};
     static const KindTexts scrap{"What do you want to scrap into BASE MATERIALS?", "Scrap into base parts!",
                                  "You don't have this item."};
     switch (t) {
         case WorkbenchType::Workbench_Creating:
-        case WorkbenchType::Workbench_Bowmaker: return &craft;
-        case WorkbenchType::Workbench_Grill: return &cook;
-        case WorkbenchType::Workbench_Scrapping: return &scrap;
-        default: return nullptr;
+        case WorkbenchType::Workbench_Bowmaker:
+            return &craft;
+        case WorkbenchType::Workbench_Grill:
+            return &cook;
+        case WorkbenchType::Workbench_Scrapping:
+            return &scrap;
+        default:
+            return nullptr;
     }
 }
 
@@ -79,14 +84,21 @@ void UICanvasWorkbench::onShow(Workbench* wb) {
     PlayerExpSkillsEvents::onPlayerOpenedWorkbench(TestVMAnim::Singleton.get(), wb);
     InvShowMode mode = InvShowMode::Craft;
     switch (curType) {
-        case WorkbenchType::Workbench_Creating: setupRecipes_Creating(); break;
-        case WorkbenchType::Workbench_Bowmaker: setupRecipes_Bows(); break;
-        case WorkbenchType::Workbench_Grill: setupRecipes_Cooking(); break;
+        case WorkbenchType::Workbench_Creating:
+            setupRecipes_Creating();
+            break;
+        case WorkbenchType::Workbench_Bowmaker:
+            setupRecipes_Bows();
+            break;
+        case WorkbenchType::Workbench_Grill:
+            setupRecipes_Cooking();
+            break;
         case WorkbenchType::Workbench_Scrapping:
             setupRecipes_Scrapping();
             mode = InvShowMode::Scrap;
             break;
-        default: break;
+        default:
+            break;
     }
     UIGridInventory* grid = inv_req.get();
     if (const KindTexts* texts = textsFor(curType)) {
@@ -97,8 +109,8 @@ void UICanvasWorkbench::onShow(Workbench* wb) {
     scrollRecipes(0);
 }
 
-void UICanvasWorkbench::addRecipe(ItemType tg, int32_t tgCount, ItemType i1, int32_t c1, ItemType i2, int32_t c2,
-                                  ItemType i3, int32_t c3, ItemType i4, int32_t c4) {
+void UICanvasWorkbench::addRecipe(ItemType tg, int32_t tgCount, ItemType i1, int32_t c1, ItemType i2,
+                                  int32_t c2, ItemType i3, int32_t c3, ItemType i4, int32_t c4) {
     WorkbenchRecipe r;
     r.tg = tg;
     r.tgCount = tgCount;
@@ -124,8 +136,8 @@ void UICanvasWorkbench::setupRecipes_Creating() {
     addRecipe(IT::Medical_Medkit, 1, IT::Medical_Bandage, 1, IT::Medical_Pills, 1);
     addRecipe(IT::MotorTrap, 1, IT::ElectricMotor, 1, IT::Battery, 1, IT::MetalSheet, 1, IT::Glue, 1);
     addRecipe(IT::WP_GrenadeLauncherDIY, 1, IT::GunBarrel, 2, IT::GunTriggerMechanism, 2, IT::MetalPipe, 2);
-    addRecipe(IT::WP_DoubleShotgun, 1, IT::GunBarrel, 1, IT::GunTriggerMechanism, 2, IT::MetalPipe, 4, IT::Wood,
-              4);
+    addRecipe(IT::WP_DoubleShotgun, 1, IT::GunBarrel, 1, IT::GunTriggerMechanism, 2, IT::MetalPipe, 4,
+              IT::Wood, 4);
     addRecipe(IT::WP_Bazooka, 1, IT::GunBarrel, 1, IT::GunTriggerMechanism, 2, IT::MetalPipe, 8, IT::Wood, 2);
     addRecipe(IT::Ammo_Rocket, 1, IT::MetalPipe, 1, IT::Grenade_Pineapple, 2);
     addRecipe(IT::WP_BaseballBat_Simple, 1, IT::Wood, 8, IT::Glue, 2);
@@ -141,7 +153,8 @@ void UICanvasWorkbench::setupRecipes_Scrapping() {
     addRecipe(IT::WP_Hammer, 1, IT::Wood, 1);
     addRecipe(IT::GunBarrel, 1, IT::MetalPipe, 1);
     addRecipe(IT::WP_MP40, 1, IT::GunBarrel, 1, IT::GunTriggerMechanism, 1, IT::Wood, 1);
-    for (ItemType gun : {IT::WP_AK47u, IT::WP_Colt, IT::WP_AK47, IT::WP_AWP_Sniper, IT::WP_M14_Sniper, IT::WP_M4A1})
+    for (ItemType gun :
+         {IT::WP_AK47u, IT::WP_Colt, IT::WP_AK47, IT::WP_AWP_Sniper, IT::WP_M14_Sniper, IT::WP_M4A1})
         addRecipe(gun, 1, IT::GunBarrel, 1, IT::GunTriggerMechanism, 1);
 }
 

@@ -22,10 +22,10 @@ public:
     static inline host::Ref<UICanvasWorkbench> Singleton;
     host::Ref<host::Text> txtCraftButton;  // weak: the craft button's caption
     WorkbenchType curType = WorkbenchType::NotSet;
-    host::Ref<host::Text> txtLabelAction;  // weak: the question at the top
-    std::vector<WorkbenchRecipe> recipes;  // of the open workbench
-    int32_t curRep = 0;                    // the shown recipe; kept between openings
-    bool bUINeedsRefresh = false;          // show the recipe anew at the next physics step
+    host::Ref<host::Text> txtLabelAction;        // weak: the question at the top
+    std::vector<WorkbenchRecipe> recipes;        // of the open workbench
+    int32_t curRep = 0;                          // the shown recipe; kept between openings
+    bool bUINeedsRefresh = false;                // show the recipe anew at the next physics step
     std::vector<host::Ref<ViewWeapon>> showing;  // weak: display items, the product first
     WorkbenchRecipe showingRecipe;
     bool hasShowingRecipe = false;
