@@ -139,6 +139,23 @@ TEST_F(Death, EachVideoOutcomeRevivesOnce) {
     EXPECT_EQ(health->curHealth, 50);
 }
 
+TEST_F(Death, AnOfferWhoseVideoNeverReportsIsMadeAgain) {
+    start();
+    killBy(nullptr);
+    frames(255);
+    ASSERT_TRUE(boxShown());
+    msgBox()->onClicked_yes();
+    int others = 0;
+    MyAdsLib::showRewardVideo([&](MyAdResult) { ++others; });  // takes the revival's place
+    frames(2);
+    EXPECT_EQ(others, 1);
+    EXPECT_FALSE(player->bIsAlive);
+    frames(255);
+    EXPECT_TRUE(boxShown());  // asked again
+    msgBox()->onClicked_no();
+    EXPECT_TRUE(player->bIsAlive);
+}
+
 TEST_F(DeathWithoutBox, WithNobodyToAskThePlayerRevivesAtOnce) {
     start();
     killBy(nullptr);
