@@ -13,6 +13,7 @@
 #include "characters/TeamRelations.h"
 #include "characters/TouchInputCanvas.h"
 #include "environment/GrassGeneratorForMeshWorld.h"
+#include "environment/TreeBillboard.h"
 #include "foundation/CanvasLoadingScreen.h"
 #include "foundation/Extensions.h"
 #include "foundation/GameMode_Base.h"
@@ -155,7 +156,8 @@ void TestVMAnim::start() {
     lastRespawnPos = getPositionSafe();
     setupCoverSample();
     if (host::Camera* c = cam.get()) tag_head = &c->transform();
-    if (GrassGeneratorForMeshWorld* grass = GrassGeneratorForMeshWorld::Singleton()) grass->onGameReady();
+    if (GrassGeneratorForMeshWorld* grass = GrassGeneratorForMeshWorld::Singleton.get()) grass->onGameReady();
+    BillboardManager::doForcedUpdateFramesSafe(1000);
     UIScaler::resetUIScale();
     UILevelBar::updateLevelBarSafe();
     bAmmoGuiDirty = true;
