@@ -13,6 +13,7 @@
 #include "host/core/Text.h"
 #include "host/physics/Physics.h"
 #include "host/render/Camera.h"
+#include "host/render/Material.h"
 #include "host/render/MeshFilter.h"
 #include "host/render/Renderer.h"
 #include "host/render/Texture2D.h"
@@ -74,7 +75,41 @@ void GrassGeneratorForMeshWorld::describe(TypeBuilder<GrassGeneratorForMeshWorld
 
 // ---- lifecycle ----
 
+namespace {
+
+// Our stand-in atlas: two tuft kinds side by side, blades on the left half, taller thinner blades
+// with pale tips on the right; the alpha cuts them out.
+std::shared_ptr<Material> standInAtlas() {
+    static std::weak_ptr<Material> made;
+    if (auto m = made.lock()) return m;
+    constexpr int w = 64, h = 32;
+    auto tex = Texture2D::create(w, h, "GrassAtlas");
+    std::vector<Color> px(static_cast<size_t>(w) * h, Color{0.3f, 0.5f, 0.2f, 0});
+    for (int half = 0; half < 2; ++half)
+        for (int b = 0; b < 7; ++b) {
+            float root = half * 32 + 3 + b * 4.3f, lean = ((b * 37) % 7 - 3) * 0.9f;
+            float tall = half ? 0.95f - 0.05f * (b % 3) : 0.7f + 0.1f * (b % 3);
+            for (int y = 0; y < h * tall; ++y) {
+                float t = y / (h * tall);
+                int x = static_cast<int>(root + lean * t * t);
+                Color c = half && t > 0.8f ? Color{0.85f, 0.8f, 0.45f, 1} : Color{0.22f + 0.2f * t, 0.42f + 0.2f * t, 0.16f, 1};
+                for (int dx = 0; dx < (t < 0.6f ? 2 : 1); ++dx)
+                    if (x + dx >= half * 32 && x + dx < half * 32 + 32) px[static_cast<size_t>(y) * w + x + dx] = c;
+            }
+        }
+    tex->setPixels(std::move(px));
+    tex->apply();
+    auto mat = Material::create(Terrain::cutoutShader());
+    mat->setName("GrassAtlas");
+    mat->setMainTexture(tex);
+    made = mat;
+    return mat;
+}
+
+}  // namespace
+
 void GrassGeneratorForMeshWorld::awake() {
+    if (!atlasMat) atlasMat = standInAtlas();
     rayFlags = rayLayers.empty() ? 1 : LayerMask::getMask(rayLayers);
     remainingInstantLoadPatches = INSTANT_LOAD_PATCHES;
     Singleton = this;
