@@ -444,26 +444,21 @@ void GrassGeneratorForMeshWorld::updateGeneration(int /*maxIters*/) {
 }
 
 void GrassGeneratorForMeshWorld::genereteGrass() {
-    if (grassTypes.empty()) {
-        Log::info("No grass types set!");
-        return;
-    }
-    if (!settingsUsable()) return;
-    clearEverything();
-    startGeneration();
-    bDone = false;
-    updateGeneration(-1);
+    if (generateInBackgroundStarted()) updateGeneration(-1);
 }
 
-void GrassGeneratorForMeshWorld::generateInBackground() {
+void GrassGeneratorForMeshWorld::generateInBackground() { generateInBackgroundStarted(); }
+
+bool GrassGeneratorForMeshWorld::generateInBackgroundStarted() {
     if (grassTypes.empty()) {
         Log::info("No grass types set!");
-        return;
+        return false;
     }
-    if (!settingsUsable()) return;
+    if (!settingsUsable()) return false;
     clearEverything();
     startGeneration();
     bDone = false;
+    return true;
 }
 
 void GrassGeneratorForMeshWorld::RegenerateGrassAndBuildMeshes() {

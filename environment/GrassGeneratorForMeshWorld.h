@@ -146,6 +146,7 @@ public:
 
 private:
     void checkCells();
+    bool generateInBackgroundStarted();  // the checks and resets of both editor generations
     void freeFarCells(int32_t a, int32_t b);
     bool checkLengths() const;
     mutable bool m_loggedBadSettings = false;

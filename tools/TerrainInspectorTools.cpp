@@ -134,13 +134,20 @@ void AutoTerrainGrass::describe(TypeBuilder<AutoTerrainGrass>& t) {
         .method("ClearDetailMaps", &AutoTerrainGrass::ClearDetailMaps);
 }
 
-void AutoTerrainGrass::grassPlacement(RayCheckMode mode, float rayRadius) {
+TerrainData* AutoTerrainGrass::detailLayer0(std::vector<int32_t>& map) const {
     Terrain* ter = getComponent<Terrain>();
-    if (!ter || !ter->terrainData()) return;
-    TerrainData& td = *ter->terrainData();
-    if (td.detailLayerCount() == 0) return;
+    TerrainData* td = ter ? ter->terrainData().get() : nullptr;
+    if (!td || td->detailLayerCount() == 0) return nullptr;
+    map = td->getDetailLayer(0, 0, td->detailWidth(), td->detailHeight(), 0);
+    return td;
+}
+
+void AutoTerrainGrass::grassPlacement(RayCheckMode mode, float rayRadius) {
+    std::vector<int32_t> map;
+    TerrainData* tdp = detailLayer0(map);
+    if (!tdp) return;
+    TerrainData& td = *tdp;
     int w = td.detailWidth(), h = td.detailHeight();
-    std::vector<int32_t> map = td.getDetailLayer(0, 0, w, h, 0);
     // The map is square: [i, j] with i over the width and j over the height.
     for (int i = 0; i < w; ++i)
         for (int j = 0; j < h; ++j) {
@@ -188,12 +195,9 @@ bool AutoTerrainGrass::doRayCheckInternal(Vector3 p, float rayRadius) const {
 }
 
 void AutoTerrainGrass::ClearDetailMaps() {
-    Terrain* ter = getComponent<Terrain>();
-    if (!ter || !ter->terrainData()) return;
-    TerrainData& td = *ter->terrainData();
-    if (td.detailLayerCount() == 0) return;
-    int w = td.detailWidth(), h = td.detailHeight();
-    std::vector<int32_t> map = td.getDetailLayer(0, 0, w, h, 0);
+    std::vector<int32_t> map;
+    TerrainData* td = detailLayer0(map);
+    if (!td) return;
     std::fill(map.begin(), map.end(), 0);
-    td.setDetailLayer(0, 0, w, h, 0, map);
+    td->setDetailLayer(0, 0, td->detailWidth(), td->detailHeight(), 0, map);
 }

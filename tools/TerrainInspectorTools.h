@@ -70,5 +70,6 @@ public:
     static void describe(host::TypeBuilder<AutoTerrainGrass>& t);
 
 private:
+    host::TerrainData* detailLayer0(std::vector<int32_t>& map) const;  // null without a terrain or layer
     host::Vector3 surfacePoint(const host::TerrainData& td, float fracI, float fracJ) const;
 };
