@@ -103,6 +103,7 @@ public:
     bool hasOwner = false;                         // then the thread ends with its object
 
     ScriptThread() = default;
+    ~ScriptThread() override;
     ScriptThread(const ScriptThread&) = delete;
     ScriptThread& operator=(const ScriptThread&) = delete;
 
@@ -117,6 +118,7 @@ public:
     void finishCurrentCall(const ValuePtr& value);
     void processScriptEvent(EventForThreadToWait kind, SVMObject* source);  // defined with the bindings
     bool isFinished() const { return stack.empty(); }
+    SlotHandle scriptHandle();  // what thread values hold: resolves to nothing once this is gone
     void end() { stack.clear(); }  // no more blocks run
     bool isWaiting() const;
     bool isBlockedByCurrentDownload() const;  // while its download is pending
@@ -189,6 +191,7 @@ private:
     int fastTest(const ResolvedExpr& e, ScriptThreadCall& f);
     void storeReturn(ScriptThreadCall& caller, const ScriptThreadCall& callee, const ValuePtr& value);
 
+    SlotHandle m_handle;  // none until a value takes one
     uint64_t m_nextFrameId = 1;
     bool m_abort = false;  // set inside a block; the stack is cleared after it
     std::vector<ValueList> m_argLists;                             // argument lists, one per nesting
