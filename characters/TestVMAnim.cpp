@@ -560,5 +560,8 @@ void TestVMAnim::describe(host::TypeBuilder<TestVMAnim>& t) {
         .method("giveMeleeWeapons", &TestVMAnim::giveMeleeWeapons, host::MarkBindable | host::MarkDevOnly)
         .method("giveCustomizableWeapons", &TestVMAnim::giveCustomizableWeapons, host::MarkBindable | host::MarkDevOnly)
         .method("giveItemSMG1", &TestVMAnim::giveItemSMG1, host::MarkBindable | host::MarkDevOnly)
-        .method("giveItemIceAxe", &TestVMAnim::giveItemIceAxe, host::MarkBindable | host::MarkDevOnly);
+        .method("giveItemIceAxe", &TestVMAnim::giveItemIceAxe, host::MarkBindable | host::MarkDevOnly)
+        .method("toggleShow", &TestVMAnim::toggleShow, host::MarkBindable)
+        .method("ReloadStage1", &TestVMAnim::ReloadStage1)
+        .method("ReloadStage2", &TestVMAnim::ReloadStage2);
 }
