@@ -55,7 +55,14 @@ public:
 private:
     friend class ScriptThread;
     friend class FrameStack;
-    void recycle();  // empty again for another call: nothing of the finished one stays reachable
+    void recycle() {  // empty again for another call: nothing of the finished one stays reachable
+        vars.clear();
+        if (returnTarget) returnTarget.reset();
+        if (m_fileHold) m_fileHold.reset();
+        m_finishesCaller = false;
+        m_returnNode = nullptr;
+        function = nullptr;
+    }
     std::shared_ptr<ScriptFile> m_fileHold;  // keeps the file alive; none when the frame below has it
     uint64_t m_id = 0;
     bool m_finishesCaller = false;  // pushed by "return f()": its return also returns the caller
@@ -74,7 +81,8 @@ public:
     const std::unique_ptr<ScriptThreadCall>& back() const { return m_frames[m_depth - 1]; }
     const std::unique_ptr<ScriptThreadCall>& operator[](size_t i) const { return m_frames[i]; }
     ScriptThreadCall* above() {  // the frame the next push puts on top
-        if (m_depth == m_frames.size()) m_frames.push_back(std::make_unique<ScriptThreadCall>());
+        if (m_depth == m_frames.size()) [[unlikely]]
+            grow();
         return m_frames[m_depth].get();
     }
     void push() { ++m_depth; }  // above() goes on top
@@ -84,6 +92,7 @@ public:
     }
 
 private:
+    [[gnu::noinline]] void grow() { m_frames.push_back(std::make_unique<ScriptThreadCall>()); }
     std::vector<std::unique_ptr<ScriptThreadCall>> m_frames;  // in use up to m_depth, then kept
     size_t m_depth = 0;
 };
