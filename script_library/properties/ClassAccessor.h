@@ -2,6 +2,8 @@
 // by exact name. Tables are built once on first use and never change.
 #pragma once
 
+#include <array>
+#include <cstring>
 #include <string>
 #include <typeinfo>
 #include <unordered_map>
@@ -40,9 +42,9 @@ public:
     explicit ClassAccessorManager(const std::vector<ClassAccessor<T>>& list) { registerHandlers(list); }
 
     ValuePtr getPropertyValue(T& t, const std::string& n, bool& bFound) const {
-        auto it = dict.find(n);
-        bFound = it != dict.end();
-        return bFound ? it->second->GetProperty(t) : nullptr;
+        const ClassAccessor<T>* e = find(n);
+        bFound = e != nullptr;
+        return e ? e->GetProperty(t) : nullptr;
     }
     ValuePtr getPropertyValue(T& t, const std::string& n) const {
         bool found = false;
@@ -50,22 +52,38 @@ public:
     }
     // A read-only entry answers "found", changes nothing and gives no value.
     ValuePtr setPropertyValue(T& t, const std::string& n, const ValuePtr& sv, bool& bFound) const {
-        auto it = dict.find(n);
-        bFound = it != dict.end();
-        if (!bFound || !it->second->SetProperty) return nullptr;
-        return it->second->SetProperty(t, sv);
+        const ClassAccessor<T>* e = find(n);
+        bFound = e != nullptr;
+        if (!e || !e->SetProperty) return nullptr;
+        return e->SetProperty(t, sv);
     }
     ValuePtr setPropertyValue(T& t, const std::string& n, const ValuePtr& sv) const {
         bool found = false;
         return setPropertyValue(t, n, sv, found);
     }
     size_t size() const { return dict.size(); }
+    const ClassAccessor<T>* find(const std::string& n) const {  // none for an unknown name
+        // Scripts touch properties in their tightest loops: the few names of one length are
+        // compared directly, without hashing the name.
+        if (n.size() >= SHORT_NAMES) {
+            auto it = dict.find(n);
+            return it == dict.end() ? nullptr : it->second;
+        }
+        for (const ClassAccessor<T>* e : byLength[n.size()])
+            if (e->name[0] == n[0] && std::memcmp(e->name.data(), n.data(), n.size()) == 0) return e;
+        return nullptr;
+    }
 
 private:
+    static constexpr size_t SHORT_NAMES = 40;  // [Units: bytes] names below this length are indexed by it
+
     void registerHandlers(const std::vector<ClassAccessor<T>>& list) {
-        for (const ClassAccessor<T>& e : list) dict.emplace(e.name, &e);  // entries outlive the map
+        for (const ClassAccessor<T>& e : list)  // entries outlive the map
+            if (dict.emplace(e.name, &e).second && !e.name.empty() && e.name.size() < SHORT_NAMES)
+                byLength[e.name.size()].push_back(&e);
     }
     std::unordered_map<std::string, const ClassAccessor<T>*> dict;  // exact, case-sensitive names
+    std::array<std::vector<const ClassAccessor<T>*>, SHORT_NAMES> byLength;  // the same entries by name length
 };
 
 // The lookup of a table class, built from its list on first use.
