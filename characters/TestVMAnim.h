@@ -14,6 +14,7 @@
 #include "characters/PlayerHands.h"
 #include "characters/PlayerSkills.h"
 #include "characters/SpawnRole.h"
+#include "foundation/MyAdsLib.h"
 #include "ai/SpawnLocation.h"
 #include "host/core/BinaryRecord.h"
 #include "items/ItemType.h"
@@ -169,6 +170,9 @@ public:
     // The player record; false with an error when it is cut short or broken, and then nothing of
     // it is applied.
     bool readFromFile(host::BinaryReader& br);
+    // Walks past a player record without applying it: false with the reason when it is cut short,
+    // holds more tiles than fit or a pose that is not a number.
+    static bool skipRecord(host::BinaryReader& br, std::string& why);
     void onReviveShowCurrentInventoryWeapon() { wpn.reset(); }
     void delayedPostMessage(const std::string& s) { delayedMessageToPost = s; }
     void delayedPostMessage2(const std::string& s) { delayedMessageToPost2 = s; }
@@ -246,13 +250,29 @@ public:
     void placeCarriedObject();
     void runAutoAim() {}
 
-    // ---- death and revival (PlayerDeath.cpp) ----
+    // ---- death, revival and base attacks (PlayerDeath.cpp) ----
     void onPlayerDead(DamageType damageType, AI_Target* attacker);
+    // While dead: counts down to the revival offer; without a message box revives at once.
     void updateRevivalCountdown(float dt);
-    void respawnPoorVersionOnSleepingBag();
+    void revoke_death_yes();
+    void revoke_death_no();
+    // Finished revives in place with three times the health; any other outcome the plain way.
+    void rewardedVideo_revokeDeath(MyAdResult message);
+    void respawnPoorVersionOnSleepingBag();  // the penalty, then at the bag or the last start
     void takeDeathPenaltyExp();
     void setPositionToLastRespawnPos() { setPosition(lastRespawnPos); }
-    void announceBaseAttack();
+    void announceBaseAttack();     // a loaded game: "Zombies approaching!"
+    void handler_bandits_pay();    // pays, or without the money fights
+    void handler_bandits_fight();
+    void spawnBaseAttackSquad();   // the squad at the zombie spawn points around the base
+    // The spawn point of each attacker: the points nearest first, the first `count` of them, from a
+    // random start index in turn. Empty without points.
+    static std::vector<size_t> baseAttackOrder(std::vector<float> pointDistances, int32_t count);
+    void onAIZombieDeath(AI_Target* z, AI_Target* attacker);
+    void onAISoldierDeath(AI_Target* s, AI_Target* attacker);
+    void extraMaterials_yes();
+    void extraMaterials_no();
+    void rewardedVideo_extraMaterials(MyAdResult message);
 
     // ---- frame callbacks ----
     void awake() override;
@@ -269,4 +289,5 @@ private:
     void buildRig();
     void refreshAmmoDisplay();
     void flushDelayedMessages();
+    void onAttackerDeath(AI_Target* dead, AI_Target* attacker);
 };
