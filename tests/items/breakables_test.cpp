@@ -247,6 +247,15 @@ TEST_F(BreakTest, BoltsStickInWallsAndHurtCharactersRocketsExplode) {
     EXPECT_LE(z.taken[0].amount, 49);
     EXPECT_FALSE(secondRef);  // gone with the hit
 
+    // A bolt into the open sky does not fly for ever.
+    Projectile* lost = fire(ItemType::Ammo_Bolt, {0, 50, 0}, nullptr);
+    lost->transform().setRight({0, -1, 0});  // straight up
+    host::Ref<Projectile> lostRef = lost;
+    frames(static_cast<int>(Projectile::kMaxFlightTime / kDt) - 10);
+    EXPECT_TRUE(lostRef);
+    frames(20);
+    EXPECT_FALSE(lostRef);
+
     // A rocket into the wall explodes there and damages what stands next to it.
     addTemplate(ItemType::Ammo_Rocket, WPAnimGroup::SMG, 1, 1, 1, 1, "Rocket");
     DestroyableBase& crateByWall = crate("CrateByWall", {-1.5f, 0, 9.5f}, 100);
