@@ -67,6 +67,7 @@ TEST_F(BreakTest, ExplosionDamageFallsOffWithDistanceStageByStage) {
     EXPECT_EQ(count("fx_explosion"), 1u);
     frames(15);
     EXPECT_EQ(world.find("Bomb"), nullptr);  // removed 0.2 s after the alert
+    EXPECT_EQ(zombie.heard, std::vector<SoundEvent>{SoundEvent::Explosion});
     // Dead: more damage does nothing, so it explodes once.
 }
 
