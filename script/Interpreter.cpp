@@ -26,23 +26,18 @@ inline bool numberCompound(LexemType op, ValuePtr& held, const ScriptValue& r) {
     if (held->type != ValueType::Float) return false;
     float a = held->valueFloat;
     float result;
-    switch (op) {
-        case LexemType::Operation_AddTo:
-            if (r.type == ValueType::String) return false;
-            result = a + r.valueFloat;
-            break;
-        case LexemType::Operation_SubTo:
-            result = a - r.getFloatValue();
-            break;
-        case LexemType::Operation_MulTo:
-            if (r.type == ValueType::Vector3) return false;
-            result = a * r.getFloatValue();
-            break;
-        case LexemType::Operation_DivTo:
-            result = a / r.getFloatValue();
-            break;
-        default:
-            return false;
+    if (op == LexemType::Operation_AddTo) {  // tests in a row, as in compareNumbers
+        if (r.type == ValueType::String) return false;
+        result = a + r.valueFloat;
+    } else if (op == LexemType::Operation_SubTo) {
+        result = a - r.getFloatValue();
+    } else if (op == LexemType::Operation_MulTo) {
+        if (r.type == ValueType::Vector3) return false;
+        result = a * r.getFloatValue();
+    } else if (op == LexemType::Operation_DivTo) {
+        result = a / r.getFloatValue();
+    } else {
+        return false;
     }
     if (held.unique())
         held->valueFloat = result;
@@ -58,6 +53,19 @@ ValuePtr compound(LexemType op, ValuePtr current, const ValuePtr& r) {
     if (op == LexemType::Operation_SubTo) return ScriptValue::opSub(*current, *r);
     if (op == LexemType::Operation_MulTo) return ScriptValue::opMul(*current, *r);
     return ScriptValue::opDiv(*current, *r);
+}
+
+// The truth of a comparison of two plain numbers; -1 for an operator that is not one.
+inline int compareNumbers(LexemType op, float a, float b) {
+    // Tests in a row, not a switch: each block's operator is the same every time it runs, which
+    // the branches learn; the one jump of a table mispredicts as blocks take turns.
+    if (op == LexemType::Operation_Less) return a < b;
+    if (op == LexemType::Operation_More) return a > b;
+    if (op == LexemType::Operation_LessEq) return a <= b;
+    if (op == LexemType::Operation_MoreEq) return a >= b;
+    if (op == LexemType::Operation_Equals) return ScriptValue::sameNumber(a, b);
+    if (op == LexemType::Operation_NotEquals) return !ScriptValue::sameNumber(a, b);
+    return -1;
 }
 
 // A number operator on two plain numbers, as its ScriptValue operator would give it.
@@ -88,25 +96,6 @@ inline ValuePtr numbers(LexemType op, float a, float b) {
     }
 }
 
-// The truth of a comparison of two plain numbers; -1 for an operator that is not one.
-inline int compareNumbers(LexemType op, float a, float b) {
-    switch (op) {
-        case LexemType::Operation_Less:
-            return a < b;
-        case LexemType::Operation_More:
-            return a > b;
-        case LexemType::Operation_LessEq:
-            return a <= b;
-        case LexemType::Operation_MoreEq:
-            return a >= b;
-        case LexemType::Operation_Equals:
-            return ScriptValue::sameNumber(a, b);
-        case LexemType::Operation_NotEquals:
-            return !ScriptValue::sameNumber(a, b);
-        default:
-            return -1;
-    }
-}
 
 // A slot, a static or a constant read in place: valid while nothing writes.
 inline const ScriptValue* leafNow(const RNode& n, const ScriptThreadCall& f) {
