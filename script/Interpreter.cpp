@@ -26,23 +26,18 @@ inline bool numberCompound(LexemType op, ValuePtr& held, const ScriptValue& r) {
     if (held->type != ValueType::Float) return false;
     float a = held->valueFloat;
     float result;
-    switch (op) {
-        case LexemType::Operation_AddTo:
-            if (r.type == ValueType::String) return false;
-            result = a + r.valueFloat;
-            break;
-        case LexemType::Operation_SubTo:
-            result = a - r.getFloatValue();
-            break;
-        case LexemType::Operation_MulTo:
-            if (r.type == ValueType::Vector3) return false;
-            result = a * r.getFloatValue();
-            break;
-        case LexemType::Operation_DivTo:
-            result = a / r.getFloatValue();
-            break;
-        default:
-            return false;
+    if (op == LexemType::Operation_AddTo) {  // tests in a row, as in compareNumbers
+        if (r.type == ValueType::String) return false;
+        result = a + r.valueFloat;
+    } else if (op == LexemType::Operation_SubTo) {
+        result = a - r.getFloatValue();
+    } else if (op == LexemType::Operation_MulTo) {
+        if (r.type == ValueType::Vector3) return false;
+        result = a * r.getFloatValue();
+    } else if (op == LexemType::Operation_DivTo) {
+        result = a / r.getFloatValue();
+    } else {
+        return false;
     }
     if (held.unique())
         held->valueFloat = result;
@@ -58,6 +53,19 @@ ValuePtr compound(LexemType op, ValuePtr current, const ValuePtr& r) {
     if (op == LexemType::Operation_SubTo) return ScriptValue::opSub(*current, *r);
     if (op == LexemType::Operation_MulTo) return ScriptValue::opMul(*current, *r);
     return ScriptValue::opDiv(*current, *r);
+}
+
+// The truth of a comparison of two plain numbers; -1 for an operator that is not one.
+inline int compareNumbers(LexemType op, float a, float b) {
+    // Tests in a row, not a switch: each block's operator is the same every time it runs, which
+    // the branches learn; the one jump of a table mispredicts as blocks take turns.
+    if (op == LexemType::Operation_Less) return a < b;
+    if (op == LexemType::Operation_More) return a > b;
+    if (op == LexemType::Operation_LessEq) return a <= b;
+    if (op == LexemType::Operation_MoreEq) return a >= b;
+    if (op == LexemType::Operation_Equals) return ScriptValue::sameNumber(a, b);
+    if (op == LexemType::Operation_NotEquals) return !ScriptValue::sameNumber(a, b);
+    return -1;
 }
 
 // A number operator on two plain numbers, as its ScriptValue operator would give it.
@@ -88,25 +96,6 @@ inline ValuePtr numbers(LexemType op, float a, float b) {
     }
 }
 
-// The truth of a comparison of two plain numbers; -1 for an operator that is not one.
-inline int compareNumbers(LexemType op, float a, float b) {
-    switch (op) {
-        case LexemType::Operation_Less:
-            return a < b;
-        case LexemType::Operation_More:
-            return a > b;
-        case LexemType::Operation_LessEq:
-            return a <= b;
-        case LexemType::Operation_MoreEq:
-            return a >= b;
-        case LexemType::Operation_Equals:
-            return ScriptValue::sameNumber(a, b);
-        case LexemType::Operation_NotEquals:
-            return !ScriptValue::sameNumber(a, b);
-        default:
-            return -1;
-    }
-}
 
 // A slot, a static or a constant read in place: valid while nothing writes.
 inline const ScriptValue* leafNow(const RNode& n, const ScriptThreadCall& f) {
@@ -466,12 +455,12 @@ void ScriptThread::storeReturn(ScriptThreadCall& caller, const ScriptThreadCall&
 
 // "return" of a value with nothing unusual about it: the frame on top ends and its value goes to
 // the receiver in the caller, as finishCurrentCall does (which does the rest).
-inline void ScriptThread::leaveFunction(const ValuePtr& value) {
+inline ScriptThreadCall* ScriptThread::leaveFunction(const ValuePtr& value) {
     ScriptThreadCall& t = *stack.back();
     if (stack.size() < 2 || t.m_finishesCaller || host::Log::enabled(host::LogLevel::Info) ||
         (t.returnTarget && t.returnTarget->type != ValueType::Variable)) {
         finishCurrentCall(value);
-        return;
+        return getTopCall();
     }
     ScriptThreadCall& c = *stack[stack.size() - 2];
     if (value && (t.returnTarget || t.m_returnNode)) {
@@ -482,6 +471,7 @@ inline void ScriptThread::leaveFunction(const ValuePtr& value) {
             storeReturn(c, t, value);
     }
     popFrame();
+    return &c;
 }
 
 // ---- the block loop of one step ----
@@ -527,13 +517,14 @@ inline ValuePtr ScriptThread::argument(const ResolvedExpr& e, const RNode& a, Sc
 }
 
 // "name = f(...)": what executeBlock, evaluate, binary, call and assign do for it, in their order.
-inline void ScriptThread::callAssign(const ResolvedExpr& e, ScriptThreadCall& f) {
+inline ScriptThreadCall* ScriptThread::callAssign(const ResolvedExpr& e, ScriptThreadCall& f) {
     ++f.curBlock;  // before the call: the called function returns to the next block
     const RNode& root = e.root();
     const RNode& target = e.node(root.left);
     const RNode& c = e.node(root.right);
     const uint32_t argc = c.argCount;
     ScriptFunction* fn = c.function;
+    ScriptThreadCall* callee;
     if (fn->parametersInSlots && stack.size() < MAX_CALL_DEPTH && !host::Log::enabled(host::LogLevel::Info)) {
         // Nothing to check before the call: the arguments go straight into the callee's frame,
         // which goes on top after them (they read the caller's names, and call nothing).
@@ -545,6 +536,7 @@ inline void ScriptThread::callAssign(const ResolvedExpr& e, ScriptThreadCall& f)
             if (i < params) frame->vars.slotForWrite(targets[i].slot) = std::move(v);
         }
         stack.push();
+        callee = frame;
     } else {
         // The arguments, left to right; none of them calls anything.
         Arguments args;
@@ -553,19 +545,20 @@ inline void ScriptThread::callAssign(const ResolvedExpr& e, ScriptThreadCall& f)
         enterFunction(fn, c.name, args.values, argc, callType);
         if (callType != SVMFunctionCallType::ScriptThread) {
             writeName(target, f, nullptr);  // the call failed: nothing to assign
-            return;
+            return getTopCall();
         }
+        callee = getTopCall();
     }
     if (host::Log::enabled(host::LogLevel::Warning))
         host::Log::warning(
             "Hacky solution to support Return value from script function (works only for set)");
-    ScriptThreadCall* callee = getTopCall();
     callee->m_returnNode = &target;  // the receiver: its name value stays in the node
     callee->m_returnFrameId = f.m_id;
+    return callee;
 }
 
 // "return" of nothing, a leaf or a leaf pair: it calls nothing, so it ends this frame.
-inline void ScriptThread::returnValue(const ResolvedExpr* e, ScriptThreadCall& f) {
+inline ScriptThreadCall* ScriptThread::returnValue(const ResolvedExpr* e, ScriptThreadCall& f) {
     ++f.curBlock;
     ValuePtr v;
     if (e) {
@@ -579,7 +572,7 @@ inline void ScriptThread::returnValue(const ResolvedExpr* e, ScriptThreadCall& f
         if (root.op != ROp::Local && root.op != ROp::Static && v && v->type == ValueType::Variable)
             v = getVariable(v->getVariableName());
     }
-    leaveFunction(v);
+    return leaveFunction(v);
 }
 
 namespace {
@@ -670,10 +663,11 @@ int ScriptThread::runPlanned(int counter) {
         const ScriptFunction* running = f->function;  // f may be gone after a return
         uint64_t id = f->m_id;
         BlockRun run = p.run;
+        ScriptThreadCall* top = nullptr;  // after a call or a return: the frame on top
         if (run == BlockRun::CallAssign)
-            callAssign(*p.expr, *f);
+            top = callAssign(*p.expr, *f);
         else if (run == BlockRun::Return)
-            returnValue(p.expr, *f);
+            top = returnValue(p.expr, *f);
         else
             executeBlock(*f);
         ++counter;
@@ -682,7 +676,7 @@ int ScriptThread::runPlanned(int counter) {
         if (run == BlockRun::CallAssign || run == BlockRun::Return) {
             // A frame entered or returned to: go on in whichever is on top now. Its blocks
             // running out, it ends at runBlocks' next look, as the budget allows.
-            f = stack.back().get();
+            f = top;
             if (!f->function || !f->function->linked) return counter;
             plans = f->function->plans.data();
             size = static_cast<int>(f->function->blocks.size());

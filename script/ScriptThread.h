@@ -172,7 +172,7 @@ private:
         stack.push();
         return frame;
     }
-    void leaveFunction(const ValuePtr& value);
+    ScriptThreadCall* leaveFunction(const ValuePtr& value);  // answers the frame on top then
     ValuePtr callScriptFunction(ScriptFunction* fn, const std::string& name, const ValueList* vals,
                                 SVMFunctionCallType& callType);
     // A linked function of the top frame's file entered with argc values taken from argv.
@@ -194,9 +194,9 @@ private:
     ValuePtr assign(const RNode& n, Operand& left, const ValuePtr& right, SVMFunctionCallType rightCall,
                     ScriptThreadCall& f);
     bool fastStatement(const ResolvedExpr& e, ScriptThreadCall& f);
-    void callAssign(const ResolvedExpr& e, ScriptThreadCall& f);
+    ScriptThreadCall* callAssign(const ResolvedExpr& e, ScriptThreadCall& f);  // as leaveFunction
     ValuePtr argument(const ResolvedExpr& e, const RNode& a, ScriptThreadCall& f);
-    void returnValue(const ResolvedExpr* e, ScriptThreadCall& f);
+    ScriptThreadCall* returnValue(const ResolvedExpr* e, ScriptThreadCall& f);  // as leaveFunction
     int fastTest(const ResolvedExpr& e, ScriptThreadCall& f);
     void storeReturn(ScriptThreadCall& caller, const ScriptThreadCall& callee, const ValuePtr& value);
 
