@@ -212,14 +212,23 @@ void CapsuleCollider::describe(TypeBuilder<CapsuleCollider>& t) {
         .field("direction", &CapsuleCollider::m_direction);
 }
 
+MeshCollider::MeshCollider(const MeshCollider& other)
+    : Collider(other), m_sharedMesh(other.m_sharedMesh), m_convex(other.m_convex) {}
+
 void MeshCollider::setSharedMesh(std::shared_ptr<Mesh> m) {
+    m_kept.reset();
     m_sharedMesh = std::move(m);
     shapeChanged();
 }
 void MeshCollider::setConvex(bool on) {
     if (m_convex == on) return;
+    m_kept.reset();
     m_convex = on;
     shapeChanged();
+}
+void MeshCollider::onValidate() {
+    m_kept.reset();
+    Collider::onValidate();
 }
 Bounds MeshCollider::bounds() const {
     if (!m_sharedMesh) {

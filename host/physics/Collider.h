@@ -16,6 +16,10 @@ namespace host {
 
 class Rigidbody;
 struct ColliderRecord;
+struct KeptMeshShape;                                  // physics-side; defined where Bullet is seen
+struct KeptMeshShapeFree {
+    void operator()(KeptMeshShape* k) const;
+};
 
 // Surface response shared by colliders: friction and bounce. The name tells matter apart.
 class PhysicMaterial : public Asset<PhysicMaterial> {
@@ -139,6 +143,7 @@ class MeshCollider : public Collider {
     HOST_COMPONENT(MeshCollider, Collider)
 public:
     MeshCollider() = default;
+    MeshCollider(const MeshCollider& other);           // the copy builds its own shape
     const std::shared_ptr<Mesh>& sharedMesh() const { return m_sharedMesh; }  // shared; may be null
     void setSharedMesh(std::shared_ptr<Mesh> m);   // the shape is rebuilt from the mesh as it is now
     bool convex() const { return m_convex; }
@@ -147,9 +152,21 @@ public:
 
     static void describe(TypeBuilder<MeshCollider>& t);
 
+    // ---- for the physics world ----
+    // The triangle tree built while the collider was last in a world, kept for its next time in
+    // one: hiding and showing an object must not rebuild it. Freed with the collider or a new mesh.
+    std::unique_ptr<KeptMeshShape, KeptMeshShapeFree>& keptShape() { return m_kept; }
+    uint32_t treesBuilt() const { return m_treesBuilt; }   // triangle trees built for this collider so far
+    void countTreeBuilt() { ++m_treesBuilt; }
+
+protected:
+    void onValidate() override;
+
 private:
     std::shared_ptr<Mesh> m_sharedMesh;
     bool m_convex = false;
+    std::unique_ptr<KeptMeshShape, KeptMeshShapeFree> m_kept;
+    uint32_t m_treesBuilt = 0;
 };
 
 // A grid of heights for terrain: rows along z, columns along x, heights 0..1 of size.y, with the

@@ -208,11 +208,34 @@ BodyRecord* PhysicsWorld::bodyFor(const Collider& c) const {
     return nullptr;
 }
 
+void KeptMeshShapeFree::operator()(KeptMeshShape* k) const { delete k; }
+
+void PhysicsWorld::keepMeshShape(ColliderRecord& r) {
+    // A collider being destroyed is no longer a MeshCollider here, so nothing is kept for it.
+    auto* mc = dynamic_cast<MeshCollider*>(r.collider);
+    if (!mc || !r.meshArrays || !r.shape) return;
+    std::unique_ptr<KeptMeshShape, KeptMeshShapeFree> k(new KeptMeshShape);
+    k->shapeVersion = r.shapeVersion;
+    k->mesh = mc->sharedMesh().get();
+    k->meshRevision = r.meshRevision;
+    k->scale = r.scale;
+    r.shape->setUserPointer(nullptr);
+    k->shape = std::move(r.shape);
+    k->meshArrays = std::move(r.meshArrays);
+    k->vertices = std::move(r.vertices);
+    k->indices = std::move(r.indices);
+    r.vertices.clear();
+    r.indices.clear();
+    r.concave = false;
+    mc->keptShape() = std::move(k);
+}
+
 bool PhysicsWorld::buildShape(ColliderRecord& r) {
     Collider& c = *r.collider;
     const Transform& t = c.transform();
     const Vector3 s = t.lossyScale();
     const Vector3 as = absolute(s);
+    keepMeshShape(r);
     r.scale = s;
     r.shapeVersion = c.shapeVersion();
     r.shape.reset();
@@ -251,6 +274,24 @@ bool PhysicsWorld::buildShape(ColliderRecord& r) {
     } else if (auto* mc = dynamic_cast<MeshCollider*>(&c)) {
         const auto& mesh = mc->sharedMesh();
         if (!mesh) return false;
+        bool dynamicBody = r.body && !r.body->rb->isKinematic();
+        r.meshRevision = mesh->revision();
+        // The same mesh, unchanged, at the same scale: the tree built last time still fits (and
+        // the mesh passed its checks then).
+        if (auto& kept = mc->keptShape(); kept && !mc->convex() && !dynamicBody) {
+            if (kept->shapeVersion == r.shapeVersion && kept->mesh == mesh.get() &&
+                kept->meshRevision == r.meshRevision && kept->scale == s) {
+                r.shape = std::move(kept->shape);
+                r.meshArrays = std::move(kept->meshArrays);
+                r.vertices = std::move(kept->vertices);
+                r.indices = std::move(kept->indices);
+                r.concave = true;
+                kept.reset();
+                r.shape->setUserPointer(&r);
+                return true;
+            }
+            kept.reset();
+        }
         const auto& verts = mesh->vertices();
         std::vector<int32_t> tris = mesh->triangles();
         const std::string name = "MeshCollider on " + c.sceneObject().name() + ": mesh \"" + mesh->name() + "\"";
@@ -268,7 +309,6 @@ bool PhysicsWorld::buildShape(ColliderRecord& r) {
                 Log::error(name + " has a non-finite vertex; the collider is empty");
                 return false;
             }
-        bool dynamicBody = r.body && !r.body->rb->isKinematic();
         if (!mc->convex() && dynamicBody && !r.trigger)
             Log::warning(name + " is not convex on a moving body; its convex hull is used");
         if (mc->convex() || dynamicBody) {
@@ -308,6 +348,7 @@ bool PhysicsWorld::buildShape(ColliderRecord& r) {
                 static_cast<int>(verts.size()), r.vertices.data(), 3 * static_cast<int>(sizeof(float)));
             r.shape = std::make_unique<btBvhTriangleMeshShape>(r.meshArrays.get(), true);
             r.concave = true;
+            mc->countTreeBuilt();
         }
     } else if (auto* hf = dynamic_cast<HeightfieldCollider*>(&c)) {
         if (hf->rows() < 2 || hf->columns() < 2) return false;
@@ -463,6 +504,7 @@ void PhysicsWorld::removeCollider(Collider& c) {
     ColliderRecord* r = c.record();
     if (!r) return;
     detach(*r);
+    keepMeshShape(*r);
     m_gone.insert(r->seq);
     c.setRecord(nullptr);
     m_colliders.erase(&c);

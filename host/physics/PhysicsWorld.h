@@ -60,6 +60,7 @@ struct ColliderRecord {
     int childIndex = -1;                               // in the body's compound; -1 when the body uses the shape as is
     btTransform inBody = btTransform::getIdentity();   // shape frame in the body's centre-of-mass frame
     uint32_t shapeVersion = 0;
+    uint64_t meshRevision = 0;                         // mesh colliders: the mesh's revision the shape was built from
     Vector3 scale{1, 1, 1};                            // lossy scale the shape was built for
     int layer = 0;
     bool trigger = false;
@@ -71,6 +72,18 @@ struct ColliderRecord {
     uint64_t listenersAdds = UINT64_MAX;
     uint64_t listenersQuiet = 0;
     bool ownObject() const { return object != nullptr; }
+};
+
+// A mesh collider's triangle tree while no record holds it, with what it was built from.
+struct KeptMeshShape {
+    uint32_t shapeVersion = 0;
+    const Mesh* mesh = nullptr;
+    uint64_t meshRevision = 0;
+    Vector3 scale;
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btTriangleIndexVertexArray> meshArrays;   // views of the arrays below
+    std::vector<float> vertices;
+    std::vector<int> indices;
 };
 
 struct BodyRecord {
@@ -173,6 +186,7 @@ private:
     void loadSettings();                               // content/physics.json
     ColliderRecord* makeRecord(Collider& c);
     bool buildShape(ColliderRecord& r);                // false (and a null shape) for an empty collider
+    void keepMeshShape(ColliderRecord& r);             // a triangle tree goes back to its collider
     void attach(ColliderRecord& r);                    // joins its body or gets its own object
     void detach(ColliderRecord& r);
     void addOwnObject(ColliderRecord& r);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "PhysicsFixture.h"
 #include "host/render/Primitives.h"
@@ -85,6 +86,69 @@ TEST_F(PhysicsTest, TheMeshFloorHoldsBodiesAndTheTopIsItsFrontFace) {
     EXPECT_EQ(hit.gameObject(), floor);
     EXPECT_NEAR(hit.normal.y, 1, 1e-4);
     EXPECT_FALSE(Physics::raycast({3, -5, 3}, {0, 1, 0}, &hit, 9)) << "the back face lets rays through";
+}
+
+// Hiding an object takes its mesh out of the world; showing it again reuses the triangle tree
+// unless the mesh, its scale or the collider's shape changed meanwhile.
+TEST_F(PhysicsTest, AReshownMeshFloorKeepsItsTreeUntilTheMeshChanges) {
+    SceneObject* floor = world.createObject("Floor");
+    auto mesh = quadMesh(10);
+    auto& mc = floor->addComponent<MeshCollider>();
+    mc.setSharedMesh(mesh);
+    auto floorHitY = [](float* y) {
+        RaycastHit hit;
+        if (!Physics::raycast({3, 5, 3}, {0, -1, 0}, &hit, 20)) return false;
+        *y = hit.point.y;
+        return hit.normal.y > 0.999f;
+    };
+    auto hideAndShow = [&](auto&& meanwhile) {
+        floor->setActive(false);
+        float y;
+        EXPECT_FALSE(floorHitY(&y)) << "a hidden floor is out of the world";
+        meanwhile();
+        floor->setActive(true);
+    };
+    float y = -1;
+    ASSERT_TRUE(floorHitY(&y));
+    EXPECT_EQ(mc.treesBuilt(), 1u);
+
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        uint32_t treesAfter;
+        float floorY;
+    };
+    const Case cases[] = {
+        {"unchanged", [] {}, 1, 0},
+        {"shown twice more", [&] { floor->setActive(true); floor->setActive(false); }, 1, 0},
+        {"mesh moved up", [&] {
+             mesh->setVertices({{-10, 1, -10}, {-10, 1, 10}, {10, 1, 10}, {10, 1, -10}});
+         }, 2, 1},
+        {"object scaled", [&] { floor->transform().setLocalScale({1, 2, 1}); }, 3, 2},
+        {"another mesh", [&] { mc.setSharedMesh(quadMesh(10)); }, 4, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        hideAndShow(c.meanwhile);
+        ASSERT_TRUE(floorHitY(&y));
+        EXPECT_NEAR(y, c.floorY, 1e-4f);
+        EXPECT_EQ(mc.treesBuilt(), c.treesAfter);
+    }
+
+    // Contacts work on the reused tree: a box comes to rest on it, and falls once it is hidden again.
+    floor->setActive(false);
+    floor->setActive(true);
+    EXPECT_EQ(mc.treesBuilt(), 4u);
+    SceneObject* box = dynamicBox("Box", {0, 2, 0});
+    std::vector<std::string> lines;
+    box->addComponent<ContactLog>().lines = &lines;
+    steps(120);
+    EXPECT_NEAR(box->transform().position().y, 0.5f, 0.03f);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "Box enter Floor");
+    floor->setActive(false);
+    steps(30);
+    EXPECT_LT(box->transform().position().y, 0.0f);
 }
 
 TEST_F(PhysicsTest, ForceModesChangeVelocityAsTheyShould) {
