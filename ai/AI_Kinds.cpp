@@ -1,9 +1,7 @@
 #include "ai/AI_Animal.h"
 #include "ai/AI_Soldier.h"
-#include "ai/AI_Zombie.h"
 #include "characters/TestVMAnim.h"
 
-HOST_REGISTER(AI_Zombie)
 HOST_REGISTER(AI_Animal)
 HOST_REGISTER(AI_Soldier)
 

@@ -87,7 +87,7 @@ public:
     void beginFeedingOn(AI_Soldier* sol);
     void onAliveRagdollStarted();
     void onLostLimb();
-    void makeZombieDead(AI_Target* atker, DamageType dt);
+    virtual void makeZombieDead(AI_Target* atker, DamageType dt);  // explosions: dead whatever the zones
     void startRagdollMode();
     void startRagdollGetUp();
     void correctNMAPositionForRagdollGetUp();

@@ -346,7 +346,10 @@ bool ZombieAIController_Simple::tryDestroyableDetour() {
     int pick = host::Random::range(0, 3);
     if (pick == 1) search = zed->transform().position();
     if (pick == 2) search = e->transform().position();
-    DestroyableBase* db = DestroyableBase::findNearest(search, &ignoreList);
+    std::vector<DestroyableBase*> ignored;
+    for (const auto& r : ignoreList)
+        if (DestroyableBase* d = r.get()) ignored.push_back(d);
+    DestroyableBase* db = DestroyableBase::findNearest(search, &ignored);
     if (!db) return false;
     for (int side = 0; side < 2; ++side) {
         if (!isReachable(db, side)) continue;

@@ -2,12 +2,16 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "host/core/Log.h"
 #include "host/core/World.h"
+#include "host/render/Camera.h"
+#include "house/FurnitureList.h"
 #include "house/HouseGrid.h"
+#include "house/HouseVisManager.h"
 
 namespace {
 
@@ -128,5 +132,53 @@ void BM_BuildMapOf20Houses(benchmark::State& state) {
     host::Log::setEchoToStderr(true);
 }
 BENCHMARK(BM_BuildMapOf20Houses)->Unit(benchmark::kMillisecond);
+
+// The visibility of the 20-house map, furnished and with hinged doors (every other one open),
+// for a camera walking through the rows of houses and the streets between them: the time per
+// frame of the visibility manager. Target: under 0.3 ms per frame.
+void BM_VisibilityWalkThrough20Houses(benchmark::State& state) {
+    host::Log::setEchoToStderr(false);
+    host::World world;
+    house::StandInFurniture::fill(world.createObject("Furniture")->addComponent<house::FurnitureList>());
+    for (int i = 0; i < 20; ++i) {
+        host::SceneObject* obj = world.createObject("House" + std::to_string(i));
+        obj->transform().setPosition({static_cast<float>(i % 5) * 20.0f, 0, static_cast<float>(i / 5) * 20.0f});
+        obj->addComponent<house::HouseGridSettings>().defaultStyleDoors.baseType =
+            house::WindowType::FrameExceptDown_Door;
+        auto& hg = obj->addComponent<house::HouseGrid>();
+        hg.grid = paintedHouse(20 + (i * 7) % 21, 20 + (i * 11) % 21, 1 + i % 3, 8 + i % 5);
+        hg.createHouse();
+        int k = 0;
+        for (house::Door* d : obj->getComponentsInChildren<house::Door>())
+            if (k++ % 2 == 0) d->transform().setLocalRotation(host::Quaternion::euler(0, 80, 0));
+    }
+    host::SceneObject* camObj = world.createObject("Camera");
+    host::Camera& cam = camObj->addComponent<host::Camera>();
+    auto& vis = world.createObject("Vis")->addComponent<house::HouseVisManager>();
+    vis.visType = static_cast<house::VisType>(state.range(0));
+    world.step();  // the houses join the registry
+    // Eye height on the ground floor, along each row of houses and back, turning as it goes.
+    std::vector<std::pair<host::Vector3, host::Quaternion>> path;
+    for (int row = 0; row < 4; ++row)
+        for (int s = 0; s < 500; ++s) {
+            const float x = -5.0f + 0.2f * static_cast<float>(s);
+            const float z = static_cast<float>(row) * 20.0f + 3.0f + 2.0f * std::sin(0.05f * static_cast<float>(s));
+            path.emplace_back(host::Vector3(x, 1.6f, z), host::Quaternion::euler(0, 90.0f + 40.0f * std::sin(0.03f * s), 0));
+        }
+    size_t frame = 0, withCamHouse = 0;
+    for (auto _ : state) {
+        const auto& [p, r] = path[frame++ % path.size()];
+        camObj->transform().setPosition(p);
+        camObj->transform().setRotation(r);
+        vis.runFor(cam);
+        withCamHouse += vis.camHouse ? 1 : 0;
+    }
+    state.counters["frames inside a house"] = static_cast<double>(withCamHouse) / static_cast<double>(frame);
+    host::Log::setEchoToStderr(true);
+}
+BENCHMARK(BM_VisibilityWalkThrough20Houses)
+    ->Arg(static_cast<int>(house::VisType::OnlyCurrentHouseAndOthersWhileInside))
+    ->Arg(static_cast<int>(house::VisType::AllHousesButOnlyBounds))
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

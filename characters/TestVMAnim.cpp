@@ -1,5 +1,7 @@
 #include "characters/TestVMAnim.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "ai/AI_Soldier.h"
@@ -12,7 +14,10 @@
 #include "characters/PlayerSettings.h"
 #include "characters/TeamRelations.h"
 #include "characters/TouchInputCanvas.h"
+#include "environment/BillboardManager.h"
 #include "environment/GrassGeneratorForMeshWorld.h"
+#include "environment/LightingQualitySwitcher.h"
+#include "environment/TimeOfDay.h"
 #include "foundation/CanvasLoadingScreen.h"
 #include "foundation/Extensions.h"
 #include "foundation/GameMode_Base.h"
@@ -35,6 +40,7 @@
 #include "ui/hud/UIGameLog.h"
 #include "ui/hud/UITakenItems.h"
 #include "ui/inventory/UICanvasGridInventories.h"
+#include "ui/inventory/UIGridInventory.h"
 #include "ui/inventory/UIGridObject.h"
 #include "ui/menus/LocationNames.h"
 
@@ -157,8 +163,10 @@ void TestVMAnim::start() {
     if (host::Camera* c = cam.get()) tag_head = &c->transform();
     if (GrassGeneratorForMeshWorld* grass = GrassGeneratorForMeshWorld::Singleton()) grass->onGameReady();
     UIScaler::resetUIScale();
+    BillboardManager::doForcedUpdateFramesSafe(1000);  // the opening view sorted at once
     UILevelBar::updateLevelBarSafe();
     bAmmoGuiDirty = true;
+    LightingQualitySwitcher::refreshSafe();
     delayedMessageToPost = welcome;
     delayedMessageToPost2 = "Please open <color=blue>Quest Log</color> (book icon) to view your missions";
     if (bReadingSave) announceBaseAttack();
@@ -414,7 +422,7 @@ void TestVMAnim::warpTo(SpawnLocation lc, AI_Target* togetherWith) {
 }
 
 void TestVMAnim::onGameLoadedSuccess() {
-    // The hour of day becomes 8 once the environment's clock is in the game.
+    TimeOfDayManager::setTimeSafe(8);
     if (UICanvasGridInventories* inv = UICanvasGridInventories::Singleton.get())
         activateWeapon(inv->getPlayerWeapon());
 }
@@ -427,6 +435,34 @@ void TestVMAnim::writeToFile(host::BinaryWriter& bw) const {
     else
         bw.writeInt16(0);  // an empty grid record
     skills.writeSkillsTo(bw);
+}
+
+bool TestVMAnim::skipRecord(host::BinaryReader& br, std::string& why) {
+    float v[7];
+    for (float& x : v) x = br.readFloat();
+    int16_t tiles = br.readInt16();
+    if (br.failed()) {
+        why = "the file ends inside the player record";
+        return false;
+    }
+    bool finite = true;
+    for (float x : v) finite = finite && std::isfinite(x);
+    if (!finite || v[3] * v[3] + v[4] * v[4] + v[5] * v[5] + v[6] * v[6] < 1e-12f) {
+        why = "the player's position or rotation is not a number";
+        return false;
+    }
+    if (tiles > 0 && !br.checkCount(tiles, UIGridInventory::RecordEntryBytes)) {
+        why = std::to_string(tiles) + " inventory tiles do not fit in the file";
+        return false;
+    }
+    std::vector<uint8_t> skipped;
+    br.readBytes(static_cast<size_t>(std::max<int16_t>(tiles, 0)) * UIGridInventory::RecordEntryBytes, skipped);
+    br.readBytes(PlayerSkills::RecordBytes, skipped);
+    if (br.failed()) {
+        why = "the file ends inside the player record";
+        return false;
+    }
+    return true;
 }
 
 bool TestVMAnim::readFromFile(host::BinaryReader& br) {
@@ -524,5 +560,8 @@ void TestVMAnim::describe(host::TypeBuilder<TestVMAnim>& t) {
         .method("giveMeleeWeapons", &TestVMAnim::giveMeleeWeapons, host::MarkBindable | host::MarkDevOnly)
         .method("giveCustomizableWeapons", &TestVMAnim::giveCustomizableWeapons, host::MarkBindable | host::MarkDevOnly)
         .method("giveItemSMG1", &TestVMAnim::giveItemSMG1, host::MarkBindable | host::MarkDevOnly)
-        .method("giveItemIceAxe", &TestVMAnim::giveItemIceAxe, host::MarkBindable | host::MarkDevOnly);
+        .method("giveItemIceAxe", &TestVMAnim::giveItemIceAxe, host::MarkBindable | host::MarkDevOnly)
+        .method("toggleShow", &TestVMAnim::toggleShow, host::MarkBindable)
+        .method("ReloadStage1", &TestVMAnim::ReloadStage1)
+        .method("ReloadStage2", &TestVMAnim::ReloadStage2);
 }

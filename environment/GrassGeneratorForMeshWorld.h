@@ -22,6 +22,13 @@ public:
         }
     }
     void onGameReady() { bGameReady = true; }  // the player has started
+    // Cuts the tuft nearest to `hit` within 0.49 m; the generator holds no grass cells yet, so
+    // there is never one: false, with index -1.
+    bool cutNearestGrass(host::Vector3 hit, int32_t& cutGrassTypeIndex) {
+        (void)hit;
+        cutGrassTypeIndex = -1;
+        return false;
+    }
     void awake() override { s_singleton = this; }
 
 private:

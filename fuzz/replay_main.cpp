@@ -1,11 +1,14 @@
-// Runs a fuzz target's entry point over stored inputs without libFuzzer: every file under the
-// folders or files given, in name order, once each. `make test` runs it over the seed corpus
-// and the past crashes of every target, under the test build's sanitizers; a crash or a
+// Runs one fuzz target's entry point over stored inputs without libFuzzer: `fuzz_replay TARGET
+// PATH...` replays every file under the folders or files given, in name order, once each.
+// Every target lives in this one program (each built with its entry point renamed after it), so
+// a test build holds one copy of the game for all of them. `make test` runs it over the seed
+// corpus and the past crashes of every target, under the test build's sanitizers; a crash or a
 // sanitizer report fails the run, and the input's name is printed before it runs. A file whose
 // name ends in ".gz" is inflated first: some past crashes are megabytes of nesting.
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -14,9 +17,24 @@
 #include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
+#define FUZZ_TARGET(name) extern "C" int name##_entry(const uint8_t* data, size_t size);
+#include "fuzz_targets.inc"
+#undef FUZZ_TARGET
 
 namespace {
+
+using Entry = int (*)(const uint8_t*, size_t);
+
+struct Target {
+    const char* name;
+    Entry entry;
+};
+
+constexpr Target kTargets[] = {
+#define FUZZ_TARGET(name) {#name, name##_entry},
+#include "fuzz_targets.inc"
+#undef FUZZ_TARGET
+};
 
 std::vector<uint8_t> gunzip(const std::vector<uint8_t>& in) {
     std::vector<uint8_t> out;
@@ -41,8 +59,17 @@ std::vector<uint8_t> gunzip(const std::vector<uint8_t>& in) {
 
 int main(int argc, char** argv) {
     namespace fs = std::filesystem;
+    Entry entry = nullptr;
+    for (const Target& t : kTargets)
+        if (argc > 1 && std::strcmp(argv[1], t.name) == 0) entry = t.entry;
+    if (!entry) {
+        std::printf("usage: fuzz_replay TARGET PATH...; targets:");
+        for (const Target& t : kTargets) std::printf(" %s", t.name);
+        std::printf("\n");
+        return 2;
+    }
     std::vector<fs::path> inputs;
-    for (int i = 1; i < argc; ++i) {
+    for (int i = 2; i < argc; ++i) {
         std::error_code ec;
         fs::path p(argv[i]);
         if (fs::is_regular_file(p, ec)) {
@@ -61,7 +88,7 @@ int main(int argc, char** argv) {
         std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         // A copy of exactly the input's size, so reading past it is caught.
         std::vector<uint8_t> exact = p.extension() == ".gz" ? gunzip(bytes) : bytes;
-        LLVMFuzzerTestOneInput(exact.empty() ? nullptr : exact.data(), exact.size());
+        entry(exact.empty() ? nullptr : exact.data(), exact.size());
     }
     std::printf("replayed %zu inputs\n", inputs.size());
     return 0;

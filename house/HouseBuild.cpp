@@ -374,9 +374,4 @@ bool HouseGrid::isBBIntersectingAnyCSGHole(const dBounds& bb) const {
     return Brush::listContainsAnyBBCorner(&cutterBrushes, bb);
 }
 
-void HouseGrid::createWindowFrames(const BrushList& /*holes*/, const HouseGridHoleSettings& /*settings*/) {
-    // Frames, panes, door leaves and doorsteps of the holes are made here once they exist; until
-    // then the holes stay bare openings.
-}
-
 }  // namespace house

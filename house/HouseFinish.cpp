@@ -23,18 +23,6 @@ using geom::SideList;
 
 namespace {
 
-// Mesh renderers of node and below, children with their own level-of-detail group left out;
-// nothing at all when node's name holds one of the skip strings.
-void getMeshRenderers_r(host::SceneObject& node, const std::vector<std::string>& skipStrs,
-                        std::vector<host::Ref<host::Renderer>>& out) {
-    for (const std::string& s : skipStrs)
-        if (node.name().find(s) != std::string::npos) return;
-    for (host::MeshRenderer* r : node.getComponents<host::MeshRenderer>())
-        if (!r->isDestroyed()) out.emplace_back(r);
-    for (host::Transform* c : node.transform().children())
-        if (!c->sceneObject().getComponent<host::LODGroup>()) getMeshRenderers_r(c->sceneObject(), skipStrs, out);
-}
-
 void drawCornerRing(const std::vector<dVec3>& corners, const host::Matrix4x4& m, const host::Color& c) {
     for (int level = 0; level < 15; ++level) {
         const dVec3 lift(0, 3.0 + 0.25 * level, 0);
@@ -45,6 +33,16 @@ void drawCornerRing(const std::vector<dVec3>& corners, const host::Matrix4x4& m,
 }
 
 }  // namespace
+
+void HouseGrid::getMeshRenderers_r(host::SceneObject& node, const std::vector<std::string>& skipStrs,
+                                   std::vector<host::Ref<host::Renderer>>& out) {
+    for (const std::string& s : skipStrs)
+        if (node.name().find(s) != std::string::npos) return;
+    for (host::MeshRenderer* r : node.getComponents<host::MeshRenderer>())
+        if (!r->isDestroyed()) out.emplace_back(r);
+    for (host::Transform* c : node.transform().children())
+        if (!c->sceneObject().getComponent<host::LODGroup>()) getMeshRenderers_r(c->sceneObject(), skipStrs, out);
+}
 
 host::SceneObject* HouseGrid::sidesObject(SideList& sides, const std::string& objName, bool collider,
                                           const host::Ref<host::SceneObject>& under) {
@@ -106,6 +104,8 @@ void HouseGrid::finishCreatingHouse(host::BuildContext* given) {
         sidesObject(outlineSides, "OutlineObj", true, lod0);
     }
 
+    spawnHouseLamps();
+
     // Door hinges hang on the house itself, which never moves by physics.
     auto& body = sceneObject().addComponent<host::Rigidbody>();
     body.setUseGravity(false);
@@ -115,13 +115,18 @@ void HouseGrid::finishCreatingHouse(host::BuildContext* given) {
         if (auto* hinge = door->getComponent<host::HingeJoint>()) {
             hinge->setConnectedBody(&body);
             hinge->setEnableCollision(false);
+        } else if (auto* leaf = door->getComponent<host::Rigidbody>()) {
+            // Without its hinge a leaf would fall out of the frame: it stays shut and still.
+            leaf->setKinematic(true);
+            host::Log::warning("HouseGrid " + sceneObject().name() + ": door " + door->sceneObject().name() +
+                               " has no hinge; it stays closed");
         }
     }
     for (const auto& r : hRooms)
         for (const auto& f : r->furniture)
             if (f) {
                 f->setStatic(false);
-                if (lod0) f->transform().setParent(&lod0->transform(), true);
+                if (lod0) f->transform().setParent(&lod0->transform(), false);
             }
 
     for (const BrushPtr& s : stairsUps) {
@@ -135,6 +140,8 @@ void HouseGrid::finishCreatingHouse(host::BuildContext* given) {
     findOutsidePortals();
     recalcWorldBounds();
     matchDoorsToHoles();
+    // The house may have started before it was built: its holes learn their doors here too.
+    matchDoorRefs();
     // A stair shaft linked to a room counts as part of that room for visibility.
     for (const BrushPtr& s : stairsUps) {
         if (s->roomIndex < 0 || s->roomIndex >= static_cast<int>(hRooms.size()) || !gridFloods) continue;

@@ -4,6 +4,7 @@
 // f·3.2 .. (f+1)·3.2 on local Y.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,13 +24,19 @@
 #include "house/HouseMaterials.h"
 
 namespace host {
+class Camera;
+class Renderer;
 class Transform;
+}
+namespace procmesh {
+class MeshData;
 }
 
 namespace house {
 
 class SimpleEdgesMap;
 class SEdge;
+class FurnitureList;
 
 // Receives the grid dump; operations in slot order.
 class HouseGridWriteStream {
@@ -142,6 +149,25 @@ public:
     FrustumAllocator* fa = nullptr;  // borrowed from the visibility manager
     int externalWorldMarkIndex = 0;
 
+    // ---- visibility (house space), once a frame from the visibility manager ----
+    void setFrustumAllocator(FrustumAllocator* a) { fa = a; }
+    // Takes the camera into house space and finds the rooms around its cell; false without one.
+    bool prepareVis(const host::Camera& camera, const host::Vector3* cornersWorldSpace);
+    void runVis();  // after prepareVis: shows the furniture of the rooms the camera sees
+    void viewRoom_r(const HouseHoleInfo* source, HouseGridRoom& r, const Frustum2& f, int depth);
+    void updateSimpleVis_outside(host::Vector3 cameraLocal, const Frustum2& f);
+    bool isPortalClosed(const HouseHoleInfo& h) const;  // a door resting within 3 degrees of shut
+    int countOutsidePortalsVisible() const;
+    void setAllFurnitureVisible(bool v);
+    void setVisible(bool v);  // activates the house object; nothing when v is the last state set
+    bool isVisDisabledForThisHouse() const;
+    bool isAtSafe(int x, int y, int level, GridCellType t) const;
+    void sampleFloods(int x, int y, int level);
+    void sampleFloods2(int x, int y, int level);
+    void updateSimpleVis();  // furniture by portal planes alone, for the main camera
+    void updateRoomSimpleVis(HouseGridRoom& room, const host::Camera& camera, host::Vector3 cameraLocal);
+    bool validPortal(int i) const { return i >= 0 && i < static_cast<int>(portals.size()); }
+
     // ---- shared ----
     static std::vector<host::Ref<HouseGrid>>& allHouseGrids();  // every started house
     static constexpr int n_ofsX[4] = {-1, -1, 1, 1};            // diagonal neighbours, in this order
@@ -187,8 +213,24 @@ public:
     static bool isAnyPointInAnyBrush(const std::vector<std::vector<host::Vector3>>& ps, const geom::BrushList& br,
                                      host::Vector3 ofs);
     bool isBBIntersectingAnyCSGHole(const geom::dBounds& bb) const;
-    // Frames, panes, leaves and doorsteps of a list of holes, in one style.
+    // ---- frames, panes, door leaves and doorsteps of the holes ----
     void createWindowFrames(const geom::BrushList& holes, const HouseGridHoleSettings& settings);
+    void createWindowFrames(const geom::BrushList& holes, WindowType baseType, WindowFillType fillType, bool bAddGlass,
+                            double extendFrameAfterWall, double outsideDoorPostStairDistance);
+    void createWindowFrame(geom::Brush& br, WindowType wType, WindowFillType fillType, bool bAddGlass,
+                           double extendFrameAfterWall, double outsideDoorPostStairDistance);
+    // In Brush mode, the box of the generator's points from firstVert on becomes a window-part brush.
+    void helperGenWindowBrush(int firstVert, const procmesh::MeshData& generator, const MaterialPtr& material);
+    void createWindowFillType(const std::array<host::Vector3, 4>& inner, host::Vector3 normal, WindowFillType fillType,
+                              bool bAddGlass);
+    void setupGlassBrush(host::Vector3 a, host::Vector3 b, host::Vector3 c);
+    void createDoorstep(const geom::dVec3& normal, int longAxis, int otherAxis, const geom::dBounds& bb,
+                        geom::Brush& br, double outsideDoorPostStairDistance);
+    bool isOutside_includeRoomEmptinesss(const geom::dVec3& p, double margin) const;
+    // One swinging leaf in the opening `inner` (frame corner order), hinged on its upright side.
+    void generateDoors(geom::Brush& br, const std::array<host::Vector3, 4>& inner, host::Vector3 normal,
+                       WindowType wType, bool bAlongX);
+    MaterialPtr tryToFindDoorMat() const;
 
     // ---- roof ----
     void generateRoof();
@@ -232,6 +274,44 @@ public:
     void matchDoorRefs();
     // The world box of every mesh renderer of obj and below; a zero box at the origin without one.
     static host::Bounds calcWorldBoundsForAllChildren(const host::SceneObject& obj);
+    // Mesh renderers of node and below, children with their own level-of-detail group left out;
+    // nothing at all when node's name holds one of the skip strings.
+    static void getMeshRenderers_r(host::SceneObject& node, const std::vector<std::string>& skipStrs,
+                                   std::vector<host::Ref<host::Renderer>>& out);
+
+    // ---- furnishing (house space) ----
+    static FurnitureList* getFurnitureList();  // the scene's first; none without one
+    void spawnRoomFurniture(HouseGridRoom& room, const std::vector<host::Vector3>& poly, FurnitureList& list);
+    void spawnRoomFurniture_bathroom(HouseGridRoom& room, const std::vector<host::Vector3>& poly, FurnitureList& list);
+    void spawnRoomFurniture_kitchen(HouseGridRoom& room, const std::vector<host::Vector3>& poly, FurnitureList& list);
+    void spawnRoomFurniture_livingRoom(HouseGridRoom& room, const std::vector<host::Vector3>& poly,
+                                       FurnitureList& list);
+    // A copy of tmpl with its back to wall baseOfs (random when negative), slid away from the corner.
+    bool spawnSingleFurniture(HouseGridRoom& room, const std::vector<host::Vector3>& poly, host::SceneObject* tmpl,
+                              int baseOfs);
+    bool spawnSingleFurniture_randomTries(HouseGridRoom& room, const std::vector<host::Vector3>& poly,
+                                          host::SceneObject* tmpl);
+    bool spawnCenterTable(HouseGridRoom& room, const std::vector<host::Vector3>& poly, host::SceneObject* tmpl);
+    // Another piece of the room, or an opening widened by its clearance, that box touches.
+    bool collidesAnyFurniture(const HouseGridRoom& room, const host::Bounds& box, host::Bounds& colliding) const;
+    bool collidesAnyFurnitureSimple(const HouseGridRoom& room, const host::Bounds& box) const;
+    bool collidesAnyFurnitureSimple(const HouseGridRoom& room, const std::vector<std::vector<host::Vector3>>& points) const;
+    static bool isBoxInsidePollyInaccurateXZ(const std::vector<host::Vector3>& poly, const host::Bounds& box);
+    static bool isPointInsidePolyXZ(const std::vector<host::Vector3>& poly, host::Vector3 p);
+    host::Bounds furnitureBox(const host::SceneObject& piece) const;  // in house space
+    void placeFurniture(HouseGridRoom& room, host::SceneObject& piece);  // registered, under LOD0
+
+    // ---- lamps, sockets and wires (house space) ----
+    void spawnHouseLamps();
+    void spawnRoomLamps(HouseGridRoom& room);
+    int spawnRoomSockets(HouseGridRoom& room, const std::vector<host::Vector3>& poly, int baseOfs, int wantedCount);
+    bool spawnSocket(HouseGridRoom& room, host::Vector3 wallPos, host::Vector3 wallNormal);  // normal into the room
+    bool addWire(host::Vector3 wallNormal, host::Vector3 from, host::Vector3 to);
+    bool isPointOnWall(host::Vector3 p, host::Vector3 n) const;
+    static host::Vector3 moveToCeiling(host::Vector3 p);
+    static host::Vector3 moveToFloor(host::Vector3 p);
+    bool isPointInsideAnyWindowBrush(host::Vector3 p, double margin) const;
+    bool isPointInsideAnyDoorBrush(host::Vector3 p, double margin) const;
 
     // ---- decomposition and floods ----
     // Replaces stairs, floods the grid and cuts every floor into rectangles; `grid` ends as it was.

@@ -1,13 +1,20 @@
 #include "items/TriggerBase.h"
 
+#include <cmath>
+
 #include "ai/CampArea.h"
+#include "characters/PlayerExpSkillsEvents.h"
 #include "characters/TestVMAnim.h"
+#include "foundation/SaveLoad.h"
 #include "host/core/Log.h"
+#include "host/core/World.h"
+#include "ui/common/UIMessageBox.h"
 #include "ui/dialogue/CheckpointPass.h"
 #include "ui/hud/UIGameLog.h"
 
 HOST_REGISTER(TriggerBase)
 HOST_REGISTER(TriggerAttackPlayer)
+HOST_REGISTER(TriggerSaveGameIcon)
 
 void TriggerBase::onPlayerEnteredTrigger(CharacterMotorC*) {}
 
@@ -26,4 +33,48 @@ void TriggerAttackPlayer::onPlayerEnteredTrigger(CharacterMotorC*) {
 
 void TriggerAttackPlayer::describe(host::TypeBuilder<TriggerAttackPlayer>& t) {
     t.field("area", &TriggerAttackPlayer::area);
+}
+
+void TriggerSaveGameIcon::onPlayerEnteredTrigger(CharacterMotorC*) {
+    TestVMAnim* player = TestVMAnim::Singleton.get();
+    if (!player || player->timeSinceSpawn < 5.0f) return;
+    if (std::abs(host::Time::time() - lastCloseTime) <= 5.0f) return;
+    UIMessageBox* box = UIMessageBox::Singleton.get();
+    if (!box) return;
+    host::Ref<TriggerSaveGameIcon> self(this);
+    box->showMessageBox(
+        false, "Save Game?", "Do you want to save current game progress?",
+        [self] {
+            if (TriggerSaveGameIcon* t = self.get()) t->msgbox_yes();
+        },
+        [self] {
+            if (TriggerSaveGameIcon* t = self.get()) t->msgbox_no();
+        },
+        "Yes", "No");
+}
+
+void TriggerSaveGameIcon::msgbox_no() {
+    lastCloseTime = host::Time::time();
+    if (UIMessageBox* box = UIMessageBox::Singleton.get()) box->hideMessageBox();
+}
+
+void TriggerSaveGameIcon::msgbox_yes() {
+    PlayerExpSkillsEvents::onPlayerSavesGame(TestVMAnim::Singleton.get(), this);
+    lastCloseTime = host::Time::time();
+    bool saved = SaveLoad::saveGameToCurrent();
+    if (UIMessageBox* box = UIMessageBox::Singleton.get()) box->hideMessageBox();
+    if (!saved) {
+        UIGameLog::addLogEntrySafe("Saving failed.", host::Color::red(), host::FontStyle::Normal, nullptr, false);
+        return;
+    }
+    UIGameLog::addLogEntrySafe(
+        "<color=green>Game saved.</color> Remember that only objects within Sleeping Bag radius are saved.",
+        host::Color::white(), host::FontStyle::Normal, nullptr, false);
+    UIGameLog::addLogEntrySafe(
+        "You can increase save radius by gaining <color=green>levels</color>, so you can build bigger base.",
+        host::Color::white(), host::FontStyle::Normal, nullptr, false);
+}
+
+void TriggerSaveGameIcon::describe(host::TypeBuilder<TriggerSaveGameIcon>& t) {
+    t.field("lastCloseTime", &TriggerSaveGameIcon::lastCloseTime);
 }

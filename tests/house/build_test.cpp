@@ -69,6 +69,7 @@ TEST(HouseBuild, OneRoomHouseVolumesAreasAndItsDoor) {
         "####",
     }}));
     host::LogCapture log;
+    h.hg.windowGenMode = WindowGenMode::Mesh;  // the door frame is its own object, not part of the block
     h.hg.createHouse();
 
     // Block 4 x 3.45 x 4, minus the room 2 x 2.8 x 2 and the door 1 x 2 x 1.
