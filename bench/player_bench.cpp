@@ -6,7 +6,9 @@
 //
 // A marker component made last runs after every other component in each callback pass; with hooks
 // at the end of the input, contacts, animation and render phases it splits the frame into parts.
-#include "DemoMapBench.h"
+#include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <string>
 #include <vector>
@@ -26,10 +28,14 @@
 
 namespace {
 
-using demobench::cpuSeconds;
-
 constexpr int kItems = 200;
 constexpr float kStep = 0.02f;  // one physics step a frame
+
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 
 // When each pass ended, this frame.
 struct Marks {
@@ -45,10 +51,28 @@ public:
 };
 HOST_REGISTER(FrameMark)
 
+std::string contentFolder() {
+    std::string here = __FILE__;
+    return here.substr(0, here.rfind('/')) + "/../content";
+}
+
 void BM_DemoMapFrameWithPlayerAnd200Items(benchmark::State& state) {
-    demobench::prepareHost();
+    host::Log::setLevel(host::LogLevel::Error);
+    host::Prefs::useMemoryOnly();
+    host::Screen::setSize(1280, 720);
+    host::Input::reset();
+    host::Random::seed(1);
+    host::Paths::setStreamingAssetsFolder(contentFolder());
     host::World world;
-    if (!demobench::loadDemoMap(world, state, kStep, 5)) return;
+    world.addSceneFolder(contentFolder() + "/scenes");
+    world.addSceneFolder(contentFolder() + "/world/bundles/demo_map/scenes");
+    CanvasLoadingScreen::chosenSpawnPoint = SpawnLocation::Debug_TestLocation;
+    CanvasLoadingScreen::chosenSpawnRole = SpawnRole::Civilian;
+    if (!world.loadSceneNow("Ashgrove_Demo", host::LoadSceneMode::Single)) {
+        state.SkipWithError("the demo map did not load");
+        return;
+    }
+    for (int i = 0; i < 5; ++i) world.step(kStep);
     WeaponManager* wm = WeaponManager::Singleton.get();
     if (!wm || wm->weapons.empty() || !TestVMAnim::Singleton) {
         state.SkipWithError("no item templates or no player in the demo map");
