@@ -268,6 +268,7 @@ void AI_Zombie::makeZombieDead(AI_Target* atker, DamageType dt) {
     if (bIsAlive) {
         TestVMAnim* player = TestVMAnim::Singleton.get();
         if (player && atker == player) PlayerExpSkillsEvents::onPlayerKilledZombie(player, this, dt);
+        if (player) player->onAIZombieDeath(this, atker);
         bIsAlive = false;
     }
     startRagdollMode();
@@ -426,6 +427,7 @@ bool AI_Zombie::tryToLoseLimbOnHit(DamageType damageType, AI_Target* attacker, i
             bLostHead = true;
             if (bIsAlive) {
                 bIsAlive = false;
+                if (player) player->onAIZombieDeath(this, attacker);
                 if (player && attacker == player) PlayerExpSkillsEvents::onPlayerKilledZombie(player, this, damageType);
             }
             startRagdollMode();

@@ -7,6 +7,7 @@
 #include "ai/AI_Zombie.h"
 #include "ai/DevTools.h"
 #include "foundation/Extensions.h"
+#include "foundation/SleepingBag.h"
 #include "host/core/Random.h"
 #include "host/core/World.h"
 #include "host/physics/Collider.h"
@@ -107,6 +108,7 @@ void ZombieSpawnPoint::spawnZombiesInArea(Vector3 pos, float radius, int spawnCh
         if (!p || p->useCount > 0) continue;
         if (host::Random::range(0, 100) > spawnChancePercentage) continue;
         Vector3 at = p->transform().position();
+        if (SleepingBedAreaTracker::isWithinBedArea(at, 1.0f)) continue;
         if (seenByCamera(at)) continue;
         ++p->useCount;
         SharedPrefabCode code = chooseSpawnMonsterType();
