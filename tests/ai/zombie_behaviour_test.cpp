@@ -5,6 +5,8 @@
 #include "ai/AI_Soldier.h"
 #include "characters/PlayerHealth.h"
 #include "host/core/Text.h"
+#include "host/nav/NavMeshObstacle.h"
+#include "items/DestroyableBase.h"
 #include "host/physics/Rigidbody.h"
 
 using host::Vector3;
@@ -177,4 +179,46 @@ TEST_F(ZombieBehaviour, LosingTheHeadKillsForGoodAndReportsOneKill) {
     host::destroy(&z->sceneObject());
     frames(1);
     EXPECT_FALSE(head) << "its severed parts go with it";
+}
+
+TEST_F(ZombieBehaviour, ABreakableBlockingThePathIsBrokenThenTheChaseGoesOn) {
+    // The player stands in a walled pen whose only way in is shut by a carved, breakable door.
+    auto wall = [&](Vector3 at, Vector3 size) {
+        host::SceneObject* o = world.createObject("PenWall");
+        o->transform().setPosition(at);
+        o->addComponent<host::BoxCollider>().setSize(size);
+        o->setStatic(true);
+    };
+    wall({0, 1, 14}, {8, 2, 0.4f});
+    wall({-4, 1, 10}, {0.4f, 2, 8});
+    wall({4, 1, 10}, {0.4f, 2, 8});
+    wall({-2.5f, 1, 6}, {3, 2, 0.4f});
+    wall({2.5f, 1, 6}, {3, 2, 0.4f});
+    host::NavMesh::rebuild();
+    host::SceneObject* door = world.createObject("Door");
+    door->transform().setPosition({0, 1, 6});
+    door->addComponent<host::BoxCollider>().setSize({2, 2, 0.4f});
+    auto& obstacle = door->addComponent<host::NavMeshObstacle>();
+    obstacle.setSize({2, 2, 0.6f});
+    obstacle.setCarving(true);
+    DestroyableBase& db = door->addComponent<DestroyableBase>();
+    db.health = db.startHealth = 300;
+    for (Vector3 p : {Vector3(0, 0, 4.5f), Vector3(0, 0, 7.5f)}) {
+        host::SceneObject* a = world.createObject("Approach");
+        a->transform().setPosition(p);
+        db.approachPositions.push_back(&a->addComponent<ApproachPos>());
+    }
+    makePlayer({0, 0, 11});
+    frames(1);
+    AI_Zombie* z = spawn({0, 0, -4});
+    frames(3);
+    z->setMyEnemy(player, true);
+    ctl(z).setZombieState_GoingToEnemy();
+    ASSERT_TRUE(stepUntil([&] { return ctl(z).zombieState == ZombieState::GoingToDestroyFurniture; }, 300))
+        << host::enumName(ctl(z).zombieState) << " path " << z->getAgentPathStateStr();
+    EXPECT_EQ(z->myEnemyDestroyable.get(), &db);
+    EXPECT_EQ(ctl(z).chosenDestroyableSide, 0) << "the near side is the reachable one";
+    host::Ref<DestroyableBase> door_ = &db;
+    ASSERT_TRUE(stepUntil([&] { return !door_; }, 3000)) << host::enumName(ctl(z).zombieState) << " health " << db.health;
+    ASSERT_TRUE(stepUntil([&] { return ctl(z).zombieState == ZombieState::GoingAfterEnemy; }, 300));
 }
