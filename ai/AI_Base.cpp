@@ -42,6 +42,20 @@ float yawOf(Vector3 v) { return std::atan2(v.x, v.z) * host::mathf::Rad2Deg; }
 
 }  // namespace
 
+host::Camera* AI_Base::mainCamera() {
+    // Looking the main camera up walks the scene; a hundred searching bodies share one look a frame.
+    static host::Ref<host::Camera> cached;
+    static uint64_t frame = ~uint64_t(0);
+    static const void* world = nullptr;
+    uint64_t now = host::Time::frameCount();
+    if (now != frame || world != host::World::current() || !cached) {
+        cached = host::Camera::main();
+        frame = now;
+        world = host::World::current();
+    }
+    return cached.get();
+}
+
 bool AI_Base::isPresent(const AI_Target* t) {
     return t && !t->isPendingDestroy() && t->sceneObject().activeInHierarchy();
 }
@@ -119,7 +133,7 @@ void AI_Base::setupVariablesForCanSee() {
     lookRayStartPos = head + thisForward * 0.5f;
     enemySenseDistanceWithoutFOVSquare = enemySenseDistanceWithoutFOV * enemySenseDistanceWithoutFOV;
     float s = sightDistance;
-    if (host::Camera* cam = host::Camera::main()) s = std::min(s, cam->farClipPlane());
+    if (host::Camera* cam = mainCamera()) s = std::min(s, cam->farClipPlane());
     sightSquare = s * s;
     bestDistSquare = sightSquare + 10.0f;
 }
@@ -189,7 +203,7 @@ void AI_Base::doFindEnemyInFOVIfNeeded(float refreshDelayMult) {
     }
     if (!searchNow && timeUntilNextFindEnemy > 0) return;
     float interval = 0.5f;
-    if (host::Camera* cam = host::Camera::main()) {
+    if (host::Camera* cam = mainCamera()) {
         float d2 = (cam->transform().position() - transform().position()).sqrMagnitude();
         float base = d2 < 400.0f ? 0.5f : d2 < 2500.0f ? 1.0f : d2 < 10000.0f ? 1.5f : 3.0f;
         interval = base * refreshDelayMult + host::Random::range(0.0f, 0.25f);

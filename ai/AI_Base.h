@@ -14,6 +14,7 @@
 
 namespace host {
 class Animator;
+class Camera;
 class AudioClip;
 class AudioSource;
 class NavMeshAgent;
@@ -127,6 +128,7 @@ public:
     static void describe(host::TypeBuilder<AI_Base>& t);
 
 protected:
+    static host::Camera* mainCamera();  // the main camera, looked up once a frame
     // A character whose object is switched off (the player inside a car) is neither sensed, heard
     // nor hit.
     static bool isPresent(const AI_Target* t);
