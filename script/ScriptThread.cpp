@@ -120,8 +120,8 @@ void ScriptThread::finishCurrentCall(const ValuePtr& value) {
         ScriptThreadCall& c = *stack[stack.size() - 2];
         // "return f()": the caller returns f's value in turn.
         const bool again = t.m_finishesCaller;
-        if (value && t.returnTarget && !again) {
-            if (t.returnTarget->type != ValueType::Variable) {
+        if (value && (t.returnTarget || t.m_returnNode) && !again) {
+            if (t.returnTarget && t.returnTarget->type != ValueType::Variable) {
                 host::Log::warning(
                     "Return target should be of type Variable! You can only set Variable to given value!");
                 c.setVariableInternal("", value);

@@ -203,6 +203,7 @@ ValuePtr ScriptValue::makeKind(ValueType t, std::string_view s) {
     if (t == ValueType::SVMObject) return makeObject(std::shared_ptr<SVMObjectAccessor>());
     if (t == ValueType::ScriptThread) return makeThread(nullptr);
     if (t == ValueType::BinaryStream) return makeStream(nullptr);
+    if (t == ValueType::Float) return makeFloat(0);
     return ValuePtr::adopt(alloc(t));  // the other kinds carry no text
 }
 

@@ -176,6 +176,32 @@ TEST(ScriptValue, ColorsAndVectorsInPlace) {
     EXPECT_EQ(f->vec3.x, 0) << "only vectors change in place";
 }
 
+TEST(ScriptValue, NumbersAreHeldInPlace) {
+    ValuePtr a = F(2);
+    ASSERT_TRUE(a.isNumber());
+    ValuePtr b = a;
+    b->valueFloat = 5;  // a copy is a number of its own: changing it leaves the first alone
+    EXPECT_EQ(a->valueFloat, 2);
+    EXPECT_TRUE(a.unique());
+    EXPECT_EQ(ValuePtr::share(a.get())->valueFloat, 2) << "a number shared is copied";
+    EXPECT_EQ(a, F(2)) << "equal numbers are the same value";
+    EXPECT_FALSE(a == F(3));
+    ValuePtr moved = std::move(b);
+    EXPECT_FALSE(b);
+    EXPECT_EQ(moved->valueFloat, 5);
+    ValuePtr s = S("a text");
+    s.swap(moved);
+    EXPECT_EQ(s->valueFloat, 5);
+    EXPECT_EQ(moved->getStringValue(), "a text");
+    EXPECT_FALSE(moved.isNumber());
+    EXPECT_EQ(F(7)->getVec3(), host::Vector3::zero());
+    EXPECT_EQ(ScriptValue::makeKind(ValueType::Float, "")->type, ValueType::Float);
+    ValuePtr none;
+    EXPECT_FALSE(none);
+    none = a;
+    EXPECT_EQ(none->getStringValue(), "2");
+}
+
 TEST(ScriptValue, ArrayHandles) {
     host::LogCapture log;
     ValuePtr arr = ScriptValue::makeArray({F(1), F(2), F(3)});
