@@ -14,10 +14,10 @@
 #include "characters/PlayerSettings.h"
 #include "characters/TeamRelations.h"
 #include "characters/TouchInputCanvas.h"
-#include "environment/BillboardManager.h"
 #include "environment/GrassGeneratorForMeshWorld.h"
 #include "environment/LightingQualitySwitcher.h"
 #include "environment/TimeOfDay.h"
+#include "environment/TreeBillboard.h"
 #include "foundation/CanvasLoadingScreen.h"
 #include "foundation/Extensions.h"
 #include "foundation/GameMode_Base.h"
@@ -161,7 +161,7 @@ void TestVMAnim::start() {
     lastRespawnPos = getPositionSafe();
     setupCoverSample();
     if (host::Camera* c = cam.get()) tag_head = &c->transform();
-    if (GrassGeneratorForMeshWorld* grass = GrassGeneratorForMeshWorld::Singleton()) grass->onGameReady();
+    if (GrassGeneratorForMeshWorld* grass = GrassGeneratorForMeshWorld::Singleton.get()) grass->onGameReady();
     UIScaler::resetUIScale();
     BillboardManager::doForcedUpdateFramesSafe(1000);  // the opening view sorted at once
     UILevelBar::updateLevelBarSafe();

@@ -185,7 +185,7 @@ void ViewWeapon::applyWeaponHitEffect(AI_Target* shooter, AttackType atkType, ho
     const int32_t d = bulletDamage;
     const DamageType t = atkType == AttackType::Shoot ? DamageType::Bullet : DamageType::Melee;
 
-    if (GrassGeneratorForMeshWorld* grass = GrassGeneratorForMeshWorld::Singleton()) {
+    if (GrassGeneratorForMeshWorld* grass = GrassGeneratorForMeshWorld::Singleton.get()) {
         int32_t cutIndex = -1;
         grass->cutNearestGrass(rh.point, cutIndex);
     }

@@ -28,5 +28,6 @@ class Workbench : public InteractionableBase {
     HOST_COMPONENT(Workbench, InteractionableBase)
 public:
     WorkbenchType type = WorkbenchType::NotSet;
+    void onPlayerInteraction(TestVMAnim* player) override;  // opens the crafting screen for this bench
     static void describe(host::TypeBuilder<Workbench>& t) { t.field("type", &Workbench::type); }
 };

@@ -446,14 +446,6 @@ inline ScriptThreadCall* ScriptThread::enterFunction(ScriptFunction* fn, const s
     return f;
 }
 
-void ScriptThreadCall::recycle() {
-    vars.clear();
-    returnTarget.reset();
-    m_fileHold.reset();
-    m_finishesCaller = false;
-    m_returnNode = nullptr;
-    function = nullptr;
-}
 
 void ScriptThread::storeReturn(ScriptThreadCall& caller, const ScriptThreadCall& callee,
                                const ValuePtr& value) {
@@ -482,7 +474,13 @@ inline void ScriptThread::leaveFunction(const ValuePtr& value) {
         return;
     }
     ScriptThreadCall& c = *stack[stack.size() - 2];
-    if (value && (t.returnTarget || t.m_returnNode)) storeReturn(c, t, value);
+    if (value && (t.returnTarget || t.m_returnNode)) {
+        const RNode* n = t.m_returnNode;
+        if (n && n->op == ROp::Local && c.m_id == t.m_returnFrameId)
+            c.vars.slotForWrite(n->slot) = value;  // the commonest receiver, as storeReturn does
+        else
+            storeReturn(c, t, value);
+    }
     popFrame();
 }
 
@@ -643,26 +641,27 @@ int ScriptThread::runPlanned(int counter) {
     int cur = f->curBlock;  // kept here while the shortcuts run; f->curBlock is set before anything else
     for (;;) {
         const BlockPlan& p = plans[cur];
-        if (p.chain > 1 && counter + p.chain <= MAX_BLOCKS_PER_STEP) {
-            cur = p.chainEnd;  // a run of moves: each counted, the budget not reached between
-            counter += p.chain;
-            if (counter >= MAX_BLOCKS_PER_STEP || cur >= size) break;
-            continue;
-        }
         int done = -1;
+        int to = 0;
         switch (p.run) {
             case BlockRun::Move:
                 done = 1;
+                to = p.next;
+                if (p.chain > 1 && counter + p.chain <= MAX_BLOCKS_PER_STEP) {
+                    to = p.chainEnd;  // a run of moves: each counted, the budget not reached between
+                    counter += p.chain - 1;
+                }
                 break;
             case BlockRun::Test:
             case BlockRun::Statement:
                 done = quickRun(*p.quick, *f);
+                to = done ? p.next : p.jump;
                 break;
             default:
                 break;
         }
         if (done >= 0) {
-            cur = done ? p.next : p.jump;
+            cur = to;
             ++counter;
             if (counter >= MAX_BLOCKS_PER_STEP || cur >= size) break;
             continue;

@@ -42,6 +42,15 @@ void ScriptThreadCall::setVariableInternal(const std::string& name, const ValueP
 
 // ---- thread ----
 
+ScriptThread::~ScriptThread() {
+    handleTable<ScriptThread>().revoke(m_handle);
+}
+
+SlotHandle ScriptThread::scriptHandle() {
+    if (!handleTable<ScriptThread>().resolve(m_handle)) m_handle = handleTable<ScriptThread>().addWatched(this);
+    return m_handle;
+}
+
 ScriptThreadCall* ScriptThread::addFunctionCall(ScriptFunction* function, const ValueList* values) {
     // One frame of a file keeps it alive; the frames above it need not.
     ScriptFile* file = function ? function->ownerFile : nullptr;

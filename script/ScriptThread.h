@@ -55,7 +55,14 @@ public:
 private:
     friend class ScriptThread;
     friend class FrameStack;
-    void recycle();  // empty again for another call: nothing of the finished one stays reachable
+    void recycle() {  // empty again for another call: nothing of the finished one stays reachable
+        vars.clear();
+        if (returnTarget) returnTarget.reset();
+        if (m_fileHold) m_fileHold.reset();
+        m_finishesCaller = false;
+        m_returnNode = nullptr;
+        function = nullptr;
+    }
     std::shared_ptr<ScriptFile> m_fileHold;  // keeps the file alive; none when the frame below has it
     uint64_t m_id = 0;
     bool m_finishesCaller = false;  // pushed by "return f()": its return also returns the caller
@@ -74,7 +81,8 @@ public:
     const std::unique_ptr<ScriptThreadCall>& back() const { return m_frames[m_depth - 1]; }
     const std::unique_ptr<ScriptThreadCall>& operator[](size_t i) const { return m_frames[i]; }
     ScriptThreadCall* above() {  // the frame the next push puts on top
-        if (m_depth == m_frames.size()) m_frames.push_back(std::make_unique<ScriptThreadCall>());
+        if (m_depth == m_frames.size()) [[unlikely]]
+            grow();
         return m_frames[m_depth].get();
     }
     void push() { ++m_depth; }  // above() goes on top
@@ -84,6 +92,7 @@ public:
     }
 
 private:
+    [[gnu::noinline]] void grow() { m_frames.push_back(std::make_unique<ScriptThreadCall>()); }
     std::vector<std::unique_ptr<ScriptThreadCall>> m_frames;  // in use up to m_depth, then kept
     size_t m_depth = 0;
 };
@@ -103,6 +112,7 @@ public:
     bool hasOwner = false;                         // then the thread ends with its object
 
     ScriptThread() = default;
+    ~ScriptThread() override;
     ScriptThread(const ScriptThread&) = delete;
     ScriptThread& operator=(const ScriptThread&) = delete;
 
@@ -117,6 +127,7 @@ public:
     void finishCurrentCall(const ValuePtr& value);
     void processScriptEvent(EventForThreadToWait kind, SVMObject* source);  // defined with the bindings
     bool isFinished() const { return stack.empty(); }
+    SlotHandle scriptHandle();  // what thread values hold: resolves to nothing once this is gone
     void end() { stack.clear(); }  // no more blocks run
     bool isWaiting() const;
     bool isBlockedByCurrentDownload() const;  // while its download is pending
@@ -189,6 +200,7 @@ private:
     int fastTest(const ResolvedExpr& e, ScriptThreadCall& f);
     void storeReturn(ScriptThreadCall& caller, const ScriptThreadCall& callee, const ValuePtr& value);
 
+    SlotHandle m_handle;  // none until a value takes one
     uint64_t m_nextFrameId = 1;
     bool m_abort = false;  // set inside a block; the stack is cleared after it
     std::vector<ValueList> m_argLists;                             // argument lists, one per nesting

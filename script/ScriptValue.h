@@ -15,6 +15,7 @@
 
 #include "host/core/EnumTable.h"
 #include "host/math/Math.h"
+#include "script/ScriptHandles.h"
 
 namespace host {
 class Component;
@@ -56,7 +57,7 @@ public:
     ValuePtr(std::nullptr_t) noexcept { setRef(nullptr); }  // NOLINT: "no value" converts implicitly
     ValuePtr(const ValuePtr& o) noexcept { copyFrom(o); }
     ValuePtr(ValuePtr&& o) noexcept {
-        std::memcpy(m_bytes, o.m_bytes, sizeof m_bytes);  // a number's cell moves as it is
+        take(o);
         o.setRef(nullptr);
     }
     ValuePtr& operator=(const ValuePtr& o) {
@@ -68,7 +69,7 @@ public:
     ValuePtr& operator=(ValuePtr&& o) noexcept {
         if (this == &o) return *this;
         ScriptValue* old = counted();
-        std::memcpy(m_bytes, o.m_bytes, sizeof m_bytes);
+        take(o);
         o.setRef(nullptr);
         drop(old);
         return *this;
@@ -94,10 +95,9 @@ public:
         drop(old);
     }
     void swap(ValuePtr& o) noexcept {
-        unsigned char t[sizeof m_bytes];
-        std::memcpy(t, m_bytes, sizeof t);
-        std::memcpy(m_bytes, o.m_bytes, sizeof t);
-        std::memcpy(o.m_bytes, t, sizeof t);
+        ValuePtr t(std::move(o));
+        o.take(*this);
+        take(t);
     }
     bool unique() const;  // held by this reference alone (a number always is): it may be changed in place
     bool isNumber() const { return inPlace(); }
@@ -125,6 +125,7 @@ private:
         std::memcpy(m_bytes, &w, sizeof w);
     }
     inline void setNumber(float v);
+    inline void take(const ValuePtr& o);  // o's value, o left as it is
     inline void copyFrom(const ValuePtr& o);
     inline bool same(const ValuePtr& o) const;
     static inline void drop(ScriptValue* p);  // gives up one count of p (none allowed)
@@ -171,9 +172,9 @@ public:
     // One payload, by kind. The m_ members are the value's own: read them through the readers.
     union {
         host::Vector3 vec3;                            // of a Vector3; zero in Null and Float values
-        std::shared_ptr<SVMObjectAccessor> valueGo;    // of an SVMObject: the handle (may be none)
-        std::shared_ptr<ScriptThread> m_thread;        // of a ScriptThread
-        std::shared_ptr<ScriptBinaryStream> m_stream;  // of a BinaryStream
+        HandleRef<SVMObjectAccessor> valueGo;    // of an SVMObject: the handle (may be none)
+        HandleRef<ScriptThread> m_thread;        // of a ScriptThread: none once it is gone
+        HandleRef<ScriptBinaryStream> m_stream;  // of a BinaryStream
         struct {
             TextBuffer* buffer;  // counted; the text of a long String, or the name of a Variable
             ASTInput* src;       // of a Variable: the context that made it; it outlives the value
@@ -192,9 +193,9 @@ public:
     static ValuePtr makeVariable(std::string_view name, ASTInput* src);
     static ValuePtr makeVariable(TextBuffer* name, ASTInput* src);  // shares the name's buffer
     static ValuePtr makeVector(host::Vector3 v);
-    static ValuePtr makeThread(std::shared_ptr<ScriptThread> t);
-    static ValuePtr makeStream(std::shared_ptr<ScriptBinaryStream> s);
-    static ValuePtr makeObject(std::shared_ptr<SVMObjectAccessor> handle);
+    static ValuePtr makeThread(const std::shared_ptr<ScriptThread>& t);  // watches t; does not keep it
+    static ValuePtr makeStream(std::shared_ptr<ScriptBinaryStream> s);    // held while a value holds it
+    static ValuePtr makeObject(std::shared_ptr<SVMObjectAccessor> handle);  // held while a value holds it
     static ValuePtr makeArray(ValueList elements);  // SVMObject holding a new value list
     // Scene constructors, defined with the bindings (script/bindings), which know the scene.
     static ValuePtr makeObject(SVMObject* scriptObject);     // a new handle on it
@@ -337,6 +338,19 @@ inline ValuePtr ValuePtr::number(float v) {
 }
 inline void ValuePtr::setNumber(float v) {
     new (m_bytes) ScriptValue(v);  // its count 0 marks the form
+    // The count, kind and text length as one word, the width every form test reads it at (a
+    // narrower store read back wider stalls the processor).
+    const uintptr_t head = uintptr_t{static_cast<uint8_t>(ValueType::Float)} << 32;
+    static_assert(sizeof(uintptr_t) == 8, "the head word covers the count, the kind and the text length");
+    std::memcpy(m_bytes, &head, sizeof head);
+}
+inline void ValuePtr::take(const ValuePtr& o) {
+    // Field by field, not as 32 bytes: each part is read back at the width it was written.
+    const uintptr_t w = o.word();
+    if (w & 1)
+        std::memcpy(m_bytes, &w, sizeof w);
+    else
+        setNumber(o.cell()->valueFloat);
 }
 inline ValuePtr ValuePtr::share(ScriptValue* held) {
     if (!held) return nullptr;

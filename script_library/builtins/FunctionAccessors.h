@@ -1,7 +1,9 @@
 // The table of built-in script functions: 253 names in a fixed order, each with one handler.
 // Handlers live by family: ThreadBuiltins.cpp (waits, threads, diagnostics, host facts),
-// NumberBuiltins.cpp (numbers, random values, texts, arrays) and StreamBuiltins.cpp (streams,
-// downloads). Same-shaped handlers are instances of the adapters in FunctionAccessors_local.h.
+// NumberBuiltins.cpp (numbers, random values, texts, arrays), StreamBuiltins.cpp (streams,
+// downloads), SceneBuiltins.cpp (scene objects, children, properties, messages, materials) and
+// TransformBuiltins.cpp (placing, turning and measuring objects). Same-shaped
+// handlers are instances of the adapters in FunctionAccessors_local.h.
 #pragma once
 
 #include <functional>
@@ -143,6 +145,65 @@ public:
     static ValuePtr Function_findString(ScriptThread* call, const ValueList* args);
     static ValuePtr Function_findTexture(ScriptThread* call, const ValueList* args);
     static ValuePtr Function_findSprite(ScriptThread* call, const ValueList* args);
+
+    // Transforms
+    static const Handler Function_setPosition;
+    static const Handler Function_setEulerAngles;
+    static const Handler Function_setLocalPosition;
+    static ValuePtr Function_setScale(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_setTransformIdentity(ScriptThread* call, const ValueList* args);
+    static const Handler Function_setAsFirstSibling;
+    static const Handler Function_setAsLastSibling;
+    static ValuePtr Function_getSibilingIndex(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_translate(ScriptThread* call, const ValueList* args);
+    static const Handler Function_translateSelf;
+    static const Handler Function_translateWorld;
+    static const Handler Function_rotateSelf;
+    static const Handler Function_rotateWorld;
+    static ValuePtr Function_addToEulerAngles(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_lookAt(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_moveTowardsPosition(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_rotateTowardsLocalEulerAngles(ScriptThread* call, const ValueList* args);
+    static const Handler Function_transformPoint;
+    static const Handler Function_inverseTransformPoint;
+    static const Handler Function_transformDirection;
+    static const Handler Function_inverseTransformDirection;
+    static const Handler Function_transformVector;
+    static const Handler Function_inverseTransformVector;
+    static ValuePtr Function_distanceBetween(ScriptThread* call, const ValueList* args);
+    // Scene objects, components and materials
+    static ValuePtr Function_createGameObject(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_instantiate(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_findPrefabByNameAndInstantiate(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_destroyGameObject(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_findGameObjectByName(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_findGameObjects(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_findGameObjectsWithTag(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_findFirstConstructableWithType(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_findPrefabByName(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_getChildrenOf(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_getChildCount(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_getChild(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_getMainCamera(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_isGameObject(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_isActiveInHierarchy(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_getComponent(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_makeSureHasConvexMeshCollider(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_setGameObjectActive(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_getObjectProperty(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_setObjectProperty(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_setMaterial(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_setMaterialTiling(ScriptThread* call, const ValueList* args);
+    static const Handler Function_createSphere;
+    static const Handler Function_createCapsule;
+    static const Handler Function_createCylinder;
+    static const Handler Function_createCube;
+    static const Handler Function_createPlane;
+    static const Handler Function_findChild;
+    static const Handler Function_findDeepChild;
+    static const Handler Function_sendMessage;
+    static const Handler Function_sendMessageUpwards;
 };
+
 
 }  // namespace SVM

@@ -5,6 +5,7 @@
 #include "host/core/Text.h"
 #include "script/bindings/SVMObjectAccessor.h"
 #include "script_library/builtins/FunctionAccessors_local.h"
+#include "script_library/properties/StringExtensions.h"
 
 namespace SVM {
 
@@ -55,7 +56,7 @@ bool contains(const std::string& s, const std::string& part) {
     return s.find(part) != std::string::npos;
 }
 bool containsIgnoreCase(const std::string& s, const std::string& part) {
-    return host::text::toLower(s).find(host::text::toLower(part)) != std::string::npos;
+    return StringExtensions::Contains(s, part, StringComparison::OrdinalIgnoreCase);
 }
 bool startsWith(const std::string& s, const std::string& prefix) {
     return host::text::startsWith(s, prefix);

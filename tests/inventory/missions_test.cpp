@@ -187,6 +187,8 @@ TEST_F(MissionsTest, WindowRowsFollowProgress) {
     EXPECT_TRUE(w.groups[3]->subItems[0]->sceneObject().activeSelf());
     tapOn(w.groups[3]->title->sceneObject());
     EXPECT_FALSE(w.groups[3]->subItems[0]->sceneObject().activeSelf());
+    world.step();
+    EXPECT_FALSE(w.groups[3]->bDirty);  // the layout was rebuilt the frame after
     tapOn(w.groups[3]->title->sceneObject());
     EXPECT_TRUE(w.groups[3]->subItems[0]->sceneObject().activeSelf());
 

@@ -129,6 +129,31 @@ TEST_F(ViewsTest, DragsMoveItemsBetweenTheGridsAndTheHands) {
     }
 }
 
+TEST_F(ViewsTest, DropsOnAStackMergeOnlyWhenAllOfItFits) {
+    give(IT::Medical_Bandage, 8);  // limit 10
+    give(IT::Ammo_SMG, 20);        // limit 60
+    StorageInventory& box = crate({{IT::Medical_Bandage, 5}, {IT::Ammo_SMG, 10}});
+    MiniInventory& list = *box.getComponent<MiniInventory>();
+    screen().beginExamine(&box);
+    UIGridObject* mineBandages = tileOfKind(mine(), IT::Medical_Bandage);
+    UIGridObject* mineAmmo = tileOfKind(mine(), IT::Ammo_SMG);
+    UIGridObject* five = tileOfKind(other(), IT::Medical_Bandage);
+    UIGridObject* ten = tileOfKind(other(), IT::Ammo_SMG);
+
+    dragTile(five, tilePoint(mineBandages));
+    EXPECT_EQ(five->grid(), &other());
+    EXPECT_EQ(mineBandages->weapon->curClipSize, 8);
+    EXPECT_EQ(five->weapon->curClipSize, 5);
+
+    dragTile(ten, tilePoint(mineAmmo));
+    world.step();
+    EXPECT_EQ(mineAmmo->weapon->curClipSize, 30);
+    EXPECT_EQ(mineAmmo->txtBot->text(), "30");
+    EXPECT_EQ(list.items.size(), 1u);
+    EXPECT_EQ(other().objects.size(), 1u);
+    EXPECT_EQ(UICanvasGridInventories::safeCountAmmo(IT::Ammo_SMG), 30);
+}
+
 TEST_F(ViewsTest, TradesMoveMoneyOnlyAcrossTheTrader) {
     AI_Target& trader = character(true, {{IT::WP_M4A1, 30}});
     ViewWeapon* m4 = trader.registerInventory()->items[0].get();

@@ -47,7 +47,7 @@ struct WorkbenchTest : ScreenWorld {
 
 TEST_F(WorkbenchTest, CarouselWrapsAndKeepsItsPlaceAcrossBenches) {
     EXPECT_FALSE(UICanvasWorkbench::isWorkbenchUIVisible());
-    UICanvasWorkbench::showUIWorkbenchSafe(bench);
+    bench->onPlayerInteraction(player);  // the player's use button on the bench
     EXPECT_TRUE(UICanvasWorkbench::isWorkbenchUIVisible());
     ASSERT_EQ(wb().recipes.size(), 21u);
     EXPECT_EQ(shownProduct(), IT::Ammo_SMG);

@@ -21,8 +21,10 @@ namespace {
 // Stand-in tables: the common table knows "position" and "name", the camera table "fov".
 class RecordingTables final : public SVM::PropertyTables {
 public:
-    RecordingTables() { SVM::setPropertyTables(this); }
-    ~RecordingTables() override { SVM::setPropertyTables(nullptr); }
+    RecordingTables() : previous(&SVM::propertyTables()) { SVM::setPropertyTables(this); }
+    ~RecordingTables() override { SVM::setPropertyTables(previous); }
+
+    SVM::PropertyTables* previous;  // the game's tables, when linked
 
     std::vector<PropertyTable> asked;
     float fov = 0;

@@ -26,11 +26,6 @@ namespace {
 
 constexpr host::Vector3 kPickedUpPlace{0, -1000, 0};  // where a picked-up item waits, hidden
 
-UIGridInventory* playerGridSafe() {
-    UICanvasGridInventories* s = UICanvasGridInventories::Singleton.get();
-    return s ? s->inv.get() : nullptr;
-}
-
 }  // namespace
 
 void UICanvasGridInventories::awake() {
@@ -90,8 +85,8 @@ void UICanvasGridInventories::setShown(bool on) {
 // ---- static entry points ----
 
 int32_t UICanvasGridInventories::safeCountAmmo(ItemType kind) {
-    UIGridInventory* g = playerGridSafe();
-    return g ? g->countAmmo(kind) : 0;
+    UICanvasGridInventories* s = Singleton.get();
+    return s ? s->countAmmo(kind) : 0;
 }
 
 bool UICanvasGridInventories::hasAmmoCountOfTypeSafe(ItemType kind, int32_t required) {
@@ -99,18 +94,18 @@ bool UICanvasGridInventories::hasAmmoCountOfTypeSafe(ItemType kind, int32_t requ
 }
 
 int32_t UICanvasGridInventories::safeTakeAmmo(ItemType kind, int32_t wanted) {
-    UIGridInventory* g = playerGridSafe();
-    return g ? g->takeAmmo(kind, wanted) : 0;
+    UICanvasGridInventories* s = Singleton.get();
+    return s ? s->takeAmmo(kind, wanted) : 0;
 }
 
 bool UICanvasGridInventories::hasItemOfTypeSafe(ItemType kind, int32_t count) {
-    UIGridInventory* g = playerGridSafe();
-    return g && g->hasItemOfType(kind, count);
+    UICanvasGridInventories* s = Singleton.get();
+    return s && s->hasItemOfType(kind, count);
 }
 
 bool UICanvasGridInventories::hasAmmoOfTypeSafe(ItemType kind) {
-    UIGridInventory* g = playerGridSafe();
-    return g && g->hasAmmoOfType(kind);
+    UICanvasGridInventories* s = Singleton.get();
+    return s && s->hasAmmoOfType(kind);
 }
 
 void UICanvasGridInventories::showSafe_PlayerInventory() {
@@ -165,6 +160,26 @@ ViewWeapon* UICanvasGridInventories::getPlayerWeapon() const {
 bool UICanvasGridInventories::addToPlayerInv(ViewWeapon* item) {
     UIGridInventory* g = playerGrid();
     return g && g->addItem(item, false);
+}
+
+bool UICanvasGridInventories::hasItemOfType(ItemType kind, int32_t count) const {
+    UIGridInventory* g = playerGrid();
+    return g && g->hasItemOfType(kind, count);
+}
+
+bool UICanvasGridInventories::hasAmmoOfType(ItemType kind) const {
+    UIGridInventory* g = playerGrid();
+    return g && g->hasAmmoOfType(kind);
+}
+
+int32_t UICanvasGridInventories::takeAmmo(ItemType kind, int32_t wanted) {
+    UIGridInventory* g = playerGrid();
+    return g ? g->takeAmmo(kind, wanted) : 0;
+}
+
+int32_t UICanvasGridInventories::countAmmo(ItemType kind) const {
+    UIGridInventory* g = playerGrid();
+    return g ? g->countAmmo(kind) : 0;
 }
 
 bool UICanvasGridInventories::useEatableItem() {

@@ -56,6 +56,11 @@ public:
     bool readPlayerInventory(host::BinaryReader& br);  // false when the record is cut short
     ViewWeapon* getPlayerWeapon() const;               // the item in the weapon slot
     bool addToPlayerInv(ViewWeapon* item);             // false when it does not fit
+    // The player's grid's own queries and taking (false, 0 without the grid).
+    bool hasItemOfType(ItemType kind, int32_t count) const;
+    bool hasAmmoOfType(ItemType kind) const;
+    int32_t takeAmmo(ItemType kind, int32_t wanted);
+    int32_t countAmmo(ItemType kind) const;
     bool useEatableItem();
     bool useHealableItem();
     void handlePlayerPlacedItemOnGround(ViewWeapon* ww);  // the item's tile leaves the player's grid

@@ -107,6 +107,7 @@ void UIMissionGroup::onTitleClicked() {
     host::Log::info("Clicked " + (title ? title->text() : std::string()));
     setVisible(!bVisible);
     bDirty = true;
+    m_dirtyFrame = host::Time::frameCount();
 }
 
 void UIMissionGroup::onSubTaskClicked(UIMissionSubItem* row) {
@@ -125,7 +126,7 @@ void UIMissionGroup::setName(const std::string& s) {
 }
 
 void UIMissionGroup::update() {
-    if (!bDirty) return;
+    if (!bDirty || host::Time::frameCount() == m_dirtyFrame) return;  // the frame after the click
     host::Canvas::forceUpdateCanvases();
     if (host::RectTransform* parent = host::RectTransform::of(sceneObject()).parentRect())
         host::LayoutRebuilder::forceRebuildLayoutImmediate(*parent);

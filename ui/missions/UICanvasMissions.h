@@ -66,6 +66,9 @@ public:
     void awake() override;  // hides the template
     void update() override;
     static void describe(host::TypeBuilder<UIMissionGroup>& t);
+
+private:
+    uint64_t m_dirtyFrame = 0;  // the frame bDirty was set in
 };
 
 class UICanvasMissions : public host::Component {

@@ -1,0 +1,372 @@
+// Built-ins of scene objects: creating, copying, finding and destroying them, walking their
+// children, their activity, property routing, messages and materials.
+#include <deque>
+
+#include "host/core/World.h"
+#include "host/render/Camera.h"
+#include "host/render/Material.h"
+#include "host/render/Primitives.h"
+#include "host/render/Renderer.h"
+#include "host/ui/Graphic.h"
+#include "host/ui/Selectable.h"
+#include "script/bindings/SVMObject.h"
+#include "script/bindings/SVMObjectAccessor.h"
+#include "script_library/builtins/FunctionAccessors_local.h"
+
+namespace SVM {
+
+using namespace builtins;
+
+namespace {
+
+host::SceneObject* objectArg(const ValueList* args, size_t i) {
+    ValuePtr v = FA::arg(args, i);
+    return v ? v->getGameObject() : nullptr;
+}
+
+SVMObjectAccessor* handleArg(const ValueList* args, size_t i) {
+    ValuePtr v = FA::arg(args, i);
+    return v ? v->getAccessor() : nullptr;
+}
+
+// A handle holding the object's script object itself (added when missing).
+ValuePtr scriptObjectHandle(host::SceneObject* o) {
+    return ScriptValue::makeObject(getSVMObject(o));
+}
+
+template <host::PrimitiveType P>
+ValuePtr createShape(ScriptThread*, const ValueList* args) {
+    host::SceneObject* o = host::createPrimitive(P);
+    if (!o) return nullptr;
+    if (ValuePtr name = FA::arg(args, 0)) o->setName(name->getStringValue());
+    return scriptObjectHandle(o);
+}
+
+// The first loaded object, inactive ones and templates included, of exactly that name.
+host::SceneObject* findLoaded(const std::string& name) {
+    host::World* w = host::World::current();
+    if (!w) return nullptr;
+    for (host::SceneObject* o : w->allObjects(true))
+        if (o->name() == name) return o;
+    return nullptr;
+}
+
+// A direct child first, then each child's descendants in turn.
+host::Transform* findDeep(host::Transform& root, const std::string& name) {
+    std::deque<host::Transform*> todo{&root};
+    while (!todo.empty()) {
+        host::Transform* t = todo.front();
+        todo.pop_front();
+        if (host::Transform* c = t->find(name)) return c;
+        for (host::Transform* c : t->children()) todo.push_back(c);
+    }
+    return nullptr;
+}
+
+template <bool Deep>
+ValuePtr findChildOf(ScriptThread*, const ValueList* args) {
+    ValuePtr v = FA::arg(args, 0);
+    host::Transform* t = v ? v->getTransform() : nullptr;
+    if (!t) return nullptr;
+    std::string name = text(args, 1);
+    host::Transform* c = Deep ? findDeep(*t, name) : t->find(name);
+    return c ? scriptObjectHandle(&c->sceneObject()) : nullptr;
+}
+
+// Scripts reach only the methods a type marks for them.
+bool sendScriptVisible(host::SceneObject& o, const std::string& method) {
+    bool found = false;
+    std::vector<host::Ref<host::Component>> snapshot;
+    for (const auto& c : o.components()) snapshot.emplace_back(c.get());
+    for (const auto& r : snapshot) {
+        host::Component* c = r.get();
+        const host::MethodInfo* m = c && c->typeInfo() ? c->typeInfo()->findMethod(method) : nullptr;
+        if (!m || m->isRoutine || !(m->marks & host::MarkScriptVisible) || m->argCount != 0) continue;
+        found = true;
+        m->call(*c, nullptr);
+    }
+    return found;
+}
+
+template <bool Upwards, Name N>
+ValuePtr sendTo(ScriptThread*, const ValueList* args) {
+    host::SceneObject* o = objectArg(args, 0);
+    if (!o) {
+        host::Log::warning(std::string("Function_") + N.text + ": requires an object");
+        return nullptr;
+    }
+    std::string method = text(args, 1);
+    host::Ref<host::SceneObject> self(o);
+    for (host::Transform* t = &o->transform(); t; t = Upwards ? t->parent() : nullptr) {
+        if (t->sceneObject().activeInHierarchy()) sendScriptVisible(t->sceneObject(), method);
+        if (!self.get()) break;  // a receiver destroyed the object
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// ---- creation, copying and destruction ----
+
+ValuePtr FA::Function_createGameObject(ScriptThread*, const ValueList* args) {
+    ValuePtr name = arg(args, 0);
+    host::World* w = host::World::current();
+    if (!name || !w) {
+        host::Log::warning("Function_createGameObject: requires a name");
+        return nullptr;
+    }
+    return scriptObjectHandle(w->createObject(name->getStringValue()));
+}
+
+const FA::Handler FA::Function_createSphere = createShape<host::PrimitiveType::Sphere>;
+const FA::Handler FA::Function_createCapsule = createShape<host::PrimitiveType::Capsule>;
+const FA::Handler FA::Function_createCylinder = createShape<host::PrimitiveType::Cylinder>;
+const FA::Handler FA::Function_createCube = createShape<host::PrimitiveType::Cube>;
+const FA::Handler FA::Function_createPlane = createShape<host::PrimitiveType::Plane>;
+
+ValuePtr FA::Function_instantiate(ScriptThread*, const ValueList* args) {
+    if (argCount(args) == 0) {
+        host::Log::error("Function_instantiate: requires one argument, 0 given");
+        return nullptr;
+    }
+    if (!arg(args, 0)) {
+        host::Log::error("Function_instantiate: given argument 0 is NULL");
+        return nullptr;
+    }
+    host::SceneObject* o = objectArg(args, 0);
+    host::World* w = host::World::current();
+    if (!o || !w) {
+        host::Log::error("Function_instantiate: No gameobject.");
+        return nullptr;
+    }
+    return ScriptValue::makeObject(w->instantiate(*o));
+}
+
+ValuePtr FA::Function_findPrefabByNameAndInstantiate(ScriptThread*, const ValueList* args) {
+    std::string name = text(args, 0);
+    host::SceneObject* o = findLoaded(name);
+    host::World* w = host::World::current();
+    if (!o || !w) {
+        host::Log::warning("Function_findPrefabByNameAndInstantiate: Failed to find " + name);
+        return nullptr;
+    }
+    return ScriptValue::makeObject(w->instantiate(*o));
+}
+
+ValuePtr FA::Function_destroyGameObject(ScriptThread*, const ValueList* args) {
+    host::SceneObject* o = objectArg(args, 0);
+    host::World* w = host::World::current();
+    if (!o || !w) {
+        host::Log::error("Function_destroyGameObject: No gameobject.");
+        return nullptr;
+    }
+    w->destroy(o);
+    return nullptr;
+}
+
+// ---- lookup ----
+
+ValuePtr FA::Function_findGameObjectByName(ScriptThread*, const ValueList* args) {
+    host::World* w = host::World::current();
+    return ScriptValue::makeObject(w ? w->find(text(args, 0)) : nullptr);
+}
+
+ValuePtr FA::Function_findGameObjects(ScriptThread*, const ValueList* args) {
+    ValueList found;
+    if (host::World* w = host::World::current())
+        for (host::SceneObject* o : w->findAll(text(args, 0))) found.push_back(ScriptValue::makeObject(o));
+    return ScriptValue::makeArray(std::move(found));
+}
+
+ValuePtr FA::Function_findGameObjectsWithTag(ScriptThread*, const ValueList* args) {
+    host::World* w = host::World::current();
+    if (!w) return nullptr;
+    std::vector<host::SceneObject*> tagged = w->findWithTag(text(args, 0));
+    return tagged.empty() ? nullptr : ScriptValue::makeObject(tagged.front());
+}
+
+ValuePtr FA::Function_findFirstConstructableWithType(ScriptThread*, const ValueList*) {
+    return nullptr;
+}
+
+ValuePtr FA::Function_findPrefabByName(ScriptThread*, const ValueList* args) {
+    std::string name = text(args, 0);
+    host::SceneObject* o = findLoaded(name);
+    if (!o) {
+        host::Log::warning("Function_findPrefabByName: Failed to find " + name);
+        return nullptr;
+    }
+    return ScriptValue::makeObject(o);
+}
+
+const FA::Handler FA::Function_findChild = findChildOf<false>;
+const FA::Handler FA::Function_findDeepChild = findChildOf<true>;
+
+ValuePtr FA::Function_getChildrenOf(ScriptThread*, const ValueList* args) {
+    host::SceneObject* o = objectArg(args, 0);
+    if (!o) {
+        host::Log::warning("Function_getChildrenOf: requires NON-null object");
+        return nullptr;
+    }
+    ValueList children;
+    for (host::Transform* c : o->transform().children()) children.push_back(ScriptValue::makeObject(c));
+    return ScriptValue::makeArray(std::move(children));
+}
+
+ValuePtr FA::Function_getChildCount(ScriptThread*, const ValueList* args) {
+    host::SceneObject* o = objectArg(args, 0);
+    if (!o) {
+        host::Log::warning("Function_getChildCount: requires NON-null object");
+        return nullptr;
+    }
+    return num(static_cast<float>(o->transform().childCount()));
+}
+
+ValuePtr FA::Function_getChild(ScriptThread*, const ValueList* args) {
+    if (argCount(args) < 2) {
+        host::Log::warning("Function_getChild: requires NON-null object and indx");
+        return nullptr;
+    }
+    ValuePtr index = arg(args, 1);
+    if (!arg(args, 0)) {
+        host::Log::warning("Function_getChild: requires NON-null object");
+        return nullptr;
+    }
+    if (!index) {
+        host::Log::warning("Function_getChild: requires valid index");
+        return nullptr;
+    }
+    host::SceneObject* o = objectArg(args, 0);
+    if (!o) {
+        host::Log::warning("Function_getChild: requires NON-null object");
+        return nullptr;
+    }
+    int i = index->getIntValue();
+    if (i < 0 || i >= o->transform().childCount()) {
+        host::Log::warning("Function_getChild: child index out of range");
+        return nullptr;
+    }
+    return ScriptValue::makeObject(o->transform().child(i));
+}
+
+ValuePtr FA::Function_getMainCamera(ScriptThread*, const ValueList*) {
+    return ScriptValue::makeObject(SVMObjectAccessor::ofCamera(host::Camera::main()));
+}
+
+ValuePtr FA::Function_isGameObject(ScriptThread*, const ValueList* args) {
+    return ScriptValue::makeBool(objectArg(args, 0) != nullptr);
+}
+
+ValuePtr FA::Function_isActiveInHierarchy(ScriptThread*, const ValueList* args) {
+    host::SceneObject* o = objectArg(args, 0);
+    return ScriptValue::makeBool(o && o->activeInHierarchy());
+}
+
+// ---- components and activity ----
+
+ValuePtr FA::Function_getComponent(ScriptThread*, const ValueList* args) {
+    ValuePtr first = arg(args, 0);
+    if (!first) {
+        host::Log::error("getComponent - first argument should be an object");
+        return nullptr;
+    }
+    if (!first->getAccessor()) {
+        host::Log::error("getComponent - first argument should be an object");
+        return ScriptValue::makeNull();
+    }
+    host::SceneObject* o = first->getGameObject();
+    std::string kind = text(args, 1);
+    auto h = std::make_shared<SVMObjectAccessor>();
+    if (kind == host::MeshRenderer::staticType().hostName) {
+        h->mr = o ? o->getComponent<host::MeshRenderer>() : nullptr;
+    } else if (kind == host::Text::staticType().hostName) {
+        h->txt = o ? o->getComponent<host::Text>() : nullptr;
+    } else if (kind == host::Image::staticType().hostName) {
+        h->img = o ? o->getComponent<host::Image>() : nullptr;
+    } else if (kind == host::Button::staticType().hostName) {
+        h->bt = o ? o->getComponent<host::Button>() : nullptr;
+    } else {
+        host::Log::error("Unknown component class " + kind);
+        return ScriptValue::makeNull();
+    }
+    return ScriptValue::makeObject(std::move(h));
+}
+
+ValuePtr FA::Function_makeSureHasConvexMeshCollider(ScriptThread*, const ValueList* args) {
+    if (!objectArg(args, 0)) host::Log::warning("Function_makeSureHasConvexMeshCollider: NULL object given");
+    return nullptr;
+}
+
+ValuePtr FA::Function_setGameObjectActive(ScriptThread*, const ValueList* args) {
+    if (args && argCount(args) < 2) {
+        host::Log::error("Function_setGameObjectActive: requires two arguments");
+        return nullptr;
+    }
+    host::SceneObject* o = objectArg(args, 0);
+    if (!o) {
+        host::Log::error("Function_setGameObjectActive: requires GO");
+        return nullptr;
+    }
+    ValuePtr flag = arg(args, 1);
+    o->setActive(flag && !flag->isFalse());
+    return nullptr;
+}
+
+// ---- properties and messages ----
+
+ValuePtr FA::Function_getObjectProperty(ScriptThread*, const ValueList* args) {
+    SVMObjectAccessor* h = handleArg(args, 0);
+    if (!h) {
+        host::Log::warning("Function_getObjectProperty: NULL object given!");
+        return nullptr;
+    }
+    return h->getPropertyValue(text(args, 1));
+}
+
+ValuePtr FA::Function_setObjectProperty(ScriptThread*, const ValueList* args) {
+    SVMObjectAccessor* h = handleArg(args, 0);
+    if (!h) {
+        host::Log::warning("Function_setObjectProperty: NULL object given!");
+        return nullptr;
+    }
+    return h->setPropertyValue(text(args, 1), arg(args, 2));
+}
+
+const FA::Handler FA::Function_sendMessage = sendTo<false, "sendMessage">;
+const FA::Handler FA::Function_sendMessageUpwards = sendTo<true, "sendMessageUpwards">;
+
+// ---- materials ----
+
+ValuePtr FA::Function_setMaterial(ScriptThread*, const ValueList* args) {
+    host::SceneObject* o = objectArg(args, 0);
+    SVMObjectAccessor* mh = handleArg(args, 1);
+    host::Material* m = mh ? mh->getMaterial() : nullptr;
+    if (!o || !m) {
+        host::Log::warning("Function_setMaterial: requires two NON-null objects");
+        return nullptr;
+    }
+    host::Renderer* r = o->getComponent<host::Renderer>();
+    if (!r) {
+        host::Log::warning("Function_setMaterial: this object has no Renderer");
+        return nullptr;
+    }
+    if (auto owner = m->sharedSelf()) r->setSharedMaterial(std::move(owner));
+    return nullptr;
+}
+
+ValuePtr FA::Function_setMaterialTiling(ScriptThread*, const ValueList* args) {
+    SVMObjectAccessor* h = handleArg(args, 0);
+    host::Material* m = h ? h->getMaterial() : nullptr;
+    if (!m) {
+        host::Log::error("Function_setMaterialTiling requires Material");
+        return nullptr;
+    }
+    ValuePtr v = arg(args, 1);
+    if (v && v->isVec3())
+        m->setMainTextureScale({v->vec3.x, v->vec3.y});
+    else
+        m->setMainTextureScale({number(args, 1), number(args, 2)});
+    return nullptr;
+}
+
+}  // namespace SVM

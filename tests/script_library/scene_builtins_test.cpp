@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include "host/core/Reflection.h"
+#include "tests/script_library/HandleScene.h"
+
+using scripttest::runRows;
+using scripttest::Scene;
+
+namespace {
+
+// A component with one method scripts may call and one they may not.
+class Chime : public host::Component {
+    HOST_COMPONENT(Chime, host::Component)
+public:
+    static inline int rung = 0;
+    static inline int secret = 0;
+    void ring() { ++rung; }
+    void openSafe() { ++secret; }
+    static void describe(host::TypeBuilder<Chime>& t) {
+        t.method("ring", &Chime::ring, host::MarkScriptVisible).method("openSafe", &Chime::openSafe);
+    }
+};
+HOST_REGISTER(Chime)
+
+}  // namespace
+
+// Box lies under Parent; Top at the top level; mat is a material (no object).
+TEST(SceneBuiltins, CreatingFindingAndDestroying) {
+    runRows({
+        {"createGameObject", "made = createGameObject(\"Lamp\")", "made.name", "Lamp"},
+        {"createGameObject needs a name", "made = createGameObject()", "made", "<no value>",
+         "Function_createGameObject: requires a name"},
+        {"createCube takes the host's name", "made = createCube()", "made.name", "Cube"},
+        {"createSphere named", "made = createSphere(\"Ball\")", "findGameObjectByName(\"Ball\")", "[Object=Ball]"},
+        {"createPlane", "made = createPlane()", "made.classname", "SceneObject"},
+        {"instantiate", "copy = instantiate(top)", "copy.name", "Top(Clone)"},
+        {"instantiate without arguments", "copy = instantiate()", "copy", "<no value>",
+         "Function_instantiate: requires one argument, 0 given"},
+        {"instantiate of nothing", "copy = instantiate(nothing)", "copy", "<no value>",
+         "Function_instantiate: given argument 0 is NULL"},
+        {"instantiate of a material", "copy = instantiate(mat)", "copy", "<no value>",
+         "Function_instantiate: No gameobject."},
+        {"findPrefabByNameAndInstantiate", "copy = findPrefabByNameAndInstantiate(\"Top\")", "copy.name", "Top(Clone)"},
+        {"findPrefabByNameAndInstantiate of nothing", "copy = findPrefabByNameAndInstantiate(\"Nope\")", "copy",
+         "<no value>", "Function_findPrefabByNameAndInstantiate: Failed to find Nope"},
+        {"findPrefabByName finds inactive objects", "setGameObjectActive(top, 0)", "findPrefabByName(\"Top\")",
+         "[Object=Top]"},
+        {"findPrefabByName of nothing", "", "findPrefabByName(\"Nope\")", "<no value>",
+         "Function_findPrefabByName: Failed to find Nope"},
+        {"destroyGameObject of a material", "destroyGameObject(mat)", "mat.name", "Stone",
+         "Function_destroyGameObject: No gameobject."},
+        {"findGameObjectByName of nothing is Null", "", "findGameObjectByName(\"Nope\")", ""},
+        {"findGameObjects", "createGameObject(\"Top\"); r = findGameObjects(\"Top\")", "r.size", "2"},
+        {"findGameObjects of nothing is an empty array", "r = findGameObjects(\"Nope\")", "r.size", "0"},
+        {"findGameObjectsWithTag gives one", "top.tag = \"Loot\"; par.tag = \"Loot\"; r = findGameObjectsWithTag(\"Loot\")",
+         "r.classname", "SceneObject"},
+        {"findGameObjectsWithTag of nothing", "", "findGameObjectsWithTag(\"Loot\")", "<no value>"},
+        {"findFirstConstructableWithType", "", "findFirstConstructableWithType(\"Camera\")", "<no value>"},
+        {"isGameObject", "", "isGameObject(obj)", "1"},
+        {"isGameObject of a material", "", "isGameObject(mat)", "0"},
+        {"isActiveInHierarchy", "setGameObjectActive(par, 0)", "isActiveInHierarchy(obj)", "0"},
+        {"isActiveInHierarchy of nothing", "", "isActiveInHierarchy(nothing)", "0"},
+        {"setGameObjectActive needs two", "setGameObjectActive(obj)", "isActiveInHierarchy(obj)", "1",
+         "Function_setGameObjectActive: requires two arguments"},
+        {"setGameObjectActive needs an object", "setGameObjectActive(mat, 0)", "isActiveInHierarchy(obj)", "1",
+         "Function_setGameObjectActive: requires GO"},
+        {"getMainCamera without one holds nothing", "r = getMainCamera()", "r.classname", "ErrorClass"},
+        {"getMainCamera", "cam.tag = \"MainCamera\"; r = getMainCamera()", "r.name", "Cam"},
+    });
+    Scene s;
+    s.run("destroyGameObject(top)");
+    s.world.step();
+    EXPECT_EQ(s.world.find("Top"), nullptr);
+}
+
+TEST(SceneBuiltins, ChildrenComponentsPropertiesAndMessages) {
+    runRows({
+        {"findChild", "", "findChild(par, \"Box\")", "[Object=Box]"},
+        {"findChild of nothing", "", "findChild(par, \"Nope\")", "<no value>"},
+        {"findDeepChild", "top.parent = obj", "findDeepChild(par, \"Top\")", "[Object=Top]"},
+        {"findDeepChild of a material", "", "findDeepChild(mat, \"Top\")", "<no value>"},
+        {"getChildrenOf", "top.parent = par; r = getChildrenOf(par)", "r.last", "[Object=Top]"},
+        {"getChildrenOf of nothing", "", "getChildrenOf(mat)", "<no value>",
+         "Function_getChildrenOf: requires NON-null object"},
+        {"getChildCount", "", "getChildCount(par)", "1"},
+        {"getChildCount of nothing", "", "getChildCount(nothing)", "<no value>",
+         "Function_getChildCount: requires NON-null object"},
+        {"getChild", "", "getChild(par, 0.9)", "[Object=Box]"},
+        {"getChild needs two", "", "getChild(par)", "<no value>", "Function_getChild: requires NON-null object and indx"},
+        {"getChild of nothing", "", "getChild(nothing, 0)", "<no value>", "Function_getChild: requires NON-null object"},
+        {"getChild without index", "", "getChild(par, nothing)", "<no value>", "Function_getChild: requires valid index"},
+        {"getChild below 0", "", "getChild(par, -1)", "<no value>", "Function_getChild: child index out of range"},
+        {"getChild at the count", "", "getChild(par, 1)", "<no value>", "Function_getChild: child index out of range"},
+        {"getComponent of a renderer", "r = getComponent(mr, \"MeshRenderer\")", "r.name", "Rock"},
+        {"getComponent of a missing text", "r = getComponent(obj, \"Text\")", "r.classname", "ErrorClass"},
+        {"getComponent of an image", "r = getComponent(bt, \"Image\")", "r.raycastTarget", "1"},
+        {"getComponent of a button", "r = getComponent(img, \"Button\")", "r.onClick", "<no value>"},
+        {"getComponent of a number is Null", "", "getComponent(5, \"Text\")", "",
+         "getComponent - first argument should be an object"},
+        {"getComponent of nothing", "", "getComponent(nothing, \"Text\")", "<no value>",
+         "getComponent - first argument should be an object"},
+        {"getComponent of an unknown kind", "", "getComponent(obj, \"Wheel\")", "", "Unknown component class Wheel"},
+        {"getObjectProperty passes the name whole", "obj.position = makeVec3(1, 2, 3)",
+         "getObjectProperty(obj, \"position.y\")", "2"},
+        {"getObjectProperty of a material's component", "", "getObjectProperty(mat, \"position.x\")", "<no value>"},
+        {"getObjectProperty of an angle without transform", "", "getObjectProperty(mat, \"eulerAngles.x\")", "0"},
+        {"getObjectProperty of nothing", "", "getObjectProperty(nothing, \"name\")", "<no value>",
+         "Function_getObjectProperty: NULL object given!"},
+        {"setObjectProperty", "setObjectProperty(obj, \"localScale.y\", 4)", "obj.localScale", "(1.0, 4.0, 1.0)"},
+        {"setObjectProperty gives the router's answer", "", "setObjectProperty(rb, \"useGravity\", 0)", "0"},
+        {"setObjectProperty of nothing", "setObjectProperty(5, \"name\", 1)", "obj.name", "Box",
+         "Function_setObjectProperty: NULL object given!"},
+        {"setObjectProperty of a name without value", "setObjectProperty(obj, \"name\")", "obj.name", "",
+         "Set_name: given NULL argument"},
+        {"makeSureHasConvexMeshCollider", "makeSureHasConvexMeshCollider(nothing)", "obj.name", "Box",
+         "Function_makeSureHasConvexMeshCollider: NULL object given"},
+        {"sendMessage of nothing", "sendMessage(nothing, \"ring\")", "obj.name", "Box",
+         "Function_sendMessage: requires an object"},
+        {"setMaterial", "setMaterial(mr, moss)", "mr.material.name", "Moss"},
+        {"setMaterial needs a material", "setMaterial(mr, obj)", "mr.material.name", "Stone",
+         "Function_setMaterial: requires two NON-null objects"},
+        {"setMaterial needs a renderer", "setMaterial(top, moss)", "top.name", "Top",
+         "Function_setMaterial: this object has no Renderer"},
+        {"setMaterialTiling of a number", "setMaterialTiling(5, 2, 2)", "obj.name", "Box",
+         "Function_setMaterialTiling requires Material"},
+    });
+    Scene s;
+    s.run("setMaterialTiling(mat, 2, 3)");
+    EXPECT_EQ(s.material->mainTextureScale(), host::Vector2(2, 3));
+    s.run("setMaterialTiling(mat, makeVec3(4, 5, 0))");
+    EXPECT_EQ(s.material->mainTextureScale(), host::Vector2(4, 5));
+
+    s.parent->addComponent<Chime>();
+    s.box->addComponent<Chime>();
+    Chime::rung = Chime::secret = 0;
+    s.run("sendMessage(obj, \"ring\"); sendMessage(obj, \"openSafe\")");
+    EXPECT_EQ(Chime::rung, 1);
+    EXPECT_EQ(Chime::secret, 0) << "only methods marked for scripts";
+    s.run("sendMessageUpwards(obj, \"ring\")");
+    EXPECT_EQ(Chime::rung, 3) << "the object, then its parent";
+}
