@@ -198,8 +198,9 @@ AI_Target* AI_Target::targetForCollider(const host::Collider* c) {
     if (!c) return nullptr;
     host::SceneObject& o = c->sceneObject();
     if (AI_Target* t = o.getComponentInParent<AI_Target>()) return t;
-    const int playerLayer = host::LayerMask::nameToLayer("Player");
-    if (o.layer() == playerLayer) return o.getComponentInChildren<AI_Target>();
+    static int playerLayer = -1;  // looked up until found: a lookup reads the layer list
+    if (playerLayer < 0) playerLayer = host::LayerMask::nameToLayer("Player");
+    if (playerLayer >= 0 && o.layer() == playerLayer) return o.getComponentInChildren<AI_Target>();
     return nullptr;
 }
 

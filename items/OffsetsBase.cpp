@@ -1,5 +1,7 @@
 #include "items/OffsetsBase.h"
 
+#include <cmath>
+
 #include <charconv>
 #include <sstream>
 #include <stdexcept>
@@ -15,7 +17,7 @@ constexpr size_t kMaxFileBytes = 1 << 20;
 float parseNumber(const std::string& s) {
     float v = 0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || end != s.data() + s.size() || s.empty())
+    if (ec != std::errc() || end != s.data() + s.size() || s.empty() || !std::isfinite(v))
         throw std::runtime_error("'" + s + "' is not a number");
     return v;
 }
@@ -98,4 +100,24 @@ void OffsetsBase::readOffsets() {
     } catch (const std::exception& e) {
         host::Log::info("OFFSETS LOADING FROM " + fname + " exception! " + e.what());
     }
+}
+
+void OffsetsBase::writeOffsets() {
+    // A developer tool: always the one file in the data folder, never a path from content.
+    const std::string path = host::Files::join(host::Paths::dataFolder(), fname);
+    std::ostringstream out;
+    auto num = [](float v) {
+        char buf[32];
+        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general);
+        return ec == std::errc() ? std::string(buf, end) : std::string("0");
+    };
+    for (const auto& o : offsets) {
+        out << '"' << o->name << "\" " << num(o->eulerAngles.x) << ' ' << num(o->eulerAngles.y) << ' '
+            << num(o->eulerAngles.z) << ' ' << num(o->position.x) << ' ' << num(o->position.y) << ' '
+            << num(o->position.z) << '\n';
+    }
+    if (host::Files::writeText(path, out.str()))
+        host::Log::info("Written " + std::to_string(offsets.size()) + " offsets to " + fname);
+    else
+        host::Log::info("OFFSETS SAVING TO " + fname + " exception! the file could not be written");
 }

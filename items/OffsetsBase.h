@@ -25,6 +25,9 @@ public:
     static inline std::vector<std::shared_ptr<Offset>> offsets;
 
     static void readOffsets();  // replaces the table; a failure keeps the entries read so far
+    // Development only: the table back to "offsets.txt" in the data folder, one quoted name and
+    // six numbers a line. Nothing in the game calls it.
+    static void writeOffsets();
     // The entry of that name ("(Clone)" removed; a "WP_" name also finds the name without it);
     // made with zero values when there is none.
     static std::shared_ptr<Offset> registerOffset(std::string name);

@@ -9,6 +9,7 @@
 #include "host/render/MeshFilter.h"
 #include "host/render/Renderer.h"
 #include "host/anim/SkinnedMeshCombiner.h"
+#include "meshproc/Decal.h"
 
 using host::Vector3;
 
@@ -25,7 +26,7 @@ std::string lower(std::string s) {
 }
 
 bool onDecalLayer(const host::Renderer& r) {
-    int l = host::LayerMask::nameToLayer("Decals");
+    int l = Decal::layerDecals();
     return l >= 0 && r.sceneObject().layer() == l;
 }
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/anim/SkinnedMeshCombiner.h"
 #include "host/core/World.h"
 #include "host/physics/Collider.h"
 #include "host/physics/Physics.h"
 #include "host/render/DebugDraw.h"
 #include "host/render/MeshFilter.h"
 #include "host/render/Renderer.h"
-#include "host/anim/SkinnedMeshCombiner.h"
 
 using host::Vector2;
 using host::Vector3;
@@ -21,15 +21,21 @@ HOST_REGISTER(DecalDestroyer)
 
 namespace {
 
-constexpr float kSqrt2 = 1.414214f;          // the box fits its world bounds in any rotation
-constexpr float kDepthReach = 0.2f;          // [Units: m] the box reaches this far past its depth
-constexpr float kWeldDistance = 0.001f;      // corners closer than this share one pushed normal
-constexpr int32_t kMaxObjectVertices = 1000; // more corners on one object make nothing
+constexpr float kSqrt2 = 1.414214f;           // the box fits its world bounds in any rotation
+constexpr float kDepthReach = 0.2f;           // [Units: m] the box reaches this far past its depth
+constexpr float kWeldDistance = 0.001f;       // corners closer than this share one pushed normal
+constexpr int32_t kMaxObjectVertices = 1000;  // more corners on one object make nothing
 
-float dot(Vector3 a, Vector3 b) { return Vector3::dot(a, b); }
-float planeDist(Vector4 p, Vector3 v) { return p.x * v.x + p.y * v.y + p.z * v.z + p.w; }
+float dot(Vector3 a, Vector3 b) {
+    return Vector3::dot(a, b);
+}
+float planeDist(Vector4 p, Vector3 v) {
+    return p.x * v.x + p.y * v.y + p.z * v.z + p.w;
+}
 
-bool hasChild(const std::string& lowerName, const char* part) { return lowerName.find(part) != std::string::npos; }
+bool hasChild(const std::string& lowerName, const char* part) {
+    return lowerName.find(part) != std::string::npos;
+}
 
 std::string lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -102,15 +108,26 @@ bool DecalBatch::isStatic() const {
 // ---------------------------------------------------------------------------------------------
 // Decal
 
-int32_t Decal::layerDecals() { return host::LayerMask::nameToLayer("Decals"); }
-int32_t Decal::layerZombie() { return host::LayerMask::nameToLayer("Zombie"); }
+namespace {
+// Layer numbers by name, looked up until found: a lookup reads the content folder's layer list.
+int32_t cachedLayer(int32_t& slot, const char* name) {
+    if (slot < 0) slot = host::LayerMask::nameToLayer(name);
+    return slot;
+}
+int32_t g_layerDecals = -1, g_layerZombie = -1;
+}  // namespace
+
+int32_t Decal::layerDecals() { return cachedLayer(g_layerDecals, "Decals"); }
+int32_t Decal::layerZombie() { return cachedLayer(g_layerZombie, "Zombie"); }
 
 void Decal::moveToDecalLayer() {
     int32_t l = layerDecals();
     if (l >= 0) sceneObject().setLayer(l);
 }
 
-void Decal::awake() { moveToDecalLayer(); }
+void Decal::awake() {
+    moveToDecalLayer();
+}
 
 void Decal::start() {
     moveToDecalLayer();
@@ -130,12 +147,14 @@ void Decal::onDrawGizmos() {
     host::DebugDraw::drawWireCube(transform().position(), transform().lossyScale());
 }
 
-void Decal::CalculateBounds() { bounds = host::Bounds(transform().position(), transform().lossyScale() * kSqrt2); }
+void Decal::CalculateBounds() {
+    bounds = host::Bounds(transform().position(), transform().lossyScale() * kSqrt2);
+}
 
 int32_t Decal::RecalcInteractions(host::SceneObject* extraGo) {
     CalculateBounds();
-    std::vector<host::Collider*> hits = host::Physics::overlapBox(bounds.center, bounds.extents,
-                                                                  host::Quaternion::identity(), 255);
+    std::vector<host::Collider*> hits =
+        host::Physics::overlapBox(bounds.center, bounds.extents, host::Quaternion::identity(), 255);
     std::vector<host::Ref<host::SceneObject>> objs;
     auto addUnique = [&objs](host::SceneObject* o) {
         for (const auto& r : objs)
@@ -159,8 +178,9 @@ bool Decal::HasChanged() {
     bool changed = !near(pos, previousPosition) || !near(scale, previousScale) ||
                    std::fabs(host::Quaternion::dot(rot, previousRotation)) < 0.9999999f ||
                    pushDistance != previousPushDistance || maxAngle != previousMaxAngle ||
-                   uvAngle != previousUVAngle || tiling.x != previousTiling.x || tiling.y != previousTiling.y ||
-                   offset.x != previousOffset.x || offset.y != previousOffset.y;
+                   uvAngle != previousUVAngle || tiling.x != previousTiling.x ||
+                   tiling.y != previousTiling.y || offset.x != previousOffset.x ||
+                   offset.y != previousOffset.y;
     if (!changed) changed = updateDecal;
     previousPosition = pos;
     previousScale = scale;
@@ -248,7 +268,8 @@ int32_t Decal::CalculateDecal() {
 
         if (last && batch.baseTransform) {
             host::Transform* parent = batch.baseTransform.get();
-            if (lower(parent->sceneObject().name()).find("lod0") != std::string::npos) parent = parent->parent();
+            if (lower(parent->sceneObject().name()).find("lod0") != std::string::npos)
+                parent = parent->parent();
             target->transform().setParent(parent, true);
         }
     }
@@ -258,7 +279,8 @@ int32_t Decal::CalculateDecal() {
 void Decal::CalculateObjectDecal(host::SceneObject* obj, const host::Matrix4x4& cTransform) {
     if (!obj) return;
     if (obj->layer() == layerDecals() || obj->layer() == layerZombie()) return;
-    if (host::Transform* first = obj->transform().child(0)) CalculateObjectDecal(&first->sceneObject(), cTransform);
+    if (host::Transform* first = obj->transform().child(0))
+        CalculateObjectDecal(&first->sceneObject(), cTransform);
 
     if (auto* mr = obj->getComponent<host::MeshRenderer>(); mr && !mr->enabled()) return;
     std::shared_ptr<host::Mesh> mesh;
@@ -293,7 +315,6 @@ void Decal::CalculateObjectDecal(host::SceneObject* obj, const host::Matrix4x4& 
     frontPlane = Vector4(n, s.z / 2 - dot(c, n) + kDepthReach);
     backPlane = Vector4(-n, s.z / 2 + dot(c, n) + kDepthReach);
 
-    const std::vector<int32_t> indices = mesh->triangles();
     const std::vector<Vector3>& pos = mesh->vertices();
     const std::vector<Vector3>& nrm = mesh->normals();
     const std::vector<Vector4>& tan = mesh->tangents();
@@ -301,20 +322,34 @@ void Decal::CalculateObjectDecal(host::SceneObject* obj, const host::Matrix4x4& 
     startPolygons.clear();
     startPolygons.reserve(128);
     const Vector3 facing = -decalNormal;
-    for (size_t i = 0; i + 2 < indices.size(); i += 3) {
-        int32_t i0 = indices[i], i1 = indices[i + 1], i2 = indices[i + 2];
-        Vector3 fn = nrm.size() == pos.size() ? nrm[i0] : Vector3::up();
-        if (!(dot(fn, facing) > angleCosine)) continue;
-        DecalPolygon p;
-        p.verticeCount = 3;
-        p.vertice = {pos[i0], pos[i1], pos[i2]};
-        p.normal[0] = p.normal[1] = p.normal[2] = fn;
-        if (hasTangents) {
-            p.tangent[0] = tan[i0];
-            p.tangent[1] = tan[i1];
-            p.tangent[2] = tan[i2];
+    // Every submesh's triangles in order, as one list.
+    for (int sub = 0; sub < mesh->subMeshCount(); ++sub) {
+        const std::vector<int32_t>& indices = mesh->submeshTriangles(sub);
+        for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+            int32_t i0 = indices[i], i1 = indices[i + 1], i2 = indices[i + 2];
+            Vector3 fn = nrm.size() == pos.size() ? nrm[i0] : Vector3::up();
+            if (!(dot(fn, facing) > angleCosine)) continue;
+            // A triangle wholly outside one face of the box would be clipped away: skip it before
+            // building its polygon (large meshes are mostly outside a small decal).
+            const Vector3 &a = pos[i0], &b = pos[i1], &c = pos[i2];
+            bool outside = false;
+            for (const Vector4& pl : {frontPlane, backPlane, rightPlane, leftPlane, bottomPlane, topPlane})
+                if (planeDist(pl, a) < 0 && planeDist(pl, b) < 0 && planeDist(pl, c) < 0) {
+                    outside = true;
+                    break;
+                }
+            if (outside) continue;
+            DecalPolygon p;
+            p.verticeCount = 3;
+            p.vertice = {pos[i0], pos[i1], pos[i2]};
+            p.normal[0] = p.normal[1] = p.normal[2] = fn;
+            if (hasTangents) {
+                p.tangent[0] = tan[i0];
+                p.tangent[1] = tan[i1];
+                p.tangent[2] = tan[i2];
+            }
+            startPolygons.push_back(p);
         }
-        startPolygons.push_back(p);
     }
 
     int32_t total = ClipMesh();
@@ -406,6 +441,10 @@ void Decal::describe(host::TypeBuilder<Decal>& t) {
     host::assetField(t, "decalMaterial", &Decal::decalMaterial);
 }
 
-void DecalDestroyer::start() { host::destroy(&sceneObject(), lifeTime); }
+void DecalDestroyer::start() {
+    host::destroy(&sceneObject(), lifeTime);
+}
 
-void DecalDestroyer::describe(host::TypeBuilder<DecalDestroyer>& t) { t.field("lifeTime", &DecalDestroyer::lifeTime); }
+void DecalDestroyer::describe(host::TypeBuilder<DecalDestroyer>& t) {
+    t.field("lifeTime", &DecalDestroyer::lifeTime);
+}

@@ -67,6 +67,7 @@ TEST_F(BreakTest, ExplosionDamageFallsOffWithDistanceStageByStage) {
     EXPECT_EQ(count("fx_explosion"), 1u);
     frames(15);
     EXPECT_EQ(world.find("Bomb"), nullptr);  // removed 0.2 s after the alert
+    EXPECT_EQ(zombie.heard, std::vector<SoundEvent>{SoundEvent::Explosion});
     // Dead: more damage does nothing, so it explodes once.
 }
 
@@ -246,6 +247,15 @@ TEST_F(BreakTest, BoltsStickInWallsAndHurtCharactersRocketsExplode) {
     EXPECT_GE(z.taken[0].amount, 25);
     EXPECT_LE(z.taken[0].amount, 49);
     EXPECT_FALSE(secondRef);  // gone with the hit
+
+    // A bolt into the open sky does not fly for ever.
+    Projectile* lost = fire(ItemType::Ammo_Bolt, {0, 50, 0}, nullptr);
+    lost->transform().setRight({0, -1, 0});  // straight up
+    host::Ref<Projectile> lostRef = lost;
+    frames(static_cast<int>(Projectile::kMaxFlightTime / kDt) - 10);
+    EXPECT_TRUE(lostRef);
+    frames(20);
+    EXPECT_FALSE(lostRef);
 
     // A rocket into the wall explodes there and damages what stands next to it.
     addTemplate(ItemType::Ammo_Rocket, WPAnimGroup::SMG, 1, 1, 1, 1, "Rocket");

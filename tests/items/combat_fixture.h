@@ -46,6 +46,8 @@ class RecordingZombie : public AI_Zombie {
     HOST_COMPONENT(RecordingZombie, AI_Zombie)
 public:
     std::vector<DamageRecord> taken;
+    std::vector<SoundEvent> heard;
+    void onSoundEvent(AI_Target*, host::Vector3, SoundEvent type) override { heard.push_back(type); }
     bool applyDamage(DamageType t, AI_Target* a, int32_t d, const host::Ray&, const host::RaycastHit&, host::Collider*,
                      host::SceneObject*) override {
         taken.push_back({t, a, d});

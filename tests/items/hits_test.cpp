@@ -200,6 +200,30 @@ TEST_F(HitsTest, EffectsDecalAndSoundFollowTheMatter) {
     EXPECT_FALSE(fx->HandleHit(r, host::RaycastHit{}));
 }
 
+TEST_F(HitsTest, GunfireIsHeardByEnemiesInRangeAndTheCrossbowIsSilent) {
+    TeamRelations::setDefaultTeamRelations();
+    RecordingSoldier& shooter = character<RecordingSoldier>("Shooter", {0, 0, 0}, AI_Team::Military);
+    RecordingZombie& nearZ = character<RecordingZombie>("Near", {0, 0, 30}, AI_Team::Zombies);
+    RecordingZombie& farZ = character<RecordingZombie>("Far", {0, 0, 450}, AI_Team::Zombies);
+    ViewWeapon* gun = make(ItemType::WP_AK47, 30);
+    gun->sceneObject().setActive(true);
+    world.step(0.02f);
+    gun->transform().setPosition({0, 1, 0});
+    gun->doFire(&shooter, nullptr, 1.0f, AttackType::Shoot);
+    EXPECT_EQ(nearZ.heard, std::vector<SoundEvent>{SoundEvent::GunFire});
+    EXPECT_TRUE(farZ.heard.empty());  // beyond 400 m
+    EXPECT_EQ(gun->curClipSize, 29);
+    gun->doFire(&shooter, nullptr, 1.0f, AttackType::Melee);  // a swing alerts too, and uses nothing
+    EXPECT_EQ(nearZ.heard.size(), 2u);
+    EXPECT_EQ(gun->curClipSize, 29);
+    ViewWeapon* crossbow = make(ItemType::WP_AK47, 1);
+    crossbow->itemType = ItemType::WP_Crossbow;
+    crossbow->sceneObject().setActive(true);
+    world.step(0.02f);
+    crossbow->doFire(&shooter, nullptr, 1.0f, AttackType::Shoot);
+    EXPECT_EQ(nearZ.heard.size(), 2u);
+}
+
 TEST_F(HitsTest, AShotDamagesItsTargetPushesBodiesAndAlarmsBothTeams) {
     TeamRelations::setDefaultTeamRelations();
     ViewWeapon* gun = make(ItemType::WP_AK47, 30);

@@ -1,0 +1,126 @@
+// The demo map's weapons as the game loads them: a gun raised into the hands, shots into a crate
+// with their decals, and the fence falling with the post it rests on. Pictures of the held weapon
+// and of the hit are kept under the build folder (artefacts/) for a person to look at.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "../ui/ScreenFixture.h"
+#include "characters/TestVMAnim.h"
+#include "foundation/CanvasLoadingScreen.h"
+#include "host/core/Files.h"
+#include "host/core/Paths.h"
+#include "host/core/Screen.h"
+#include "host/render/Camera.h"
+#include "host/render/RenderSystem.h"
+#include "items/DestroyableBase.h"
+#include "items/HitEffectsManager.h"
+#include "items/SupportsList.h"
+#include "items/WeaponManager.h"
+#include "meshproc/Decal.h"
+
+namespace {
+
+std::string artefact(const std::string& name) {
+    std::string dir = ASHGROVE_ARTEFACT_DIR;
+    host::Files::createFolders(dir);
+    return host::Files::join(dir, name);
+}
+
+struct DemoWeapons : ScreenFixture {
+    DemoWeapons() {
+        host::Paths::setStreamingAssetsFolder(ASHGROVE_SOURCE_DIR "/content");
+        world.addSceneFolder(ASHGROVE_SOURCE_DIR "/content/world/bundles/demo_map/scenes");
+        host::Screen::setSize(480, 270);
+        host::RenderSystem::attach(host::RenderBackends::createHeadless(), false);
+    }
+    ~DemoWeapons() override {
+        host::RenderSystem::attach(nullptr, false);
+        host::Paths::setStreamingAssetsFolder("");
+        host::Input::reset();
+        Decal::decals.clear();
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) world.step(0.02f);
+    }
+    void picture(const char* file) {
+        if (!host::RenderSystem::backend() || host::RenderSystem::backend()->isNull()) return;
+        host::RgbaImage img;
+        ASSERT_TRUE(host::RenderSystem::capture(img));
+        EXPECT_TRUE(host::writePng(artefact(file), img)) << file;
+    }
+    template <typename T = DestroyableBase>
+    T* part(const char* name) {
+        host::SceneObject* o = world.find(name);
+        return o ? o->getComponent<T>() : nullptr;
+    }
+};
+
+TEST_F(DemoWeapons, AGunIsRaisedShotsBreakACrateAndTheFenceFallsWithItsPost) {
+    CanvasLoadingScreen::chosenSpawnPoint = SpawnLocation::Debug_TestLocation;
+    host::LogCapture log;
+    ASSERT_TRUE(world.loadSceneNow("Ashgrove_Demo", host::LoadSceneMode::Single));
+    frames(10);
+    TestVMAnim* player = TestVMAnim::Singleton.get();
+    ASSERT_NE(player, nullptr);
+    ASSERT_NE(HitEffectsManager::Singleton.get(), nullptr);
+    EXPECT_EQ(log.count(host::LogLevel::Error), 0u) << (log.texts(host::LogLevel::Error).empty() ? "" : log.texts(host::LogLevel::Error)[0]);
+
+    // The rifle raised into the hands.
+    ViewWeapon* ak = WeaponManager::Singleton->instantiateWeaponByType(ItemType::WP_AK47);
+    ASSERT_NE(ak, nullptr);
+    ak->setOwner(&player->sceneObject());
+    player->activateWeapon(ak);
+    frames(1);
+    for (int i = 0; i < 60 && player->wpState != WeaponState::Idle; ++i) frames(1);
+    ASSERT_EQ(player->wpState, WeaponState::Idle);
+    EXPECT_EQ(player->curAnim, "MG_Idle");
+    EXPECT_EQ(ak->transform().parent(), player->bone_handRight.get());
+    frames(5);
+    picture("weapon_held.png");
+
+    // Aim at the first crate and fire until it breaks.
+    DestroyableBase* crate = part("Crate_2");
+    ASSERT_NE(crate, nullptr);
+    player->setPosition(crate->transform().position() + host::Vector3{0.3f, -0.4f, -2.5f});
+    frames(5);
+    host::Vector3 eye = player->cam->transform().position();
+    host::Vector3 to = crate->transform().position() + host::Vector3{0, 0.2f, 0} - eye;
+    player->camYaw = std::atan2(to.x, to.z) * host::mathf::Rad2Deg;
+    // The camera sits a little turned in its rig: steer the pitch until the view's centre is on the crate.
+    auto pitchOf = [](host::Vector3 d) { return -std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)) * host::mathf::Rad2Deg; };
+    for (int i = 0; i < 4; ++i) {
+        player->camPitch += pitchOf(to) - pitchOf(player->cam->transform().forward());
+        frames(3);
+    }
+    ak->baseShootSpread = 0.3f;
+    host::Ref<DestroyableBase> crateRef = crate;
+    int shots = 0;
+    for (; shots < 30 && crateRef && crateRef->health > 0; ++shots) {
+        player->viewKickPitchOfsAccum = 0;  // hold the aim steady
+        player->requestFire(false);
+        frames(7);
+        if (shots == 0) {
+            EXPECT_EQ(crateRef->health, 30 - ak->bulletDamage);
+            EXPECT_FALSE(Decal::decals.empty());  // the bullet hole, on the crate
+            picture("hit_decals.png");
+        }
+    }
+    EXPECT_EQ(shots, 2);  // 18 damage a shot against 30
+    EXPECT_FALSE(crateRef);
+
+    // The fence: a rail held by two posts stands while one is left; with both gone it comes down
+    // with its planks, and the other rail stands on its last post.
+    host::Ref<DestroyableBase> rail = part("FenceRail_1"), plank = part("FencePlank_1"), other = part("FencePlank_5");
+    ASSERT_TRUE(rail && plank && other);
+    part("FencePost_1")->applyDamage(ItemType::None, nullptr, 100, DamageType::Explosion);
+    frames(2);
+    EXPECT_TRUE(rail);
+    part("FencePost_2")->applyDamage(ItemType::None, nullptr, 100, DamageType::Explosion);
+    frames(2);
+    EXPECT_FALSE(rail);
+    EXPECT_FALSE(plank);
+    EXPECT_TRUE(other);
+}
+
+}  // namespace
