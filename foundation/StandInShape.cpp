@@ -5,12 +5,19 @@
 #include "host/anim/SkinnedModel.h"
 #include "host/core/Log.h"
 #include "host/core/World.h"
+#include "foundation/Extensions.h"
+#include "host/physics/Collider.h"
+#include "host/physics/Joint.h"
+#include "host/physics/Physics.h"
+#include "host/physics/Rigidbody.h"
+#include "host/render/LODGroup.h"
 #include "host/render/Material.h"
 #include "host/render/MeshFilter.h"
 #include "host/render/Renderer.h"
 
 HOST_REGISTER(StandInShape)
 HOST_REGISTER(StandInModel)
+HOST_REGISTER(StandInHumanoidRig)
 HOST_REGISTER(MovingPlatform)
 
 void StandInShape::awake() {
@@ -37,6 +44,7 @@ void StandInModel::awake() {
         host::Log::error("StandInModel: no model named " + model);
         return;
     }
+    if (transform().find(m->name)) return;  // a copy of a built object has its model already
     host::SceneObject* root = m->instantiate(*host::World::current());
     if (!root) return;
     root->transform().setParent(&transform(), false);
@@ -46,6 +54,73 @@ void StandInModel::awake() {
 
 void StandInModel::describe(host::TypeBuilder<StandInModel>& t) {
     t.field("model", &StandInModel::model);
+}
+
+namespace {
+
+// One physical bone of the stand-in humanoid: its box in the bone's space and the bone it hangs on.
+struct RigBone {
+    const char* name;
+    const char* parent;  // null for the hips
+    host::Vector3 center, size;
+    float mass;
+};
+
+constexpr RigBone kRig[] = {
+    {"Bip01 Pelvis", nullptr, {0, 0.0f, 0}, {0.34f, 0.2f, 0.2f}, 10},
+    {"Bip01 Spine2", "Bip01 Pelvis", {0, 0.08f, 0}, {0.36f, 0.32f, 0.2f}, 10},
+    {"Bip01 Head", "Bip01 Spine2", {0, 0.11f, 0.01f}, {0.2f, 0.23f, 0.22f}, 4},
+    {"Bip01 L UpperArm", "Bip01 Spine2", {-0.14f, 0, 0}, {0.28f, 0.1f, 0.1f}, 2},
+    {"Bip01 L Forearm", "Bip01 L UpperArm", {-0.125f, 0, 0}, {0.25f, 0.08f, 0.08f}, 1.5f},
+    {"Bip01 L Hand", "Bip01 L Forearm", {-0.075f, 0, 0}, {0.15f, 0.06f, 0.09f}, 0.5f},
+    {"Bip01 R UpperArm", "Bip01 Spine2", {0.14f, 0, 0}, {0.28f, 0.1f, 0.1f}, 2},
+    {"Bip01 R Forearm", "Bip01 R UpperArm", {0.125f, 0, 0}, {0.25f, 0.08f, 0.08f}, 1.5f},
+    {"Bip01 R Hand", "Bip01 R Forearm", {0.075f, 0, 0}, {0.15f, 0.06f, 0.09f}, 0.5f},
+    {"Bip01 L Thigh", "Bip01 Pelvis", {0, -0.21f, 0}, {0.14f, 0.42f, 0.14f}, 4},
+    {"Bip01 L Calf", "Bip01 L Thigh", {0, -0.21f, 0.02f}, {0.11f, 0.46f, 0.14f}, 3},
+    {"Bip01 R Thigh", "Bip01 Pelvis", {0, -0.21f, 0}, {0.14f, 0.42f, 0.14f}, 4},
+    {"Bip01 R Calf", "Bip01 R Thigh", {0, -0.21f, 0.02f}, {0.11f, 0.46f, 0.14f}, 3},
+};
+
+}  // namespace
+
+void StandInHumanoidRig::awake() {
+    host::Transform& root = transform();
+    int layer = host::LayerMask::nameToLayer(boneLayer);
+    for (const RigBone& b : kRig) {
+        host::Transform* t = TransformDeepChildExtension::FindDeepChild(root, b.name);
+        if (!t || t->sceneObject().getComponent<host::Collider>()) continue;
+        host::SceneObject& o = t->sceneObject();
+        if (layer >= 0) o.setLayer(layer);
+        auto& box = o.addComponent<host::BoxCollider>();
+        box.setCenter(b.center);
+        box.setSize(b.size);
+        auto& rb = o.addComponent<host::Rigidbody>();
+        rb.setMass(b.mass);
+        rb.setKinematic(true);
+    }
+    for (const RigBone& b : kRig) {
+        if (!b.parent) continue;
+        host::Transform* t = TransformDeepChildExtension::FindDeepChild(root, b.name);
+        host::Transform* p = TransformDeepChildExtension::FindDeepChild(root, b.parent);
+        if (!t || !p || t->sceneObject().getComponent<host::CharacterJoint>()) continue;
+        auto* parentBody = p->sceneObject().getComponent<host::Rigidbody>();
+        if (!parentBody) continue;
+        auto& j = t->sceneObject().addComponent<host::CharacterJoint>();
+        j.setConnectedBody(parentBody);
+    }
+    if (!getComponent<host::LODGroup>()) {
+        std::vector<host::Ref<host::Renderer>> pieces;
+        for (host::SkinnedMeshRenderer* r : sceneObject().getComponentsInChildren<host::SkinnedMeshRenderer>(true))
+            pieces.push_back(r);
+        auto& lg = sceneObject().addComponent<host::LODGroup>();
+        lg.setLODs({host::LOD(0.01f, pieces)});
+        lg.setSize(2.0f);
+    }
+}
+
+void StandInHumanoidRig::describe(host::TypeBuilder<StandInHumanoidRig>& t) {
+    t.field("boneLayer", &StandInHumanoidRig::boneLayer);
 }
 
 void MovingPlatform::start() {

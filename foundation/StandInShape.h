@@ -1,6 +1,6 @@
 // Stand-ins for content that has no art yet: StandInShape gives its object a built-in shape's mesh
 // and a tinted renderer; StandInModel puts an instance of a stand-in skinned model under its
-// object; MovingPlatform carries a kinematic body back and forth between its start and an offset.
+// object; StandInHumanoidRig gives a stand-in humanoid colliders, bodies and joints; MovingPlatform carries a kinematic body back and forth between its start and an offset.
 #pragma once
 
 #include <string>
@@ -29,6 +29,18 @@ public:
     // object's own, so the object acts as the model's root.
     void awake() override;
     static void describe(host::TypeBuilder<StandInModel>& t);
+};
+
+// Makes a stand-in humanoid (a StandInModel before it on the object) a physical character: a box
+// collider and a kinematic rigid body on each main bone, character joints between them, and a LOD
+// group of the model's pieces. Bones that already carry a collider are left as they are.
+class StandInHumanoidRig : public host::Component {
+    HOST_COMPONENT(StandInHumanoidRig, host::Component)
+public:
+    std::string boneLayer = "Zombie";  // the layer of the bones' colliders
+
+    void awake() override;
+    static void describe(host::TypeBuilder<StandInHumanoidRig>& t);
 };
 
 class MovingPlatform : public host::Component {

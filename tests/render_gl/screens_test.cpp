@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "RenderFixture.h"
+#include "ai/AI_Zombie.h"
 #include "foundation/StartupFixture.h"
 #include "host/content/ContentBundle.h"
 #include "host/core/Files.h"
+#include "host/nav/NavMeshAgent.h"
+#include "host/physics/Collider.h"
 #include "host/render/Renderer.h"
 #include "ui/UIMainMenu.h"
 
@@ -46,6 +49,20 @@ struct ScreensTest : startuptest::StartupTest {
                    return !s || !s->isShown();
                });
     }
+    // Past the menu into the demo map from its bundle (kept open in `bundle`), 30 frames in.
+    bool startToDemoMap(std::shared_ptr<ContentBundle>& bundle) {
+        if (!startToMenu()) return false;
+        auto bytes = buildBundleFromFolder(std::string(ASHGROVE_SOURCE_DIR) + "/content/world/bundles/demo_map");
+        if (!bytes) return false;
+        bundle = ContentBundle::loadFromMemory(*bytes, "demo_map");
+        if (!bundle) return false;
+        world->loadScene("Ashgrove_Demo");
+        for (int i = 0; i < 30; ++i) frame();
+        // The weather draws the view distance in from nothing over its first seconds.
+        frameSeconds = 0.1f;
+        for (int i = 0; i < 50; ++i) frame();
+        return true;
+    }
     void attach() {
         RenderSystem::attach(RenderBackends::createHeadless(), false);
         ASSERT_TRUE(RenderSystem::backend() && !RenderSystem::backend()->isNull());
@@ -67,16 +84,8 @@ TEST_F(ScreensTest, MainMenuAfterStartUp) {
 }
 
 TEST_F(ScreensTest, DemoMapFromItsBundle) {
-    ASSERT_TRUE(startToMenu());
-    auto bytes = buildBundleFromFolder(std::string(ASHGROVE_SOURCE_DIR) + "/content/world/bundles/demo_map");
-    ASSERT_TRUE(bytes);
-    auto bundle = ContentBundle::loadFromMemory(*bytes, "demo_map");
-    ASSERT_TRUE(bundle);
-    world->loadScene("Ashgrove_Demo");
-    for (int i = 0; i < 30; ++i) frame();
-    // The weather draws the view distance in from nothing over its first seconds.
-    frameSeconds = 0.1f;
-    for (int i = 0; i < 50; ++i) frame();
+    std::shared_ptr<ContentBundle> bundle;
+    ASSERT_TRUE(startToDemoMap(bundle));
     ASSERT_NE(Camera::main(), nullptr);
     EXPECT_GT(world->findObjectsOfType<MeshRenderer>().size(), 80u);
     attach();
@@ -92,6 +101,32 @@ TEST_F(ScreensTest, DemoMapFromItsBundle) {
         for (int x = 340; x < 1280; x += 6, ++seen)
             if (Color32 p = img.pixel(x, y); p.g > p.r && p.g > p.b) ++green;
     EXPECT_GT(green * 2, seen) << green << " of " << seen;
+}
+
+TEST_F(ScreensTest, ZombiesInTheDemoMap) {
+    std::shared_ptr<ContentBundle> bundle;
+    ASSERT_TRUE(startToDemoMap(bundle));
+    std::vector<AI_Zombie*> zombies = world->findObjectsOfType<AI_Zombie>();
+    ASSERT_GE(zombies.size(), 4u);
+    for (AI_Zombie* z : zombies) {
+        EXPECT_TRUE(z->nma && z->nma->isOnNavMesh()) << z->sceneObject().name();
+        EXPECT_TRUE(z->bIsAlive);
+    }
+    // One zombie knocked down, one without its right arm, as a player would see them.
+    host::Collider* c = zombies[1]->sceneObject().getComponentInChildren<host::Collider>();
+    zombies[1]->applyDamage(DamageType::Bullet, nullptr, 5, Ray{}, RaycastHit{}, c, &c->sceneObject());
+    bool byHelmet = false;
+    zombies[2]->tryToLoseLimbOnHit(DamageType::Bullet, nullptr, 100, "Bip01 R UpperArm", byHelmet);
+    for (int i = 0; i < 40; ++i) frame();
+    Camera* cam = Camera::main();
+    ASSERT_NE(cam, nullptr);
+    cam->transform().setPosition({-8.5f, 1.7f, 15.5f});
+    cam->transform().lookAt({-8.5f, 0.9f, 22.5f});
+    attach();
+    RgbaImage img;
+    ASSERT_TRUE(RenderSystem::capture(img));
+    ASSERT_TRUE(writePng(artefact("demo_map_zombies.png"), img));
+    EXPECT_GT(edges(img), 500);
 }
 
 }  // namespace

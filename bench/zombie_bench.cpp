@@ -1,0 +1,135 @@
+// 100 zombies chasing the player across the demo map: the zombies' own update per frame (their
+// senses, behaviour controller and body step), beside the navigation step (paths and the crowd),
+// the animation step (their animators and the skinning it triggers) and the physics step (their
+// kinematic bones pushed into the world, one simulation step and its contacts). Target: the
+// zombies' own update within 2 ms a frame.
+//
+// Marker components made just before and just after the zombies bracket their update callbacks;
+// hooks at the end of the contacts, navigation and animation phases split the rest of the frame.
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <string>
+#include <vector>
+
+#include "ai/AI_Zombie.h"
+#include "ai/DevTools.h"
+#include "ai/ZombieAIController.h"
+#include "characters/TestVMAnim.h"
+#include "foundation/CanvasLoadingScreen.h"
+#include "host/core/Log.h"
+#include "host/core/Paths.h"
+#include "host/core/Prefs.h"
+#include "host/core/Random.h"
+#include "host/core/Screen.h"
+#include "host/core/World.h"
+#include "host/nav/NavMeshAgent.h"
+#include "host/ui/Input.h"
+
+namespace {
+
+constexpr int kZombies = 100;
+constexpr float kStep = 0.02f;  // one physics step a frame
+
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+std::string contentFolder() {
+    std::string here = __FILE__;
+    return here.substr(0, here.rfind('/')) + "/../content";
+}
+
+struct Marks {
+    double fixed, contacts, zombiesStart, zombiesEnd, update, navigation, animation;
+} g;
+
+class ZombiesStart : public host::Component {
+    HOST_COMPONENT(ZombiesStart, host::Component)
+public:
+    void fixedUpdate() override { g.fixed = cpuSeconds(); }
+    void update() override { g.zombiesStart = cpuSeconds(); }
+};
+HOST_REGISTER(ZombiesStart)
+
+class ZombiesEnd : public host::Component {
+    HOST_COMPONENT(ZombiesEnd, host::Component)
+public:
+    void update() override { g.zombiesEnd = cpuSeconds(); }
+};
+HOST_REGISTER(ZombiesEnd)
+
+void BM_HundredZombiesChasingThePlayer(benchmark::State& state) {
+    host::Log::setLevel(host::LogLevel::Error);
+    host::Prefs::useMemoryOnly();
+    host::Screen::setSize(1280, 720);
+    host::Input::reset();
+    host::Random::seed(1);
+    host::Paths::setStreamingAssetsFolder(contentFolder());
+    host::World world;
+    world.addSceneFolder(contentFolder() + "/scenes");
+    world.addSceneFolder(contentFolder() + "/world/bundles/demo_map/scenes");
+    CanvasLoadingScreen::chosenSpawnPoint = SpawnLocation::Debug_TestLocation;
+    CanvasLoadingScreen::chosenSpawnRole = SpawnRole::Civilian;
+    if (!world.loadSceneNow("Ashgrove_Demo", host::LoadSceneMode::Single)) {
+        state.SkipWithError("the demo map did not load");
+        return;
+    }
+    for (int i = 0; i < 5; ++i) world.step(kStep);
+    TestVMAnim* player = TestVMAnim::Singleton.get();
+    if (!player) {
+        state.SkipWithError("no player in the demo map");
+        return;
+    }
+    world.createObject("ZombiesStart")->addComponent<ZombiesStart>();
+    std::vector<AI_Zombie*> zombies;
+    for (int i = 0; i < kZombies; ++i) {
+        host::Vector3 at{-25.0f + 4.5f * float(i % 10), 0, 3.0f + 4.0f * float(i / 10)};
+        AI_Zombie* z = dynamic_cast<AI_Zombie*>(DevTools::spawnGeneric(SharedPrefabCode::Zombie, at));
+        if (z) zombies.push_back(z);
+    }
+    world.createObject("ZombiesEnd")->addComponent<ZombiesEnd>();
+    if (zombies.size() != size_t(kZombies)) {
+        state.SkipWithError("zombies could not be spawned from the zombie module");
+        return;
+    }
+    world.step(kStep);
+    for (AI_Zombie* z : zombies) {
+        z->setMyEnemy(player, true);
+        static_cast<ZombieAIController_Simple*>(z->ai.get())->setZombieState_GoingToEnemy();
+    }
+    for (int i = 0; i < 50; ++i) world.step(kStep);
+
+    std::vector<int> hooks;
+    hooks.push_back(world.addHook(host::Phase::Contacts, [] { g.contacts = cpuSeconds(); }));
+    hooks.push_back(world.addHook(host::Phase::Navigation, [] { g.navigation = cpuSeconds(); }));
+    hooks.push_back(world.addHook(host::Phase::Animation, [] { g.animation = cpuSeconds(); }));
+    double own = 0, nav = 0, anim = 0, physics = 0;
+    host::Input::injectKey(host::KeyCode::W, true);
+    int frame = 0;
+    for (auto _ : state) {
+        player->camYaw += 0.5f;  // the player walks a wide circle; the crowd follows
+        world.step(kStep);
+        own += g.zombiesEnd - g.zombiesStart;
+        physics += g.contacts - g.fixed;
+        anim += g.animation - g.navigation;
+        nav += g.navigation - g.zombiesEnd;  // the other updates, routines and delayed calls are small
+        ++frame;
+    }
+    host::Input::injectKey(host::KeyCode::W, false);
+    for (int h : hooks) world.removeHook(h);
+    int chasing = 0;
+    for (AI_Zombie* z : zombies) chasing += z->nma && z->nma->isOnNavMesh() ? 1 : 0;
+    state.counters["zombies_update_us"] = benchmark::Counter(own * 1e6 / frame);
+    state.counters["navigation_us"] = benchmark::Counter(nav * 1e6 / frame);
+    state.counters["animation_us"] = benchmark::Counter(anim * 1e6 / frame);
+    state.counters["physics_us"] = benchmark::Counter(physics * 1e6 / frame);
+    state.counters["zombies_on_mesh"] = benchmark::Counter(chasing);
+    host::Paths::setStreamingAssetsFolder("");
+}
+BENCHMARK(BM_HundredZombiesChasingThePlayer)->Unit(benchmark::kMicrosecond)->Iterations(500);
+
+}  // namespace
