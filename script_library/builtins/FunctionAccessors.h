@@ -194,6 +194,14 @@ public:
     static ValuePtr Function_getObjectProperty(ScriptThread* call, const ValueList* args);
     static ValuePtr Function_setObjectProperty(ScriptThread* call, const ValueList* args);
     static ValuePtr Function_setMaterial(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_createMaterial(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_addComponent(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_addOrGetRigidbody(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_setComponentEnabled(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_setColliderEnabled(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_setColliderTriggerFlag(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_findGameObjectsWithComponent(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_findFirstWithComponent(ScriptThread* call, const ValueList* args);
     static ValuePtr Function_setMaterialTiling(ScriptThread* call, const ValueList* args);
     static const Handler Function_createSphere;
     static const Handler Function_createCapsule;
