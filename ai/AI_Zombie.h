@@ -1,4 +1,4 @@
-// A zombie body. So far only what tells it apart from other characters.
+// A zombie body. So far what tells it apart from other characters and its death by explosion.
 #pragma once
 
 #include "ai/AI_Base.h"
@@ -8,4 +8,7 @@ class AI_Zombie : public AI_Base {
 public:
     AI_Zombie() { bISAiZombie = true; }
     bool isZombie() const override { return true; }
+    // Killed at once whatever its zones' health (explosions); the player is credited when it was
+    // the attacker.
+    virtual void makeZombieDead(AI_Target* atker, DamageType dt);
 };

@@ -9,6 +9,7 @@
 #include "host/core/Log.h"
 #include "host/core/World.h"
 #include "host/render/Camera.h"
+#include "host/render/DebugDraw.h"
 #include "house/FurnitureList.h"
 #include "house/HouseGrid.h"
 #include "house/HouseVisManager.h"
@@ -136,10 +137,13 @@ BENCHMARK(BM_BuildMapOf20Houses)->Unit(benchmark::kMillisecond);
 // The visibility of the 20-house map, furnished and with hinged doors (every other one open),
 // for a camera walking through the rows of houses and the streets between them: the time per
 // frame of the visibility manager. Target: under 0.3 ms per frame.
+constexpr int kWalkFramesPerRow = 3400;  // 102 m
+
 void BM_VisibilityWalkThrough20Houses(benchmark::State& state) {
     host::Log::setEchoToStderr(false);
     host::World world;
     house::StandInFurniture::fill(world.createObject("Furniture")->addComponent<house::FurnitureList>());
+    std::vector<house::HouseGrid*> houses;
     for (int i = 0; i < 20; ++i) {
         host::SceneObject* obj = world.createObject("House" + std::to_string(i));
         obj->transform().setPosition({static_cast<float>(i % 5) * 20.0f, 0, static_cast<float>(i / 5) * 20.0f});
@@ -148,6 +152,7 @@ void BM_VisibilityWalkThrough20Houses(benchmark::State& state) {
         auto& hg = obj->addComponent<house::HouseGrid>();
         hg.grid = paintedHouse(20 + (i * 7) % 21, 20 + (i * 11) % 21, 1 + i % 3, 8 + i % 5);
         hg.createHouse();
+        houses.push_back(&hg);
         int k = 0;
         for (house::Door* d : obj->getComponentsInChildren<house::Door>())
             if (k++ % 2 == 0) d->transform().setLocalRotation(host::Quaternion::euler(0, 80, 0));
@@ -157,28 +162,57 @@ void BM_VisibilityWalkThrough20Houses(benchmark::State& state) {
     auto& vis = world.createObject("Vis")->addComponent<house::HouseVisManager>();
     vis.visType = static_cast<house::VisType>(state.range(0));
     world.step();  // the houses join the registry
-    // Eye height on the ground floor, along each row of houses and back, turning as it goes.
+    // Eye height on the ground floor at walking pace (1.8 m/s at 60 frames a second), along each
+    // row of houses, swaying across it and turning as it goes; one pass of the path is the run.
     std::vector<std::pair<host::Vector3, host::Quaternion>> path;
     for (int row = 0; row < 4; ++row)
-        for (int s = 0; s < 500; ++s) {
-            const float x = -5.0f + 0.2f * static_cast<float>(s);
-            const float z = static_cast<float>(row) * 20.0f + 3.0f + 2.0f * std::sin(0.05f * static_cast<float>(s));
-            path.emplace_back(host::Vector3(x, 1.6f, z), host::Quaternion::euler(0, 90.0f + 40.0f * std::sin(0.03f * s), 0));
+        for (int s = 0; s < kWalkFramesPerRow; ++s) {
+            const float t = static_cast<float>(s);
+            const float x = -5.0f + 0.03f * t;
+            const float z = static_cast<float>(row) * 20.0f + 3.0f + 2.0f * std::sin(0.004f * t);
+            path.emplace_back(host::Vector3(x, 1.6f, z), host::Quaternion::euler(0, 90.0f + 40.0f * std::sin(0.003f * t), 0));
         }
-    size_t frame = 0, withCamHouse = 0;
+    std::vector<bool> shown(houses.size());
+    auto snapshot = [&] {
+        size_t changes = 0;
+        for (size_t i = 0; i < houses.size(); ++i) {
+            const bool now = houses[i]->sceneObject().activeSelf();
+            changes += now != shown[i] ? 1 : 0;
+            shown[i] = now;
+        }
+        return changes;
+    };
+    snapshot();
+    size_t frame = 0, withCamHouse = 0, changes = 0, steadyFrames = 0;
+    double steadyUs = 0;  // frames that show or hide no house
     for (auto _ : state) {
         const auto& [p, r] = path[frame++ % path.size()];
+        const auto t0 = std::chrono::steady_clock::now();
         camObj->transform().setPosition(p);
         camObj->transform().setRotation(r);
         vis.runFor(cam);
         withCamHouse += vis.camHouse ? 1 : 0;
+        // The clock stands still here, so the debug lines of a frame would never expire.
+        host::DebugDraw::clear();
+        const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+        state.PauseTiming();
+        const size_t c = snapshot();
+        changes += c;
+        if (c == 0) {
+            steadyUs += us;
+            ++steadyFrames;
+        }
+        state.ResumeTiming();
     }
     state.counters["frames inside a house"] = static_cast<double>(withCamHouse) / static_cast<double>(frame);
+    state.counters["houses shown or hidden per frame"] = static_cast<double>(changes) / static_cast<double>(frame);
+    state.counters["us per frame without a show or hide"] = steadyFrames ? steadyUs / static_cast<double>(steadyFrames) : 0;
     host::Log::setEchoToStderr(true);
 }
 BENCHMARK(BM_VisibilityWalkThrough20Houses)
     ->Arg(static_cast<int>(house::VisType::OnlyCurrentHouseAndOthersWhileInside))
     ->Arg(static_cast<int>(house::VisType::AllHousesButOnlyBounds))
+    ->Iterations(4 * kWalkFramesPerRow)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

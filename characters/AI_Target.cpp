@@ -194,6 +194,15 @@ int32_t AI_Target::countNotTeamDead(AI_Team team) {
     return n;
 }
 
+AI_Target* AI_Target::targetForCollider(const host::Collider* c) {
+    if (!c) return nullptr;
+    host::SceneObject& o = c->sceneObject();
+    if (AI_Target* t = o.getComponentInParent<AI_Target>()) return t;
+    const int playerLayer = host::LayerMask::nameToLayer("Player");
+    if (o.layer() == playerLayer) return o.getComponentInChildren<AI_Target>();
+    return nullptr;
+}
+
 void AI_Target::damageAllAIs(int32_t dmg) {
     for (AI_Target* t : liveTargets())
         if (!t->isPlayer()) t->applyDamage(DamageType::Unknown, nullptr, dmg, r_unused, rh_unused, nullptr, nullptr);

@@ -102,6 +102,10 @@ public:
     static int32_t countTeamDead(AI_Team t);
     static int32_t countNotTeamAlive(AI_Team t);
     static int32_t countNotTeamDead(AI_Team t);
+    // The character a collider belongs to: the AI_Target on its object or nearest ancestor, else,
+    // for an object on the "Player" layer, the first one among its descendants (the player's
+    // body carries its character below it).
+    static AI_Target* targetForCollider(const host::Collider* c);
     static void damageAllAIs(int32_t dmg);  // never the player; no attacker
     static void damageAll_AI_Soldiers(int32_t dmg);
     static void removeAllAIsExceptPlayer();

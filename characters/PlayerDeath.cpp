@@ -74,8 +74,15 @@ void TestVMAnim::onPlayerDead(DamageType, AI_Target* attacker) {
 }
 
 void TestVMAnim::updateRevivalCountdown(float dt) {
+    if (timeUntilShowReviveForAd == -1.0f) {
+        // The offer is gone, yet no video is coming (its outcome was lost or another request took
+        // its place): ask again rather than leave the player dead.
+        if (!UIMessageBox::isMessageBoxVisibleSafe() && !MyAdsLib::isRewardedVideoPending())
+            timeUntilShowReviveForAd = 5.0f;
+        return;
+    }
     if (timeUntilShowReviveForAd > 0) timeUntilShowReviveForAd -= dt;
-    if (timeUntilShowReviveForAd > 0 || timeUntilShowReviveForAd == -1.0f) return;
+    if (timeUntilShowReviveForAd > 0) return;
     timeUntilShowReviveForAd = -1.0f;
     UIMessageBox* box = UIMessageBox::Singleton.get();
     if (!box) {  // nobody to ask: the player would stay dead for good

@@ -14,10 +14,10 @@
 #include "characters/PlayerSettings.h"
 #include "characters/TeamRelations.h"
 #include "characters/TouchInputCanvas.h"
-#include "environment/BillboardManager.h"
 #include "environment/GrassGeneratorForMeshWorld.h"
 #include "environment/LightingQualitySwitcher.h"
 #include "environment/TimeOfDay.h"
+#include "environment/TreeBillboard.h"
 #include "foundation/CanvasLoadingScreen.h"
 #include "foundation/Extensions.h"
 #include "foundation/GameMode_Base.h"
@@ -161,7 +161,7 @@ void TestVMAnim::start() {
     lastRespawnPos = getPositionSafe();
     setupCoverSample();
     if (host::Camera* c = cam.get()) tag_head = &c->transform();
-    if (GrassGeneratorForMeshWorld* grass = GrassGeneratorForMeshWorld::Singleton()) grass->onGameReady();
+    if (GrassGeneratorForMeshWorld* grass = GrassGeneratorForMeshWorld::Singleton.get()) grass->onGameReady();
     UIScaler::resetUIScale();
     BillboardManager::doForcedUpdateFramesSafe(1000);  // the opening view sorted at once
     UILevelBar::updateLevelBarSafe();
@@ -560,5 +560,8 @@ void TestVMAnim::describe(host::TypeBuilder<TestVMAnim>& t) {
         .method("giveMeleeWeapons", &TestVMAnim::giveMeleeWeapons, host::MarkBindable | host::MarkDevOnly)
         .method("giveCustomizableWeapons", &TestVMAnim::giveCustomizableWeapons, host::MarkBindable | host::MarkDevOnly)
         .method("giveItemSMG1", &TestVMAnim::giveItemSMG1, host::MarkBindable | host::MarkDevOnly)
-        .method("giveItemIceAxe", &TestVMAnim::giveItemIceAxe, host::MarkBindable | host::MarkDevOnly);
+        .method("giveItemIceAxe", &TestVMAnim::giveItemIceAxe, host::MarkBindable | host::MarkDevOnly)
+        .method("toggleShow", &TestVMAnim::toggleShow, host::MarkBindable)
+        .method("ReloadStage1", &TestVMAnim::ReloadStage1)
+        .method("ReloadStage2", &TestVMAnim::ReloadStage2);
 }

@@ -18,6 +18,7 @@
 #include "ai/SpawnLocation.h"
 #include "host/core/BinaryRecord.h"
 #include "items/ItemType.h"
+#include "items/ViewWeapon.h"
 
 namespace host {
 class Animation;
@@ -137,6 +138,9 @@ public:
     float standHeight = 1.6f;  // [Units: m]
     float crouchHeight = 0.8f;
     host::Ref<ViewWeapon> targetActivateWeapon;  // weak: the item the next update takes in hand
+    int32_t priSwitch = 0;                       // alternates primary and secondary melee swings
+    host::Ref<ViewWeapon> reloadingWeapon;       // weak: the item whose reload stages are pending
+    bool bCurAnimMissing = false;                // the last requested clip did not exist
 
     // ---- character base ----
     bool isPlayer() const override { return true; }
@@ -203,21 +207,46 @@ public:
     void selectNextBuildable() { scrollBuilds(+1); }
     void selectPrevBuildable() { scrollBuilds(-1); }
 
-    // ---- the least the hands, building and carrying need here (PlayerHands.cpp) ----
+    // ---- the held item (PlayerHands.cpp) ----
     void activateWeapon(ViewWeapon* weapon);  // the item the next update takes in hand
-    void setupWeapon(ViewWeapon* weapon, bool bInstant);
+    void setupWeapon(ViewWeapon* newW, bool immediateRaiseNew);  // lowers the held item first
+    void setupRaiseWeapon(ViewWeapon* newWeapon);                // puts it in hand and raises it
+    void updateWeaponLogic();  // the hands' state machine, once per late step
+    void setSubAnim(const std::string& name, float crossFade);  // a sub-animation of the held item
+    void myPlay(const std::string& s, float crossFade);          // a first-person clip by its full name
+    std::string getWPAnimGroup() const;       // the group part of the held item's clip names
+    bool hasSubAnim(const std::string& name) const;
+    void refreshCurrentWeaponCamOffset();     // the target field of view and aim pose
+    void disableAimIfNeeded();
+    void disableScopeIfNeeded();
+    void showGUISniperScope();
+    ScopeMode getScopeMode() const;
+    void toggleShow();
+    std::string getCurrentWeaponName() const;  // "Unarmed" with empty hands
+    ItemType getItemType() const;
+    ItemType getCurrentWeaponType() const { return getItemType(); }
+    bool hasInHand(ItemType tt) const;
+    void refreshWeaponAttachment();  // the held item under its hand with its kind's pose
+
+    // ---- firing, reloading, aiming and zoom (PlayerHands.cpp) ----
     void requestFire(bool bHeld);
+    void doFire();
+    void doViewKick(float pitchOfs, float yawOfs);  // yawOfs has no effect
+    bool requestReload();
+    void ReloadStage1();  // the magazine comes out; called by name after a delay
+    void ReloadStage2();  // the magazine goes back and is filled
+    void weaponFillClip();
+    void destroyClipIfPresent();
     void toggleAim();
-    void requestReload();
-    void changeZoom(float delta);  // the scope's field of view, never below 5 degrees
+    void onAimOffsetReached();
+    void changeZoom(float d);  // the scope's field of view, kept within 5..30 degrees
+
+    // ---- the least building and carrying need here (PlayerHands.cpp) ----
     void scrollBuilds(int32_t dir);
     void onCarryButton();
     bool isCarryingNow() const;
-    void onAimOffsetReached() {}
-    void runWeaponLogic() {}
     void updateBuilding(bool bHammerInHand);
     void refreshBuildRequirements();
-    void refreshCurrentWeaponCamOffset();  // the target field of view and aim pose
     void placeCarriedObject();
     void runAutoAim() {}
 

@@ -186,5 +186,5 @@ void TestVMAnim::lateUpdate() {
     if (carrying)
         placeCarriedObject();
     else
-        runWeaponLogic();
+        updateWeaponLogic();
 }

@@ -2,6 +2,7 @@
 
 #include "characters/PlayerSettings.h"
 #include "environment/GrassGeneratorForMeshWorld.h"
+#include "host/terrain/Terrain.h"
 #include "foundation/BundlesManager.h"
 #include "foundation/MyAdsLib.h"
 #include "foundation/ProjectConfig.h"
@@ -167,6 +168,7 @@ void GameMapDef::hideLoadingScreenIfIdle() {
 
 void GameMapDef::updateTerrainGrassDrawingSetting() {
     int32_t value = host::Prefs::getInt("grass", 0);
+    for (host::Terrain* t : host::Terrain::activeTerrains()) t->drawTreesAndFoliage = value > 0;
     GrassGeneratorForMeshWorld::onGrassDrawSettingChanged(value);
 }
 

@@ -86,14 +86,30 @@ void writeKept(BinaryWriter& bw, const std::vector<uint8_t>& kept, size_t size) 
 
 // ---- registry -------------------------------------------------------------------------------
 
+namespace {
+
+size_t g_sweptSize = 0;  // the registry's length after its last sweep of dead entries
+
+auto sameObject(host::Handle h) {
+    return [h](const host::Ref<LoadableObject>& r) { return r.handle() == h; };
+}
+
+}  // namespace
+
+// By handle, with dead entries swept once the registry has doubled, so that loading many objects
+// does not cost the square of their number.
 void LoadableObject::ensureOnActiveList() {
-    std::erase_if(actives, [](const host::Ref<LoadableObject>& r) { return !r; });
-    if (std::find(actives.begin(), actives.end(), host::Ref<LoadableObject>(this)) == actives.end())
-        actives.push_back(this);
+    if (std::any_of(actives.begin(), actives.end(), sameObject(handle()))) return;
+    if (actives.size() >= 2 * g_sweptSize + 64) {
+        std::erase_if(actives, [](const host::Ref<LoadableObject>& r) { return !r; });
+        g_sweptSize = actives.size();
+    }
+    actives.push_back(this);
 }
 
 void LoadableObject::removeFromActiveList() {
-    std::erase_if(actives, [this](const host::Ref<LoadableObject>& r) { return !r || r == this; });
+    auto it = std::find_if(actives.begin(), actives.end(), sameObject(handle()));
+    if (it != actives.end()) actives.erase(it);
 }
 
 std::vector<LoadableObject*> LoadableObject::getWithinRadius(host::Vector3 p, float r) {

@@ -118,6 +118,10 @@ void MyAdsLib::showRewardVideo(AdResultHandler handler, host::Component* owner) 
     host::World::enqueue([] { deliver(MyAdResult::Failed); });
 }
 
+bool MyAdsLib::isRewardedVideoPending() {
+    return g_reward.pending;
+}
+
 bool MyAdsLib::CanShowNormalAd() {
     return LastAdTime < 0 || host::Time::realtimeSinceStartup() - LastAdTime >= AdInterval;
 }

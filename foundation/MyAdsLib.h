@@ -32,6 +32,7 @@ public:
     static void allocIfNeeded();    // "AdsLib", ends with its scene
     // One outcome per request, on the main thread; nothing when `owner` is gone by then.
     static void showRewardVideo(AdResultHandler handler, host::Component* owner = nullptr);
+    static bool isRewardedVideoPending();  // a request still waits for its outcome
     static bool CanShowNormalAd();
     static void showNormalAddIfCanWithRandomChance(int chance);
     static void showNormalAd();

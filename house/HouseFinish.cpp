@@ -10,6 +10,7 @@
 #include "host/physics/Rigidbody.h"
 #include "host/render/DebugDraw.h"
 #include "host/render/LODGroup.h"
+#include "host/render/Mesh.h"
 #include "host/render/Renderer.h"
 #include "house/BrushObjects.h"
 #include "house/HouseGrid.h"
@@ -169,6 +170,25 @@ void HouseGrid::setupVelderLOD() {
         getMeshRenderers_r(*lod0, {"Window", "Outline"}, middle);
     }
     if (lod1) getMeshRenderers_r(*lod1, {}, far);
+    // The group is measured by what it draws nearest, in the house's space; left at its default
+    // size of 1 m it would switch a whole house to its far shell a few metres away.
+    bool any = false;
+    host::Bounds box;
+    const host::Matrix4x4 toLocal = transform().worldToLocalMatrix();
+    for (const host::Ref<host::Renderer>& r : near) {
+        if (!r) continue;
+        const host::Bounds b = host::transformBounds(r->bounds(), toLocal);
+        if (any)
+            box.encapsulate(b);
+        else
+            box = b;
+        any = true;
+    }
+    if (any) {
+        const host::Vector3 size = box.size();
+        group->setSize(std::max({size.x, size.y, size.z}));
+        group->setLocalReferencePoint(box.center);
+    }
     group->setLODs({host::LOD(0.25f, std::move(near)), host::LOD(0.15f, std::move(middle)),
                     host::LOD(0.01f, std::move(far))});
 }

@@ -46,6 +46,7 @@ void HouseGrid::describe(host::TypeBuilder<HouseGrid>& t) {
         .field("bBuildDebugRoomShapes", &HouseGrid::bBuildDebugRoomShapes)
         .field("bShowDebugOutlinePolygons", &HouseGrid::bShowDebugOutlinePolygons)
         .field("bDisableVis", &HouseGrid::bDisableVis)
+        .field("bVisible", &HouseGrid::bVisible)
         .field("debug_furnitureRepeats", &HouseGrid::debug_furnitureRepeats)
         .field("currentFloor", &HouseGrid::currentFloor)
         .field("plugin", &HouseGrid::plugin)

@@ -154,14 +154,30 @@ std::vector<ViewWeapon*> ViewWeapon::getInstancesWithinRange(Vector3 pos, float 
     return out;
 }
 
+namespace {
+
+size_t g_sweptSize = 0;  // the list's length after its last sweep of dead entries
+
+auto sameItem(host::Handle h) {
+    return [h](const host::Ref<ViewWeapon>& r) { return r.handle() == h; };
+}
+
+}  // namespace
+
+// Entries are compared by handle, and dead ones swept only once the list has doubled: resolving
+// every entry at every add made loading a base of thousands of items cost the square of their number.
 void ViewWeapon::addSelfToInstancesList() {
-    std::erase_if(instances, [](const host::Ref<ViewWeapon>& r) { return !r; });
-    if (std::find(instances.begin(), instances.end(), host::Ref<ViewWeapon>(this)) == instances.end())
-        instances.push_back(this);
+    if (std::any_of(instances.begin(), instances.end(), sameItem(handle()))) return;
+    if (instances.size() >= 2 * g_sweptSize + 64) {
+        std::erase_if(instances, [](const host::Ref<ViewWeapon>& r) { return !r; });
+        g_sweptSize = instances.size();
+    }
+    instances.push_back(this);
 }
 
 void ViewWeapon::removeSelfFromInstancesList() {
-    std::erase_if(instances, [this](const host::Ref<ViewWeapon>& r) { return !r || r == this; });
+    auto it = std::find_if(instances.begin(), instances.end(), sameItem(handle()));
+    if (it != instances.end()) instances.erase(it);
 }
 
 // ---- owner and links ----

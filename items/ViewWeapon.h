@@ -13,13 +13,16 @@
 #include "host/core/BinaryRecord.h"
 #include "host/core/Object.h"
 #include "host/math/Math.h"
+#include "host/physics/Physics.h"
 #include "host/ui/Sprite.h"
 #include "items/InteractionableBase.h"
+#include "items/DamageType.h"
 #include "items/ItemType.h"
 
 namespace host {
 class AudioClip;
 class AudioSource;
+class Camera;
 class Collider;
 class Rigidbody;
 }  // namespace host
@@ -81,6 +84,7 @@ public:
     host::Ref<host::Rigidbody> rb;                 // weak: added by ensureHasRigidBody
     host::Ref<host::Collider> col;                 // weak: the collider on the item's own object
     host::Ref<host::AudioSource> myAudioSource;    // weak
+    host::Ref<host::SceneObject> muzzleFlash;      // weak: made on the first shot, a child of the muzzle
     host::Vector3 startScale = host::Vector3::one();  // local scale at wake
     host::Ray fireRay;                             // the last shot's ray
 
@@ -146,6 +150,18 @@ public:
     bool isMelee() const { return ItemCategory::isMelee(animGroup); }
     bool isGrenade() const { return ItemCategory::isGrenade(animGroup); }
     int32_t getPrice() const;  // per unit times the count for stacks and grenades
+
+    // ---- firing (ViewWeaponFire.cpp) ----
+    // Fires once for `owner` (required): muzzle flash, one spread ray per pellet, a projectile or
+    // the ray's hit, the gunfire alert, the count and the sound. Without a camera the ray leaves
+    // the muzzle with five times the spread.
+    void doFire(AI_Target* owner, host::Camera* cam, float spreadMult, AttackType atkType);
+    // One ray hit: grass, birds, pushes, breakables, the character, effects and team alarms.
+    void applyWeaponHitEffect(AI_Target* owner, AttackType atkType, host::Camera* cam, const host::RaycastHit& rh);
+    void handleDryFire();  // the click of an empty weapon; the next try waits twice the delay
+    static bool checkForFriendlyFireExceptPlayer(const AI_Target* z, const AI_Target* owner_ai);
+    host::AudioSource* getAudioSourceToUse();
+    void ensureHasAudioSource();
 
     // ---- crossbow: shows a bolt on a crossbow holding exactly one and showing none ----
     void crossbow_ensureVisualBoltExist();

@@ -353,7 +353,7 @@ ValuePtr ScriptThread::assign(const RNode& n, Operand& left, const ValuePtr& rig
             // The frame on top is the called function's: its returned value goes to the name.
             ScriptThreadCall* callee = getTopCall();
             if (callee) {
-                callee->returnTarget = target ? target->nameValue : left.value;
+                if (!target) callee->returnTarget = left.value;  // a resolved name goes by its node
                 callee->m_returnNode = target;
                 callee->m_returnFrameId = f.m_id;
             }
@@ -446,20 +446,6 @@ inline ScriptThreadCall* ScriptThread::enterFunction(ScriptFunction* fn, const s
     return f;
 }
 
-void ScriptThread::popFrame() {
-    std::unique_ptr<ScriptThreadCall>& top = stack.back();
-    if (m_spareFrames.size() < MAX_CALL_DEPTH) {
-        // Kept for the next call; nothing of the finished one stays reachable: its values go now.
-        top->vars.clear();
-        top->returnTarget.reset();
-        top->m_fileHold.reset();
-        top->m_finishesCaller = false;
-        top->m_returnNode = nullptr;
-        top->function = nullptr;
-        m_spareFrames.push_back(std::move(top));
-    }
-    stack.pop_back();
-}
 
 void ScriptThread::storeReturn(ScriptThreadCall& caller, const ScriptThreadCall& callee,
                                const ValuePtr& value) {
@@ -474,7 +460,8 @@ void ScriptThread::storeReturn(ScriptThreadCall& caller, const ScriptThreadCall&
             return;
         }
     }
-    caller.setVariableInternal(callee.returnTarget->getVariableName(), value);
+    const ValuePtr& receiver = callee.returnTarget ? callee.returnTarget : n->nameValue;
+    caller.setVariableInternal(receiver->getVariableName(), value);
 }
 
 // "return" of a value with nothing unusual about it: the frame on top ends and its value goes to
@@ -487,7 +474,13 @@ inline void ScriptThread::leaveFunction(const ValuePtr& value) {
         return;
     }
     ScriptThreadCall& c = *stack[stack.size() - 2];
-    if (value && t.returnTarget) storeReturn(c, t, value);
+    if (value && (t.returnTarget || t.m_returnNode)) {
+        const RNode* n = t.m_returnNode;
+        if (n && n->op == ROp::Local && c.m_id == t.m_returnFrameId)
+            c.vars.slotForWrite(n->slot) = value;  // the commonest receiver, as storeReturn does
+        else
+            storeReturn(c, t, value);
+    }
     popFrame();
 }
 
@@ -520,43 +513,54 @@ inline int quickRun(const Shortcut& s, ScriptThreadCall& f) {
 
 }  // namespace
 
+// An argument of a call that calls nothing: a name read once, as it stands, a leaf pair or
+// another operator, or a constant.
+inline ValuePtr ScriptThread::argument(const ResolvedExpr& e, const RNode& a, ScriptThreadCall& f) {
+    if (a.op == ROp::Local || a.op == ROp::Static) return readName(a, f);
+    if (a.op != ROp::Binary) return a.constant;
+    ValuePtr v = numberPair(e, a, f);
+    if (!v) {
+        v = binary(e, a, f);
+        if (v && v->type == ValueType::Variable) v = getVariable(v->getVariableName());
+    }
+    return v;
+}
+
 // "name = f(...)": what executeBlock, evaluate, binary, call and assign do for it, in their order.
 inline void ScriptThread::callAssign(const ResolvedExpr& e, ScriptThreadCall& f) {
     ++f.curBlock;  // before the call: the called function returns to the next block
     const RNode& root = e.root();
     const RNode& target = e.node(root.left);
     const RNode& c = e.node(root.right);
-    // The arguments, left to right; none of them calls anything.
-    Arguments args;
     const uint32_t argc = c.argCount;
-    for (uint32_t i = 0; i < argc; ++i) {
-        const RNode& a = e.node(e.arg(c, i));
-        if (a.op == ROp::Local || a.op == ROp::Static) {
-            args.add(readName(a, f));  // a name is read once, as it stands
-        } else if (a.op == ROp::Binary) {
-            ValuePtr v = numberPair(e, a, f);
-            if (!v) {
-                v = binary(e, a, f);
-                if (v && v->type == ValueType::Variable) v = getVariable(v->getVariableName());
-            }
-            args.add(std::move(v));
-        } else {
-            args.add(a.constant);
+    ScriptFunction* fn = c.function;
+    if (fn->parametersInSlots && stack.size() < MAX_CALL_DEPTH && !host::Log::enabled(host::LogLevel::Info)) {
+        // Nothing to check before the call: the arguments go straight into the callee's frame,
+        // which goes on top after them (they read the caller's names, and call nothing).
+        ScriptThreadCall* frame = takeFrame(fn);
+        const size_t params = fn->parameterTargets.size();
+        const ParameterTarget* targets = fn->parameterTargets.data();
+        for (uint32_t i = 0; i < argc; ++i) {
+            ValuePtr v = argument(e, e.node(e.arg(c, i)), f);
+            if (i < params) frame->vars.slotForWrite(targets[i].slot) = std::move(v);
         }
-    }
-    ValuePtr* argv = args.values;
-    SVMFunctionCallType callType = SVMFunctionCallType::Failed;
-    enterFunction(c.function, c.name, argv, argc, callType);
-    if (callType != SVMFunctionCallType::ScriptThread) {
-        writeName(target, f, nullptr);  // the call failed: nothing to assign
-        return;
+        stack.push();
+    } else {
+        // The arguments, left to right; none of them calls anything.
+        Arguments args;
+        for (uint32_t i = 0; i < argc; ++i) args.add(argument(e, e.node(e.arg(c, i)), f));
+        SVMFunctionCallType callType = SVMFunctionCallType::Failed;
+        enterFunction(fn, c.name, args.values, argc, callType);
+        if (callType != SVMFunctionCallType::ScriptThread) {
+            writeName(target, f, nullptr);  // the call failed: nothing to assign
+            return;
+        }
     }
     if (host::Log::enabled(host::LogLevel::Warning))
         host::Log::warning(
             "Hacky solution to support Return value from script function (works only for set)");
     ScriptThreadCall* callee = getTopCall();
-    callee->returnTarget = target.nameValue;
-    callee->m_returnNode = &target;
+    callee->m_returnNode = &target;  // the receiver: its name value stays in the node
     callee->m_returnFrameId = f.m_id;
 }
 
@@ -637,26 +641,27 @@ int ScriptThread::runPlanned(int counter) {
     int cur = f->curBlock;  // kept here while the shortcuts run; f->curBlock is set before anything else
     for (;;) {
         const BlockPlan& p = plans[cur];
-        if (p.chain > 1 && counter + p.chain <= MAX_BLOCKS_PER_STEP) {
-            cur = p.chainEnd;  // a run of moves: each counted, the budget not reached between
-            counter += p.chain;
-            if (counter >= MAX_BLOCKS_PER_STEP || cur >= size) break;
-            continue;
-        }
         int done = -1;
+        int to = 0;
         switch (p.run) {
             case BlockRun::Move:
                 done = 1;
+                to = p.next;
+                if (p.chain > 1 && counter + p.chain <= MAX_BLOCKS_PER_STEP) {
+                    to = p.chainEnd;  // a run of moves: each counted, the budget not reached between
+                    counter += p.chain - 1;
+                }
                 break;
             case BlockRun::Test:
             case BlockRun::Statement:
                 done = quickRun(*p.quick, *f);
+                to = done ? p.next : p.jump;
                 break;
             default:
                 break;
         }
         if (done >= 0) {
-            cur = done ? p.next : p.jump;
+            cur = to;
             ++counter;
             if (counter >= MAX_BLOCKS_PER_STEP || cur >= size) break;
             continue;

@@ -1,4 +1,5 @@
 // Link-time resolution of a file's expressions (see ResolvedExpr.h).
+#include <algorithm>
 #include "script/ParseAST.h"
 #include "script/ResolvedExpr.h"
 #include "script/ScriptFile.h"
@@ -390,6 +391,8 @@ void resolveFile(ScriptFile& file) {
                 fn.parameterTargets.push_back(t);
             }
         }
+        fn.parametersInSlots = std::none_of(fn.parameterTargets.begin(), fn.parameterTargets.end(),
+                                            [](const ParameterTarget& t) { return t.staticVar != nullptr; });
         forEachTree(fn, [&](const ASTNode& root) { layOut(root, fn, statics); });
         for (ScriptBlock* b : fn.blocks)
             for (ScriptAST* ast :

@@ -97,6 +97,7 @@ public:
     std::optional<std::vector<ScriptFunctionArgument>> args;  // absent without parameters
     VariableLayout layout;                          // the names its frames keep in slots; set when linked
     std::vector<ParameterTarget> parameterTargets;  // one per parameter; set when linked
+    bool parametersInSlots = false;                 // no parameter is a static of the file
     std::vector<BlockPlan> plans;                   // one per block; set when linked
     bool linked = false;                            // plans and parameter targets are set
 

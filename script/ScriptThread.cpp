@@ -42,6 +42,15 @@ void ScriptThreadCall::setVariableInternal(const std::string& name, const ValueP
 
 // ---- thread ----
 
+ScriptThread::~ScriptThread() {
+    handleTable<ScriptThread>().revoke(m_handle);
+}
+
+SlotHandle ScriptThread::scriptHandle() {
+    if (!handleTable<ScriptThread>().resolve(m_handle)) m_handle = handleTable<ScriptThread>().addWatched(this);
+    return m_handle;
+}
+
 ScriptThreadCall* ScriptThread::addFunctionCall(ScriptFunction* function, const ValueList* values) {
     // One frame of a file keeps it alive; the frames above it need not.
     ScriptFile* file = function ? function->ownerFile : nullptr;
@@ -120,8 +129,8 @@ void ScriptThread::finishCurrentCall(const ValuePtr& value) {
         ScriptThreadCall& c = *stack[stack.size() - 2];
         // "return f()": the caller returns f's value in turn.
         const bool again = t.m_finishesCaller;
-        if (value && t.returnTarget && !again) {
-            if (t.returnTarget->type != ValueType::Variable) {
+        if (value && (t.returnTarget || t.m_returnNode) && !again) {
+            if (t.returnTarget && t.returnTarget->type != ValueType::Variable) {
                 host::Log::warning(
                     "Return target should be of type Variable! You can only set Variable to given value!");
                 c.setVariableInternal("", value);

@@ -43,7 +43,7 @@ public:
     ScriptFunction* function = nullptr;  // borrowed; none for a bare evaluation frame
     int curBlock = 0;                    // next block to execute
     ASTVariableList vars;                // locals: parameters, "self", assigned names
-    ValuePtr returnTarget;               // a Variable naming the caller's receiver; none: discarded
+    ValuePtr returnTarget;  // a Variable naming the caller's receiver; none: discarded (or resolved, below)
 
     ScriptFile* getFile() const { return function ? function->ownerFile : nullptr; }
     std::string getFuncName() const { return function ? function->name : ""; }
@@ -54,12 +54,47 @@ public:
 
 private:
     friend class ScriptThread;
+    friend class FrameStack;
+    void recycle() {  // empty again for another call: nothing of the finished one stays reachable
+        vars.clear();
+        if (returnTarget) returnTarget.reset();
+        if (m_fileHold) m_fileHold.reset();
+        m_finishesCaller = false;
+        m_returnNode = nullptr;
+        function = nullptr;
+    }
     std::shared_ptr<ScriptFile> m_fileHold;  // keeps the file alive; none when the frame below has it
     uint64_t m_id = 0;
     bool m_finishesCaller = false;  // pushed by "return f()": its return also returns the caller
-    // "x = f()" resolved: the caller's name node and frame id, so the value goes to the slot.
+    // "x = f()" resolved: the caller's name node (its name value is the receiver then) and frame
+    // id, so the value goes to the slot.
     const RNode* m_returnNode = nullptr;
     uint64_t m_returnFrameId = 0;
+};
+
+// The frames of a thread, the innermost last. A popped frame stays allocated for the next call
+// at its depth; its values go when it is popped.
+class FrameStack {
+public:
+    size_t size() const { return m_depth; }
+    bool empty() const { return m_depth == 0; }
+    const std::unique_ptr<ScriptThreadCall>& back() const { return m_frames[m_depth - 1]; }
+    const std::unique_ptr<ScriptThreadCall>& operator[](size_t i) const { return m_frames[i]; }
+    ScriptThreadCall* above() {  // the frame the next push puts on top
+        if (m_depth == m_frames.size()) [[unlikely]]
+            grow();
+        return m_frames[m_depth].get();
+    }
+    void push() { ++m_depth; }  // above() goes on top
+    void pop() { m_frames[--m_depth]->recycle(); }
+    void clear() {
+        while (m_depth > 0) pop();
+    }
+
+private:
+    [[gnu::noinline]] void grow() { m_frames.push_back(std::make_unique<ScriptThreadCall>()); }
+    std::vector<std::unique_ptr<ScriptThreadCall>> m_frames;  // in use up to m_depth, then kept
+    size_t m_depth = 0;
 };
 
 class ScriptThread : public ASTInput {
@@ -77,6 +112,7 @@ public:
     bool hasOwner = false;                         // then the thread ends with its object
 
     ScriptThread() = default;
+    ~ScriptThread() override;
     ScriptThread(const ScriptThread&) = delete;
     ScriptThread& operator=(const ScriptThread&) = delete;
 
@@ -91,6 +127,7 @@ public:
     void finishCurrentCall(const ValuePtr& value);
     void processScriptEvent(EventForThreadToWait kind, SVMObject* source);  // defined with the bindings
     bool isFinished() const { return stack.empty(); }
+    SlotHandle scriptHandle();  // what thread values hold: resolves to nothing once this is gone
     void end() { stack.clear(); }  // no more blocks run
     bool isWaiting() const;
     bool isBlockedByCurrentDownload() const;  // while its download is pending
@@ -110,7 +147,7 @@ public:
     ValuePtr resolveVariable(const ValuePtr& v) override;
     void setDelayedReturnTarget(const ValuePtr& v) override;
 
-    std::vector<std::unique_ptr<ScriptThreadCall>> stack;  // the last is the innermost frame
+    FrameStack stack;  // the last is the innermost frame
 
 private:
     struct Operand;
@@ -119,23 +156,21 @@ private:
     int runPlanned(int counter);
     void executeBlock(ScriptThreadCall& f);
     void jumpAfter(ScriptThreadCall& f, const ScriptBlock* target);
-    void popFrame();  // the top frame ends; kept for reuse
+    void popFrame() { stack.pop(); }  // the top frame ends; kept for reuse
     bool mayEnter(const std::string& name);  // under the depth cap (else the thread stops); logs the call
-    // A frame for fn on top, a reused one when there is one.
-    ScriptThreadCall* pushFrame(ScriptFunction* fn) {
-        std::unique_ptr<ScriptThreadCall> frame;
-        if (m_spareFrames.empty()) {
-            frame = std::make_unique<ScriptThreadCall>();
-        } else {
-            frame = std::move(m_spareFrames.back());
-            m_spareFrames.pop_back();
-        }
+    // The frame for fn above the top, not on the stack yet (stack.push() puts it there).
+    [[gnu::always_inline]] ScriptThreadCall* takeFrame(ScriptFunction* fn) {
+        ScriptThreadCall* frame = stack.above();
         frame->function = fn;
         frame->curBlock = 0;
         frame->m_id = m_nextFrameId++;
         frame->vars.reset(fn ? &fn->layout : nullptr);
-        stack.push_back(std::move(frame));
-        return stack.back().get();
+        return frame;
+    }
+    ScriptThreadCall* pushFrame(ScriptFunction* fn) {  // a frame for fn on top
+        ScriptThreadCall* frame = takeFrame(fn);
+        stack.push();
+        return frame;
     }
     void leaveFunction(const ValuePtr& value);
     ValuePtr callScriptFunction(ScriptFunction* fn, const std::string& name, const ValueList* vals,
@@ -160,13 +195,14 @@ private:
                     ScriptThreadCall& f);
     bool fastStatement(const ResolvedExpr& e, ScriptThreadCall& f);
     void callAssign(const ResolvedExpr& e, ScriptThreadCall& f);
+    ValuePtr argument(const ResolvedExpr& e, const RNode& a, ScriptThreadCall& f);
     void returnValue(const ResolvedExpr* e, ScriptThreadCall& f);
     int fastTest(const ResolvedExpr& e, ScriptThreadCall& f);
     void storeReturn(ScriptThreadCall& caller, const ScriptThreadCall& callee, const ValuePtr& value);
 
+    SlotHandle m_handle;  // none until a value takes one
     uint64_t m_nextFrameId = 1;
     bool m_abort = false;  // set inside a block; the stack is cleared after it
-    std::vector<std::unique_ptr<ScriptThreadCall>> m_spareFrames;  // popped frames, kept for reuse
     std::vector<ValueList> m_argLists;                             // argument lists, one per nesting
     size_t m_argDepth = 0;
 };

@@ -144,13 +144,13 @@ void* ScriptValue::moreCells() {
 ScriptValue::~ScriptValue() {
     switch (type) {
         case ValueType::SVMObject:
-            valueGo.~shared_ptr();
+            valueGo.~HandleRef();
             break;
         case ValueType::ScriptThread:
-            m_thread.~shared_ptr();
+            m_thread.~HandleRef();
             break;
         case ValueType::BinaryStream:
-            m_stream.~shared_ptr();
+            m_stream.~HandleRef();
             break;
         case ValueType::String:
             if (!inlineText()) TextBuffer::release(m_name.buffer);
@@ -203,6 +203,7 @@ ValuePtr ScriptValue::makeKind(ValueType t, std::string_view s) {
     if (t == ValueType::SVMObject) return makeObject(std::shared_ptr<SVMObjectAccessor>());
     if (t == ValueType::ScriptThread) return makeThread(nullptr);
     if (t == ValueType::BinaryStream) return makeStream(nullptr);
+    if (t == ValueType::Float) return makeFloat(0);
     return ValuePtr::adopt(alloc(t));  // the other kinds carry no text
 }
 
@@ -226,21 +227,21 @@ ValuePtr ScriptValue::makeVector(host::Vector3 v) {
     return ValuePtr::adopt(p);
 }
 
-ValuePtr ScriptValue::makeThread(std::shared_ptr<ScriptThread> t) {
+ValuePtr ScriptValue::makeThread(const std::shared_ptr<ScriptThread>& t) {
     ScriptValue* p = alloc(ValueType::ScriptThread);
-    new (&p->m_thread) std::shared_ptr<ScriptThread>(std::move(t));
+    new (&p->m_thread) HandleRef<ScriptThread>(t ? t->scriptHandle() : SlotHandle{});
     return ValuePtr::adopt(p);
 }
 
 ValuePtr ScriptValue::makeStream(std::shared_ptr<ScriptBinaryStream> s) {
     ScriptValue* p = alloc(ValueType::BinaryStream);
-    new (&p->m_stream) std::shared_ptr<ScriptBinaryStream>(std::move(s));
+    new (&p->m_stream) HandleRef<ScriptBinaryStream>(handleTable<ScriptBinaryStream>().addOwned(std::move(s)));
     return ValuePtr::adopt(p);
 }
 
 ValuePtr ScriptValue::makeObject(std::shared_ptr<SVMObjectAccessor> handle) {
     ScriptValue* p = alloc(ValueType::SVMObject);
-    new (&p->valueGo) std::shared_ptr<SVMObjectAccessor>(std::move(handle));
+    new (&p->valueGo) HandleRef<SVMObjectAccessor>(handleTable<SVMObjectAccessor>().addOwned(std::move(handle)));
     return ValuePtr::adopt(p);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <optional>
@@ -14,6 +15,7 @@
 
 #include "host/core/EnumTable.h"
 #include "host/math/Math.h"
+#include "script/ScriptHandles.h"
 
 namespace host {
 class Component;
@@ -45,54 +47,90 @@ std::string valueTypeName(ValueType t);  // "Null", "Float", ...
 std::optional<float> readNumberText(std::string_view s);
 std::string formatNumber(float v);  // general form, at most 7 significant digits
 
-// A shared reference to a value; null is "no value", which differs from a Null value. Values
-// live on the main thread only, so the count is a plain integer.
+// A reference to a value; null is "no value", which differs from a Null value. A number is held
+// in place, a value of its own (numbers never change where another holder could see it); any
+// other kind is a shared cell. Values live on the main thread only, so the count is a plain
+// integer.
 class ValuePtr {
 public:
-    ValuePtr() = default;
-    ValuePtr(std::nullptr_t) {}  // NOLINT: "no value" converts implicitly, as for any pointer
-    ValuePtr(const ValuePtr& o) : m_p(o.m_p) { retain(); }
-    ValuePtr(ValuePtr&& o) noexcept : m_p(o.m_p) { o.m_p = nullptr; }
+    ValuePtr() noexcept { setRef(nullptr); }
+    ValuePtr(std::nullptr_t) noexcept { setRef(nullptr); }  // NOLINT: "no value" converts implicitly
+    ValuePtr(const ValuePtr& o) noexcept { copyFrom(o); }
+    ValuePtr(ValuePtr&& o) noexcept {
+        take(o);
+        o.setRef(nullptr);
+    }
     ValuePtr& operator=(const ValuePtr& o) {
-        o.retain();  // first: o may be held only through this
-        drop(std::exchange(m_p, o.m_p));
+        ScriptValue* old = counted();  // dropped last: o may be held only through it
+        copyFrom(o);
+        drop(old);
         return *this;
     }
     ValuePtr& operator=(ValuePtr&& o) noexcept {
-        if (this != &o) drop(std::exchange(m_p, std::exchange(o.m_p, nullptr)));
+        if (this == &o) return *this;
+        ScriptValue* old = counted();
+        take(o);
+        o.setRef(nullptr);
+        drop(old);
         return *this;
     }
-    ~ValuePtr() { release(); }
+    ~ValuePtr() { drop(counted()); }
 
+    static inline ValuePtr number(float v);       // a Float held in place
     static ValuePtr adopt(ScriptValue* fresh) {  // takes the one count of a value just made
         ValuePtr p;
-        p.m_p = fresh;
+        p.setRef(fresh);
         return p;
     }
-    static ValuePtr share(ScriptValue* held) {  // one more reference to a value held elsewhere
-        ValuePtr p;
-        p.m_p = held;
-        p.retain();
-        return p;
+    static inline ValuePtr share(ScriptValue* held);  // one more reference to a value held elsewhere
+
+    // The value; for a number, its cell here (valid while this holds it).
+    ScriptValue* get() const { return inPlace() ? cell() : ref(); }
+    ScriptValue* operator->() const { return get(); }
+    ScriptValue& operator*() const { return *get(); }
+    explicit operator bool() const { return word() != 1; }
+    void reset() {
+        ScriptValue* old = counted();
+        setRef(nullptr);
+        drop(old);
     }
+    void swap(ValuePtr& o) noexcept {
+        ValuePtr t(std::move(o));
+        o.take(*this);
+        take(t);
+    }
+    bool unique() const;  // held by this reference alone (a number always is): it may be changed in place
+    bool isNumber() const { return inPlace(); }
 
-    ScriptValue* get() const { return m_p; }
-    ScriptValue* operator->() const { return m_p; }
-    ScriptValue& operator*() const { return *m_p; }
-    explicit operator bool() const { return m_p != nullptr; }
-    void reset() { drop(std::exchange(m_p, nullptr)); }
-    void swap(ValuePtr& o) noexcept { std::swap(m_p, o.m_p); }
-    bool unique() const;  // held by this reference alone: it may be changed in place
-
-    friend bool operator==(const ValuePtr& a, const ValuePtr& b) { return a.m_p == b.m_p; }
-    friend bool operator==(const ValuePtr& a, std::nullptr_t) { return a.m_p == nullptr; }
+    friend bool operator==(const ValuePtr& a, const ValuePtr& b) { return a.same(b); }
+    friend bool operator==(const ValuePtr& a, std::nullptr_t) { return !a; }
 
 private:
-    inline void retain() const;
-    inline void release();
+    // The first word tells the forms apart: a number's cell starts with its count, 0, so the
+    // word is even; a reference is its pointer plus 1 (cells are 8-byte aligned), 1 for none.
+    uintptr_t word() const {
+        uintptr_t w;
+        std::memcpy(&w, m_bytes, sizeof w);
+        return w;
+    }
+    bool inPlace() const { return (word() & 1) == 0; }
+    ScriptValue* ref() const { return reinterpret_cast<ScriptValue*>(word() - 1); }  // reference form
+    ScriptValue* counted() const {  // the cell a reference holds; none for a number
+        uintptr_t w = word();
+        return (w & 1) ? reinterpret_cast<ScriptValue*>(w - 1) : nullptr;
+    }
+    ScriptValue* cell() const { return std::launder(reinterpret_cast<ScriptValue*>(m_bytes)); }
+    void setRef(ScriptValue* p) {
+        uintptr_t w = reinterpret_cast<uintptr_t>(p) + 1;
+        std::memcpy(m_bytes, &w, sizeof w);
+    }
+    inline void setNumber(float v);
+    inline void take(const ValuePtr& o);  // o's value, o left as it is
+    inline void copyFrom(const ValuePtr& o);
+    inline bool same(const ValuePtr& o) const;
     static inline void drop(ScriptValue* p);  // gives up one count of p (none allowed)
 
-    ScriptValue* m_p = nullptr;
+    alignas(8) mutable unsigned char m_bytes[32];
 };
 
 using ValueList = std::vector<ValuePtr>;
@@ -134,9 +172,9 @@ public:
     // One payload, by kind. The m_ members are the value's own: read them through the readers.
     union {
         host::Vector3 vec3;                            // of a Vector3; zero in Null and Float values
-        std::shared_ptr<SVMObjectAccessor> valueGo;    // of an SVMObject: the handle (may be none)
-        std::shared_ptr<ScriptThread> m_thread;        // of a ScriptThread
-        std::shared_ptr<ScriptBinaryStream> m_stream;  // of a BinaryStream
+        HandleRef<SVMObjectAccessor> valueGo;    // of an SVMObject: the handle (may be none)
+        HandleRef<ScriptThread> m_thread;        // of a ScriptThread: none once it is gone
+        HandleRef<ScriptBinaryStream> m_stream;  // of a BinaryStream
         struct {
             TextBuffer* buffer;  // counted; the text of a long String, or the name of a Variable
             ASTInput* src;       // of a Variable: the context that made it; it outlives the value
@@ -148,20 +186,16 @@ public:
     ScriptValue& operator=(const ScriptValue&) = delete;
 
     static ValuePtr makeNull();
-    static ValuePtr makeFloat(float v) {  // the commonest value: made inline
-        ScriptValue* p = alloc(ValueType::Float);
-        p->valueFloat = v;
-        return ValuePtr::adopt(p);
-    }
+    static ValuePtr makeFloat(float v) { return ValuePtr::number(v); }  // held in place, never a cell
     static ValuePtr makeBool(bool v);  // Float 1 or 0
     static ValuePtr makeString(std::string_view s);
     static ValuePtr makeKind(ValueType t, std::string_view s);  // Variable values
     static ValuePtr makeVariable(std::string_view name, ASTInput* src);
     static ValuePtr makeVariable(TextBuffer* name, ASTInput* src);  // shares the name's buffer
     static ValuePtr makeVector(host::Vector3 v);
-    static ValuePtr makeThread(std::shared_ptr<ScriptThread> t);
-    static ValuePtr makeStream(std::shared_ptr<ScriptBinaryStream> s);
-    static ValuePtr makeObject(std::shared_ptr<SVMObjectAccessor> handle);
+    static ValuePtr makeThread(const std::shared_ptr<ScriptThread>& t);  // watches t; does not keep it
+    static ValuePtr makeStream(std::shared_ptr<ScriptBinaryStream> s);    // held while a value holds it
+    static ValuePtr makeObject(std::shared_ptr<SVMObjectAccessor> handle);  // held while a value holds it
     static ValuePtr makeArray(ValueList elements);  // SVMObject holding a new value list
     // Scene constructors, defined with the bindings (script/bindings), which know the scene.
     static ValuePtr makeObject(SVMObject* scriptObject);     // a new handle on it
@@ -239,6 +273,7 @@ private:
     friend class ValuePtr;
 
     ScriptValue() : vec3() {}
+    explicit ScriptValue(float number) : m_refs(0), type(ValueType::Float), valueFloat(number), vec3() {}
     ~ScriptValue();
 
     // Values are made and dropped at every step of a script, so their 32-byte cells come from a
@@ -294,21 +329,64 @@ private:
     static bool s_textRefused;  // values live on the main thread only
 };
 
+static_assert(sizeof(ScriptValue) == 32 && alignof(ScriptValue) <= 8, "a number's cell fits a ValuePtr");
+
+inline ValuePtr ValuePtr::number(float v) {
+    ValuePtr p;
+    p.setNumber(v);
+    return p;
+}
+inline void ValuePtr::setNumber(float v) {
+    new (m_bytes) ScriptValue(v);  // its count 0 marks the form
+    // The count, kind and text length as one word, the width every form test reads it at (a
+    // narrower store read back wider stalls the processor).
+    const uintptr_t head = uintptr_t{static_cast<uint8_t>(ValueType::Float)} << 32;
+    static_assert(sizeof(uintptr_t) == 8, "the head word covers the count, the kind and the text length");
+    std::memcpy(m_bytes, &head, sizeof head);
+}
+inline void ValuePtr::take(const ValuePtr& o) {
+    // Field by field, not as 32 bytes: each part is read back at the width it was written.
+    const uintptr_t w = o.word();
+    if (w & 1)
+        std::memcpy(m_bytes, &w, sizeof w);
+    else
+        setNumber(o.cell()->valueFloat);
+}
+inline ValuePtr ValuePtr::share(ScriptValue* held) {
+    if (!held) return nullptr;
+    if (held->m_refs == 0) return number(held->valueFloat);  // a number held in place: copied
+    ++held->m_refs;
+    ValuePtr p;
+    p.setRef(held);
+    return p;
+}
+inline void ValuePtr::copyFrom(const ValuePtr& o) {
+    if (o.inPlace()) {
+        setNumber(o.cell()->valueFloat);
+        return;
+    }
+    ScriptValue* p = o.ref();
+    if (p) ++p->m_refs;
+    std::memcpy(m_bytes, o.m_bytes, sizeof(uintptr_t));
+}
+inline bool ValuePtr::same(const ValuePtr& o) const {
+    if (inPlace() != o.inPlace()) return false;
+    if (!inPlace()) return ref() == o.ref();
+    float a = cell()->valueFloat, b = o.cell()->valueFloat;
+    return std::memcmp(&a, &b, sizeof a) == 0;  // the same number, bit for bit
+}
 inline bool ValuePtr::unique() const {
-    return m_p && m_p->m_refs == 1;
+    if (inPlace()) return true;
+    ScriptValue* p = ref();
+    return p && p->m_refs == 1;
 }
-inline void ValuePtr::retain() const {
-    if (m_p) ++m_p->m_refs;
-}
+static_assert(alignof(ScriptValue) >= 2, "a cell's address is even: the reference form sets bit 0");
 inline void ValuePtr::drop(ScriptValue* p) {
     if (!p || --p->m_refs != 0) return;
     if (p->plain())
         ScriptValue::giveCell(p);  // its payload holds nothing to release
     else
         ScriptValue::destroy(p);
-}
-inline void ValuePtr::release() {
-    drop(std::exchange(m_p, nullptr));
 }
 
 }  // namespace SVM

@@ -34,10 +34,15 @@ std::string homeFolder() {
     return ".";
 }
 
-std::string executableFolder() {
-    std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string() : exe.parent_path().string();
+// Read once: the executable does not move while it runs, and the content folder is asked for
+// whenever a layer is looked up by name, so for every item that wakes.
+const std::string& executableFolder() {
+    static const std::string folder = [] {
+        std::error_code ec;
+        fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+        return ec ? std::string() : exe.parent_path().string();
+    }();
+    return folder;
 }
 
 int hexValue(char c) {
@@ -105,8 +110,11 @@ bool Paths::ensureDataFolder() {
 
 std::string Paths::streamingAssetsFolder() {
     if (!g_streamingAssetsFolder.empty()) return g_streamingAssetsFolder;
-    std::string beside = Files::join(executableFolder(), "content");
-    if (Files::isFolder(beside)) return beside;
+    static const std::string beside = [] {
+        std::string f = Files::join(executableFolder(), "content");
+        return Files::isFolder(f) ? f : std::string();
+    }();
+    if (!beside.empty()) return beside;
 #ifdef ASHGROVE_CONTENT_DIR
     return ASHGROVE_CONTENT_DIR;
 #else

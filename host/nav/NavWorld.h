@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "host/core/Base64.h"
 #include "host/core/World.h"
 #include "host/nav/NavMesh.h"
 #include "host/nav/NavMeshAgent.h"
@@ -86,8 +87,6 @@ enum class NavBlobCheck { Matches, Stale, Corrupt };
 NavBlobCheck readNavBlob(std::span<const uint8_t> blob, uint64_t sourceChecksum, const NavMeshSettings& s,
                          NavTileSet& out, std::string& why);
 
-std::string base64Encode(std::span<const uint8_t> bytes);
-bool base64Decode(std::string_view text, std::vector<uint8_t>& out);   // false on a character outside the alphabet
 
 // ---- the world's navigation ------------------------------------------------------------------
 

@@ -182,7 +182,57 @@ void buildBatches(const std::vector<DrawItem>& items, std::vector<DrawBatch>& ou
     }
 }
 
+void pushItem(CameraFrame& out, const Mesh* mesh, int s, const Material* m, const SkinnedPose* pose,
+              const Matrix4x4& model, float depth, bool mirrored) {
+    if (mesh->submeshTriangles(s).empty()) return;
+    if (m && m->isDestroyed()) m = nullptr;
+    DrawItem item;
+    item.mesh = mesh;
+    item.submesh = s;
+    item.material = m;
+    item.pose = pose;
+    item.program = programOf(m);
+    item.model = model;
+    item.viewDepth = depth;
+    item.mirrored = mirrored;
+    int queue = m ? m->renderQueue() : Shader::GeometryQueue;
+    item.sortKey = opaqueKey(queue, item.program, m, mesh, s);
+    if (queue >= kTransparentFrom || item.program == ProgramId::Glass)
+        out.transparent.push_back(item);
+    else
+        out.opaque.push_back(item);
+}
+
+std::vector<std::pair<std::string, DrawSource>>& drawSources() {
+    static std::vector<std::pair<std::string, DrawSource>> sources;
+    return sources;
+}
+
 }  // namespace
+
+void setDrawSource(const std::string& name, DrawSource source) {
+    auto& list = drawSources();
+    for (auto it = list.begin(); it != list.end(); ++it)
+        if (it->first == name) {
+            if (source) it->second = std::move(source);
+            else list.erase(it);
+            return;
+        }
+    if (source) list.emplace_back(name, std::move(source));
+}
+
+bool DrawSink::add(const Mesh* mesh, int submesh, const Material* material, const Matrix4x4& model,
+                   const Bounds& worldBounds) {
+    if (!mesh || mesh->isDestroyed() || mesh->vertexCount() == 0 || submesh < 0 || submesh >= mesh->subMeshCount())
+        return false;
+    if (!m_frustum.intersects(worldBounds)) {
+        ++m_out.culled;
+        return false;
+    }
+    pushItem(m_out, mesh, submesh, material, nullptr, model, Vector3::dot(worldBounds.center - m_eye, m_forward),
+             determinant3(model) < 0);
+    return true;
+}
 
 void SceneCollector::collect(const Camera& camera, uint64_t stamp, CameraFrame& out) {
     Vector3 eye = out.position;
@@ -241,25 +291,13 @@ void SceneCollector::collect(const Camera& camera, uint64_t stamp, CameraFrame& 
         const auto& mats = r->sharedMaterials();
         int subs = std::min(mesh->subMeshCount(), static_cast<int>(mats.size()));
         for (int s = 0; s < subs; ++s) {
-            if (mesh->submeshTriangles(s).empty()) continue;
             const Material* m = mats[s].get();
-            if (m && m->isDestroyed()) m = nullptr;
-            DrawItem item;
-            item.mesh = mesh;
-            item.submesh = s;
-            item.material = m;
-            item.pose = pose;
-            item.program = programOf(m);
-            item.model = model;
-            item.viewDepth = depth;
-            item.mirrored = mirrored;
-            int queue = m ? m->renderQueue() : Shader::GeometryQueue;
-            item.sortKey = opaqueKey(queue, item.program, m, mesh, s);
-            if (queue >= kTransparentFrom || item.program == ProgramId::Glass)
-                out.transparent.push_back(item);
-            else
-                out.opaque.push_back(item);
+            pushItem(out, mesh, s, m, pose, model, depth, mirrored);
         }
+    }
+    if (!drawSources().empty()) {
+        DrawSink sink(frustum, eye, forward, out);
+        for (auto& [name, source] : drawSources()) source(camera, sink);
     }
 
     std::sort(out.opaque.begin(), out.opaque.end(), [](const DrawItem& a, const DrawItem& b) {

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <array>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "host/math/Math.h"
@@ -24,6 +26,28 @@ struct Frustum {
 
 // The camera's matrices, viewport, clear and lighting, without any draws.
 void setupCameraFrame(const Camera& camera, int width, int height, CameraFrame& out);
+
+// Drawing beyond renderers (a terrain's patches, its trees and detail grass): a source adds items for
+// each camera through the sink, which culls them by the frustum and sorts them with the rest.
+class DrawSink {
+public:
+    DrawSink(const Frustum& frustum, Vector3 eye, Vector3 forward, CameraFrame& out)
+        : m_frustum(frustum), m_eye(eye), m_forward(forward), m_out(out) {}
+    Vector3 eye() const { return m_eye; }
+    const Frustum& frustum() const { return m_frustum; }
+    // One submesh with one material at `model`; worldBounds decides the culling. False when culled.
+    bool add(const Mesh* mesh, int submesh, const Material* material, const Matrix4x4& model,
+             const Bounds& worldBounds);
+
+private:
+    const Frustum& m_frustum;
+    Vector3 m_eye, m_forward;
+    CameraFrame& m_out;
+};
+using DrawSource = std::function<void(const Camera&, DrawSink&)>;
+// Registers a source by name (again: replaces it; an empty function removes it). Sources run in the
+// order they were first set, after the renderers.
+void setDrawSource(const std::string& name, DrawSource source);
 
 class SceneCollector {
 public:

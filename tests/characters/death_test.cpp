@@ -1,6 +1,9 @@
 // The player's death: the death line, the revival offer and its rewarded video, the revival at the
 // bag with the experience penalty, the base attack a loaded game announces, the squad's losses and
 // the extra materials offer.
+#include <stdlib.h>
+
+#include <filesystem>
 #include <set>
 
 #include "PlayerFixture.h"
@@ -11,7 +14,10 @@
 #include "foundation/GameMode_Base.h"
 #include "foundation/SaveLoad.h"
 #include "foundation/SleepingBag.h"
+#include "host/core/Files.h"
+#include "host/core/Paths.h"
 #include "host/core/Random.h"
+#include "items/TriggerBase.h"
 #include "ui/common/UIMessageBox.h"
 #include "ui/hud/UITakenItems.h"
 
@@ -131,6 +137,23 @@ TEST_F(Death, EachVideoOutcomeRevivesOnce) {
     frames(2);
     EXPECT_TRUE(player->bIsAlive);
     EXPECT_EQ(health->curHealth, 50);
+}
+
+TEST_F(Death, AnOfferWhoseVideoNeverReportsIsMadeAgain) {
+    start();
+    killBy(nullptr);
+    frames(255);
+    ASSERT_TRUE(boxShown());
+    msgBox()->onClicked_yes();
+    int others = 0;
+    MyAdsLib::showRewardVideo([&](MyAdResult) { ++others; });  // takes the revival's place
+    frames(2);
+    EXPECT_EQ(others, 1);
+    EXPECT_FALSE(player->bIsAlive);
+    frames(255);
+    EXPECT_TRUE(boxShown());  // asked again
+    msgBox()->onClicked_no();
+    EXPECT_TRUE(player->bIsAlive);
 }
 
 TEST_F(DeathWithoutBox, WithNobodyToAskThePlayerRevivesAtOnce) {
@@ -260,6 +283,41 @@ TEST_F(Death, ExtraMaterialsOnlyForAFinishedVideo) {
     player->rewardedVideo_extraMaterials(MyAdResult::Finished);
     EXPECT_EQ(logLines().back(), "AD watched, bonus awarded (but make sure you have space in inventory)");
     EXPECT_EQ(given(), (std::vector<std::pair<ItemType, int>>{{ItemType::Wood, 500}, {ItemType::MetalSheet, 100}}));
+}
+
+TEST_F(Death, TheSaveIconAsksAndSaysWhetherTheGameWasSaved) {
+    char tmpl[] = "/tmp/ashgrove-icon-XXXXXX";
+    std::string folder = mkdtemp(tmpl);
+    host::Paths::setDataFolder(folder);
+    start();
+    SleepingBag* bag = placeBag({3, 0, 3});
+    auto* icon = bag->inst_floppy->getComponent<TriggerSaveGameIcon>();
+    ASSERT_NE(icon, nullptr);
+    icon->onPlayerEnteredTrigger(motor);
+    EXPECT_FALSE(boxShown());  // the player started under 5 s ago
+    frames(260);
+    icon->onPlayerEnteredTrigger(motor);
+    ASSERT_TRUE(boxShown());
+    EXPECT_EQ(boxTitle(), "Save Game?");
+    EXPECT_EQ(boxText(), "Do you want to save current game progress?");
+    SaveLoad::setGameName("base");
+    msgBox()->onClicked_yes();
+    EXPECT_FALSE(boxShown());
+    auto lines = logLines();
+    EXPECT_EQ(lines[lines.size() - 2],
+              "<color=green>Game saved.</color> Remember that only objects within Sleeping Bag radius are saved.");
+    EXPECT_TRUE(host::Files::isFile(SaveLoad::saveName2SavePath("base")));
+    icon->onPlayerEnteredTrigger(motor);
+    EXPECT_FALSE(boxShown());  // answered within 5 s
+
+    frames(300);
+    icon->onPlayerEnteredTrigger(motor);
+    ASSERT_TRUE(boxShown());
+    host::Files::failNextWriteAfter(10);
+    msgBox()->onClicked_yes();
+    EXPECT_EQ(logLines().back(), "Saving failed.");
+    host::Paths::setDataFolder("");
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

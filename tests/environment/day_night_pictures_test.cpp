@@ -18,12 +18,6 @@ using namespace host;
 
 namespace {
 
-std::string artefact(const std::string& name) {
-    std::string dir = ASHGROVE_ARTEFACT_DIR;
-    Files::createFolders(dir);
-    return Files::join(dir, name);
-}
-
 // Mean brightness (0..765) of a band of rows, counted from the top of the picture.
 float bandBrightness(const RgbaImage& img, float fromTop, float toTop) {
     double sum = 0;

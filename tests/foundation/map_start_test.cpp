@@ -8,6 +8,7 @@
 #include "host/core/Prefs.h"
 #include "host/render/Lighting.h"
 #include "host/render/Material.h"
+#include "host/terrain/Terrain.h"
 
 namespace {
 
@@ -76,4 +77,22 @@ TEST(BundlesMaterialsFixer, TheSkyMaterialIsReboundToo) {
     EXPECT_EQ(ground->shader(), known);
     host::RenderSettings::setSkybox(nullptr);
     BundlesMaterialsFixer::fixAllSceneMaterials();  // no sky: nothing to do
+}
+
+TEST_F(MapStartTest, TheGrassSettingTurnsTerrainTreesAndDetailsOnAndOff) {
+    host::Terrain& a = world.createObject("TerrainA")->addComponent<host::Terrain>();
+    host::Terrain& b = world.createObject("TerrainB")->addComponent<host::Terrain>();
+    struct Row {
+        const char* name;
+        int stored;  // -1: no key
+        bool draws;
+    } rows[] = {{"no setting", -1, false}, {"grass on", 1, true}, {"grass off", 0, false}, {"above 1", 2, true}};
+    for (const Row& r : rows) {
+        host::Prefs::useMemoryOnly();
+        if (r.stored >= 0) host::Prefs::setInt("grass", r.stored);
+        a.drawTreesAndFoliage = b.drawTreesAndFoliage = !r.draws;
+        GameMapDef::updateTerrainGrassDrawingSetting();
+        EXPECT_EQ(a.drawTreesAndFoliage, r.draws) << r.name;
+        EXPECT_EQ(b.drawTreesAndFoliage, r.draws) << r.name;
+    }
 }

@@ -124,7 +124,8 @@ TEST_F(SaveTest, ASmallSaveHasItsExactBytes) {
     playerAt({1, 2, 3});
     drop(ItemType::Food_Bread, {1, 0, 3}, 2);
     place(K::Buildable_WoodenWall, {2, 2, 3});
-    drop(ItemType::Food_Bread, {1, 2, 3 + 21});  // exactly at the radius: not saved
+    drop(ItemType::Food_Bread, {1, 2, 3 + 21});        // exactly at the radius: not saved
+    place(K::Buildable_WoodenWall, {1, 2 + 21, 3});       // nor this
     host::LogCapture log;
     Bytes b = save();
     EXPECT_TRUE(log.contains(host::LogLevel::Info, "SaveGame: LoadableObjects count: 1"));
@@ -233,6 +234,8 @@ TEST_F(SaveTest, ARichGameComesBackWhole) {
     host::destroyNow(&tree->sceneObject());
     drop(ItemType::Food_Bread, {8, 0, 0});  // a new loose item in the area: the load removes it
     place(K::SingleWindow, {9, 0, 0});      // a new object in the area: removed too
+    player->skills.level = 1;               // the saved radius (24) decides, not today's (21)
+    place(K::SingleWindow, {0, 0, 23});
     world.step();
     SleepingBedAreaTracker::Singleton->curBed.reset();
     grid->clearInventoryObjectsButDontRemoveFromWorld();
@@ -321,11 +324,22 @@ TEST_F(SaveTest, TheSavedAreaFollowsTheBagAndTheLevel) {
     }
     player->skills.level = 1;
 
+    host::SceneObject* shown = world.createObject("SafeArea");
+    host::SceneObject* visual = world.createObject("Sphere");
+    visual->transform().setParent(&shown->transform(), false);
+    shown->setActive(false);
+    shown->addComponent<SafeAreaSphere>().sphere = &visual->transform();
+    shown->setActive(true);
+    EXPECT_FALSE(shown->activeSelf());  // hidden until a bag is placed
+
     auto* first = static_cast<SleepingBag*>(drop(ItemType::SleepingBag, {100, 0, 0}));
     first->onPlacedOnGround();
     auto* second = static_cast<SleepingBag*>(drop(ItemType::SleepingBag, {200, 0, 0}));
     second->onPlacedOnGround();
     EXPECT_EQ(SleepingBedAreaTracker::getCurBagSafe(), second);
+    EXPECT_TRUE(shown->activeSelf());
+    EXPECT_EQ(shown->transform().position(), Vector3(200, 0, 0));
+    EXPECT_EQ(visual->transform().localScale(), Vector3(21, 21, 21));
     EXPECT_NE(first->inst_floppy.get(), nullptr);  // the first keeps its save icon
     host::SceneObject* icon = second->inst_floppy.get();
     ASSERT_NE(icon, nullptr);
@@ -541,6 +555,40 @@ TEST(SaveSeeds, EverySeedIsAWholeSave) {
         ASSERT_TRUE(bytes) << name;
         std::string why;
         EXPECT_TRUE(SaveLoad::checkSave(*bytes, why)) << name << ": " << why;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SaveTest, TheTreeMarkerMarksTreesByTheirNames) {
+    struct Row {
+        const char* name;
+        bool marked;
+        K kind;
+    } rows[] = {{"pfb_lod_baum hd pine fbx fixed (2)", true, K::Baum_Pine},
+                {"pfb_lod_baum hd med fbx fixed", true, K::Baum},
+                {"pfb_lod_baum hd fbx fixed 7", true, K::Baum_Med},
+                {"Rock", false, K::Bad}};
+    for (const Row& r : rows) {
+        host::SceneObject* o = world.createObject(r.name);
+        host::SceneObject* leaf = world.createObject("leaves");
+        leaf->transform().setParent(&o->transform(), false);
+        leaf->transform().setLocalPosition({1, 2, 3});
+    }
+    host::LogCapture log;
+    world.createObject("Tool")->addComponent<LoadableTreesCreator>().fDoScriptedCreation();
+    EXPECT_TRUE(log.contains(host::LogLevel::Info, "DoScriptedCreation - set 3 objects."));
+    for (const Row& r : rows) {
+        host::SceneObject* o = nullptr;
+        for (host::SceneObject* root : world.activeScene()->roots())
+            if (root->name() == r.name) o = root;
+        ASSERT_NE(o, nullptr) << r.name;
+        LoadableObject* lo = o->getComponent<LoadableObject>();
+        EXPECT_EQ(lo != nullptr, r.marked) << r.name;
+        if (lo) EXPECT_EQ(lo->type, r.kind) << r.name;
+        EXPECT_EQ(o->transform().child(0)->localPosition() == Vector3::zero(), r.marked) << r.name;
     }
 }
 

@@ -11,6 +11,7 @@
 #include "host/render/LODGroup.h"
 #include "host/render/MeshFilter.h"
 #include "house/HouseGrid.h"
+#include "house/HouseVisManager.h"
 #include "house/PolylineRoad.h"
 
 using namespace house;
@@ -96,4 +97,21 @@ TEST_F(DemoMap, StreetsMeetAtTheCrossroadAndTheForestStandsInsideItsOutline) {
     for (host::MeshCollider* c : world.findObjectsOfType<host::MeshCollider>())
         if (c->sceneObject().name() == "DebugBrush") ++brushes;
     EXPECT_EQ(brushes, 2 + forest->transform().childCount());
+}
+
+TEST_F(DemoMap, HousesAreFurnishedWithHungDoorsAndGlazedWindows) {
+    for (const char* name : {"Cottage", "TownHouse"}) {
+        SCOPED_TRACE(name);
+        host::SceneObject* h = find(world, name);
+        const HouseGrid& hg = *h->getComponent<HouseGrid>();
+        // Pieces are drawn at random; the rooms with many tries (kitchen, bathroom, office) always
+        // get some, so each house has at least one room with more than its lamp.
+        size_t furnished = 0;
+        for (const auto& r : hg.hRooms) furnished += r->furniture.size() > 1 ? 1 : 0;
+        EXPECT_GE(furnished, 1u);
+        EXPECT_FALSE(h->getComponentsInChildren<Door>().empty());
+        EXPECT_TRUE(childNamed(*h, "GlassBrush"));
+        EXPECT_TRUE(childNamed(*h, "wallSocket"));
+    }
+    EXPECT_TRUE(world.findObjectOfType<HouseVisManager>());
 }

@@ -7,6 +7,7 @@
 #include "host/core/Log.h"
 #include "host/core/Random.h"
 #include "host/physics/Joint.h"
+#include "host/render/LODGroup.h"
 #include "host/render/MeshFilter.h"
 #include "host/render/Renderer.h"
 #include "procmesh/MeshData.h"
@@ -174,6 +175,18 @@ TEST(DoorLeaves, HangOnTheirHingeWithTheStyleLimitsAndStepsOnlyOutsideOnTheGroun
             EXPECT_EQ(hole->doorRef.get(), leaf->getComponent<Door>()) << "matched by doorIndex";
         }
     }
+}
+
+TEST(HouseLOD, TheGroupIsMeasuredByTheHouseItDraws) {
+    DressedHouse h(twoRoomsWithDoors(2));
+    h.obj->transform().setPosition({50, 0, -20});
+    h.hg.createHouse();
+    const auto* group = h.obj->getComponent<host::LODGroup>();
+    ASSERT_TRUE(group);
+    EXPECT_NEAR(group->size(), 8.2f, 0.3f) << "the house's longest side, doorstep and bands included";
+    EXPECT_NEAR(group->localReferencePoint().x, 4.1f, 0.05f);
+    // Ten metres from its front the house is still drawn in full.
+    EXPECT_EQ(group->levelForHeight(group->relativeHeight({54, 1.6f, -6}, 60)), 0);
 }
 
 TEST(DoorLeaves, AnOpeningWithoutAnUprightSideGetsNoLeaf) {

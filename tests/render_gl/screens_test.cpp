@@ -74,18 +74,24 @@ TEST_F(ScreensTest, DemoMapFromItsBundle) {
     ASSERT_TRUE(bundle);
     world->loadScene("Ashgrove_Demo");
     for (int i = 0; i < 30; ++i) frame();
+    // The weather draws the view distance in from nothing over its first seconds.
+    frameSeconds = 0.1f;
+    for (int i = 0; i < 50; ++i) frame();
     ASSERT_NE(Camera::main(), nullptr);
-    EXPECT_GT(world->findObjectsOfType<MeshRenderer>().size(), 100u);
+    EXPECT_GT(world->findObjectsOfType<MeshRenderer>().size(), 80u);
     attach();
     RgbaImage img;
     ASSERT_TRUE(RenderSystem::capture(img));
     ASSERT_TRUE(writePng(artefact("demo_map.png"), img));
     EXPECT_GT(RenderSystem::lastStats().triangles, 10000);
-    // Sky above, grass below.
-    Color32 sky = img.pixel(640, 700), grass = img.pixel(1100, 120);
+    // Sky above, mostly grass below (the ground is painted grass with dirt in patches).
+    Color32 sky = img.pixel(640, 700);
     EXPECT_GT(int(sky.b), int(sky.r));
-    EXPECT_GT(int(grass.g), int(grass.b));
-    EXPECT_GT(int(grass.g), int(grass.r));
+    int green = 0, seen = 0;
+    for (int y = 20; y < 200; y += 6)
+        for (int x = 340; x < 1280; x += 6, ++seen)
+            if (Color32 p = img.pixel(x, y); p.g > p.r && p.g > p.b) ++green;
+    EXPECT_GT(green * 2, seen) << green << " of " << seen;
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 
 #include "host/core/Log.h"
 #include "script/bindings/SVMObjectAccessor.h"
+#include "script/ScriptBinaryStream.h"
+#include "script/ScriptThread.h"
 #include "script/ScriptValue.h"
 
 using SVM::ScriptValue;
@@ -174,6 +176,72 @@ TEST(ScriptValue, ColorsAndVectorsInPlace) {
     ValuePtr f = F(1);
     f->setX(3);
     EXPECT_EQ(f->vec3.x, 0) << "only vectors change in place";
+}
+
+TEST(ScriptValue, NumbersAreHeldInPlace) {
+    ValuePtr a = F(2);
+    ASSERT_TRUE(a.isNumber());
+    ValuePtr b = a;
+    b->valueFloat = 5;  // a copy is a number of its own: changing it leaves the first alone
+    EXPECT_EQ(a->valueFloat, 2);
+    EXPECT_TRUE(a.unique());
+    EXPECT_EQ(ValuePtr::share(a.get())->valueFloat, 2) << "a number shared is copied";
+    EXPECT_EQ(a, F(2)) << "equal numbers are the same value";
+    EXPECT_FALSE(a == F(3));
+    ValuePtr moved = std::move(b);
+    EXPECT_FALSE(b);
+    EXPECT_EQ(moved->valueFloat, 5);
+    ValuePtr s = S("a text");
+    s.swap(moved);
+    EXPECT_EQ(s->valueFloat, 5);
+    EXPECT_EQ(moved->getStringValue(), "a text");
+    EXPECT_FALSE(moved.isNumber());
+    EXPECT_EQ(F(7)->getVec3(), host::Vector3::zero());
+    EXPECT_EQ(ScriptValue::makeKind(ValueType::Float, "")->type, ValueType::Float);
+    ValuePtr none;
+    EXPECT_FALSE(none);
+    none = a;
+    EXPECT_EQ(none->getStringValue(), "2");
+}
+
+TEST(ScriptValue, HandlesAreSlotsWithGenerations) {
+    struct Thing {};
+    SVM::HandleTable<Thing> table;
+    SVM::SlotHandle first = table.addOwned(std::make_shared<Thing>());
+    table.retain(first);
+    table.release(first);
+    ASSERT_NE(table.resolve(first), nullptr) << "one holder left";
+    table.release(first);
+    EXPECT_EQ(table.resolve(first), nullptr);
+    SVM::SlotHandle second = table.addOwned(std::make_shared<Thing>());
+    EXPECT_EQ(second.slot, first.slot) << "a freed slot is reused";
+    EXPECT_EQ(table.resolve(first), nullptr) << "under a new generation";
+    EXPECT_NE(table.resolve(second), nullptr);
+    table.release(first);  // a stale release changes nothing
+    EXPECT_NE(table.resolve(second), nullptr);
+
+    auto& streams = SVM::handleTable<SVM::ScriptBinaryStream>();
+    const size_t before = streams.liveCount();
+    {
+        ValuePtr s = ScriptValue::makeStream(std::make_shared<SVM::ScriptBinaryStream>());
+        ValuePtr alias = s;
+        EXPECT_EQ(streams.liveCount(), before + 1);
+        EXPECT_NE(alias->getBinaryStream(), nullptr);
+    }
+    EXPECT_EQ(streams.liveCount(), before) << "a stream goes with its last value";
+
+    ValuePtr gone;
+    {
+        auto thread = std::make_shared<SVM::ScriptThread>();
+        gone = ScriptValue::makeThread(thread);
+        EXPECT_EQ(gone->getThread(), thread.get());
+        EXPECT_EQ(ScriptValue::makeThread(thread)->getThread(), thread.get());
+    }
+    EXPECT_EQ(gone->getThread(), nullptr) << "a value does not keep its thread alive";
+    auto other = std::make_shared<SVM::ScriptThread>();
+    ValuePtr live = ScriptValue::makeThread(other);
+    EXPECT_EQ(gone->getThread(), nullptr) << "nor reads the thread that took its slot";
+    EXPECT_EQ(live->getThread(), other.get());
 }
 
 TEST(ScriptValue, ArrayHandles) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/core/World.h"
 #include "host/ui/Layout.h"
 
 using namespace host;
@@ -18,4 +19,12 @@ Vector2 RectTransformExtension::GetProperSize(RectTransform& rt) {
     if (size.x != 0.0f || size.y != 0.0f) return size;
     if (LayoutGroup* g = rt.getComponent<LayoutGroup>()) return {g->preferredWidth(), g->preferredHeight()};
     return size;
+}
+
+host::SceneObject* copyTemplateRow(const host::SceneObject& pfb) {
+    host::SceneObject* copy = host::instantiate(pfb);
+    copy->transform().setParent(pfb.transform().parent(), false);
+    copy->transform().setLocalScale(host::Vector3::one());
+    copy->setActive(true);
+    return copy;
 }

@@ -21,3 +21,6 @@ public:
     static void ScrollToTop(host::ScrollRect& scroll) { scroll.setNormalizedPosition({0, 1}); }
     static void ScrollToBottom(host::ScrollRect& scroll) { scroll.setNormalizedPosition({0, 0}); }
 };
+
+// List rows: a copy of a hidden template row under the template's parent, with unit scale, shown.
+host::SceneObject* copyTemplateRow(const host::SceneObject& pfb);

@@ -3,16 +3,20 @@
 #include <algorithm>
 #include <limits>
 
+#include "characters/PlayerExpSkillsEvents.h"
 #include "characters/PlayerHealth.h"
 #include "characters/TestVMAnim.h"
 #include "characters/TouchInputCanvas.h"
 #include "host/core/Log.h"
 #include "host/core/Text.h"
 #include "host/core/World.h"
+#include "items/AudioRefs.h"
 #include "items/InventoryEventsListener.h"
 #include "items/MiniInventory.h"
+#include "items/StorageInventory.h"
 #include "items/ViewWeapon.h"
 #include "items/WeaponManager.h"
+#include "ui/inventory/UICanvasGridInventories.h"
 #include "ui/inventory/UIGridObject.h"
 #include "ui/inventory/UIGridSlot.h"
 #include "ui/inventory/UIInventoryFundsDisplay.h"
@@ -53,6 +57,20 @@ bool rectHolds(const Ref<host::RectTransform>& r, Vector2 screenPoint) {
 
 void setObjectActive(host::Component* c, bool v) {
     if (c) c->sceneObject().setActive(v);
+}
+
+// The sound of consuming one unit: bandage, eating or drinking; none for other kinds.
+const std::shared_ptr<host::AudioClip>* consumeClipFor(ItemType kind) {
+    const std::shared_ptr<host::AudioClip>* clip = nullptr;
+    if (kind == ItemType::Medical_Bandage || kind == ItemType::Medical_Medkit) {
+        if (AudioRef_Consume_Bandage* r = AudioRef_Consume_Bandage::Singleton.get()) clip = &r->clip;
+    } else if (kind == ItemType::Medical_Pills) {
+        if (AudioRef_Consume_Drink* r = AudioRef_Consume_Drink::Singleton.get()) clip = &r->clip;
+    } else if (std::find(UIGridInventory::eatableKinds().begin(), UIGridInventory::eatableKinds().end(),
+                         kind) != UIGridInventory::eatableKinds().end()) {
+        if (AudioRef_Consume_Food* r = AudioRef_Consume_Food::Singleton.get()) clip = &r->clip;
+    }
+    return clip && *clip ? clip : nullptr;
 }
 
 }  // namespace
@@ -267,6 +285,28 @@ bool UIGridInventory::addItem(ViewWeapon* item, bool bAddToWeaponSlot) {
     return true;
 }
 
+bool UIGridInventory::canTakeDrop(Vector2 localPos, Vector2 screenPoint, const UIGridObject* tile) const {
+    if (!tile) return false;
+    if (UIGridSlot* cell = findSlotForLOCALPos(localPos)) {
+        if (canPlaceAt(cell->gridX, cell->gridY, tile->sizeX, tile->sizeY, tile)) return true;
+        UIGridObject* covering = findObjectForslot(cell->gridX, cell->gridY, tile);
+        ViewWeapon* dropped = tile->weapon.get();
+        ViewWeapon* stack = covering ? covering->weapon.get() : nullptr;
+        if (stack && dropped && stack != dropped && stack->itemType == dropped->itemType &&
+            !dropped->isNonStackableItem() &&
+            int64_t(stack->maxClipSize) - stack->curClipSize >= dropped->curClipSize)
+            return true;
+    }
+    if (!containsCursorInCurrentWeaponSlot(screenPoint) || !weaponSlotCell()) return false;
+    UIGridObject* occupant = weaponSlotCell()->findGridObjectInside();
+    if (!occupant || occupant == tile) return true;
+    for (int x = 0; x < sizeX; ++x)
+        for (int y = 0; y < sizeY; ++y)
+            if (canPlaceAt(x, y, occupant->sizeX, occupant->sizeY, nullptr) && findSlotByGridPos(x, y))
+                return true;
+    return false;
+}
+
 PlaceOnGridResult UIGridInventory::placeItemOnGrid(UIGridSlot* cell, UIGridObject* tile) {
     if (!cell || !tile) return PlaceOnGridResult::Failed;
     if (canPlaceAt(cell->gridX, cell->gridY, tile->sizeX, tile->sizeY, tile)) {
@@ -346,6 +386,11 @@ void UIGridInventory::onObjectMovedToOther(UIGridObject* tile, UIGridInventory* 
     if (!tile || !dest) return;
     std::erase_if(objects, [&](const Ref<UIGridObject>& r) { return r == tile; });
     if (MiniInventory* inv = currentContainer.get()) inv->onItemTakenOut(tile);
+    if (dest->bPlayerInventory)
+        if (UICanvasGridInventories* screen = UICanvasGridInventories::Singleton.get())
+            if (StorageInventory* box = screen->currentStorageInventory.get())
+                PlayerExpSkillsEvents::onPlayerTriedToTakeSomethingFromStorageInventory(
+                    TestVMAnim::Singleton.get(), box, tile->weapon.get());
     dest->objects.push_back(tile);
     if (MiniInventory* inv = dest->currentContainer.get()) inv->onItemAdded(tile);
     InventoryEventsListener* l = listener();
@@ -529,6 +574,8 @@ int UIGridInventory::takeAmmo(ItemType kind, int wanted) {
 bool UIGridInventory::useOneChargeOf(UIGridObject* tile) {
     ViewWeapon* item = tile ? tile->weapon.get() : nullptr;
     if (!item) return false;
+    if (const std::shared_ptr<host::AudioClip>* clip = consumeClipFor(item->itemType))
+        TestVMAnim::playSoundSafe(*clip);
     if (PlayerHealth* health = PlayerHealth::Singleton.get()) {
         health->addFood(item->param_addFood, false);
         health->healPlayer(item->param_addHealth, false);
@@ -538,6 +585,8 @@ bool UIGridInventory::useOneChargeOf(UIGridObject* tile) {
         if (UIGridInventory* g = tile->grid()) g->unlinkItem(tile);
         host::destroy(&item->sceneObject());
     } else {
+        if (UICanvasGridInventories* screen = UICanvasGridInventories::Singleton.get())
+            if (UIGridObject* last = screen->lastClicked.get()) last->refreshText();
         tile->refreshText();
     }
     if (TestVMAnim* player = TestVMAnim::Singleton.get()) player->refreshAmmoCountsGUI();

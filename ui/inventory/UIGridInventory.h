@@ -63,6 +63,9 @@ public:
     // A drop on the weapon slot; false when the screen point misses the slot.
     bool placeItemOnCurrentWeaponSlot(host::Vector2 screenPoint, UIGridObject* tile);
     bool canPlaceAt(int x, int y, int w, int h, const UIGridObject* skip) const;
+    // Whether a drop would land, changing nothing: a free footprint or a stack taking the whole count
+    // at the cell holding localPos, else the weapon slot under screenPoint with room for what it holds.
+    bool canTakeDrop(host::Vector2 localPos, host::Vector2 screenPoint, const UIGridObject* tile) const;
     bool findSlotFor(int& outX, int& outY, int w, int h, const UIGridObject* skip) const;  // row by row
     UIGridObject* findObjectForslot(int x, int y, const UIGridObject* skip) const;
     UIGridSlot* findSlotByGridPos(int x, int y) const;
@@ -100,7 +103,7 @@ public:
     int takeAmmo(ItemType kind, int wanted);  // the amount taken, less than wanted when short
     bool useEatableItem();                    // one charge of the first eatable tile
     bool useHealableItem();                   // one charge of the first medical tile
-    bool useOneChargeOf(UIGridObject* tile);  // false for a tile without an item
+    bool useOneChargeOf(UIGridObject* tile);  // false for a tile without an item; plays its sound
 
     // The player inventory record.
     void writePlayerInventory(host::BinaryWriter& bw) const;

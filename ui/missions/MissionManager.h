@@ -1,14 +1,20 @@
-// Mission progress: every progress event of the game reaches the manager as a task code with a
-// count, and it keeps, per code, the highest count reported, in the order of first report. These
-// records are what a saved game stores. The built-in missions, their rewards and the log lines
-// come with the missions themselves.
+// Mission progress: six built-in tutorial missions, each a list of steps made of sub-steps that wait
+// for one progress code to reach a count. Every progress event of the game reaches the manager as a
+// code with a count; it ticks off what the count reaches, pays experience, writes the game log, and
+// keeps per code the highest count reported, in the order of first report. Those records are what a
+// saved game stores; loading replays them silently.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "host/core/BinaryRecord.h"
 #include "host/core/Object.h"
+
+class UIMissionSubItem;
+class UIMissionSubSubItem;
 
 // clang-format off
 #define MISSION_TASK_LIST(X)                                                                                  \
@@ -33,28 +39,69 @@ struct CompletedTask {
     int32_t val = 0;
 };
 
+// One check box of a step: done once its code is reported with at least its count.
+struct MissionSubStep {
+    std::string name;  // the label shown with its check box
+    MissionTask taskCode = MissionTask::None;
+    int32_t taskCount = 1;
+    bool bComplete = false;
+    host::Ref<UIMissionSubSubItem> linkedUI;  // weak: its row in the window's detail pane, or none
+};
+
+// One step of a mission: done when all its sub-steps are.
+struct MissionStep {
+    std::string name;
+    std::string shortDesc;
+    std::string longDesc;  // may be empty
+    int32_t expReward = 100;
+    bool bCompleted = false;
+    std::vector<MissionSubStep> subSteps;
+    host::Ref<UIMissionSubItem> linkedUISubMission;  // weak: its row in the window, or none
+
+    void setName(std::string s) { name = std::move(s); }
+    void setShortDesc(std::string s) { shortDesc = std::move(s); }
+    void setLongDesc(std::string s) { longDesc = std::move(s); }
+    void setExp(int32_t v) { expReward = v; }
+    void addSubStep(std::string label, MissionTask task, int32_t count);  // a new open sub-step
+    bool areAllSubstepsComplete() const;                                  // true for a step without sub-steps
+};
+
+struct MissionDef {
+    std::string name;                                 // the group title
+    std::vector<std::shared_ptr<MissionStep>> tasks;  // shared with the window's rows, which hold them weakly
+    void addSubTask(std::shared_ptr<MissionStep> step) { tasks.push_back(std::move(step)); }
+};
+
 class MissionManager : public host::Component {
     HOST_COMPONENT(MissionManager, host::Component)
 public:
-    std::vector<CompletedTask> complete;  // one per code, in the order of first report
+    static constexpr int32_t kSubStepExp = 5;  // experience for each ticked sub-step
+
+    std::vector<std::shared_ptr<MissionDef>> missions;  // built when created; the display order
+    std::vector<CompletedTask> complete;                // one per code, in the order of first report
 
     // The manager in use; made on first use as an object named "MissionMan".
     static MissionManager* Singleton();
     static bool exists() { return s_singleton.get() != nullptr; }
-    // Reports progress when a manager exists; nothing otherwise.
+    // The one entry of all progress events: through Singleton, not silent.
     static void completeTaskSafe(MissionTask mt, int32_t cnt);
-    void completeTask(MissionTask mt, int32_t cnt);
+    void completeTask(MissionTask mt, int32_t cnt, bool silent = false);
+    CompletedTask& registerTask(MissionTask mt);  // the code's record, appended with 0 when new
+    void markAsComplete(MissionSubStep& sub, bool silent);
+    void refreshStepCompleteState(MissionStep& step, bool silent);
     int32_t valueOf(MissionTask mt) const;  // the highest count reported, 0 when never
 
     // int32 number of records, then per record an int32 code and an int32 value.
     void writeToFile(host::BinaryWriter& bw) const;
-    bool readFromFile(host::BinaryReader& br);  // false when the record is cut short
+    // Replays the records silently; false when the record is cut short.
+    bool readFromFile(host::BinaryReader& br);
 
-    void awake() override { s_singleton = this; }
+    void awake() override;  // publishes itself and builds the missions
     void onDestroy() override {
         if (s_singleton == this) s_singleton.reset();
     }
 
 private:
+    void buildMissions();
     static inline host::Ref<MissionManager> s_singleton;
 };
