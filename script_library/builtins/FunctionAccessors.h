@@ -1,8 +1,9 @@
 // The table of built-in script functions: 253 names in a fixed order, each with one handler.
 // Handlers live by family: ThreadBuiltins.cpp (waits, threads, diagnostics, host facts),
 // NumberBuiltins.cpp (numbers, random values, texts, arrays), StreamBuiltins.cpp (streams,
-// downloads), SceneBuiltins.cpp (scene objects, children, properties, messages, materials) and
-// TransformBuiltins.cpp (placing, turning and measuring objects). Same-shaped
+// downloads), SceneBuiltins.cpp (scene objects, children, properties, messages, materials),
+// TransformBuiltins.cpp (placing, turning and measuring objects) and GameBuiltins.cpp (the
+// names of the game's own systems, which only check their arguments). Same-shaped
 // handlers are instances of the adapters in FunctionAccessors_local.h.
 #pragma once
 
@@ -193,6 +194,14 @@ public:
     static ValuePtr Function_getObjectProperty(ScriptThread* call, const ValueList* args);
     static ValuePtr Function_setObjectProperty(ScriptThread* call, const ValueList* args);
     static ValuePtr Function_setMaterial(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_createMaterial(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_addComponent(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_addOrGetRigidbody(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_setComponentEnabled(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_setColliderEnabled(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_setColliderTriggerFlag(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_findGameObjectsWithComponent(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_findFirstWithComponent(ScriptThread* call, const ValueList* args);
     static ValuePtr Function_setMaterialTiling(ScriptThread* call, const ValueList* args);
     static const Handler Function_createSphere;
     static const Handler Function_createCapsule;
@@ -203,6 +212,60 @@ public:
     static const Handler Function_findDeepChild;
     static const Handler Function_sendMessage;
     static const Handler Function_sendMessageUpwards;
+    // Characters, items, money and game events (checks and fixed answers only)
+    static ValuePtr Function_doFire(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_setupBehaviourAttackLocalPlayer(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_setupBehaviourStayHere(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_setItemCount(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_alertAboutPlayer(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_isAlive(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_getTeam(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_getLocalPlayer(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_getPlayerItemCount(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_findCraftMenuItemEntry(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_findHotbarItemByName(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_spawnCharacterAt(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_spawnVehicle(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_spawnWeapon(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_addItemToContainer(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_clearContainer(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_getGold(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_giveGold(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_tryTakeGold(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_setOnPlayerUIAction(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_removeDeadOrNullGameObjectsFromArray(ScriptThread* call, const ValueList* args);
+    static const Handler Function_beginPatrol;
+    static const Handler Function_aimAt;
+    static const Handler Function_aimAtWithRaycast;
+    static const Handler Function_aimAndFireAt;
+    static const Handler Function_setNickName;
+    static const Handler Function_playLoopAnim;
+    static const Handler Function_startWalkPath;
+    static const Handler Function_startDrivePath;
+    static const Handler Function_setTeam;
+    static const Handler Function_givePlayerItem;
+    static const Handler Function_setupBehaviourSitting;
+    static const Handler Function_setupBehaviourPickupItem;
+    static const Handler Function_enableAI;
+    static const Handler Function_disableAI;
+    static const Handler Function_setHealth;
+    static const Handler Function_setCanTakeOrdersFromPlayer;
+    static const Handler Function_setWeapon;
+    static const Handler Function_setPlayerUsageLocked;
+    static const Handler Function_alertAllArrayMembersAboutPlayer;
+    static const Handler Function_isPlayer;
+    static const Handler Function_hasWeapon;
+    static const Handler Function_getItemType;
+    static const Handler Function_getItemLabel;
+    static const Handler Function_setOnBulletHit;
+    static const Handler Function_setOnDeath;
+    static const Handler Function_setOnDamageTaken;
+    static const Handler Function_setOnPathDone;
+    static const Handler Function_setOnPlayerEnter;
+    static const Handler Function_setOnPlayerUse;
+    static const Handler Function_setPickUpHandler;
+    static const Handler Function_setOnPlayerBuild;
+    static const Handler Function_setOnPlayerActiveItemChange;
 };
 
 

@@ -11,7 +11,10 @@
 #include "host/ui/Selectable.h"
 #include "script/bindings/SVMObject.h"
 #include "script/bindings/SVMObjectAccessor.h"
+#include "script/bindings/ScriptManager.h"
+#include "script/bindings/ScriptPhysics.h"
 #include "script_library/builtins/FunctionAccessors_local.h"
+#include "script_library/properties/GetTypeHelper.h"
 
 namespace SVM {
 
@@ -102,6 +105,42 @@ ValuePtr sendTo(ScriptThread*, const ValueList* args) {
         if (!self.get()) break;  // a receiver destroyed the object
     }
     return nullptr;
+}
+
+// Keeps the materials scripts make: script handles hold assets weakly. They live as long as the
+// script manager's scene.
+class ScriptMadeAssets : public host::Component {
+    HOST_COMPONENT_NAMED(ScriptMadeAssets, host::Component, "SVM.ScriptMadeAssets")
+public:
+    std::vector<std::shared_ptr<host::Material>> materials;
+};
+
+// A type scripts may name, else none.
+const host::TypeInfo* visibleType(const std::string& name) {
+    const host::TypeInfo* t = GetTypeHelper::GetType(name);
+    return t && t->isComponent && GetTypeHelper::isScriptVisible(*t) ? t : nullptr;
+}
+
+// Active components of the type, in the host's order.
+std::vector<host::Component*> activeComponents(const host::TypeInfo& type) {
+    std::vector<host::Component*> out;
+    if (host::World* w = host::World::current())
+        for (host::SceneObject* o : w->allObjects(false))
+            for (const auto& c : o->components())
+                if (c && !c->isDestroyed() && c->typeInfo() && c->typeInfo()->isA(&type)) out.push_back(c.get());
+    return out;
+}
+
+ValuePtr rigidbodyHandle(host::Component* body) {
+    auto h = std::make_shared<SVMObjectAccessor>();
+    if (body) h->rb = host::Ref<host::Rigidbody>::fromHandle(body->handle());
+    return ScriptValue::makeObject(std::move(h));
+}
+
+host::Component* rigidbodyOf(host::SceneObject& o) {
+    ScriptPhysics* p = scriptPhysics();
+    if (!p) host::Log::warning("rigid bodies need physics, which this program has not");
+    return p ? p->addOrGetRigidbody(o) : nullptr;
 }
 
 }  // namespace
@@ -292,6 +331,125 @@ ValuePtr FA::Function_getComponent(ScriptThread*, const ValueList* args) {
     return ScriptValue::makeObject(std::move(h));
 }
 
+ValuePtr FA::Function_addComponent(ScriptThread*, const ValueList* args) {
+    if (argCount(args) < 2) {
+        host::Log::error("addComponent - first argument should be an object, second type name");
+        return nullptr;
+    }
+    SVMObjectAccessor* h = handleArg(args, 0);
+    host::SceneObject* o = h ? h->getGameObject() : nullptr;
+    if (!o) {
+        host::Log::error("addComponent - first argument should be an object");
+        return nullptr;
+    }
+    std::string name = text(args, 1);
+    if (name == host::MeshRenderer::staticType().hostName) return ScriptValue::makeObject(h->addMeshRenderer());
+    if (name == "Rigidbody") return rigidbodyHandle(rigidbodyOf(*o));
+    if (name == host::Button::staticType().hostName) {
+        auto b = std::make_shared<SVMObjectAccessor>();
+        b->bt = h->addButton();
+        return ScriptValue::makeObject(std::move(b));
+    }
+    const host::TypeInfo* t = visibleType(name);
+    if (!t || !o->addComponent(*t)) host::Log::error("addComponent " + name + " is not known.");
+    return nullptr;
+}
+
+ValuePtr FA::Function_addOrGetRigidbody(ScriptThread*, const ValueList* args) {
+    SVMObjectAccessor* h = handleArg(args, 0);
+    if (!h) {
+        host::Log::error("Function_addOrGetRigidbody - first argument should be an object");
+        return nullptr;
+    }
+    host::SceneObject* o = h->getGameObject();
+    return rigidbodyHandle(o ? rigidbodyOf(*o) : nullptr);
+}
+
+ValuePtr FA::Function_setComponentEnabled(ScriptThread*, const ValueList* args) {
+    if (argCount(args) != 3) {
+        host::Log::warning("Function_setComponentEnabled: requires three arguments");
+        return nullptr;
+    }
+    if (!arg(args, 0) || !arg(args, 1) || !arg(args, 2)) {
+        host::Log::warning("Function_setComponentEnabled: requires three non-null arguments");
+        return nullptr;
+    }
+    host::SceneObject* o = objectArg(args, 0);
+    if (!o) {
+        host::Log::warning("Function_setComponentEnabled: requires GameObject");
+        return nullptr;
+    }
+    std::string name = text(args, 1);
+    const host::TypeInfo* t = visibleType(name);
+    if (!t) {
+        host::Log::warning("There is no type called " + name);
+        return nullptr;
+    }
+    host::Component* c = o->getComponent(*t);
+    // Game components and renderers switch; other host kinds have no switch scripts may use.
+    if (!c || !(t->isRenderer || !GetTypeHelper::isHostType(*t))) {
+        host::Log::warning("Component " + name + " + not supported");
+        return nullptr;
+    }
+    c->setEnabled(arg(args, 2)->isTrue());
+    return nullptr;
+}
+
+ValuePtr FA::Function_setColliderEnabled(ScriptThread*, const ValueList* args) {
+    host::SceneObject* o = objectArg(args, 0);
+    if (!o) {
+        host::Log::warning("Function_setColliderEnabled: NULL object given");
+        return nullptr;
+    }
+    ScriptPhysics* p = scriptPhysics();
+    ValuePtr flag = arg(args, 1);
+    if (host::Component* c = p ? p->firstCollider(*o) : nullptr) c->setEnabled(flag && flag->isTrue());
+    return nullptr;
+}
+
+ValuePtr FA::Function_setColliderTriggerFlag(ScriptThread*, const ValueList* args) {
+    if (argCount(args) != 2) {
+        host::Log::warning("Function_setColliderTriggerFlag: requires two arguments");
+        return nullptr;
+    }
+    if (!arg(args, 0) || !arg(args, 1)) {
+        host::Log::warning("Function_setColliderTriggerFlag: requires two non-null arguments");
+        return nullptr;
+    }
+    host::SceneObject* o = objectArg(args, 0);
+    if (!o) {
+        host::Log::warning("Function_setColliderTriggerFlag: requires GameObject");
+        return nullptr;
+    }
+    ScriptPhysics* p = scriptPhysics();
+    if (host::Component* c = p ? p->firstCollider(*o) : nullptr) p->setTrigger(*c, arg(args, 1)->isTrue());
+    return nullptr;
+}
+
+ValuePtr FA::Function_findGameObjectsWithComponent(ScriptThread*, const ValueList* args) {
+    std::string name = text(args, 0);
+    const host::TypeInfo* t = visibleType(name);
+    if (!t) {
+        host::Log::warning("There is no type called " + name);
+        return nullptr;
+    }
+    ValueList found;
+    for (host::Component* c : activeComponents(*t)) found.push_back(ScriptValue::makeObject(&c->sceneObject()));
+    return ScriptValue::makeArray(std::move(found));
+}
+
+ValuePtr FA::Function_findFirstWithComponent(ScriptThread*, const ValueList* args) {
+    std::string name = text(args, 0);
+    const host::TypeInfo* t = visibleType(name);
+    if (!t) {
+        host::Log::error("Type " + name + " is not known.");
+        return nullptr;
+    }
+    if (GetTypeHelper::isHostType(*t)) return nullptr;  // only the game's own components answer
+    std::vector<host::Component*> found = activeComponents(*t);
+    return found.empty() ? nullptr : ScriptValue::makeObject(&found.front()->sceneObject());
+}
+
 ValuePtr FA::Function_makeSureHasConvexMeshCollider(ScriptThread*, const ValueList* args) {
     if (!objectArg(args, 0)) host::Log::warning("Function_makeSureHasConvexMeshCollider: NULL object given");
     return nullptr;
@@ -336,6 +494,25 @@ const FA::Handler FA::Function_sendMessage = sendTo<false, "sendMessage">;
 const FA::Handler FA::Function_sendMessageUpwards = sendTo<true, "sendMessageUpwards">;
 
 // ---- materials ----
+
+ValuePtr FA::Function_createMaterial(ScriptThread*, const ValueList* args) {
+    ValuePtr name = arg(args, 0);
+    std::string shaderName = name ? name->getStringValue() : "Standard";
+    std::shared_ptr<host::Shader> shader = host::Shader::find(shaderName);
+    ScriptManager* manager = ScriptManager::Singleton();
+    if (!shader || !manager) {
+        host::Log::warning("Function_createMaterial: no shader named " + shaderName);
+        return nullptr;
+    }
+    std::shared_ptr<host::Material> m = host::Material::create(std::move(shader));
+    host::SceneObject& holder = manager->sceneObject();
+    ScriptMadeAssets* assets = holder.getComponent<ScriptMadeAssets>();
+    if (!assets) assets = &holder.addComponent<ScriptMadeAssets>();
+    assets->materials.push_back(m);
+    auto h = std::make_shared<SVMObjectAccessor>();
+    h->mat = m.get();
+    return ScriptValue::makeObject(std::move(h));
+}
 
 ValuePtr FA::Function_setMaterial(ScriptThread*, const ValueList* args) {
     host::SceneObject* o = objectArg(args, 0);

@@ -31,6 +31,17 @@ bool GetTypeHelper::isHostType(const host::TypeInfo& t) {
     return hostTypeNames().count(t.name) != 0;
 }
 
+bool GetTypeHelper::isScriptVisible(const host::TypeInfo& t) {
+    if (isHostType(t)) return true;
+    for (const host::TypeInfo* k = &t; k && !isHostType(*k); k = k->base) {
+        for (const host::FieldInfo& f : k->fields)
+            if (f.marks & host::MarkScriptVisible) return true;
+        for (const host::MethodInfo& m : k->methods)
+            if (m.marks & host::MarkScriptVisible) return true;
+    }
+    return false;
+}
+
 const host::TypeInfo* GetTypeHelper::GetTypeInternal(const std::string& TypeName) {
     const host::TypeInfo* game = host::TypeRegistry::find(TypeName);
     if (game && game->name == TypeName && !isHostType(*game)) return game;

@@ -23,6 +23,9 @@ public:
     // The first type, game types before host types, whose full name is exactly TypeName.
     static const host::TypeInfo* GetTypeInternal(const std::string& TypeName);
     static bool isHostType(const host::TypeInfo& t);
+    // What scripts may add, enable or find by name: the host's component kinds, and the game's
+    // types that mark a field or method of their own for scripts (infrastructure marks none).
+    static bool isScriptVisible(const host::TypeInfo& t);
 };
 
 }  // namespace SVM

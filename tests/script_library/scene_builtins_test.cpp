@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "host/core/Reflection.h"
+#include "host/physics/Collider.h"
 #include "tests/script_library/HandleScene.h"
 
+using SVM::ScriptValue;
 using scripttest::runRows;
 using scripttest::Scene;
 
@@ -138,4 +140,95 @@ TEST(SceneBuiltins, ChildrenComponentsPropertiesAndMessages) {
     EXPECT_EQ(Chime::secret, 0) << "only methods marked for scripts";
     s.run("sendMessageUpwards(obj, \"ring\")");
     EXPECT_EQ(Chime::rung, 3) << "the object, then its parent";
+}
+
+namespace {
+
+// A game component scripts may name (it marks a method for them), and one they may not.
+class Lantern : public host::Component {
+    HOST_COMPONENT(Lantern, host::Component)
+public:
+    void light() {}
+    static void describe(host::TypeBuilder<Lantern>& t) { t.method("light", &Lantern::light, host::MarkScriptVisible); }
+};
+HOST_REGISTER(Lantern)
+
+class Vault : public host::Component {
+    HOST_COMPONENT(Vault, host::Component)
+public:
+    void open() {}
+    static void describe(host::TypeBuilder<Vault>& t) { t.method("open", &Vault::open); }
+};
+HOST_REGISTER(Vault)
+
+}  // namespace
+
+TEST(SceneBuiltins, ComponentsByTypeNameBodiesCollidersAndMaterials) {
+    runRows({
+        {"addComponent of a renderer", "r = addComponent(top, \"MeshRenderer\")", "r.classname", "MeshRenderer"},
+        {"addComponent of a body", "r = addComponent(top, \"Rigidbody\"); r.mass = 3; q = addComponent(top, \"Rigidbody\")",
+         "q.mass", "3"},
+        {"addComponent of a button", "r = addComponent(bt, \"Button\")", "r.classname", "ErrorClass"},
+        {"addComponent of a visible game type gives no value", "", "addComponent(top, \"Lantern\")", "<no value>"},
+        {"addComponent needs two", "addComponent(top)", "top.name", "Top",
+         "addComponent - first argument should be an object, second type name"},
+        {"addComponent of a number", "addComponent(5, \"Lantern\")", "top.name", "Top",
+         "addComponent - first argument should be an object"},
+        {"addComponent of an unknown type", "addComponent(top, \"Wheelbarrow\")", "top.name", "Top",
+         "addComponent Wheelbarrow is not known."},
+        {"addComponent of an unmarked game type", "addComponent(top, \"Vault\")", "top.name", "Top",
+         "addComponent Vault is not known."},
+        {"addComponent of the script manager", "addComponent(top, \"SVM.ScriptManager\")", "top.name", "Top",
+         "addComponent SVM.ScriptManager is not known."},
+        {"addOrGetRigidbody", "r = addOrGetRigidbody(top)", "r.useGravity", "1"},
+        {"addOrGetRigidbody of a number", "r = addOrGetRigidbody(5)", "r", "<no value>",
+         "Function_addOrGetRigidbody - first argument should be an object"},
+        {"setComponentEnabled needs three", "setComponentEnabled(top, \"Lantern\")", "top.name", "Top",
+         "Function_setComponentEnabled: requires three arguments"},
+        {"setComponentEnabled of nothing", "setComponentEnabled(top, nothing, 1)", "top.name", "Top",
+         "Function_setComponentEnabled: requires three non-null arguments"},
+        {"setComponentEnabled of a material", "setComponentEnabled(mat, \"Lantern\", 1)", "top.name", "Top",
+         "Function_setComponentEnabled: requires GameObject"},
+        {"setComponentEnabled of an unknown type", "setComponentEnabled(top, \"Nope\", 1)", "top.name", "Top",
+         "There is no type called Nope"},
+        {"setComponentEnabled of a missing component", "setComponentEnabled(top, \"Lantern\", 1)", "top.name", "Top",
+         "Component Lantern + not supported"},
+        {"setComponentEnabled of a camera", "setComponentEnabled(cam, \"Camera\", 0)", "cam.name", "Cam",
+         "Component Camera + not supported"},
+        {"setColliderEnabled of nothing", "setColliderEnabled(nothing, 0)", "top.name", "Top",
+         "Function_setColliderEnabled: NULL object given"},
+        {"setColliderTriggerFlag needs two", "setColliderTriggerFlag(col)", "top.name", "Top",
+         "Function_setColliderTriggerFlag: requires two arguments"},
+        {"setColliderTriggerFlag of nothing", "setColliderTriggerFlag(top, nothing)", "top.name", "Top",
+         "Function_setColliderTriggerFlag: requires two non-null arguments"},
+        {"setColliderTriggerFlag of a material", "setColliderTriggerFlag(mat, 1)", "top.name", "Top",
+         "Function_setColliderTriggerFlag: requires GameObject"},
+        {"findGameObjectsWithComponent of an unknown type", "", "findGameObjectsWithComponent(\"Nope\")", "<no value>",
+         "There is no type called Nope"},
+        {"findFirstWithComponent of an unknown type", "", "findFirstWithComponent(\"Nope\")", "<no value>",
+         "Type Nope is not known."},
+        {"findFirstWithComponent of a host kind", "", "findFirstWithComponent(\"Camera\")", "<no value>"},
+        {"createMaterial", "m = createMaterial()", "m.shader", "1"},
+        {"createMaterial of an unknown shader", "m = createMaterial(\"NoSuchShader\")", "m", "<no value>",
+         "Function_createMaterial: no shader named NoSuchShader"},
+        {"a made material can be set", "m = createMaterial(); m.name = \"Glow\"; setMaterial(mr, m)", "mr.material.name",
+         "Glow"},
+    });
+    Scene s;
+    s.top->addComponent<Lantern>();
+    s.box->addComponent<Lantern>();
+    s.box->addComponent<Lantern>();
+    s.run("found = findGameObjectsWithComponent(\"Lantern\")");
+    EXPECT_EQ(Scene::printed(s.eval("found.size")), "3") << "an object with two is listed twice";
+    EXPECT_EQ(Scene::printed(s.eval("findFirstWithComponent(\"Lantern\")")), "[Object=Box]");
+    s.run("setComponentEnabled(top, \"Lantern\", 0)");
+    EXPECT_FALSE(s.top->getComponent<Lantern>()->enabled());
+    s.run("setComponentEnabled(mr, \"MeshRenderer\", 0)");
+    EXPECT_FALSE(s.renderer->enabled()) << "renderers switch too";
+    host::SceneObject* wall = s.world.find("Wall");
+    ASSERT_NE(wall, nullptr);
+    s.bind("wall", ScriptValue::makeObject(wall));
+    s.run("setColliderTriggerFlag(wall, 1); setColliderEnabled(wall, 0)");
+    EXPECT_TRUE(wall->getComponent<host::BoxCollider>()->isTrigger());
+    EXPECT_FALSE(wall->getComponent<host::BoxCollider>()->enabled());
 }
