@@ -6,6 +6,7 @@
 #include "foundation/SaveLoad.h"
 #include "host/core/Log.h"
 #include "host/core/World.h"
+#include "items/DestroyableBase.h"
 #include "items/MiniInventory.h"
 #include "items/StorageInventory.h"
 #include "items/ViewWeapon.h"
@@ -21,7 +22,6 @@ using host::Transform;
 
 enum class Body { Placement, Door, Window, Storage, ScrapCar, Tree, Campfire, Unknown };
 
-constexpr size_t kBreakableBytes = 8;  // startHealth, health
 constexpr size_t kCampfireBytes = 7;   // state, item type, time
 constexpr size_t kDoorPoseBytes = 28;  // the door's position and rotation
 
@@ -83,6 +83,11 @@ void writeKept(BinaryWriter& bw, const std::vector<uint8_t>& kept, size_t size) 
 }
 
 }  // namespace
+
+DestroyableBase* LoadableObject::scrapSource() {
+    if (auto* d = getComponent<DestroyableScrapSource>()) return d;
+    return &sceneObject().addComponent<DestroyableScrapSource>();
+}
 
 // ---- registry -------------------------------------------------------------------------------
 
@@ -171,7 +176,7 @@ void LoadableObject::saveTo(BinaryWriter& bw) {
             MiniInventory* inv = getComponent<MiniInventory>();
             if (!inv) inv = &sceneObject().addComponent<MiniInventory>();
             inv->writeTo(bw);
-            if (bodyOf(kind) == Body::ScrapCar) writeKept(bw, keptBreakable, kBreakableBytes);
+            if (bodyOf(kind) == Body::ScrapCar) scrapSource()->writeTo(bw);
             return;
         }
         case Body::Campfire:
@@ -199,10 +204,13 @@ bool LoadableObject::readFrom(BinaryReader& br, SharedPrefabCode fileKind) {
                 if (!(flags & (1u << i)))
                     if (host::SceneObject* c = childObject(&t, kDoorChildren[i])) host::destroyNow(c);
             if (flags & 1) {
-                if (Transform* door = t.find("door"))
+                if (Transform* door = t.find("door")) {
                     SaveLoad::ReadTransform(br, *door);
-                else
+                    // Its broken planks are gone: with no blocker left it swings free.
+                    if (auto* d = door->sceneObject().getComponent<DestroyableOpenableDoor>()) d->onBlockerKilled(nullptr);
+                } else {
                     skip(br, kDoorPoseBytes);
+                }
             }
             break;
         }
@@ -223,7 +231,7 @@ bool LoadableObject::readFrom(BinaryReader& br, SharedPrefabCode fileKind) {
             if (!inv) inv = &sceneObject().addComponent<MiniInventory>();
             if (!getComponent<StorageInventory>()) sceneObject().addComponent<StorageInventory>();
             if (!inv->readFrom(br)) return false;  // it says why
-            if (bodyOf(kind) == Body::ScrapCar) br.readBytes(kBreakableBytes, keptBreakable);
+            if (bodyOf(kind) == Body::ScrapCar) scrapSource()->readFrom(br);
             break;
         }
         case Body::Campfire:
@@ -261,7 +269,7 @@ bool LoadableObject::skipBody(BinaryReader& br, uint8_t kind, std::string& why) 
                 why = "a container of " + std::to_string(n) + " items (kind " + std::to_string(kind) + ")";
                 return false;
             }
-            skip(br, static_cast<size_t>(n) * ViewWeapon::RecordBytes + (body == Body::ScrapCar ? kBreakableBytes : 0));
+            skip(br, static_cast<size_t>(n) * ViewWeapon::RecordBytes + (body == Body::ScrapCar ? DestroyableBase::RecordBytes : 0));
             break;
         }
         case Body::Campfire: skip(br, kPlacementBytes + kCampfireBytes); break;

@@ -13,6 +13,8 @@
 #include "host/core/Object.h"
 #include "items/SharedPrefabCode.h"
 
+class DestroyableBase;
+
 class LoadableObject : public host::Component {
     HOST_COMPONENT(LoadableObject, host::Component)
 public:
@@ -65,9 +67,9 @@ public:
     static void describe(host::TypeBuilder<LoadableObject>& t) { t.field("type", &LoadableObject::type); }
 
 private:
-    // The breakable record of a scrap car and the campfire record, kept as read until their own
-    // components take them, so that saving again loses nothing.
-    std::vector<uint8_t> keptBreakable;
+    DestroyableBase* scrapSource();  // a scrap car's breakable, added when missing
+    // The campfire record, kept as read until the campfire takes it, so that saving again loses
+    // nothing.
     std::vector<uint8_t> keptCampfire;
 };
 

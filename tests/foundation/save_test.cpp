@@ -14,6 +14,7 @@
 #include "foundation/SleepingBag.h"
 #include "host/core/Files.h"
 #include "host/core/Paths.h"
+#include "items/DestroyableBase.h"
 #include "inventory/grid_fixture.h"
 #include "items/StorageInventory.h"
 #include "items/TriggerBase.h"
@@ -202,7 +203,9 @@ TEST_F(SaveTest, ARichGameComesBackWhole) {
     MiniInventory& loot = crate->sceneObject().addComponent<MiniInventory>();
     loot.addItem(make(ItemType::WP_Colt, 5), -999);
     loot.addItem(make(ItemType::Ammo_Pistol_9mm, 40), -999);
-    place(K::RustyCar, {4, 0, 0});
+    auto& scrap = place(K::RustyCar, {4, 0, 0})->sceneObject().addComponent<DestroyableScrapSource>();
+    scrap.startHealth = 20;
+    scrap.health = 5;
     LoadableObject* tree = place(K::Baum_Pine, {6, 0, 0});
     tree->transform().setLocalScale({2, 3, 2});
     place(K::Buildable_CampFire, {7, 0, 0});
@@ -288,6 +291,11 @@ TEST_F(SaveTest, ARichGameComesBackWhole) {
     EXPECT_EQ(loot2->items[1]->itemType, ItemType::Ammo_Pistol_9mm);
     EXPECT_EQ(loot2->items[1]->curClipSize, 40);
     EXPECT_NE(crate2->getComponent<StorageInventory>(), nullptr);
+    LoadableObject* car2 = find(K::RustyCar);
+    ASSERT_NE(car2, nullptr);
+    ASSERT_NE(car2->getComponent<DestroyableScrapSource>(), nullptr);
+    EXPECT_EQ(car2->getComponent<DestroyableScrapSource>()->startHealth, 20);
+    EXPECT_EQ(car2->getComponent<DestroyableScrapSource>()->health, 5);
     LoadableObject* tree2 = find(K::Baum_Pine);
     ASSERT_NE(tree2, nullptr);
     EXPECT_NEAR(tree2->transform().localScale().y, 3.0f, 1e-5f);
