@@ -19,9 +19,11 @@ struct Hint : ScreenFixture {
     Hint() {
         canvasObj = world.createObject("CanvasHintArrow");
         canvasObj->setActive(false);
+        RectTransform::of(*canvasObj);
         Canvas& canvas = canvasObj->addComponent<Canvas>();
         arrowObj = world.createObject("Arrow");
         arrowObj->transform().setParent(&canvasObj->transform(), false);
+        RectTransform::of(*arrowObj);
         Image& arrow = arrowObj->addComponent<Image>();
         SceneObject* label = world.createObject("Text");
         label->transform().setParent(&arrowObj->transform(), false);
