@@ -1,4 +1,5 @@
-// The passes the player bought at checkpoints. So far only the question the territory triggers ask.
+// The factions whose checkpoints the player may pass: filled when a guard is bribed, asked by the
+// territory triggers. Not saved: a loaded game starts without passes.
 #pragma once
 
 #include <vector>
@@ -10,9 +11,10 @@ class CheckpointPass : public host::Component {
     HOST_COMPONENT(CheckpointPass, host::Component)
 public:
     static inline host::Ref<CheckpointPass> Singleton;
-    std::vector<AI_Team> passes;  // the factions the player holds a pass for
+    std::vector<AI_Team> passTeams;  // without duplicates
 
     static bool hasPlayerCheckpointPassFor(AI_Team t);  // false without the component
+    void givePlayerPassForTeam(AI_Team t);
     void awake() override { Singleton = this; }
     void onDestroy() override {
         if (Singleton == this) Singleton.reset();
