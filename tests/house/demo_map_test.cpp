@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "host/core/Log.h"
+#include "host/core/Random.h"
 #include "host/core/World.h"
 #include "host/physics/Collider.h"
 #include "host/render/LODGroup.h"
@@ -35,6 +36,7 @@ struct DemoMap : ::testing::Test {
     host::World world;
     host::LogCapture log;
     void SetUp() override {
+        host::Random::seed(20261226);  // furnishing draws from the global stream: the same rooms every run
         std::ifstream in(std::string(ASHGROVE_SOURCE_DIR) + "/content/world/bundles/demo_map/scenes/Ashgrove_Demo.json");
         std::stringstream text;
         text << in.rdbuf();
