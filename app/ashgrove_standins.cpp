@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
         }
     md += "\n## Controllers (`anim/controllers/<name>.json`): states\n\n| controller / layer / state | clip: use |\n|---|---|\n";
     for (const Entry& e : controllerEntries()) md += "| " + e.name + " | " + e.use + " |\n";
-    md += "\n## Sounds (`sounds/<name>.wav`, mono 22050 Hz, loaded with `AudioClip::load(name)`)\n\n| sound | use |\n|---|---|\n";
+    md += "\n## Sounds (`sounds/<name>.wav`, mono 22050 Hz, loaded with `AudioClip::load(name)`, named in scene files as `{\"asset\": \"<name>\"}`)\n\n| sound | use |\n|---|---|\n";
     for (const Sound& s : all) md += "| " + s.name + " | " + s.use + " |\n";
     ok &= write(root + "/STANDINS.md", md);
 

@@ -12,6 +12,7 @@
 #include "host/core/Files.h"
 #include "host/core/Log.h"
 #include "host/core/Paths.h"
+#include "host/render/BuiltinAssets.h"
 
 namespace host {
 
@@ -154,5 +155,18 @@ std::shared_ptr<AudioClip> AudioClip::load(std::string_view name) {
 }
 
 void AudioClip::forgetLoaded() { loaded() = Loaded{}; }
+
+namespace {
+
+// Scene and template files name clips as {"asset": "<sound>"}: the content folder's sounds, through load.
+const bool g_lookupRegistered = [] {
+    registerAssetLookup(&AudioClip::staticType(), [](std::string_view name) -> Handle {
+        auto clip = AudioClip::load(name);
+        return clip && !clip->isDestroyed() ? clip->handle() : Handle{};
+    });
+    return true;
+}();
+
+}  // namespace
 
 }  // namespace host

@@ -61,7 +61,16 @@ std::shared_ptr<Material> readMaterial(std::string_view name) {
     return m;
 }
 
+std::map<const TypeInfo*, AssetLookup>& lookups() {
+    static std::map<const TypeInfo*, AssetLookup> l;
+    return l;
+}
+
 }  // namespace
+
+void registerAssetLookup(const TypeInfo* type, AssetLookup lookup) {
+    if (type) lookups()[type] = std::move(lookup);
+}
 
 Handle builtinAsset(const TypeInfo* type, std::string_view name) {
     if (!type || type == &Mesh::staticType())
@@ -76,6 +85,8 @@ Handle builtinAsset(const TypeInfo* type, std::string_view name) {
             return m->handle();
         }
     }
+    if (type)
+        if (auto it = lookups().find(type); it != lookups().end() && it->second) return it->second(name);
     return {};
 }
 

@@ -11,7 +11,10 @@
 #include "host/audio/AudioSystem.h"
 #include "host/audio/Mixer.h"
 #include "host/audio/SpscQueue.h"
+#include "host/core/Files.h"
 #include "host/core/Log.h"
+#include "host/core/Paths.h"
+#include "host/core/Resources.h"
 #include "host/core/World.h"
 
 using namespace host;
@@ -300,6 +303,62 @@ TEST(AudioClipData, SoundsByNameComeFromTheContentFolderAndMissingOnesWarnOnce) 
     EXPECT_FALSE(AudioClip::load("no_such_sound"));
     EXPECT_EQ(log.count(LogLevel::Warning), 1u);
     EXPECT_FALSE(AudioClip::load("../scenes/MainMenu"));  // names stay inside the sounds folder
+}
+
+// Scene and template files name clips by their sound's name; a name that is missing or reaches
+// outside the sounds folder warns and leaves the field empty, and the object still loads.
+TEST(AudioClipData, SceneAndTemplateFilesNameClipsFromTheSoundsFolderOnly) {
+    const std::string dir = ::testing::TempDir() + "audio_scene_clips";
+    const std::vector<uint8_t> wav = wavBytes(1, 22050, {100, -100, 200, -200});
+    ASSERT_TRUE(Files::createFolders(Files::join(dir, "sounds")));
+    ASSERT_TRUE(Files::createFolders(Files::join(dir, "templates")));
+    ASSERT_TRUE(Files::writeBytes(Files::join(dir, "sounds/beep.wav"), wav));
+    ASSERT_TRUE(Files::writeBytes(Files::join(dir, "outside.wav"), wav));  // in the content folder, not its sounds
+    ASSERT_TRUE(Files::writeText(Files::join(dir, "templates/Beeper.json"),
+                                 R"({"name": "Beeper", "components": [{"type": "AudioSource", "fields": {"clip": {"asset": "beep"}}}]})"));
+    Paths::setStreamingAssetsFolder(dir);
+    AudioClip::forgetLoaded();
+    struct Row {
+        const char* name;
+        const char* asset;
+        bool found;
+    } rows[] = {
+        {"a sound of the folder", "beep", true},
+        {"a missing sound", "no_such_sound", false},
+        {"a parent step", "../outside", false},
+        {"an encoded parent step", "%2e%2e/outside", false},
+        {"an absolute path", "/etc/passwd", false},
+        {"a path with the extension", "beep.wav", false},
+    };
+    {
+        World world;
+        for (const Row& r : rows) {
+            LogCapture log;
+            std::string text = std::string(R"({"objects": [{"name": "src", "components": [{"type": "AudioSource", "fields": {"clip": {"asset": ")") +
+                               r.asset + R"("}}}]}]})";
+            ASSERT_TRUE(world.buildFromSceneText(text, r.name)) << r.name;
+            SceneObject* o = world.find("src");
+            ASSERT_NE(o, nullptr) << r.name;
+            auto* src = o->getComponent<AudioSource>();
+            ASSERT_NE(src, nullptr) << r.name;
+            EXPECT_EQ(bool(src->clip()), r.found) << r.name;
+            if (r.found) {
+                EXPECT_EQ(src->clip()->name(), "beep") << r.name;
+                EXPECT_EQ(src->clip()->samples(), 4u) << r.name;
+                EXPECT_EQ(log.count(LogLevel::Warning), 0u) << r.name;
+            } else {
+                EXPECT_TRUE(log.containsPart(LogLevel::Warning, "AudioSource.clip")) << r.name;
+            }
+            world.destroyNow(o);
+        }
+        // A template file names its clip the same way, and shares the clip a scene loaded.
+        SceneObject* t = Resources::loadTemplate("Beeper");
+        ASSERT_NE(t, nullptr);
+        ASSERT_NE(t->getComponent<AudioSource>(), nullptr);
+        EXPECT_EQ(t->getComponent<AudioSource>()->clip(), AudioClip::load("beep"));
+    }
+    Paths::setStreamingAssetsFolder("");
+    AudioClip::forgetLoaded();
 }
 
 TEST(AudioQueue, CarriesEveryItemInOrderBetweenTwoThreads) {

@@ -13,6 +13,7 @@
 #include "host/core/Screen.h"
 #include "host/render/Camera.h"
 #include "host/render/RenderSystem.h"
+#include "items/AudioRefs.h"
 #include "items/DestroyableBase.h"
 #include "items/HitEffectsManager.h"
 #include "items/SupportsList.h"
@@ -65,6 +66,26 @@ TEST_F(DemoWeapons, AGunIsRaisedShotsBreakACrateAndTheFenceFallsWithItsPost) {
     ASSERT_NE(player, nullptr);
     ASSERT_NE(HitEffectsManager::Singleton.get(), nullptr);
     EXPECT_EQ(log.count(host::LogLevel::Error), 0u) << (log.texts(host::LogLevel::Error).empty() ? "" : log.texts(host::LogLevel::Error)[0]);
+
+    // Shots, hits and explosions are heard: the map names the stand-in sounds.
+    ViewWeapon* rifle = WeaponManager::Singleton->getWeaponPrefabByType(ItemType::WP_AK47);
+    ASSERT_NE(rifle, nullptr);
+    ASSERT_NE(rifle->customShootSound, nullptr);
+    EXPECT_EQ(rifle->customShootSound->name(), "shot_rifle");
+    struct Sound {
+        const char* name;
+        host::AudioClip* clip;
+    } sounds[] = {
+        {"shot_default", AudioRef_DefaultShoot::getClipSafe()}, {"explosion", AudioRef_Explosion::getClipSafe()},
+        {"hit_wood", AudioRef_Hit_Wood::getClipSafe()},         {"hit_rock", AudioRef_Hit_Rock::getClipSafe()},
+        {"hit_metal", AudioRef_Hit_Metal::getClipSafe()},       {"hit_flesh", AudioRef_Hit_Flesh::getClipSafe()},
+        {"hit_glass", AudioRef_Hit_Glass::getClipSafe()},
+    };
+    for (const Sound& s : sounds) {
+        ASSERT_NE(s.clip, nullptr) << s.name;
+        EXPECT_EQ(s.clip->name(), s.name);
+    }
+    for (const std::string& w : log.texts(host::LogLevel::Warning)) EXPECT_EQ(w.find("AudioClip"), std::string::npos) << w;
 
     // The rifle raised into the hands.
     ViewWeapon* ak = WeaponManager::Singleton->instantiateWeaponByType(ItemType::WP_AK47);
