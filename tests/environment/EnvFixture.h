@@ -6,18 +6,12 @@
 #include <cmath>
 #include <string>
 
+#include "Artefacts.h"
 #include "host/core/Files.h"
 #include "host/core/Prefs.h"
 #include "host/core/Random.h"
 #include "host/core/World.h"
 #include "host/render/Camera.h"
-
-// Where the suite keeps its pictures for a person to look at (the build folder's artefacts/).
-inline std::string artefact(const std::string& name) {
-    std::string dir = ASHGROVE_ARTEFACT_DIR;
-    host::Files::createFolders(dir);
-    return host::Files::join(dir, name);
-}
 
 struct EnvWorld : ::testing::Test {
     host::World world;

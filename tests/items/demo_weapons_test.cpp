@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "Artefacts.h"
 #include "../ui/ScreenFixture.h"
 #include "characters/TestVMAnim.h"
 #include "foundation/CanvasLoadingScreen.h"
@@ -21,12 +22,6 @@
 #include "meshproc/Decal.h"
 
 namespace {
-
-std::string artefact(const std::string& name) {
-    std::string dir = ASHGROVE_ARTEFACT_DIR;
-    host::Files::createFolders(dir);
-    return host::Files::join(dir, name);
-}
 
 struct DemoWeapons : ScreenFixture {
     DemoWeapons() {

@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "Artefacts.h"
 #include "RenderFixture.h"
 #include "geometry/Material.h"
 #include "host/core/Files.h"
@@ -15,12 +16,6 @@ using namespace host;
 using namespace house;
 
 namespace {
-
-std::string artefact(const std::string& name) {
-    std::string dir = ASHGROVE_ARTEFACT_DIR;
-    Files::createFolders(dir);
-    return Files::join(dir, name);
-}
 
 geom::MaterialPtr colour(const char* name, Color c) {
     auto m = Material::create("Standard");

@@ -3,6 +3,7 @@
 // look at; the checks only make sure each picture shows a panel with text on it.
 #include <gtest/gtest.h>
 
+#include "Artefacts.h"
 #include "characters/AI_Target.h"
 #include "host/core/Files.h"
 #include "host/render/RenderSystem.h"
@@ -18,23 +19,6 @@
 using namespace host;
 
 namespace {
-
-std::string artefact(const std::string& name) {
-    std::string dir = ASHGROVE_ARTEFACT_DIR;
-    Files::createFolders(dir);
-    return Files::join(dir, name);
-}
-
-// How many pixels differ clearly from their right neighbour: text and frames make edges.
-int edges(const RgbaImage& img) {
-    int n = 0;
-    for (int y = 0; y < img.height; y += 2)
-        for (int x = 0; x + 1 < img.width; x += 2) {
-            Color32 a = img.pixel(x, y), b = img.pixel(x + 1, y);
-            if (std::abs(int(a.r) - b.r) + std::abs(int(a.g) - b.g) + std::abs(int(a.b) - b.b) > 60) ++n;
-        }
-    return n;
-}
 
 struct PicturesTest : ScreenWorld {
     PicturesTest() {

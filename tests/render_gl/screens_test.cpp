@@ -2,6 +2,7 @@
 // PNGs are kept under the build folder (artefacts/) for a person to look at.
 #include <gtest/gtest.h>
 
+#include "Artefacts.h"
 #include "RenderFixture.h"
 #include "ai/AI_Zombie.h"
 #include "foundation/StartupFixture.h"
@@ -15,23 +16,6 @@
 using namespace host;
 
 namespace {
-
-std::string artefact(const std::string& name) {
-    std::string dir = ASHGROVE_ARTEFACT_DIR;
-    Files::createFolders(dir);
-    return Files::join(dir, name);
-}
-
-// How many pixels differ clearly from their right neighbour: a picture with content has edges.
-int edges(const RgbaImage& img) {
-    int n = 0;
-    for (int y = 0; y < img.height; y += 2)
-        for (int x = 0; x + 1 < img.width; x += 2) {
-            Color32 a = img.pixel(x, y), b = img.pixel(x + 1, y);
-            if (std::abs(int(a.r) - b.r) + std::abs(int(a.g) - b.g) + std::abs(int(a.b) - b.b) > 60) ++n;
-        }
-    return n;
-}
 
 struct ScreensTest : startuptest::StartupTest {
     ScreensTest() { Screen::setSize(1280, 720); }  // before start-up lays the canvases out
