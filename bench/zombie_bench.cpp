@@ -8,6 +8,8 @@
 // hooks at the end of the contacts, navigation and animation phases split the rest of the frame.
 #include <benchmark/benchmark.h>
 
+#include "DemoMapBench.h"
+
 #include <time.h>
 
 #include <string>
@@ -29,19 +31,10 @@
 
 namespace {
 
+using demobench::cpuSeconds;
+
 constexpr int kZombies = 100;
 constexpr float kStep = 0.02f;  // one physics step a frame
-
-double cpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
-std::string contentFolder() {
-    std::string here = __FILE__;
-    return here.substr(0, here.rfind('/')) + "/../content";
-}
 
 struct Marks {
     double fixed, contacts, zombiesStart, zombiesEnd, update, navigation, animation;
@@ -63,18 +56,8 @@ public:
 HOST_REGISTER(ZombiesEnd)
 
 void BM_HundredZombiesChasingThePlayer(benchmark::State& state) {
-    host::Log::setLevel(host::LogLevel::Error);
-    host::Prefs::useMemoryOnly();
-    host::Screen::setSize(1280, 720);
-    host::Input::reset();
-    host::Random::seed(1);
-    host::Paths::setStreamingAssetsFolder(contentFolder());
     host::World world;
-    world.addSceneFolder(contentFolder() + "/scenes");
-    world.addSceneFolder(contentFolder() + "/world/bundles/demo_map/scenes");
-    CanvasLoadingScreen::chosenSpawnPoint = SpawnLocation::Debug_TestLocation;
-    CanvasLoadingScreen::chosenSpawnRole = SpawnRole::Civilian;
-    if (!world.loadSceneNow("Ashgrove_Demo", host::LoadSceneMode::Single)) {
+    if (!demobench::loadDemoMap(world)) {
         state.SkipWithError("the demo map did not load");
         return;
     }
