@@ -31,6 +31,7 @@
 #include "host/physics/Physics.h"
 #include "host/physics/Rigidbody.h"
 #include "host/render/Camera.h"
+#include "items/GroundItemsSpawner.h"
 #include "items/OffsetsBase.h"
 #include "items/ViewBobbing.h"
 #include "items/ViewWeapon.h"
@@ -280,12 +281,6 @@ bool TestVMAnim::applyDamage(DamageType damageType, AI_Target* attacker, int32_t
     return false;
 }
 
-void TestVMAnim::onItemTakenOut(UIGridObject* obj) {
-    if (!obj || !obj->weapon) return;
-    if (targetActivateWeapon == obj->weapon.get()) targetActivateWeapon.reset();
-    bAmmoGuiDirty = true;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Giving items
 
@@ -512,11 +507,12 @@ void TestVMAnim::update() {
     if (timeUntilShowNextMaterialsForAd >= 0) timeUntilShowNextMaterialsForAd -= dt;
     flushDelayedMessages();
     ViewWeapon* held = wpn.get();
-    updateBuilding(held && held->itemType == ItemType::WP_Hammer);
+    updateBuildingLogic(held && held->itemType == ItemType::WP_Hammer);
     if (held && (wpState == WeaponState::Idle || wpState == WeaponState::Aim) && held->hasAutoFastReload() &&
         held->hasEmptyClip() && held->canFireAgain())
         requestReload();
     if (TouchInputCanvas* touch = TouchInputCanvas::Singleton.get()) touch->refreshPlayerButtons(*this);
+    if (host::Camera* c = cam.get()) ItemSpawnAreasManager::updateItemAreasSafe(c->transform().position());
     if (bIsAlive) {
         if (wpn != targetActivateWeapon) setupWeapon(targetActivateWeapon.get(), false);
         held = wpn.get();
