@@ -20,15 +20,7 @@ struct BaseAttack : ZombieWorld {
         frames(1);
         host::NavMesh::rebuild();
     }
-    ZombieSpawnPoint* point(Vector3 at) {
-        host::SceneObject* o = world.createObject("ZombieSpawn");
-        o->setLayer(host::LayerMask::nameToLayer("SpawnZone"));
-        o->transform().setPosition(at);
-        auto& c = o->addComponent<host::BoxCollider>();
-        c.setSize({2, 2, 2});
-        c.setTrigger(true);
-        return &o->addComponent<ZombieSpawnPoint>();
-    }
+    ZombieSpawnPoint* point(Vector3 at) { return spawnPoint(at); }
     // A saved game read back, so the player's start announces the attack.
     void startLoaded() {
         host::BinaryWriter bw;
