@@ -38,7 +38,9 @@
 #include "ui/common/UIEnterTextBox.h"
 #include "ui/common/UIMessageBox.h"
 #include "ui/inventory/UICanvasGridInventories.h"
+#include "ui/inventory/UIGridInventory.h"
 #include "ui/inventory/UIGridObject.h"
+#include "ui/inventory/UIGridSlot.h"
 #include "ui/menus/UILevelSelect.h"
 #include "ui/menus/UIShop.h"
 #include "ui/workbench/UICanvasWorkbench.h"
@@ -147,13 +149,38 @@ struct Playthrough : startuptest::StartupTest {
         player()->onKeyUp(a);
         frame();
     }
-    // The next-weapon button until `kind` is in hand.
+    static Vector2 centreOfRect(RectTransform* rt) {
+        Canvas::forceUpdateCanvases();
+        auto c = rt->worldCorners();
+        return {(c[0].x + c[2].x) * 0.5f, (c[0].y + c[2].y) * 0.5f};
+    }
+    // Takes `kind` in hand the player's way: the inventory opened with its button, the item's tile
+    // dragged onto the weapon slot, the inventory closed.
     bool holdItem(ItemType kind) {
-        for (int i = 0; i < 40 && !(player()->wpn && player()->wpn->itemType == kind); ++i) {
-            press(ButtonAction::NextWeapon);
-            frames(20);
+        if (player()->wpn && player()->wpn->itemType == kind) return true;
+        press(ButtonAction::Inventory);
+        frames(3);
+        UIGridInventory* grid = nullptr;
+        for (UIGridInventory* g : world->findObjectsOfType<UIGridInventory>())
+            if (g->bPlayerInventory) grid = g;
+        UIGridObject* tile = nullptr;
+        if (grid)
+            for (auto& t : grid->objects)
+                if (t && t->weapon && t->weapon->itemType == kind && t->rectTransform) tile = t.get();
+        if (tile && grid->currentWeaponSlot && grid->currentWeaponSlot->rtt) {
+            Vector2 from = centreOfRect(tile->rectTransform.get()), to = centreOfRect(grid->currentWeaponSlot->rtt.get());
+            Input::injectMouseMove(from);
+            Input::injectMouseButton(0, true);
+            frame();
+            for (int i = 1; i <= 4; ++i) {
+                Input::injectMouseMove(from + (to - from) * (i / 4.0f));
+                frame();
+            }
+            Input::injectMouseButton(0, false);
+            frame();
         }
-        frames(30);
+        if (!clickOn(world->find("btClose"))) press(ButtonAction::Inventory);
+        frames(60);
         return player()->wpn && player()->wpn->itemType == kind;
     }
     static int count(ItemType t) { return UICanvasGridInventories::safeCountAmmo(t); }
