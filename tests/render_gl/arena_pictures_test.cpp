@@ -26,10 +26,12 @@ struct ArenaPictures : RenderFixture {
     }
     ~ArenaPictures() override { RenderSystem::attach(nullptr, false); }
 
-    // Draws the mesh alone, seen from `from`, and keeps the picture.
-    int picture(const std::shared_ptr<Mesh>& mesh, Vector3 from, Vector3 at, const std::string& file) {
+    // Draws the mesh alone, seen from above at an angle so that it fills the frame, and keeps the picture.
+    int picture(const std::shared_ptr<Mesh>& mesh, const std::string& file) {
         EXPECT_TRUE(mesh) << file;
         if (!mesh) return 0;
+        const Vector3 at = mesh->bounds().center;
+        const Vector3 from = at + Vector3(0.6f, 0.7f, -0.8f).normalized() * (mesh->bounds().size().magnitude() * 0.9f);
         auto mat = Material::create("Standard");
         mat->setColor({0.75f, 0.6f, 0.4f, 1});
         SceneObject* o = meshObject(world, mesh, mat, {0, 0, 0}, "Arena");
@@ -50,37 +52,31 @@ TEST_F(ArenaPictures, EveryArenaTrackAndTunnel) {
     struct Shot {
         const char* file;
         MakeMesh make;
-        float distance;
     } shots[] = {
-        {"arena_round.png", [&] { return lib.CreateMeshArena_Round(kUp, kF, kC, 55, 20, 16, 3); }, 150},
-        {"arena_round_with_hole.png", [&] { return lib.CreateMeshArena_RoundWithHole(kUp, kF, kC, 8, 55, 20, 32, 3); }, 150},
+        {"arena_round.png", [&] { return lib.CreateMeshArena_Round(kUp, kF, kC, 55, 20, 16, 3); }},
+        {"arena_round_with_hole.png", [&] { return lib.CreateMeshArena_RoundWithHole(kUp, kF, kC, 8, 55, 20, 32, 3); }},
         {"arena_round_with_margin.png",
-         [&] { return lib.CreateMeshArena_RoundWithHoleWithMargin(kUp, kF, kC, 8, 55, 85, 20, 32, 3); }, 200},
-        {"arena_round_with_flat.png", [&] { return lib.CreateMeshArena_RoundWithFlat(kUp, kF, kC, 28, 55, 4, 16, 3); }, 150},
+         [&] { return lib.CreateMeshArena_RoundWithHoleWithMargin(kUp, kF, kC, 8, 55, 85, 20, 32, 3); }},
+        {"arena_round_with_flat.png", [&] { return lib.CreateMeshArena_RoundWithFlat(kUp, kF, kC, 28, 55, 4, 16, 3); }},
         {"arena_round_band.png",
-         [&] { return lib.CreateMeshArena_RoundWithRoundBand(kUp, kF, kC, 0, 55, 0, 32, 3, 10, 8, 0); }, 150},
+         [&] { return lib.CreateMeshArena_RoundWithRoundBand(kUp, kF, kC, 0, 55, 0, 32, 3, 10, 8, 0); }},
         {"arena_round_band_hole.png",
-         [&] { return lib.CreateMeshArena_RoundWithRoundBandAndHole(kUp, kF, kC, 35, 55, 0, 32, 3, 10, 8, 0); }, 150},
+         [&] { return lib.CreateMeshArena_RoundWithRoundBandAndHole(kUp, kF, kC, 35, 55, 0, 32, 3, 10, 8, 0); }},
         {"arena_multi_rings.png",
          [&] {
              return lib.CreateMeshArena_MultiRings(kUp, kF, kC, {20, 60, 120, 150, 180, 230}, {0, 0, 10, 10, 15, 15, 15},
                                                    6, 3);
-         },
-         450},
-        {"arena_star.png", [&] { return lib.CreateMeshArena_Star(kUp, kF, kC, 20, 60, 5, 6, 3); }, 150},
-        {"arena_fan.png", [&] { return lib.CreateMeshArena_Fan(kUp, kF, kC, 20, 60, 5, 8, 3); }, 150},
-        {"arena_fan2.png", [&] { return lib.CreateMeshArena_Fan2(kUp, kF, kC, 20, 40, 0, 8, 3, 2); }, 150},
-        {"arena_rect.png", [&] { return lib.CreateMeshArena_Rect(kUp, kF, kC, 80, 160, 4); }, 180},
-        {"arena_triangle.png", [&] { return lib.CreateMeshArena_Triangle(kUp, kF, kC, 180, 4); }, 200},
-        {"arena_quadraholes.png", [&] { return lib.CreateMeshArena_Quadraholes(kUp, kF, kC); }, 300},
-        {"arena_quadraholes_jumps.png", [&] { return lib.CreateMeshArena_QuadraholesAndJumps(kUp, kF, kC); }, 300},
-        {"track_single.png", [&] { return lib.CreateMeshTrack_TestSingle({0, 0, 0}); }, 900},
+         }},
+        {"arena_star.png", [&] { return lib.CreateMeshArena_Star(kUp, kF, kC, 20, 60, 5, 6, 3); }},
+        {"arena_fan.png", [&] { return lib.CreateMeshArena_Fan(kUp, kF, kC, 20, 60, 5, 8, 3); }},
+        {"arena_fan2.png", [&] { return lib.CreateMeshArena_Fan2(kUp, kF, kC, 20, 40, 0, 8, 3, 2); }},
+        {"arena_rect.png", [&] { return lib.CreateMeshArena_Rect(kUp, kF, kC, 80, 160, 4); }},
+        {"arena_triangle.png", [&] { return lib.CreateMeshArena_Triangle(kUp, kF, kC, 180, 4); }},
+        {"arena_quadraholes.png", [&] { return lib.CreateMeshArena_Quadraholes(kUp, kF, kC); }},
+        {"arena_quadraholes_jumps.png", [&] { return lib.CreateMeshArena_QuadraholesAndJumps(kUp, kF, kC); }},
+        {"track_single.png", [&] { return lib.CreateMeshTrack_TestSingle({0, 0, 0}); }},
     };
-    for (const Shot& s : shots) {
-        const Vector3 at(0, 0, 0);
-        const Vector3 from = Vector3(0.6f, 0.7f, -0.8f).normalized() * s.distance;
-        EXPECT_GT(picture(s.make(), from, at, s.file), 20) << s.file << " shows a shape";
-    }
+    for (const Shot& s : shots) EXPECT_GT(picture(s.make(), s.file), 20) << s.file << " shows a shape";
     lib.colData.clearMeshData();
     struct Run {
         const char* file;
@@ -95,7 +91,7 @@ TEST_F(ArenaPictures, EveryArenaTrackAndTunnel) {
         ASSERT_TRUE(o) << r.file;
         auto mesh = o->getComponent<MeshFilter>()->sharedMesh();
         world.destroyNow(o);
-        EXPECT_GT(picture(mesh, {14, 9, -12}, {0, 0, 12}, r.file), 20) << r.file;
+        EXPECT_GT(picture(mesh, r.file), 20) << r.file;
     }
 }
 
