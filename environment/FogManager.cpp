@@ -37,7 +37,9 @@ void FogManager::setDrawDistanceScale(float value) {
 }
 
 void FogManager::refreshDrawDistance() {
-    drawDistScale = Prefs::getFloat("drawDistanceScale", 0.0f);
+    // A hand-edited store may hold anything; the scale stays a fraction.
+    float v = Prefs::getFloat("drawDistanceScale", 0.0f);
+    drawDistScale = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
 }
 
 void FogManager::fForceRaining() {
