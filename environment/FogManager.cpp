@@ -37,9 +37,7 @@ void FogManager::setDrawDistanceScale(float value) {
 }
 
 void FogManager::refreshDrawDistance() {
-    // A hand-edited store may hold anything; the scale stays a fraction.
-    float v = Prefs::getFloat("drawDistanceScale", 0.0f);
-    drawDistScale = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
+    drawDistScale = Prefs::getFloat("drawDistanceScale", 0.0f);
 }
 
 void FogManager::fForceRaining() {
