@@ -238,6 +238,29 @@ TEST_F(AimTest, AutoAimPicksOnlyLivingEnemiesInReachInsideTheCone) {
     }
 }
 
+TEST_F(AimTest, TheHammerAndOpenScreensHoldAutoAimOff) {
+    addTemplate(ItemType::WP_Hammer, WPAnimGroup::Axe, 1, 1);
+    ViewWeapon* hammer = wm->instantiateWeaponByType(ItemType::WP_Hammer);
+    ASSERT_NE(hammer, nullptr);
+    hammer->setOwner(&player->sceneObject());
+    player->activateWeapon(hammer);
+    frames(3);
+    ASSERT_EQ(player->wpn.get(), hammer);
+    character("Bandit", AI_Team::Reds, ahead(20, 20));
+    frames(20);
+    EXPECT_FLOAT_EQ(player->camYaw, 0.0f);  // building: no auto-aim
+    EXPECT_FLOAT_EQ(player->timeUntilAutoAimEnabled, 1.0f);
+
+    // Empty hands: it waits out the second, then turns.
+    player->activateWeapon(nullptr);
+    frames(3);
+    ASSERT_EQ(player->wpn.get(), nullptr);
+    frames(45);
+    EXPECT_FLOAT_EQ(player->camYaw, 0.0f);
+    frames(10);
+    EXPECT_GT(player->camYaw, 0.0f);
+}
+
 TEST_F(AimTest, AutoAimPrefersTheEnemyNearestTheViewAmongTheVisibleOnes) {
     // Near but farther off the view centre, against far but nearly straight ahead.
     character("Near", AI_Team::Reds, ahead(6, 25));

@@ -8,6 +8,7 @@
 #include "host/core/Random.h"
 #include "host/physics/Rigidbody.h"
 #include "host/render/Camera.h"
+#include "environment/ZirkBird.h"
 #include "items/DestroyableBase.h"
 #include "items/GrenadePhysics.h"
 #include "items/HitEffectsManager.h"
@@ -51,6 +52,8 @@ public:
         return false;
     }
 };
+
+constexpr float kBirdPush = 0.01f;
 
 struct MeleeTest : HandsWorld {
     // One frame is one sweep step, and the sum of frames is exact on the world clock.
@@ -274,6 +277,25 @@ TEST_F(MeleeTest, TheClosingCheckAloneMovesBodiesForwardOrToTheLeft) {
         host::destroy(crate);
         step(40);
     }
+}
+
+TEST_F(MeleeTest, ABirdIsPushedWithAHundredthOfTheForceAndToldOfTheHit) {
+    addTemplate(ItemType::Wing_Raw, WPAnimGroup::SMG, 1, 10, 1, 1, "Wing");
+    raise(ItemType::WP_BaseballBat_Simple);
+    tip->transform().setPosition({0, 5, 0});  // only the closing check reaches it
+    host::SceneObject* o = world.createObject("Bird");
+    o->transform().setPosition({0, 0, 2});
+    host::Rigidbody& body = o->addComponent<host::Rigidbody>();
+    body.setUseGravity(false);
+    ZirkBird& bird = o->addComponent<ZirkBird>();  // its own small sphere is what rays find
+    bird.dead = true;                               // a dead bird struck gives a wing
+    world.startRoutine(*player, "axeAttackCoro", 0);
+    step(48);
+    EXPECT_EQ(UICanvasGridInventories::safeCountAmmo(ItemType::Wing_Raw), 1);
+    // A crate takes 1000 N for one physics step; the bird a hundredth of it.
+    const float expected = 1000.0f * kBirdPush * world.clock().fixedDt / body.mass();
+    EXPECT_NEAR(body.velocity().z, expected, expected * 0.05f);
+    EXPECT_NEAR(body.velocity().x, 0.0f, 1e-4f);
 }
 
 TEST_F(MeleeTest, AThrownGrenadeLeavesTheHandUpwardsAndTheStackShrinks) {
