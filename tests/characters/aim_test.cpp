@@ -5,7 +5,11 @@
 
 #include "PlayerFixture.h"
 #include "characters/DynamicCrosshairController.h"
+#include "ai/VehicleCar.h"
 #include "characters/PlayerSettings.h"
+#include "characters/PlayerVehicleInput.h"
+#include "characters/TouchInputCanvas.h"
+#include "host/core/App.h"
 #include "items/InteractionableBase.h"
 #include "ui/hud/HUDWidgets.h"
 
@@ -199,6 +203,38 @@ TEST_F(AimTest, MarkupInAContentNameIsShownAsWritten) {
     EXPECT_EQ(nameText()->text(), name);
     EXPECT_FALSE(nameText()->supportRichText);
     EXPECT_FALSE(groupText()->supportRichText);
+}
+
+TEST_F(AimTest, ThePhoneUseButtonShowsForACarInReachAndWhileDriving) {
+    host::App::setPhone(true);
+    // Loaded over the player's world, whose ground has no navigation mesh: that warning is expected.
+    ASSERT_TRUE(world.loadSceneNow("Module_TouchInput", host::LoadSceneMode::Additive));
+    frames(1);
+    TouchInputCanvas* touch = TouchInputCanvas::Singleton.get();
+    ASSERT_NE(touch, nullptr);
+    auto useShown = [&] { return touch->bt_use->sceneObject().activeSelf(); };
+    struct Row {
+        const char* name;
+        float dist;
+        bool shown;
+    } rows[] = {{"a car 2 m ahead", 2, true}, {"a car 4 m ahead", 4, false}};
+    for (const Row& r : rows) {
+        host::SceneObject* car = box("Car", ahead(r.dist, 0), {1.5f, 3, 0.5f});
+        car->addComponent<VehicleCar>();
+        crosshair->forceRefresh();
+        frames(2);
+        EXPECT_EQ(DynamicCrosshairController::getLastCrosshairVehicle(), car->getComponent<VehicleCar>()) << r.name;
+        EXPECT_EQ(useShown(), r.shown) << r.name;
+        host::destroy(car);
+        frames(13);
+        EXPECT_FALSE(useShown()) << r.name;
+    }
+    // Driving: the button is how the player gets out again.
+    world.createObject("VehicleInput")->addComponent<PlayerVehicleInput>();
+    frames(1);
+    ASSERT_TRUE(PlayerVehicleInput::isActiveVehicleInput());
+    EXPECT_TRUE(useShown());
+    host::App::setPhone(false);
 }
 
 // ---- auto-aim ----
