@@ -3,7 +3,6 @@
 #include "ai/AI_Base.h"
 
 HOST_REGISTER(CampArea)
-HOST_REGISTER(TraderSpawn)
 
 void CampArea::setMyEnemyForAllMembers(AI_Target* enemy) {
     for (const auto& m : members)

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "ai/CampArea.h"
+#include "ai/CampPlaces.h"
 #include "characters/AI_Target.h"
 #include "host/core/Log.h"
 #include "items/LootTable.h"

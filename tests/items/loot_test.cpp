@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 
-#include "ai/CampArea.h"
+#include "ai/CampPlaces.h"
 #include "characters/AI_Target.h"
 #include "host/core/Log.h"
 #include "host/core/Random.h"
