@@ -6,6 +6,7 @@
 
 #include "ai/AI_Soldier.h"
 #include "ai/SpawnPoint.h"
+#include "ai/TrafficSystem.h"
 #include "ai/ZombieSpawnPoint.h"
 #include "characters/CharacterMotorC.h"
 #include "characters/DynamicCrosshairController.h"
@@ -161,6 +162,7 @@ void TestVMAnim::start() {
     lastRespawnPos = getPositionSafe();
     setupCoverSample();
     if (host::Camera* c = cam.get()) tag_head = &c->transform();
+    if (TrafficSystem* traffic = TrafficSystem::Singleton.get()) traffic->onPlayerSpawn(this);
     if (GrassGeneratorForMeshWorld* grass = GrassGeneratorForMeshWorld::Singleton.get()) grass->onGameReady();
     UIScaler::resetUIScale();
     BillboardManager::doForcedUpdateFramesSafe(1000);  // the opening view sorted at once
