@@ -1,7 +1,8 @@
 // The whole road into a game as a player takes it, with the pointer: the main menu after
 // start-up, the game's name, the map, a start location unlocked by a rewarded video, the role,
-// the loading screen, the player at that location in the demo map, and a save at the sleeping
-// bag. A picture of each screen is kept under the build folder (artefacts/).
+// the loading screen, the player at that location in the demo map, a save at the sleeping bag,
+// the pause menu and its shop, and the save listed and loaded again. A picture of each screen is
+// kept under the build folder (artefacts/).
 #include <gtest/gtest.h>
 
 #include "Artefacts.h"
@@ -14,6 +15,7 @@
 #include "host/ui/Input.h"
 #include "host/ui/InputField.h"
 #include "items/TriggerBase.h"
+#include "items/WeaponManager.h"
 #include "ui/UIMainMenu.h"
 #include "ui/common/UIEnterTextBox.h"
 #include "ui/common/UIMessageBox.h"
@@ -175,14 +177,18 @@ TEST_F(NewGameTest, FromTheMainMenuIntoTheDemoMapAndASave) {
 
     // The player's bag put down where it stands: its save point asks, and the game is saved.
     frameSeconds = 1.0f / 60.0f;
-    SceneObject* bagObj = world->createObject("PlayersBag");
+    ASSERT_NE(WeaponManager::Singleton.get(), nullptr);
+    auto* bag = dynamic_cast<SleepingBag*>(WeaponManager::Singleton->instantiateWeaponByType(ItemType::SleepingBag));
+    ASSERT_NE(bag, nullptr);
+    SceneObject* bagObj = &bag->sceneObject();
     bagObj->transform().setPosition(player->ch->transform().position());
-    bagObj->addComponent<SleepingBag>().onPlacedOnGround();
+    bag->onPlacedOnGround();
     ASSERT_TRUE(stepUntil([] { return UIMessageBox::isMessageBoxVisibleSafe(); }, 120));
     EXPECT_EQ(boxShown(), "Save Game? / Do you want to save current game progress?");
     shot("newgame_9_save_question.png");
     clickOn(UIMessageBox::Singleton->bt_yes->sceneObject());
     EXPECT_FALSE(UIMessageBox::isMessageBoxVisibleSafe());
+    Vector3 bagSavedAt = bagObj->transform().position();
     std::string file = SaveLoad::saveName2SavePath("Valley7");
     ASSERT_TRUE(Files::isFile(file));
     std::string map;
@@ -216,6 +222,24 @@ TEST_F(NewGameTest, FromTheMainMenuIntoTheDemoMapAndASave) {
     ASSERT_EQ(UILevelSelect::Singleton->items.size(), 1u);
     EXPECT_EQ(UILevelSelect::Singleton->items[0]->title->text(), "Valley7, Ashgrove_Demo");
     shot("newgame_12_saved_games.png");
+
+    // Loading it: the map again, and the player where the game was saved.
+    UILevelItem* saved = UILevelSelect::Singleton->items[0].get();
+    Vector3 savedAt = player->ch->transform().position();
+    clickOn(saved->buttonLabel->sceneObject());
+    ASSERT_TRUE(CanvasLoadingScreen::isLoadingMap());
+    ASSERT_TRUE(stepUntil([] {
+        TestVMAnim* p = TestVMAnim::Singleton.get();
+        return p && p->ch && !CanvasLoadingScreen::isLoadingMap() && !SaveLoad::isDuringGameRead();
+    }));
+    Vector3 loadedAt = TestVMAnim::Singleton->ch->transform().position();
+    EXPECT_LT((loadedAt - savedAt).magnitude(), 0.5f);
+    // A new game puts no bag down: this one came from the file.
+    SleepingBag* loadedBag = SleepingBedAreaTracker::getCurBagSafe();
+    ASSERT_NE(loadedBag, nullptr);
+    EXPECT_NE(loadedBag, bag);
+    EXPECT_LT((loadedBag->transform().position() - bagSavedAt).magnitude(), 0.2f);
+    EXPECT_EQ(SaveLoad::current_game, "Valley7");
 }
 
 }  // namespace
