@@ -91,11 +91,15 @@ void Test_SimpleCSG::resetScene() {
     showBrush(*cutter, matRedTrans);
 }
 
+void Test_SimpleCSG::createDebugMeshesForBrushes() {
+    for (const BrushPtr& b : brushes) showBrush(*b, matBlue);
+}
+
 void Test_SimpleCSG::rebuildDebugMeshes() {
     removeAllByName("DebugBrush");
     removeAllByName("DebugPlane");
     if (cutter) showBrush(*cutter, matRedTrans);
-    for (const BrushPtr& b : brushes) showBrush(*b, matBlue);
+    createDebugMeshesForBrushes();
 }
 
 void Test_SimpleCSG::cutBrush() {
@@ -236,9 +240,13 @@ void Test_SimpleBSP::rotateRandomly(Brush& b) {
     b.rotateAround(dVec3(x, y, z), dVec3::zero);
 }
 
+void Test_SimpleBSP::createDebugMeshesForBrushes() {
+    for (const BrushPtr& b : brushes) showBrush(*b, matBlue);
+}
+
 void Test_SimpleBSP::rebuildDebugMeshes() {
     for (const char* n : {"DebugBrush", "DebugPlane", "DebugWinding", "SidesObject"}) removeAllByName(n);
-    for (const BrushPtr& b : brushes) showBrush(*b, matBlue);
+    createDebugMeshesForBrushes();
 }
 
 void Test_SimpleBSP::setupExample(int i) {
@@ -482,6 +490,10 @@ void Test_BrushFromBounds::cutBrush() {
         if (back) parts.push_back(back);
     }
     brushes = std::move(parts);
+    createDebugMeshesForBrushes();
+}
+
+void Test_BrushFromBounds::createDebugMeshesForBrushes() {
     for (const BrushPtr& b : brushes) showBrush(*b, mat);
 }
 

@@ -41,6 +41,7 @@ public:
     void update() override;
     void resetScene();
     void rebuildDebugMeshes();
+    void createDebugMeshesForBrushes();  // one "DebugBrush" per brush, in matBlue
     void cutBrush();  // the Y action without its log line
     static geom::BrushList cutBrushFromList(const geom::BrushList& brushes, const geom::Brush& cutter);
     static void describe(host::TypeBuilder<Test_SimpleCSG>& t);
@@ -79,6 +80,7 @@ public:
     void update() override;
     void setupExample(int i);
     void rebuildDebugMeshes();
+    void createDebugMeshesForBrushes();  // one "DebugBrush" per brush, in matBlue
     static float myRandSpan(float f);  // uniform in [-f, f]
     static void describe(host::TypeBuilder<Test_SimpleBSP>& t);
 
@@ -138,6 +140,7 @@ public:
     void resetScene();
     void randomizePlane();
     void cutBrush();
+    void createDebugMeshesForBrushes();  // one "DebugBrush" per brush, in mat
     static void describe(host::TypeBuilder<Test_BrushFromBounds>& t);
 };
 
