@@ -33,7 +33,7 @@ TEST_F(TestScenePictures, EverySceneShowsItsBrushesOrPolygons) {
     ASSERT_TRUE(expectGl()) << "headless GL is installed here";
     const char* scenes[] = {"Test_SimpleCSG",       "Test_CSGRoomSimple", "Test_SimpleBSP",  "Test_TexturedCSG",
                             "Test_TexturedBrush",   "Test_BrushFromBounds", "Test_BrushPyramid", "Test_BrushSphere",
-                            "Test_PolylineHouseSimplest", "Test_2D_Brush", "Test_2D_CSG", "Test_2D_Plane"};
+                            "Test_PolylineHouseSimplest", "Test_2D_Brush", "Test_2D_CSG", "Test_2D_Plane", "Test_SceneScripts"};
     for (const char* name : scenes) {
         ASSERT_TRUE(world.loadSceneNow(name)) << name;
         world.stepFrames(3);

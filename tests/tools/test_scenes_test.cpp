@@ -11,6 +11,7 @@
 #include "house/PolylineHouse.h"
 #include "meshproc/MeshTJunctionFixer.h"
 #include "tools/CsgTestScenes.h"
+#include "tools/SceneScripts.h"
 #include "tools/Test2DScenes.h"
 
 using namespace host;
@@ -317,6 +318,26 @@ TEST_F(TestScenes, TwoDimensionalPlaneMarksWhereADragCrossesIt) {
     EXPECT_EQ(green, 1u) << "the plane's line";
     Input::injectMouseButton(0, false);
     world.step();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TestScenes, SceneScriptsRunInTheirDemoScene) {
+    Clock& clock = open<Clock>("Test_SceneScripts");
+    ASSERT_TRUE(clock.pointerSeconds && clock.pointerMinutes && clock.pointerHours) << "hands found by name";
+    PathMovement* mover = world.findObjectOfType<PathMovement>();
+    ASSERT_TRUE(mover);
+    const Vector3 start = mover->transform().position();
+    SceneObject* cam = world.find("Main Camera");
+    const Vector3 camStart = cam->transform().position();
+    world.stepFrames(30, 0.1f);
+    EXPECT_EQ(clock.seconds, 31) << "one second a frame at this speed";
+    EXPECT_EQ(clock.hour, 10);
+    EXPECT_GT(Vector3::distance(mover->transform().position(), start), 1.0f);
+    EXPECT_GT(Vector3::distance(cam->transform().position(), camStart), 0.1f) << "the camera orbits";
+    EXPECT_NEAR(Vector3::distance(cam->transform().position(), {0, 1, 0}), Vector3::distance(camStart, {0, 1, 0}), 1e-3f);
 }
 
 }  // namespace
