@@ -329,6 +329,7 @@ void PathMovement::update() {
 
 void SimpleTextureDrawing::describe(host::TypeBuilder<SimpleTextureDrawing>& t) {
     host::assetField(t, "aMaterial", &SimpleTextureDrawing::aMaterial);
+    host::assetListField(t, "aTextures", &SimpleTextureDrawing::aTextures);
 }
 
 void SimpleTextureDrawing::update() {

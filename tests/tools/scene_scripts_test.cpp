@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "host/core/Log.h"
+#include "host/core/Screen.h"
 #include "host/core/World.h"
+#include "host/physics/Rigidbody.h"
+#include "host/render/Camera.h"
+#include "host/render/DebugDraw.h"
 #include "host/render/Material.h"
+#include "host/render/Texture2D.h"
 #include "host/render/Renderer.h"
 #include "host/ui/Input.h"
 #include "tools/RotateYaw.h"
@@ -190,6 +195,76 @@ TEST(TriangulatorTest, SquaresEitherWayAndBadOutlines) {
     }
     EXPECT_GT(Triangulator({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}).Area(), 0) << "counter-clockwise is positive";
     EXPECT_TRUE(Triangulator::InsideTriangle({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0.5f, 0})) << "on an edge counts";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Scripts, SpawnersMakeTheirSpheres) {
+    SceneObject* spawner = world.createObject("Spawner");
+    spawner->transform().setPosition({0, 7, 0});
+    spawner->addComponent<SpheresSpawn>();
+    world.step();
+    size_t spheres = 0;
+    for (SceneObject* o : world.allObjects(false))
+        if (o->getComponent<Rigidbody>()) {
+            ++spheres;
+            const float k = o->transform().localScale().x;
+            EXPECT_TRUE(k >= 0.1f && k <= 0.8f);
+        }
+    EXPECT_EQ(spheres, 2500u);
+}
+
+TEST(BallGun, AClickShootsASmallFastBallFromTheCamera) {
+    World world;
+    Input::reset();
+    SceneObject* camObj = world.createObject("Camera");
+    camObj->setTag("MainCamera");
+    camObj->transform().setPosition({0, 2, 0});
+    camObj->addComponent<Camera>();
+    world.createObject("Gun")->addComponent<CamBallShoot>();
+    world.step();
+    const size_t before = world.allObjects(false).size();
+    Input::injectMouseButton(0, true);
+    world.step();
+    Input::injectMouseButton(0, false);
+    ASSERT_EQ(world.allObjects(false).size(), before + 1);
+    SceneObject* ball = world.allObjects(false).back();
+    auto* rb = ball->getComponent<Rigidbody>();
+    ASSERT_TRUE(rb);
+    EXPECT_EQ(rb->collisionDetectionMode(), CollisionDetectionMode::ContinuousDynamic);
+    EXPECT_EQ(ball->transform().localScale(), Vector3(0.1f, 0.1f, 0.1f));
+    Input::reset();
+}
+
+TEST_F(Scripts, MouseYawAndSway) {
+    auto& m = world.createObject("Turret")->addComponent<MouseRotationScript>();
+    Input::injectMouseMove({float(Screen::width()) / 4, 10});
+    world.step();
+    EXPECT_NEAR(m.transform().localEulerAngles().y, 270, 1e-3f) << "a quarter across is 90 + 180";
+    auto& sway = world.createObject("Sway")->addComponent<scr_camera>();
+    sway.rotate_amount = 2;
+    world.step();
+    const float t = Time::realtimeSinceStartup();
+    EXPECT_NEAR(sway.transform().eulerAngles().y, std::fmod(std::sin(t) * 2 + 360, 360.0f), 1e-3f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Scripts, TextureDrawingPutsTwoTexturesAtTheTopRight) {
+    auto& d = world.createObject("Display")->addComponent<SimpleTextureDrawing>();
+    d.aTextures = {Texture2D::create(2, 2), Texture2D::create(2, 2)};
+    std::vector<DebugTexture> seen;
+    world.addHook(Phase::Render, [&] { seen = DebugDraw::textures(); });
+    world.step();
+    ASSERT_EQ(seen.size(), 2u);
+    const float x = float(Screen::width()) - 300;
+    EXPECT_EQ(seen[0].rect, Rect(x, -2, 300, 300));
+    EXPECT_EQ(seen[1].rect, Rect(x, 302, 300, 300));
+    EXPECT_EQ(seen[1].texture, d.aTextures[1]);
 }
 
 }  // namespace
