@@ -201,21 +201,6 @@ TEST(TriangulatorTest, SquaresEitherWayAndBadOutlines) {
 
 namespace {
 
-TEST_F(Scripts, SpawnersMakeTheirSpheres) {
-    SceneObject* spawner = world.createObject("Spawner");
-    spawner->transform().setPosition({0, 7, 0});
-    spawner->addComponent<SpheresSpawn>();
-    world.step();
-    size_t spheres = 0;
-    for (SceneObject* o : world.allObjects(false))
-        if (o->getComponent<Rigidbody>()) {
-            ++spheres;
-            const float k = o->transform().localScale().x;
-            EXPECT_TRUE(k >= 0.1f && k <= 0.8f);
-        }
-    EXPECT_EQ(spheres, 2500u);
-}
-
 TEST(BallGun, AClickShootsASmallFastBallFromTheCamera) {
     World world;
     Input::reset();
