@@ -8,9 +8,13 @@
 #include "host/core/World.h"
 #include "host/render/Camera.h"
 #include "host/render/DebugDraw.h"
+#include "host/physics/Collider.h"
 #include "host/render/Mesh.h"
 #include "host/render/MeshFilter.h"
+#include "host/render/Primitives.h"
+#include "host/render/Renderer.h"
 #include "host/render/Texture2D.h"
+#include "meshproc/Decal.h"
 #include "tools/InspectorTools.h"
 
 using namespace host;
@@ -199,6 +203,30 @@ TEST(TextGizmoTest, DrawsOneIconPerKnownCharacter) {
     EXPECT_NEAR(cam.worldToScreenPoint(icons[1].a).z, origin.z, 1e-3f) << "at the position's depth";
     DebugDraw::setGizmoMode(false);
     TextGizmo::tg.reset();
+}
+
+TEST(DecalTester, ProjectsItsDecalOntoTheAffectedObjectsOnce) {
+    World world;
+    SceneObject* crate = world.createObject("Crate");
+    crate->addComponent<MeshFilter>().setSharedMesh(primitiveMesh(PrimitiveType::Cube));
+    crate->addComponent<MeshRenderer>();
+    crate->addComponent<BoxCollider>();
+    crate->setStatic(true);
+    SceneObject* o = world.createObject("Decal");
+    o->transform().setPosition({0, 0, -0.5f});
+    o->transform().setLocalScale({0.4f, 0.4f, 0.4f});
+    Decal& d = o->addComponent<Decal>();
+    auto& tester = o->addComponent<MyDecalTester>();
+    tester.affected = {crate};
+    world.step();
+    EXPECT_EQ(tester.d.get(), &d);
+    ASSERT_EQ(d.affectedObjects.size(), 1u);
+    EXPECT_EQ(d.affectedObjects[0].get(), crate);
+    auto* mf = o->getComponent<MeshFilter>();
+    ASSERT_TRUE(mf && mf->sharedMesh()) << "the decal was computed when the tester started";
+    EXPECT_GT(mf->sharedMesh()->vertexCount(), 0);
+    world.stepFrames(3);  // only asks whether it changed
+    Decal::decals.clear();
 }
 
 }  // namespace
