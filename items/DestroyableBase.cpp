@@ -8,6 +8,7 @@
 #include "characters/TestVMAnim.h"
 #include "host/core/Log.h"
 #include "host/core/Random.h"
+#include "host/render/DebugDraw.h"
 #include "host/core/World.h"
 #include "host/physics/Collider.h"
 #include "host/physics/Joint.h"
@@ -88,6 +89,11 @@ MatterType DestroyableBase::tryToDetermineMatterTypeProcedurally() const {
 Vector3 DestroyableBase::getPosOrCenter() const {
     if (const host::Collider* c = col.get()) return c->bounds().center;
     return transform().position();
+}
+
+void ApproachPos::onDrawGizmos() {
+    host::DebugDraw::setGizmoColor(host::Color::yellow());
+    host::DebugDraw::drawCube(transform().position(), {0.25f, 0.25f, 0.25f});
 }
 
 Vector3 DestroyableBase::getApproachPos(int32_t index) const {

@@ -38,10 +38,12 @@ HOST_ENUM(JointBreakerMode, int32_t, JOINT_BREAKER_MODE_LIST)
 #define DESTROYABLE_WALL_TYPE_LIST(X) X(Default, 0) X(Glass, 1) X(GlassWithMatChange, 2)
 HOST_ENUM(DestroyableWallType, int32_t, DESTROYABLE_WALL_TYPE_LIST)
 
-// A marker around a breakable from which attackers approach it (scene data).
+// A marker around a breakable from which attackers approach it (scene data); the editor shows it as a
+// small yellow cube.
 class ApproachPos : public host::Component {
     HOST_COMPONENT(ApproachPos, host::Component)
 public:
+    void onDrawGizmos() override;  // a yellow cube with edges of 0.25 at the object
     static void describe(host::TypeBuilder<ApproachPos>&) {}
 };
 
