@@ -525,7 +525,7 @@ void TestVMAnim::update() {
         if (held && held->itemType == ItemType::WP_Hammer)
             timeUntilAutoAimEnabled = 1.0f;
         else if (timeUntilAutoAimEnabled < 0)
-            runAutoAim();
+            updateAutoAim();
         else
             timeUntilAutoAimEnabled -= dt;
     } else if (bLastInputEnabled) {
@@ -565,5 +565,11 @@ void TestVMAnim::describe(host::TypeBuilder<TestVMAnim>& t) {
         .method("giveItemIceAxe", &TestVMAnim::giveItemIceAxe, host::MarkBindable | host::MarkDevOnly)
         .method("toggleShow", &TestVMAnim::toggleShow, host::MarkBindable)
         .method("ReloadStage1", &TestVMAnim::ReloadStage1)
-        .method("ReloadStage2", &TestVMAnim::ReloadStage2);
+        .method("ReloadStage2", &TestVMAnim::ReloadStage2)
+        .method("playSwingSound", &TestVMAnim::playSwingSound)
+        .method("doGrenadeThrow", &TestVMAnim::doGrenadeThrow)
+        .method("doExtraPlayerMeleeCheck", &TestVMAnim::doExtraPlayerMeleeCheck)
+        .method("doAxeMeleePrimary", &TestVMAnim::doAxeMeleePrimary)
+        .method("doAxeMeleeSecondary", &TestVMAnim::doAxeMeleeSecondary)
+        .routine("axeAttackCoro", &TestVMAnim::axeAttackCoro);
 }
