@@ -19,17 +19,12 @@ using namespace builtins;
 
 namespace {
 
-SVMObjectAccessor* handleAt(const ValueList* args, size_t i) {
-    ValuePtr v = FA::arg(args, i);
-    return v ? v->getAccessor() : nullptr;
-}
-
 std::shared_ptr<host::Font> elementFont() { return host::Font::builtinResource("Arial.ttf"); }
 
 // A new object named by the second argument (else `fallback`) under the canvas behind the first,
 // taking the canvas's local space; none, logged, without a canvas.
 host::SceneObject* newElement(const ValueList* args, const char* fallback, const char* builtin) {
-    SVMObjectAccessor* h = handleAt(args, 0);
+    SVMObjectAccessor* h = handleArg(args, 0);
     host::Canvas* canvas = h ? h->getCanvas() : nullptr;
     if (!canvas) {
         host::Log::warning(std::string("Function_") + builtin + ": requires a canvas");
@@ -43,7 +38,7 @@ host::SceneObject* newElement(const ValueList* args, const char* fallback, const
 }
 
 host::RectTransform* rectArg(const ValueList* args, const char* error) {
-    SVMObjectAccessor* h = handleAt(args, 0);
+    SVMObjectAccessor* h = handleArg(args, 0);
     host::RectTransform* rt = h ? h->getRectTransform() : nullptr;
     if (!rt) host::Log::error(error);
     return rt;
@@ -57,13 +52,13 @@ host::Text* buttonLabel(host::Button* b) {
 }
 
 host::Button* buttonArg(const ValueList* args) {
-    SVMObjectAccessor* h = handleAt(args, 0);
+    SVMObjectAccessor* h = handleArg(args, 0);
     return h ? h->getButton() : nullptr;
 }
 
 // The object behind a value, for the layout built-ins: nothing without a transform.
-host::SceneObject* objectArg(const ValueList* args) {
-    SVMObjectAccessor* h = handleAt(args, 0);
+host::SceneObject* layoutTarget(const ValueList* args) {
+    SVMObjectAccessor* h = handleArg(args, 0);
     host::Transform* t = h ? h->getTransform() : nullptr;
     return t ? &t->sceneObject() : nullptr;
 }
@@ -159,12 +154,12 @@ ValuePtr FA::Function_setButtonTextSize(ScriptThread*, const ValueList* args) {
 }
 
 ValuePtr FA::Function_addVerticalLayout(ScriptThread*, const ValueList* args) {
-    if (host::SceneObject* o = objectArg(args)) o->addComponent<host::VerticalLayoutGroup>();
+    if (host::SceneObject* o = layoutTarget(args)) o->addComponent<host::VerticalLayoutGroup>();
     return nullptr;
 }
 
 ValuePtr FA::Function_addLayoutElement(ScriptThread*, const ValueList* args) {
-    if (host::SceneObject* o = objectArg(args)) o->addComponent<host::LayoutElement>();
+    if (host::SceneObject* o = layoutTarget(args)) o->addComponent<host::LayoutElement>();
     return nullptr;
 }
 

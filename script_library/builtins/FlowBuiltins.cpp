@@ -4,8 +4,7 @@
 
 #include "script/bindings/SVMObjectAccessor.h"
 #include "script_library/builtins/FunctionAccessors_local.h"
-#include "ui/common/CinematicManager.h"
-#include "ui/hud/UICanvasHintArrow.h"
+#include "script/bindings/ScriptGameHooks.h"
 
 namespace SVM {
 
@@ -13,35 +12,37 @@ using namespace builtins;
 
 namespace {
 
-host::SceneObject* objectAt(const ValueList* args, size_t i) {
-    ValuePtr v = FA::arg(args, i);
-    return v ? v->getGameObject() : nullptr;
+// The game's cinematic manager and hint arrow; none in the script runner, which says so.
+ScriptGameHooks* game(const char* builtin) {
+    ScriptGameHooks* h = scriptGameHooks();
+    if (!h) host::Log::warning(std::string("Function_") + builtin + ": not available without the game");
+    return h;
 }
 
 }  // namespace
 
 ValuePtr FA::Function_activateCinematicCamera(ScriptThread*, const ValueList* args) {
-    host::SceneObject* o = objectAt(args, 0);
+    host::SceneObject* o = objectArg(args, 0);
     if (!o) {
         host::Log::warning("Function_activateCinematicCamera: NULL object given");
         return nullptr;
     }
-    CinematicManager::ensureAllocated().activateCamera(o);
+    if (ScriptGameHooks* h = game("activateCinematicCamera")) h->activateCinematicCamera(*o);
     return nullptr;
 }
 
 ValuePtr FA::Function_disableCinematic(ScriptThread*, const ValueList*) {
-    CinematicManager::ensureAllocated().disableCinematic();
+    if (ScriptGameHooks* h = game("disableCinematic")) h->disableCinematic();
     return nullptr;
 }
 
 ValuePtr FA::Function_setCinematicText(ScriptThread*, const ValueList* args) {
-    CinematicManager::ensureAllocated().setCinematicText(text(args, 0));
+    if (ScriptGameHooks* h = game("setCinematicText")) h->setCinematicText(text(args, 0));
     return nullptr;
 }
 
 ValuePtr FA::Function_setCinematicSkipButtonDelay(ScriptThread*, const ValueList* args) {
-    CinematicManager::ensureAllocated().setCinematicSkipButtonDelay(number(args, 0));
+    if (ScriptGameHooks* h = game("setCinematicSkipButtonDelay")) h->setCinematicSkipButtonDelay(number(args, 0));
     return nullptr;
 }
 
@@ -50,7 +51,7 @@ ValuePtr FA::Function_setUIHintArrowText(ScriptThread*, const ValueList* args) {
         host::Log::warning("Function_setUIHintArrowText: requires NON-null arg");
         return nullptr;
     }
-    UICanvasHintArrow::setTextSafe(text(args, 0));
+    if (ScriptGameHooks* h = game("setUIHintArrowText")) h->setHintArrowText(text(args, 0));
     return nullptr;
 }
 
@@ -59,7 +60,8 @@ ValuePtr FA::Function_setUIHintArrowPosition(ScriptThread*, const ValueList* arg
         host::Log::warning("Function_setUIHintArrowPosition: requires NON-null arg");
         return nullptr;
     }
-    if (host::SceneObject* o = objectAt(args, 0)) UICanvasHintArrow::setPositionSafe(o);
+    if (host::SceneObject* o = objectArg(args, 0))
+        if (ScriptGameHooks* h = game("setUIHintArrowPosition")) h->setHintArrowPosition(*o);
     return nullptr;
 }
 
@@ -68,7 +70,7 @@ ValuePtr FA::Function_setUIHintArrowVisible(ScriptThread*, const ValueList* args
         host::Log::warning("Function_setUIHintArrowVisible: requires NON-null arg");
         return nullptr;
     }
-    UICanvasHintArrow::setVisibleSafe(arg(args, 0)->isTrue());
+    if (ScriptGameHooks* h = game("setUIHintArrowVisible")) h->setHintArrowVisible(arg(args, 0)->isTrue());
     return nullptr;
 }
 
@@ -88,18 +90,18 @@ ValuePtr FA::Function_setUITargetVisible(ScriptThread*, const ValueList* args) {
 }
 
 ValuePtr FA::Function_create3DHintFor(ScriptThread*, const ValueList* args) {
-    if (!objectAt(args, 0)) host::Log::warning("Function_create3DHintFor: requires NON-null object");
+    if (!objectArg(args, 0)) host::Log::warning("Function_create3DHintFor: requires NON-null object");
     return nullptr;
 }
 
 ValuePtr FA::Function_linkHealthBar3D(ScriptThread*, const ValueList* args) {
-    if (argCount(args) != 2 || !objectAt(args, 0) || !objectAt(args, 1))
+    if (argCount(args) != 2 || !objectArg(args, 0) || !objectArg(args, 1))
         host::Log::warning("Function_linkHealthBar3D: requires two non-null objects");
     return nullptr;
 }
 
 ValuePtr FA::Function_destroyLinkedHealthBar(ScriptThread*, const ValueList* args) {
-    if (argCount(args) != 1 || !objectAt(args, 0))
+    if (argCount(args) != 1 || !objectArg(args, 0))
         host::Log::warning("Function_destroyLinkedHealthBar: requires object");
     return nullptr;
 }

@@ -23,16 +23,6 @@ using namespace builtins;
 
 namespace {
 
-host::SceneObject* objectArg(const ValueList* args, size_t i) {
-    ValuePtr v = FA::arg(args, i);
-    return v ? v->getGameObject() : nullptr;
-}
-
-SVMObjectAccessor* handleArg(const ValueList* args, size_t i) {
-    ValuePtr v = FA::arg(args, i);
-    return v ? v->getAccessor() : nullptr;
-}
-
 // A handle holding the object's script object itself (added when missing).
 ValuePtr scriptObjectHandle(host::SceneObject* o) {
     return ScriptValue::makeObject(getSVMObject(o));

@@ -1,16 +1,14 @@
 // Built-ins of binary streams and downloads.
 #include <algorithm>
 
-#include "foundation/BundlesManager.h"
-#include "host/content/ContentBundle.h"
 #include "host/core/Files.h"
 #include "host/core/Paths.h"
 #include "host/core/Prefs.h"
 #include "host/core/World.h"
-#include "host/net/Datagram.h"
 #include "host/render/Texture2D.h"
 #include "script/ScriptBinaryStream.h"
 #include "script/bindings/SVMObject.h"
+#include "script/bindings/ScriptGameHooks.h"
 #include "script/bindings/SVMObjectAccessor.h"
 #include "script/bindings/ScriptManager.h"
 #include "script_library/builtins/FunctionAccessors_local.h"
@@ -171,8 +169,13 @@ ValuePtr FunctionAccessors::Function_udpSendTo(ScriptThread*, const ValueList* a
     const std::vector<uint8_t>& bytes = s->getBinaryStream()->getMemoryStream();
     const std::string address = text(args, 1);
     const int port = FA::arg(args, 2) ? FA::arg(args, 2)->getIntValue() : 0;
+    ScriptGameHooks* hooks = scriptGameHooks();
+    if (!hooks) {
+        host::Log::warning("Function_udpSendTo: not available without the game");
+        return nullptr;
+    }
     std::string error;
-    if (!host::Datagram::sendTo(address, port, bytes, error))
+    if (!hooks->sendDatagram(address, port, bytes, error))
         host::Log::warning("Function_udpSendTo: nothing sent to " + address + ":" + std::to_string(port) + ", " + error);
     return nullptr;
 }
@@ -237,38 +240,13 @@ ValuePtr FunctionAccessors::Function_instantiateGameObjectFromBundle(ScriptThrea
         host::Log::warning("Requires two arguments.");
         return nullptr;
     }
-    const std::string package = text(args, 0), object = text(args, 1);
-    BundlesManager* bm = BundlesManager::Singleton();
-    // Only what the world list vouches for is copied into the scene.
-    if (!bm->isVerified(package)) {
-        host::Log::warning("Function_instantiateGameObjectFromBundle: " + package +
-                           " does not match the world list; nothing is copied");
+    ScriptGameHooks* hooks = scriptGameHooks();
+    if (!hooks) {
+        host::Log::warning("Function_instantiateGameObjectFromBundle: not available without the game");
         return nullptr;
     }
-    BundleWrapper* w = bm->registerBundle(package);
-    if (!w) {
-        host::Log::warning("Function_instantiateGameObjectFromBundle: No such bundle: " + package);
-        return nullptr;
-    }
-    if (!w->bundle) {
-        host::Log::warning("Function_instantiateGameObjectFromBundle: " + package + " holds scripts, not objects");
-        return nullptr;
-    }
-    std::shared_ptr<host::BundleAsset> asset = w->bundle->loadAsset(object);
-    if (!asset) {
-        host::Log::warning("Function_instantiateGameObjectFromBundle: No such object: " + object + " inside " + package);
-        return nullptr;
-    }
-    auto* tpl = dynamic_cast<host::TemplateAsset*>(asset.get());
-    host::SceneObject* root = tpl ? tpl->root() : nullptr;
-    if (!root) {
-        host::Log::warning("Function_instantiateGameObjectFromBundle: Wrong type of object: " + object + " inside " +
-                           package);
-        return nullptr;
-    }
-    host::SceneObject* copy = host::instantiate(*root);
-    copy->setActive(true);
-    return ScriptValue::makeObject(getSVMObject(copy));
+    host::SceneObject* copy = hooks->instantiateFromPackage(text(args, 0), text(args, 1));
+    return copy ? ScriptValue::makeObject(getSVMObject(copy)) : nullptr;
 }
 
 ValuePtr FunctionAccessors::Function_downloadAndShowBanner(ScriptThread*, const ValueList* args) {
