@@ -143,7 +143,22 @@ void TestVMAnim::start() {
     PlayerSettings::cacheSettings();
     Singleton = this;
     buildRig();
+    // A map asks for its module scenes in the frame its player starts, and they come in with the
+    // next frame's scene loads: the inventory that takes the kit or the saved grid, the pickup feed,
+    // the crosshair. The rest of the start waits for them, or the kit would land on the ground.
+    if (GameMapDef::modulesLoading())
+        host::world().startRoutine(*this, finishStartOnceModulesAreIn());
+    else
+        finishStart();
+}
 
+host::Routine TestVMAnim::finishStartOnceModulesAreIn() {
+    host::Wait loaded = host::until([] { return !GameMapDef::modulesLoading(); });
+    co_await loaded;
+    finishStart();
+}
+
+void TestVMAnim::finishStart() {
     // Read before the start is chosen: continuing the save clears it, and the base attack of a
     // loaded game still has to be announced below.
     bool bReadingSave = SaveLoad::isDuringGameRead();

@@ -16,6 +16,7 @@
 #include "items/ViewWeapon.h"
 #include "items/Workbench.h"
 #include "items/WeaponManager.h"
+#include "ui/inventory/UICanvasGridInventories.h"
 
 namespace {
 
@@ -63,17 +64,14 @@ TEST_F(DemoMap, ThePlayerSpawnsAtTheChosenLocationWithItsKitAndWalks) {
     host::Vector3 rig = player->cameraContainer->transform().position();
     EXPECT_LT((eyes - rig).magnitude(), 0.01f);
 
-    // The kit: the bag, the hammer and the wood, among others, beside the player or in its bag.
-    int wood = 0, hammers = 0, bags = 0;
+    // The kit: the bag, the hammer and the wood, among others, in the inventory. The map's module
+    // scenes, the inventory among them, come in the frame after the player starts; the kit waits.
+    for (auto [kind, n] : {std::pair{ItemType::Wood, 355}, {ItemType::WP_Hammer, 1}, {ItemType::SleepingBag, 1},
+                           {ItemType::WP_Fire_Axe, 1}, {ItemType::Stone, 45}})
+        EXPECT_EQ(UICanvasGridInventories::safeCountAmmo(kind), n) << host::enumName(kind);
     for (const auto& r : ViewWeapon::instances)
-        if (ViewWeapon* w = r.get()) {
-            wood += w->itemType == ItemType::Wood ? w->curClipSize : 0;
-            hammers += w->itemType == ItemType::WP_Hammer;
-            bags += w->itemType == ItemType::SleepingBag;
-        }
-    EXPECT_EQ(wood, 355);
-    EXPECT_EQ(hammers, 1);
-    EXPECT_EQ(bags, 1);
+        if (ViewWeapon* w = r.get(); w && !w->owner && w->sceneObject().activeInHierarchy())
+            EXPECT_GT((w->transform().position() - at).magnitude(), 3.0f) << host::enumName(w->itemType) << " lies by the player";
 
     host::Input::injectKey(host::KeyCode::W, true);
     frames(50);
