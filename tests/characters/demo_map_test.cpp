@@ -12,6 +12,7 @@
 #include "host/render/MeshFilter.h"
 #include "items/Buildable.h"
 #include "items/GroundItemsSpawner.h"
+#include "items/InventoryEventsListener.h"
 #include "items/TriggerBase.h"
 #include "items/ViewWeapon.h"
 #include "items/Workbench.h"
@@ -72,6 +73,12 @@ TEST_F(DemoMap, ThePlayerSpawnsAtTheChosenLocationWithItsKitAndWalks) {
     for (const auto& r : ViewWeapon::instances)
         if (ViewWeapon* w = r.get(); w && !w->owner && w->sceneObject().activeInHierarchy())
             EXPECT_GT((w->transform().position() - at).magnitude(), 3.0f) << host::enumName(w->itemType) << " lies by the player";
+    // The inventory module brings the bridge to the player: what the grid takes in is the player's,
+    // and what goes into its weapon slot comes into the hands.
+    ASSERT_NE(InventoryEventsListener::Singleton.get(), nullptr);
+    for (const auto& r : ViewWeapon::instances)
+        if (ViewWeapon* w = r.get(); w && w->linkedUISlot)
+            EXPECT_EQ(w->owner.get(), &player->sceneObject()) << host::enumName(w->itemType);
 
     host::Input::injectKey(host::KeyCode::W, true);
     frames(50);
