@@ -8,3 +8,7 @@ HOST_REGISTER(AI_Soldier)
 void AI_Soldier::setLeaderToPlayerAndStartFollowing() {
     leader = TestVMAnim::Singleton.get();
 }
+
+bool AI_Soldier::isPlayerMyLeader() const {
+    return leader && leader.get() == TestVMAnim::Singleton.get();
+}

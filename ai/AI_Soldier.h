@@ -11,6 +11,7 @@ public:
 
     AI_Soldier() { bISAiSoldier = true; }
     void setLeaderToPlayerAndStartFollowing();  // the player becomes its leader
+    bool isPlayerMyLeader() const;              // its leader exists and is the player
     bool isLeader(AI_Target* l) override { return l && leader == l; }
     bool hasAILeader() override { return leader && !leader->isPlayer(); }
     bool isLeaderAlive() override { return leader && leader->bIsAlive; }

@@ -1,9 +1,12 @@
 #include "ui/dialogue/DialogueManager.h"
 
+#include <memory>
+
 #include "characters/AI_Target.h"
 #include "characters/PlayerExpSkillsEvents.h"
 #include "characters/TestVMAnim.h"
 #include "host/core/Log.h"
+#include "ui/dialogue/DialogueScript.h"
 #include "ui/dialogue/UIDialogue.h"
 
 void DialogueManager::beginDialogue(AI_Target* partner) {
@@ -13,7 +16,11 @@ void DialogueManager::beginDialogue(AI_Target* partner) {
         return;
     }
     if (partner->isAnimal() || partner->isEnemyToPlayer()) return;
+    auto script = std::make_shared<DialogueScript>();
     DialogueType type = partner->determineDialogueType();
-    if (UIDialogue* window = UIDialogue::Singleton.get()) window->sceneObject().setActive(true);
+    script->setAITarget(partner);
+    script->setup(type);
+    UIDialogue::setVisible(true);
+    UIDialogue::startDialogue(script, partner);
     PlayerExpSkillsEvents::onPlayerBeganDialogueWith(TestVMAnim::Singleton.get(), type, partner);
 }
