@@ -89,12 +89,19 @@ host::Component* heldComponent(const host::Ref<T>& r) {
 }  // namespace
 
 host::Transform* SVMObjectAccessor::getTransform() const {
-    host::Component* members[] = {go.get(),  mr.get(),  heldComponent(rb),
-                                  img.get(), cam.get(), canvas.get(),
-                                  txt.get(), bt.get(),  heldComponent(collider)};
-    for (host::Component* c : members)
-        if (c) return &c->transform();
-    return nullptr;
+    // The first member set, in this order; each is resolved only when the ones before are unset,
+    // since every property access of a script comes here.
+    const auto of = [](host::Component* c) { return c ? &c->transform() : nullptr; };
+    host::Transform* t = of(go.get());
+    if (!t) t = of(mr.get());
+    if (!t) t = of(heldComponent(rb));
+    if (!t) t = of(img.get());
+    if (!t) t = of(cam.get());
+    if (!t) t = of(canvas.get());
+    if (!t) t = of(txt.get());
+    if (!t) t = of(bt.get());
+    if (!t) t = of(heldComponent(collider));
+    return t;
 }
 
 host::SceneObject* SVMObjectAccessor::getGameObject() const {
