@@ -466,39 +466,44 @@ float EdgeCollapser::curvatureOver(const uint32_t* sides, size_t sideCount) cons
 
 void EdgeCollapser::pairedCurvatures(size_t count) {
 #if defined(__SSE2__)
-    // Four neighbours at a time, one per lane, each over every face: per face and lane the same products,
-    // sums, minima and maxima in the same order as curvatureOver, so each result is the same float. A
-    // single side stands in for the second (the second minimum then changes nothing).
+    // Each neighbour's curvature only combines the terms (1 - f.s) / 2 of its one or two sides s with
+    // every face f, and the same sides serve two neighbours each: the terms of every side with every
+    // face are formed once, four faces at a time, with the products and sums in the order curvatureOver
+    // uses (the products commute exactly), so each term is the same float. The minima and the maximum
+    // then read them; the maximum starts at 0 and skips what the minima leave, so its order does not
+    // change the result. Lanes past the last face hold -1, below any maximum.
     const size_t faces = m_faceCount;
+    const size_t padded = (faces + 3) & ~size_t(3);
     const float* fx = m_normalX.data();
     const float* fy = m_normalY.data();
     const float* fz = m_normalZ.data();
+    if (m_terms.size() < faces * padded) m_terms.resize(faces * padded);
+    float* const terms = m_terms.data();
+    const __m128 one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f);
+    for (size_t s = 0; s < faces; ++s) {
+        const __m128 sx = _mm_set1_ps(fx[s]), sy = _mm_set1_ps(fy[s]), sz = _mm_set1_ps(fz[s]);
+        float* row = terms + s * padded;
+        for (size_t f = 0; f < padded; f += 4) {
+            const __m128 x = _mm_loadu_ps(fx + f), y = _mm_loadu_ps(fy + f), z = _mm_loadu_ps(fz + f);
+            const __m128 d = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, sx), _mm_mul_ps(y, sy)), _mm_mul_ps(z, sz));
+            _mm_storeu_ps(row + f, _mm_mul_ps(_mm_sub_ps(one, d), half));
+        }
+        for (size_t f = faces; f < padded; ++f) row[f] = -1.0f;
+    }
     const uint32_t* pairCount = m_pairCount.data();
     const uint32_t* pairSides = m_pairSides.data();
-    const __m128 one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f);
-    for (size_t first = 0; first < count; first += 4) {
-        alignas(16) float ax[4] = {}, ay[4] = {}, az[4] = {}, bx[4] = {}, by[4] = {}, bz[4] = {};
-        const size_t lanes = std::min<size_t>(4, count - first);
-        for (size_t l = 0; l < lanes; ++l) {
-            const size_t i = first + l;
-            const uint32_t a = pairSides[2 * i], b = pairSides[2 * i + pairCount[i] - 1];
-            ax[l] = fx[a], ay[l] = fy[a], az[l] = fz[a];
-            bx[l] = fx[b], by[l] = fy[b], bz[l] = fz[b];
-        }
-        const __m128 vax = _mm_load_ps(ax), vay = _mm_load_ps(ay), vaz = _mm_load_ps(az);
-        const __m128 vbx = _mm_load_ps(bx), vby = _mm_load_ps(by), vbz = _mm_load_ps(bz);
+    for (size_t i = 0; i < count; ++i) {
+        const float* ra = terms + pairSides[2 * i] * padded;
+        const float* rb = terms + pairSides[2 * i + pairCount[i] - 1] * padded;
         __m128 acc = _mm_setzero_ps();
-        for (size_t f = 0; f < faces; ++f) {
-            const __m128 x = _mm_set1_ps(fx[f]), y = _mm_set1_ps(fy[f]), z = _mm_set1_ps(fz[f]);
-            const __m128 da = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, vax), _mm_mul_ps(y, vay)), _mm_mul_ps(z, vaz));
-            const __m128 db = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, vbx), _mm_mul_ps(y, vby)), _mm_mul_ps(z, vbz));
-            __m128 m = _mm_min_ps(_mm_mul_ps(_mm_sub_ps(one, da), half), one);  // min(1, ta)
-            m = _mm_min_ps(_mm_mul_ps(_mm_sub_ps(one, db), half), m);           // min(m, tb)
-            acc = _mm_max_ps(m, acc);                                            // max(c, m)
+        for (size_t f = 0; f < padded; f += 4) {
+            __m128 m = _mm_min_ps(_mm_loadu_ps(ra + f), one);  // min(1, ta)
+            m = _mm_min_ps(_mm_loadu_ps(rb + f), m);           // min(m, tb)
+            acc = _mm_max_ps(m, acc);                          // max(c, m)
         }
-        alignas(16) float out[4];
-        _mm_store_ps(out, acc);
-        for (size_t l = 0; l < lanes; ++l) m_curvature[first + l] = out[l];
+        const __m128 high = _mm_movehl_ps(acc, acc);
+        const __m128 pairs = _mm_max_ps(acc, high);
+        m_curvature[i] = _mm_cvtss_f32(_mm_max_ss(pairs, _mm_shuffle_ps(pairs, pairs, 1)));
     }
 #else
     for (size_t i = 0; i < count; ++i) m_curvature[i] = curvatureOver(m_pairSides.data() + 2 * i, m_pairCount[i]);

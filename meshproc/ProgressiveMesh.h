@@ -200,6 +200,7 @@ private:
     std::vector<uint32_t> m_pairCount;               // or, in the common case, up to two faces per
     std::vector<uint32_t> m_pairSides;               //   neighbour
     std::vector<float> m_curvature;                  // per neighbour slot
+    std::vector<float> m_terms;                      // scratch of pairedCurvatures: per side, per face
     std::vector<uint64_t> m_slotMark;                // by vertex index: costing stamp << 32 | neighbour slot
     // The costed vertex's face normals, padded with zeros to a multiple of four.
     std::vector<float> m_normalX, m_normalY, m_normalZ;
