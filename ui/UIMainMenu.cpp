@@ -7,9 +7,9 @@
 #include "ui/common/UIEnterTextBox.h"
 #include "ui/common/UIMessageBox.h"
 #include "ui/common/UIScaler.h"
-#include "ui/menus/UILevelSelect.h"
 #include "ui/menus/CanvasGDPR.h"
 #include "ui/menus/UIHelp.h"
+#include "ui/menus/UILevelSelect.h"
 #include "ui/menus/UIOptions.h"
 #include "ui/menus/UIShop.h"
 
