@@ -96,6 +96,7 @@ struct NewGameTest : startuptest::StartupTest {
 };
 
 TEST_F(NewGameTest, FromTheMainMenuIntoTheDemoMapAndASave) {
+    Prefs::deleteKey("AgreedGDPR");  // a first start: the consent notice has not been answered
     serveDemoWorld();
     ASSERT_TRUE(bootToMenu());
     ASSERT_TRUE(stepUntil([] { return !CanvasLoadingScreen::Singleton()->isShown(); }));
