@@ -76,8 +76,15 @@ void heapSiftDown(std::vector<E>& h, size_t i, After after) {
         size_t first = 4 * i + 1;
         if (first >= n) break;
         size_t best = first;
-        for (size_t c = first + 1; c < first + 4 && c < n; ++c)
-            if (after(h[best], h[c])) best = c;
+        if (first + 4 <= n) {
+            // All four children: picked by selects, since which one is least is a coin toss.
+            const size_t b01 = first + size_t(after(h[first], h[first + 1]));
+            const size_t b23 = first + 2 + size_t(after(h[first + 2], h[first + 3]));
+            best = b01 + (b23 - b01) * size_t(after(h[b01], h[b23]));
+        } else {
+            for (size_t c = first + 1; c < n; ++c)
+                if (after(h[best], h[c])) best = c;
+        }
         if (!after(x, h[best])) break;
         h[i] = h[best];
         i = best;
@@ -162,10 +169,18 @@ void EdgeCollapser::ReplaceVertex(Index ti, Index vold, Index vnew, bool voldLea
             RemoveIfNonNeighbor(vold, c);
             RemoveIfNonNeighbor(c, vold);
         }
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            // A corner never lists itself, even on a degenerate triangle: the map must point downward.
-            if (i != j && t.vertex[i] != t.vertex[j]) m_vertices[t.vertex[i]].neighbor.addUnique(t.vertex[j]);
+    // Each corner links the other two, in corner order. A corner never lists itself, even on a degenerate
+    // triangle: the map must point downward.
+    const Index c0 = t.vertex[0], c1 = t.vertex[1], c2 = t.vertex[2];
+    auto link = [&](Index a, Index b) {
+        if (a != b) m_vertices[a].neighbor.addUnique(b);
+    };
+    link(c0, c1);
+    link(c0, c2);
+    link(c1, c0);
+    link(c1, c2);
+    link(c2, c0);
+    link(c2, c1);
     ComputeNormal(t);
 }
 
@@ -338,12 +353,12 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
             for (size_t f = 0; f < faceCount; ++f) {
                 const Index* c = tris[faces[f]].vertex;
                 const Index a = c[0], b = c[1], d = c[2];
-                if (a == b || b == d || a == d || (a != vi && b != vi && d != vi)) {
+                if ((a == b) | (b == d) | (a == d) | ((a != vi) & (b != vi) & (d != vi))) {
                     paired = false;
                     break;
                 }
                 const int s1 = slotOf(a == vi ? b : a), s2 = slotOf(d == vi ? b : d);
-                if (s1 < 0 || s2 < 0 || pairCount[s1] == 2 || pairCount[s2] == 2) {
+                if ((s1 | s2) < 0 || pairCount[s1] == 2 || pairCount[s2] == 2) {
                     paired = false;
                     break;
                 }
@@ -449,11 +464,11 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
             } else if (m_variant == Variant::Silhouette && v.silhouette) {
                 c += 100000.0f;
             }
-            if (c < best) {
-                target = nb[i];
-                best = c;
-                targetBorder = border;
-            }
+            // Selects rather than a branch: which neighbour wins is data, not a pattern.
+            const Index take = Index(0) - Index(c < best);
+            target ^= (target ^ nb[i]) & take;
+            targetBorder = (targetBorder & !take) | (border & bool(take));
+            best = std::min(best, c);  // c when strictly smaller
         }
         v.objdist = best;
         v.collapse = target;
