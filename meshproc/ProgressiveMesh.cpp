@@ -307,11 +307,15 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
             for (size_t i = 0; i < count; ++i) m_slotMark[nb[i]] = (uint64_t(m_stamp) << 32) | i;
         }
 #if defined(__SSE2__)
-        // Up to eight neighbours, all compared at once; the list always has room for eight entries, and
-        // the bits of those past its end are dropped.
-        const bool inVectors = count <= 8;
-        const __m128i nbLow = _mm_loadu_si128(reinterpret_cast<const __m128i*>(nb));
-        const __m128i nbHigh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(nb + 4));
+        // Up to sixteen neighbours, all compared at once: the list has room for eight entries, and for
+        // sixteen once it has outgrown them; the bits of those past its end are dropped.
+        const bool inVectors = count <= kScanLimit;
+        static_assert(kScanLimit == 16);
+        const __m128i none = _mm_set1_epi32(-1);  // kNone, never a corner
+        const __m128i nb0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(nb));
+        const __m128i nb1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(nb + 4));
+        const __m128i nb2 = count > 8 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(nb + 8)) : none;
+        const __m128i nb3 = count > 8 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(nb + 12)) : none;
         const unsigned listed = inVectors ? (1u << count) - 1 : 0;
 #endif
         auto slotOf = [&](Index w) -> int {
@@ -322,10 +326,12 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
 #if defined(__SSE2__)
             if (inVectors) {
                 const __m128i key = _mm_set1_epi32(static_cast<int>(w));
-                const unsigned hits =
-                    (unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(nbLow, key)))) |
-                     unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(nbHigh, key)))) << 4) &
-                    listed;
+                auto bits = [&](__m128i lanes) {
+                    return unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(lanes, key))));
+                };
+                unsigned hits = bits(nb0) | bits(nb1) << 4;
+                if (count > 8) hits |= bits(nb2) << 8 | bits(nb3) << 12;
+                hits &= listed;
                 return hits ? std::countr_zero(hits) : -1;
             }
 #endif
@@ -349,7 +355,7 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
         {
             uint32_t* const pairCount = m_pairCount.data();
             uint32_t* const pairSides = m_pairSides.data();
-            std::fill(pairCount, pairCount + count, 0u);
+            for (size_t i = 0; i < count; ++i) pairCount[i] = 0;
             for (size_t f = 0; f < faceCount; ++f) {
                 const Index* c = tris[faces[f]].vertex;
                 const Index a = c[0], b = c[1], d = c[2];
@@ -679,12 +685,14 @@ Index EdgeCollapser::MinimumCostEdge() {
     return popCurrent(Queue::All, m_all);
 }
 
-void EdgeCollapser::deleteFace(Index ti) {
+void EdgeCollapser::deleteFace(Index ti, Index leaving) {
     Triangle& t = m_triangles[ti];
     t.removed = true;
     for (Index c : t.vertex) m_vertices[c].face.removeFirst(ti);
     for (int i = 0; i < 3; ++i) {
         const Index a = t.vertex[i], b = t.vertex[(i + 1) % 3];
+        // Links to a vertex deleted right after are dropped by its deletion, with the same lists left.
+        if (a == leaving || b == leaving) continue;
         RemoveIfNonNeighbor(a, b);
         RemoveIfNonNeighbor(b, a);
     }
@@ -721,7 +729,7 @@ void EdgeCollapser::Collapse(Index ui, Index vi) {
     for (Index n : m_ring) prefetchVertex(m_vertices[n]);
     for (int i = static_cast<int>(u.face.size()) - 1; i >= 0; --i) {
         if (size_t(i) >= u.face.size()) continue;
-        if (m_triangles[u.face[i]].HasVertex(vi)) deleteFace(u.face[i]);
+        if (m_triangles[u.face[i]].HasVertex(vi)) deleteFace(u.face[i], ui);
     }
     for (int i = static_cast<int>(u.face.size()) - 1; i >= 0; --i) {
         if (size_t(i) >= u.face.size()) continue;

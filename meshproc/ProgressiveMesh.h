@@ -192,7 +192,7 @@ public:
     float ComputeEdgeCollapseCost(Index u, Index v, bool& bBorderEdge);
     Index MinimumCostEdge();  // kNone when no vertex is left
     void Collapse(Index u, Index v);
-    void deleteFace(Index t);
+    void deleteFace(Index t, Index leaving = kNone);  // leaving: a corner deleted right after
     void deleteVertex(Index u);
     void ComputeNormal(Triangle& t) const;
     void ReplaceVertex(Index t, Index vold, Index vnew, bool voldLeaves = false);  // voldLeaves: deleted right after
