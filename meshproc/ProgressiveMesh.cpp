@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #if defined(__SSE2__)
@@ -339,10 +340,11 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
                 if (nb[i] == w) return static_cast<int>(i);
             return -1;
         };
-        if (m_pairCount.size() < count) {
-            m_pairCount.resize(count);
-            m_pairSides.resize(2 * count);
-            m_curvature.resize(count);
+        if (m_pairCount.size() < count || m_pairCount.size() < 8) {
+            // At least eight curvatures: the edges are costed eight at a time.
+            m_pairCount.resize(std::max<size_t>(count, 8));
+            m_pairSides.resize(2 * m_pairCount.size());
+            m_curvature.resize(m_pairCount.size());
         }
         const size_t faceCount = v.face.size();
         const Index* const faces = v.face.begin();
@@ -461,21 +463,69 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
         Index target = kNone;
         bool targetBorder = false;
         const float* const curvature = m_curvature.data();
-        for (size_t i = 0; i < count; ++i) {
-            float c = Vector3::distance(v.position, m_positions[nb[i]]) * curvature[i];
-            bool border = false;
-            if (m_variant == Variant::Border && sideCountOf(i) < 2) {
-                border = true;
-                c += 10000.0f;
-            } else if (m_variant == Variant::Silhouette && v.silhouette) {
-                c += 100000.0f;
+#if defined(__SSE2__)
+        if (count <= 8) {
+            // All (up to eight) edges at once: the same differences, squares, sums, root and product per
+            // lane as Vector3::distance times the curvature, and a penalty of 0 adds nothing. The scan's
+            // choice, the first strictly cheapest below the start value, is the first lane holding the
+            // minimum. Lanes past the last neighbour read a stale (valid) vertex and are set to infinity.
+            alignas(16) float px[8], py[8], pz[8], penalty[8];
+            for (size_t i = 0; i < 8; ++i) {
+                const Vector3& p = m_positions[nb[i]];
+                px[i] = p.x;
+                py[i] = p.y;
+                pz[i] = p.z;
+                float add = 0;
+                if (m_variant == Variant::Border)
+                    add = i < count && sideCountOf(i) < 2 ? 10000.0f : 0.0f;
+                else if (m_variant == Variant::Silhouette && v.silhouette)
+                    add = 100000.0f;
+                penalty[i] = add;
             }
-            // Selects rather than a branch: which neighbour wins is data, not a pattern.
-            const Index take = Index(0) - Index(c < best);
-            target ^= (target ^ nb[i]) & take;
-            targetBorder = (targetBorder & !take) | (border & bool(take));
-            best = std::min(best, c);  // c when strictly smaller
-        }
+            const __m128 vx = _mm_set1_ps(v.position.x), vy = _mm_set1_ps(v.position.y), vz = _mm_set1_ps(v.position.z);
+            const __m128 inf = _mm_set1_ps(std::numeric_limits<float>::infinity());
+            __m128 cost[2];
+            for (int h = 0; h < 2; ++h) {
+                const __m128 dx = _mm_sub_ps(vx, _mm_load_ps(px + 4 * h));
+                const __m128 dy = _mm_sub_ps(vy, _mm_load_ps(py + 4 * h));
+                const __m128 dz = _mm_sub_ps(vz, _mm_load_ps(pz + 4 * h));
+                const __m128 len = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz)));
+                __m128 c = _mm_mul_ps(len, _mm_loadu_ps(curvature + 4 * h));
+                if (m_variant != Variant::Plain) c = _mm_add_ps(c, _mm_load_ps(penalty + 4 * h));
+                const __m128i lane = _mm_setr_epi32(4 * h, 4 * h + 1, 4 * h + 2, 4 * h + 3);
+                const __m128 past = _mm_castsi128_ps(_mm_cmpgt_epi32(lane, _mm_set1_epi32(int(count) - 1)));
+                cost[h] = _mm_or_ps(_mm_and_ps(past, inf), _mm_andnot_ps(past, c));
+            }
+            __m128 low = _mm_min_ps(cost[0], cost[1]);
+            low = _mm_min_ps(low, _mm_movehl_ps(low, low));
+            low = _mm_min_ss(low, _mm_shuffle_ps(low, low, 1));
+            const float cheapest = _mm_cvtss_f32(low);
+            if (cheapest < best) {
+                const __m128 all = _mm_shuffle_ps(low, low, 0);
+                const unsigned at = unsigned(_mm_movemask_ps(_mm_cmpeq_ps(cost[0], all))) |
+                                    unsigned(_mm_movemask_ps(_mm_cmpeq_ps(cost[1], all))) << 4;
+                const size_t i = size_t(std::countr_zero(at));
+                best = cheapest;
+                target = nb[i];
+                targetBorder = m_variant == Variant::Border && sideCountOf(i) < 2;
+            }
+        } else
+#endif
+            for (size_t i = 0; i < count; ++i) {
+                float c = Vector3::distance(v.position, m_positions[nb[i]]) * curvature[i];
+                bool border = false;
+                if (m_variant == Variant::Border && sideCountOf(i) < 2) {
+                    border = true;
+                    c += 10000.0f;
+                } else if (m_variant == Variant::Silhouette && v.silhouette) {
+                    c += 100000.0f;
+                }
+                // Selects rather than a branch: which neighbour wins is data, not a pattern.
+                const Index take = Index(0) - Index(c < best);
+                target ^= (target ^ nb[i]) & take;
+                targetBorder = (targetBorder & !take) | (border & bool(take));
+                best = std::min(best, c);  // c when strictly smaller
+            }
         v.objdist = best;
         v.collapse = target;
         if (target != kNone) v.bBorderEdge = targetBorder;
