@@ -8,6 +8,9 @@
 #include <chrono>
 #include <fstream>
 
+#include "foundation/BundlesManager.h"
+#include "foundation/PackageBase.h"
+#include "host/content/ContentBundle.h"
 #include "host/core/Files.h"
 #include "host/core/Paths.h"
 #include "host/core/Prefs.h"
@@ -368,12 +371,67 @@ TEST(StreamBuiltins, PreferencesFilesAndTextures) {
         {"banner", "", "downloadAndShowBanner(\"a\", \"b\", \"c\", \"d\", \"e\")", "<no value>"},
         {"package needs two arguments", "", "instantiateGameObjectFromBundle(\"pkg\")", "<no value>",
          "Requires two arguments."},
-        {"an unlisted package is refused", "", "instantiateGameObjectFromBundle(\"pkg\", \"Crate\")", "<no value>",
-         "Function_instantiateGameObjectFromBundle: pkg does not match the world list; nothing is copied"},
+        {"a package never downloaded", "", "instantiateGameObjectFromBundle(\"pkg\", \"Crate\")", "<no value>",
+         "Function_instantiateGameObjectFromBundle: No such bundle: pkg"},
     });
     EXPECT_EQ(host::Prefs::getString("AgreedGDPR"), "1") << "scripts write under their own prefix";
     EXPECT_EQ(host::Prefs::getString("script.nick"), "Ash");
     EXPECT_FALSE(host::Prefs::hasKey("nick"));
+    host::Paths::setDataFolder("");
+}
+
+TEST(StreamBuiltins, TemplatesComeOnlyOutOfListedPackages) {
+    const std::string data = ::testing::TempDir() + "script_packages";
+    host::Paths::setDataFolder(data);
+    BundlesManager::bDontCallTryToGetMapsList = true;
+    Scene s;
+    BundlesManager* bm = BundlesManager::Singleton();
+    // Writes a package holding a Crate template and a text asset; listed with its digest unless told.
+    auto writePackage = [&](const std::string& name, bool listed) {
+        const std::string local = BundlesManager::sanitizeBundleName(name);
+        auto bytes = [](std::string_view t) { return std::vector<uint8_t>(t.begin(), t.end()); };
+        auto bundle = host::buildBundle({
+            {"templates/Crate.json", bytes(R"({"name":"Crate"})")},
+            {"text/boot.txt", bytes("hi")},
+        });
+        ASSERT_TRUE(bundle);
+        auto package = host::buildPackage(BundlesManager::getIndependentPath(local), *bundle);
+        ASSERT_TRUE(package);
+        const std::string file = BundlesManager::constructBundleZipPath(local);
+        ASSERT_TRUE(host::Files::createFolders(host::Files::folder(file)));
+        ASSERT_TRUE(host::Files::writeBytes(file, *package));
+        auto entry = std::make_shared<PackageWrapper>();
+        entry->package = name;
+        entry->package_md5 = listed ? BundlesManager::CalculateMD5(file) : std::string("0123456789abcdef");
+        bm->allAvailablePacks.push_back(entry);
+    };
+    writePackage("crates", true);
+    writePackage("tampered", false);
+    struct Case {
+        const char* name;
+        const char* call;
+        const char* expected;  // the copy's name, or <no value>
+        const char* warning;   // empty when none
+    };
+    const Case cases[] = {
+        {"a listed package gives a copy", "instantiateGameObjectFromBundle(\"crates\", \"Crate\")",
+         "Crate(Clone)", ""},
+        {"no such object", "instantiateGameObjectFromBundle(\"crates\", \"Barrel\")", "<no value>",
+         "Function_instantiateGameObjectFromBundle: No such object: Barrel inside crates"},
+        {"not a template", "instantiateGameObjectFromBundle(\"crates\", \"boot\")", "<no value>",
+         "Function_instantiateGameObjectFromBundle: Wrong type of object: boot inside crates"},
+        {"a package changed since it was listed", "instantiateGameObjectFromBundle(\"tampered\", \"Crate\")",
+         "<no value>",
+         "Function_instantiateGameObjectFromBundle: tampered does not match the world list; nothing is copied"},
+    };
+    for (const Case& c : cases) {
+        host::LogCapture log;
+        SVM::ValuePtr copy = s.eval(c.call);
+        EXPECT_EQ(copy ? copy->getGameObject()->name() : "<no value>", c.expected) << c.name;
+        if (*c.warning) EXPECT_TRUE(log.contains(host::LogLevel::Warning, c.warning)) << c.name;
+        if (copy) EXPECT_TRUE(copy->getGameObject()->activeInHierarchy()) << c.name;
+    }
+    BundlesManager::bDontCallTryToGetMapsList = false;
     host::Paths::setDataFolder("");
 }
 
