@@ -195,8 +195,10 @@ SkinnedModel viewModel() {
     return m;
 }
 
-SkinnedModel quadruped() {
-    std::vector<BoneDef> bones = {
+namespace {
+
+std::vector<BoneDef> quadrupedBones() {
+    return {
         {"Root", nullptr, {0, 0, 0}},
         {"Body", "Root", {0, 0.5f, 0}},
         {"Neck", "Body", {0, 0.05f, 0.35f}},
@@ -207,18 +209,84 @@ SkinnedModel quadruped() {
         {"Leg_BL", "Body", {-0.12f, -0.05f, -0.28f}},
         {"Leg_BR", "Body", {0.12f, -0.05f, -0.28f}},
     };
-    std::vector<PieceDef> pieces = {{"mesh_Animal",
-                                     {{{0, 0.5f, -0.38f}, {0, 0.5f, 0.38f}, 0.3f, 0.26f, "Body"},
-                                      {{0, 0.55f, 0.35f}, {0, 0.6f, 0.5f}, 0.14f, 0.14f, "Neck", "Body"},
-                                      {{0, 0.6f, 0.5f}, {0, 0.62f, 0.72f}, 0.16f, 0.16f, "Head"},
-                                      {{0, 0.55f, -0.35f}, {0, 0.62f, -0.65f}, 0.05f, 0.05f, "Tail", "Body"},
-                                      {{-0.12f, 0.45f, 0.28f}, {-0.12f, 0.0f, 0.28f}, 0.07f, 0.07f, "Leg_FL", "Body"},
-                                      {{0.12f, 0.45f, 0.28f}, {0.12f, 0.0f, 0.28f}, 0.07f, 0.07f, "Leg_FR", "Body"},
-                                      {{-0.12f, 0.45f, -0.28f}, {-0.12f, 0.0f, -0.28f}, 0.07f, 0.07f, "Leg_BL", "Body"},
-                                      {{0.12f, 0.45f, -0.28f}, {0.12f, 0.0f, -0.28f}, 0.07f, 0.07f, "Leg_BR", "Body"}}}};
-    SkinnedModel m = build("Animal", bones, pieces);
+}
+
+// The four legs straight down from the body, `w` thick.
+std::vector<Box> straightLegs(float w) {
+    return {{{-0.12f, 0.45f, 0.28f}, {-0.12f, 0.0f, 0.28f}, w, w, "Leg_FL", "Body"},
+            {{0.12f, 0.45f, 0.28f}, {0.12f, 0.0f, 0.28f}, w, w, "Leg_FR", "Body"},
+            {{-0.12f, 0.45f, -0.28f}, {-0.12f, 0.0f, -0.28f}, w, w, "Leg_BL", "Body"},
+            {{0.12f, 0.45f, -0.28f}, {0.12f, 0.0f, -0.28f}, w, w, "Leg_BR", "Body"}};
+}
+
+SkinnedModel species(const std::string& name, std::vector<Box> boxes, Color color) {
+    SkinnedModel m = build(name, quadrupedBones(), {{"mesh_Animal", std::move(boxes)}});
+    m.color = color;
+    m.controller = "animal";
+    return m;
+}
+
+}  // namespace
+
+SkinnedModel quadruped() {
+    std::vector<Box> boxes = {{{0, 0.5f, -0.38f}, {0, 0.5f, 0.38f}, 0.3f, 0.26f, "Body"},
+                              {{0, 0.55f, 0.35f}, {0, 0.6f, 0.5f}, 0.14f, 0.14f, "Neck", "Body"},
+                              {{0, 0.6f, 0.5f}, {0, 0.62f, 0.72f}, 0.16f, 0.16f, "Head"},
+                              {{0, 0.55f, -0.35f}, {0, 0.62f, -0.65f}, 0.05f, 0.05f, "Tail", "Body"}};
+    for (const Box& b : straightLegs(0.07f)) boxes.push_back(b);
+    SkinnedModel m = build("Animal", quadrupedBones(), {{"mesh_Animal", boxes}});
     m.color = {0.45f, 0.38f, 0.3f, 1};
     return m;
+}
+
+// The wild animals share the four-legged skeleton, so the animal clips drive them all; their
+// shapes tell them apart, and their templates scale them to size.
+SkinnedModel animalSpecies(const std::string& kind) {
+    if (kind == "wolf") {
+        std::vector<Box> b = {{{0, 0.5f, -0.36f}, {0, 0.52f, 0.36f}, 0.26f, 0.26f, "Body"},
+                              {{0, 0.56f, 0.34f}, {0, 0.64f, 0.5f}, 0.13f, 0.13f, "Neck", "Body"},
+                              {{0, 0.64f, 0.5f}, {0, 0.6f, 0.8f}, 0.13f, 0.12f, "Head"},
+                              {{-0.05f, 0.7f, 0.55f}, {-0.05f, 0.8f, 0.55f}, 0.04f, 0.03f, "Head"},
+                              {{0.05f, 0.7f, 0.55f}, {0.05f, 0.8f, 0.55f}, 0.04f, 0.03f, "Head"},
+                              {{0, 0.52f, -0.35f}, {0, 0.4f, -0.7f}, 0.07f, 0.07f, "Tail", "Body"}};
+        for (const Box& l : straightLegs(0.06f)) b.push_back(l);
+        return species("Wolf", b, {0.42f, 0.42f, 0.44f, 1});
+    }
+    if (kind == "rabbit") {
+        std::vector<Box> b = {{{0, 0.42f, -0.3f}, {0, 0.48f, 0.25f}, 0.3f, 0.32f, "Body"},
+                              {{0, 0.55f, 0.3f}, {0, 0.6f, 0.5f}, 0.2f, 0.2f, "Head"},
+                              {{-0.05f, 0.65f, 0.38f}, {-0.06f, 0.95f, 0.32f}, 0.06f, 0.03f, "Head"},
+                              {{0.05f, 0.65f, 0.38f}, {0.06f, 0.95f, 0.32f}, 0.06f, 0.03f, "Head"},
+                              {{0, 0.5f, -0.32f}, {0, 0.52f, -0.42f}, 0.1f, 0.1f, "Tail", "Body"}};
+        for (const Box& l : straightLegs(0.08f)) b.push_back(l);
+        return species("Rabbit", b, {0.62f, 0.52f, 0.4f, 1});
+    }
+    if (kind == "spider") {
+        std::vector<Box> b = {{{0, 0.4f, -0.45f}, {0, 0.42f, 0.1f}, 0.45f, 0.3f, "Body"},
+                              {{0, 0.42f, 0.1f}, {0, 0.42f, 0.4f}, 0.25f, 0.18f, "Head"},
+                              {{0, 0.45f, -0.35f}, {0, 0.45f, -0.5f}, 0.1f, 0.1f, "Tail", "Body"}};
+        // Eight legs, two on each leg bone, splayed out and down.
+        const struct {
+            const char* bone;
+            float side, z;
+        } legs[] = {{"Leg_FL", -1, 0.28f}, {"Leg_FR", 1, 0.28f}, {"Leg_BL", -1, -0.28f}, {"Leg_BR", 1, -0.28f}};
+        for (const auto& l : legs)
+            for (float dz : {-0.08f, 0.08f}) {
+                Vector3 hip{0.12f * l.side, 0.42f, l.z + dz}, knee{0.4f * l.side, 0.55f, l.z + dz * 3},
+                    foot{0.6f * l.side, 0.0f, l.z + dz * 4};
+                b.push_back({hip, knee, 0.04f, 0.04f, l.bone, "Body"});
+                b.push_back({knee, foot, 0.035f, 0.035f, l.bone});
+            }
+        return species("Spider", b, {0.12f, 0.1f, 0.1f, 1});
+    }
+    std::vector<Box> b = {{{0, 0.5f, -0.42f}, {0, 0.5f, 0.42f}, 0.34f, 0.3f, "Body"},
+                          {{0, 0.55f, 0.38f}, {0, 0.6f, 0.5f}, 0.2f, 0.2f, "Neck", "Body"},
+                          {{0, 0.62f, 0.5f}, {0, 0.6f, 0.75f}, 0.24f, 0.2f, "Head"},
+                          {{0, 0.52f, -0.4f}, {0, 0.45f, -0.85f}, 0.06f, 0.06f, "Tail", "Body"}};
+    // Dark bands across the back.
+    for (float z : {-0.3f, -0.1f, 0.1f, 0.3f}) b.push_back({{0, 0.655f, z - 0.03f}, {0, 0.655f, z + 0.03f}, 0.35f, 0.01f, "Body"});
+    for (const Box& l : straightLegs(0.1f)) b.push_back(l);
+    return species("Tiger", b, {0.85f, 0.5f, 0.15f, 1});
 }
 
 }  // namespace standins

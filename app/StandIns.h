@@ -24,6 +24,8 @@ struct Entry {
 host::SkinnedModel humanoid(const std::string& name, const std::string& controller, host::Color color);
 host::SkinnedModel viewModel();
 host::SkinnedModel quadruped();
+// "wolf", "rabbit", "spider" or "tiger" (any other name): the animal skeleton with its own shape.
+host::SkinnedModel animalSpecies(const std::string& kind);
 
 // ---- clips and controllers (StandInClips.cpp) ----
 std::vector<std::shared_ptr<host::AnimationClip>> humanoidClips();

@@ -88,8 +88,11 @@ int main(int argc, char** argv) {
     animalLegacy.legacyClips = animalClipNames();
     animalLegacy.legacyDefault = "Idle";
     const host::SkinnedModel hands = viewModel();
+    const host::SkinnedModel wolf = animalSpecies("wolf"), rabbit = animalSpecies("rabbit"),
+                             spider = animalSpecies("spider"), tiger = animalSpecies("tiger");
     const std::pair<const char*, const host::SkinnedModel*> models[] = {
-        {"zombie", &zombie}, {"soldier", &soldier}, {"animal", &animal}, {"animal_legacy", &animalLegacy}, {"viewmodel", &hands}};
+        {"zombie", &zombie}, {"soldier", &soldier}, {"animal", &animal}, {"animal_legacy", &animalLegacy},
+        {"viewmodel", &hands}, {"wolf", &wolf}, {"rabbit", &rabbit}, {"spider", &spider}, {"tiger", &tiger}};
     for (const auto& [file, m] : models) ok &= write(root + "/anim/models/" + file + ".json", modelText(*m));
 
     auto human = humanoidClips(), first = viewModelClips(), beast = quadrupedClips();
@@ -121,7 +124,9 @@ int main(int argc, char** argv) {
                      "| soldier | the humanoid with the two-layer soldier controller (legs, torso above \"Bip01 Spine1\") |\n"
                      "| animal | a four-legged animal with the animal controller |\n"
                      "| animal_legacy | the same animal with clips \"Idle\", \"Run\", \"Attack\", \"Die\" on a clip player |\n"
-                     "| viewmodel | the first-person hands with every first-person clip on a clip player |\n\n"
+                     "| viewmodel | the first-person hands with every first-person clip on a clip player |\n"
+                     "| wolf, rabbit, spider, tiger | the wild animals: the animal skeleton and controller, each with its "
+                     "own shape (the spider's eight legs hang two on each leg bone) |\n\n"
                      "### Humanoid bones\n\n";
     for (const auto& b : zombie.bones)
         md += "- \"" + b.name + "\"" + (b.parent >= 0 ? " under \"" + zombie.bones[size_t(b.parent)].name + "\"" : " (root bone)") + "\n";
