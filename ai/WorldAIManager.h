@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "ai/CampArea.h"
 #include "host/core/Object.h"
 #include "host/math/Math.h"
 #include "host/nav/NavMesh.h"
