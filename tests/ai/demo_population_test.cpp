@@ -1,0 +1,71 @@
+// The demo map's population as the game loads it: the world population manager mans the camp by
+// the train station, the one-shot spawners place their rabbit and zombie, and the faction zones
+// and named places are there.
+#include "../ui/ScreenFixture.h"
+#include "ai/AI_Animal.h"
+#include "ai/AI_Zombie.h"
+#include "ai/CampArea.h"
+#include "ai/SpawnPoint.h"
+#include "ai/SpawnScene.h"
+#include "ai/WorldAIManager.h"
+#include "ai/ZombieSpawnPoint.h"
+#include "foundation/CanvasLoadingScreen.h"
+#include "host/core/Log.h"
+#include "host/core/Paths.h"
+
+using host::Vector3;
+
+namespace {
+
+struct DemoPopulation : ScreenFixture {
+    DemoPopulation() {
+        host::Paths::setStreamingAssetsFolder(ASHGROVE_SOURCE_DIR "/content");
+        world.addSceneFolder(ASHGROVE_SOURCE_DIR "/content/world/bundles/demo_map/scenes");
+    }
+    ~DemoPopulation() override { host::Paths::setStreamingAssetsFolder(""); }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) world.step(0.02f);
+    }
+    template <typename T>
+    static std::vector<T*> bodies() {
+        std::vector<T*> out;
+        for (const auto& r : AI_Target::ai_targets)
+            if (auto* b = dynamic_cast<T*>(r.get())) out.push_back(b);
+        return out;
+    }
+};
+
+TEST_F(DemoPopulation, TheCampSpawnersAndZonesComeAlive) {
+    host::LogCapture log;
+    ASSERT_TRUE(world.loadSceneNow("Ashgrove_Demo", host::LoadSceneMode::Single));
+    frames(40);
+    ASSERT_TRUE(WorldAIManager::Singleton);
+    CampArea* camp = CampArea::findAreaContainingPointXZ({-55, 0, -45});
+    ASSERT_TRUE(camp);
+    EXPECT_EQ(camp->team, AI_Team::Mudeaters);
+    EXPECT_EQ(camp->areaCampPositions.size(), 3u);
+    EXPECT_EQ(camp->campAlertAreas.size(), 1u);
+    EXPECT_TRUE(log.containsPart(host::LogLevel::Info, ", Camp_Mudeaters] Spawning camp AIs for Camp_Mudeaters..."))
+        << "the start-up fill mans the nearest camp";
+    EXPECT_FALSE(camp->zombieSpawnsToDisable.at(0)->sceneObject().activeSelf());
+    EXPECT_TRUE(camp->deleteOnSpawn.empty() || !camp->deleteOnSpawn[0]);
+
+    bool rabbit = false;
+    for (AI_Animal* a : bodies<AI_Animal>())
+        rabbit |= a->soldierType == SharedPrefabCode::Animal_Rabbit &&
+                  (a->transform().position() - Vector3(-20, 0, 5)).magnitude() < 2;
+    EXPECT_TRUE(rabbit) << "the rabbit spawner made its rabbit";
+    bool zombie = false;
+    for (AI_Zombie* z : bodies<AI_Zombie>()) zombie |= z->proximityTrigger == 10.0f;
+    EXPECT_TRUE(zombie) << "the zombie spawner made its zombie half a second in";
+
+    int zones1 = 0, zones2 = 0;
+    for (SpawnZone* z : world.findObjectsOfType<SpawnZone>()) (z->team == AI_Team::AutoTeam1 ? zones1 : zones2)++;
+    EXPECT_EQ(zones1, 1);
+    EXPECT_EQ(zones2, 1);
+    EXPECT_TRUE(SpawnPoint::findSpawnByLocation(SpawnLocation::OldCoalMine));
+    EXPECT_GE(SpawnPoint::getSpawnPointsWithLocation().size(), 5u);
+    EXPECT_EQ(log.count(host::LogLevel::Error), 0u) << (log.texts(host::LogLevel::Error).empty() ? "" : log.texts(host::LogLevel::Error)[0]);
+}
+
+}  // namespace
