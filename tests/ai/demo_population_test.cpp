@@ -1,6 +1,6 @@
-// The demo map's population as the game loads it: the world population manager mans the camp by
-// the train station, the one-shot spawners place their rabbit and zombie, and the faction zones
-// and named places are there.
+// The maps' population as the game loads them: in the demo map the world population manager mans
+// the camp by the train station, the one-shot spawners place their rabbit and zombie, and the
+// faction zones and named places are there; the team-match arena fields both teams and the player.
 #include "../ui/ScreenFixture.h"
 #include "ai/AI_Animal.h"
 #include "ai/AI_Zombie.h"
@@ -9,7 +9,9 @@
 #include "ai/SpawnScene.h"
 #include "ai/WorldAIManager.h"
 #include "ai/ZombieSpawnPoint.h"
+#include "characters/TestVMAnim.h"
 #include "foundation/CanvasLoadingScreen.h"
+#include "foundation/GameMode_TeamMatch.h"
 #include "host/core/Log.h"
 #include "host/core/Paths.h"
 
@@ -21,6 +23,7 @@ struct DemoPopulation : ScreenFixture {
     DemoPopulation() {
         host::Paths::setStreamingAssetsFolder(ASHGROVE_SOURCE_DIR "/content");
         world.addSceneFolder(ASHGROVE_SOURCE_DIR "/content/world/bundles/demo_map/scenes");
+        world.addSceneFolder(ASHGROVE_SOURCE_DIR "/content/world/bundles/teammatch_map/scenes");
     }
     ~DemoPopulation() override { host::Paths::setStreamingAssetsFolder(""); }
     void frames(int n) {
@@ -65,6 +68,34 @@ TEST_F(DemoPopulation, TheCampSpawnersAndZonesComeAlive) {
     EXPECT_EQ(zones2, 1);
     EXPECT_TRUE(SpawnPoint::findSpawnByLocation(SpawnLocation::OldCoalMine));
     EXPECT_GE(SpawnPoint::getSpawnPointsWithLocation().size(), 5u);
+    EXPECT_EQ(log.count(host::LogLevel::Error), 0u) << (log.texts(host::LogLevel::Error).empty() ? "" : log.texts(host::LogLevel::Error)[0]);
+}
+
+TEST_F(DemoPopulation, TheArenaFieldsBothTeamsAndThePlayerOnHisSide) {
+    host::LogCapture log;
+    ASSERT_TRUE(world.loadSceneNow("TeamMatch_Arena", host::LoadSceneMode::Single));
+    frames(10);
+    ASSERT_TRUE(GameMode_Base::Singleton);
+    auto* mode = dynamic_cast<GameMode_TeamMatch*>(GameMode_Base::Singleton.get());
+    ASSERT_TRUE(mode);
+    int friends = 0, reds = 0;
+    for (const auto& r : AI_Target::ai_targets) {
+        AI_Target* t = r.get();
+        if (!t || t->isPlayer()) continue;
+        float x = t->transform().position().x;
+        if (t->team == AI_Team::Player) {
+            ++friends;
+            EXPECT_LT(x, -30) << "the first team starts in the west";
+        } else if (t->team == AI_Team::Reds) {
+            ++reds;
+            EXPECT_GT(x, 30) << "the second team starts in the east";
+        }
+    }
+    EXPECT_EQ(friends, 4);
+    EXPECT_EQ(reds, 5);
+    TestVMAnim* player = TestVMAnim::Singleton.get();
+    ASSERT_TRUE(player);
+    EXPECT_LT(TestVMAnim::getPositionSafe().x, -30) << "the player's faction is the first team's";
     EXPECT_EQ(log.count(host::LogLevel::Error), 0u) << (log.texts(host::LogLevel::Error).empty() ? "" : log.texts(host::LogLevel::Error)[0]);
 }
 
