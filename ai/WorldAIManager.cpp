@@ -204,13 +204,13 @@ void WorldAIManager::startZombiesAttackOnPlayerCampFrom(Vector3 pos, CampArea* c
         for (int k = 0; k < kAttackerTries; ++k) {
             float a = randomAngle();
             Vector3 p = pos + dirOf(a) * host::Random::range(kAttackerMin, kAttackerMax), at;
-            if (!isReachable(p, pos)) continue;
+            if (!isReachable(pos, p)) continue;
             if (!SpawnPlacement::findClearSpot(p, at, "WorldAIManager::startZombiesAttackOnPlayerCampFrom")) continue;
             if (AI_Zombie* z = DevTools::spawnZombie()) {
                 z->setPosition(at);
                 AI_Soldier* s = cmp ? cmp->getRandomCampSoldier() : nullptr;
                 z->alertZombie();
-                z->setMyEnemy(s, true);
+                if (s) z->setMyEnemy(s, true);
             }
             break;
         }
@@ -228,7 +228,7 @@ AI_Zombie* WorldAIManager::spawnUnseenZombieNearPlayer(ZombieSpawnMode mode, int
         if (mode == ZombieSpawnMode::NearButOutsideFov && canPlayerSeePointArea(cand)) continue;
         if (!host::NavMesh::nearestPoint(cand, kUnseenSnap, &nmh)) continue;
         cand = nmh.position;
-        if (!isReachable(cand, camPos) || CampArea::findAreaContainingPointXZ(cand)) continue;
+        if (!isReachable(camPos, cand) || CampArea::findAreaContainingPointXZ(cand)) continue;
         Vector3 clear;
         if (!SpawnPlacement::findClearSpot(cand, clear, "WorldAIManager::spawnUnseenZombieNearPlayer")) continue;
         point = clear;

@@ -3,10 +3,12 @@
 // the caps at any frame rate, and placements that never end inside a wall or under the ground.
 #include "ZombieFixture.h"
 #include "ai/AI_Animal.h"
+#include "ai/CampArea.h"
 #include "ai/SpawnPlacement.h"
 #include "ai/WorldAIManager.h"
 #include "host/core/Log.h"
 #include "host/terrain/Terrain.h"
+#include "house/Polyline.h"
 
 using host::Vector3;
 
@@ -200,6 +202,52 @@ TEST_F(Population, NobodyIsPutInsideAWallOrUnderTheGround) {
     EXPECT_TRUE(SpawnPlacement::isClear({105, 5.05f, 105}));
     EXPECT_TRUE(SpawnPlacement::isClear({50, 2, 50})) << "beside the terrain";
     host::Log::setDebugEnabled(false);
+}
+
+TEST_F(Population, ZombiesOnDemandComeUnseenOrAtTheCampFromAfar) {
+    startWithManager({0, 0, 200});
+    moveTo({0, 0, 200});
+    cam->transform().setEulerAngles({0, 0, 0});  // looking north along the strip
+    frames(int(1.2f / kDt));
+    using Mode = WorldAIManager::ZombieSpawnMode;
+    EXPECT_EQ(mgr->spawnUnseenZombieNearPlayer(Mode::NearButOutsideFov, 0), nullptr) << "no tries";
+    for (int i = 0; i < 6; ++i) {
+        AI_Zombie* z = mgr->spawnUnseenZombieNearPlayer(Mode::NearButOutsideFov, 50);
+        if (!z) continue;  // a point inside the saved area around the player ends the tries
+        Vector3 at = z->transform().position();
+        float d = (at - mgr->camPos).magnitude();
+        EXPECT_GE(d, 14.0f);
+        EXPECT_LE(d, 102.0f);
+        // Judged where it was drawn, at the camera's height, before it was put down on the mesh.
+        if (std::abs(at.x) < 28) {
+            EXPECT_FALSE(mgr->canPlayerSeePointArea({at.x, mgr->camPos.y, at.z})) << "out of view";
+        }
+    }
+    AI_Zombie* far = nullptr;
+    for (int i = 0; i < 10 && !far; ++i) far = mgr->spawnUnseenZombieNearPlayer(Mode::FarBehindFog, 20);
+    ASSERT_TRUE(far);
+    EXPECT_GT((far->transform().position() - mgr->camPos).magnitude(), 98.0f);
+
+    // A camp around the camera: twelve zombies gather about 100 m out and head in.
+    host::SceneObject* c = world.createObject("Camp");
+    c->transform().setPosition({0, 0, 200});
+    c->addComponent<house::Polyline>().nodes = {{-10, 0, -10}, {10, 0, -10}, {10, 0, 10}, {-10, 0, 10}};
+    auto& camp = c->addComponent<CampArea>();
+    host::SceneObject* pos = world.createObject("CampPos");
+    pos->transform().setPosition({0, 0, 200});
+    pos->addComponent<HintCampPosition>().type = CampPositionType::Sit;
+    camp.CacheLocalObjects();
+    AI_Target::removeAllAIsExceptPlayer();
+    frames(1);
+    int before = AI_Base::countZombieAIs();
+    mgr->startZombiesAttackOnPlayerCamp();
+    EXPECT_EQ(AI_Base::countZombieAIs(), before + 12);
+    for (const auto& r : AI_Target::ai_targets)
+        if (auto* z = dynamic_cast<AI_Zombie*>(r.get())) {
+            float d = (z->transform().position() - Vector3(0, 0, 200)).magnitude();
+            EXPECT_GT(d, 85.0f);
+            EXPECT_LT(d, 115.0f);
+        }
 }
 
 }  // namespace
