@@ -4,6 +4,9 @@
 #include <algorithm>
 
 #include "ai/AI_Base.h"
+#include "ai/AI_Zombie.h"
+#include "ai/DevTools.h"
+#include "ai/ZombieSpawnPoint.h"
 #include "characters/PlayerHealth.h"
 #include "characters/PlayerSettings.h"
 #include "characters/TeamRelations.h"
@@ -15,7 +18,14 @@
 #include "ui/hud/UIGameLog.h"
 #include "ui/hud/UITakenItems.h"
 
+using host::Vector3;
+
 namespace {
+
+constexpr float kBaseAttackMargin = 20.0f;     // [Units: m] beyond the saved radius
+constexpr float kBaseAttackBand = 60.0f;       // [Units: m] the points looked at first
+constexpr float kBaseAttackWideBand = 80.0f;   // [Units: m] when the first band has none
+constexpr int kHelmetDraw = 11;                // a draw of this or more gives a helmet
 
 std::string killedBy(AI_Target* attacker) {
     if (!attacker) return "";
@@ -174,9 +184,25 @@ void TestVMAnim::handler_bandits_fight() {
 }
 
 void TestVMAnim::spawnBaseAttackSquad() {
-    // The squad comes from the zombie spawn points between the saved radius + 20 m and 60 m (or
-    // 80 m) beyond, in baseAttackOrder; the points' search and the zombie spawning come with the
-    // zombie spawn points. Until then nobody comes, as with no point in reach.
+    float r = SleepingBedAreaTracker::getSleepingSaveRadius() + kBaseAttackMargin;
+    Vector3 at = getPositionSafe();
+    std::vector<ZombieSpawnPoint*> points = ZombieSpawnPoint::findSpawnsBetweenRadiuses(at, r, r + kBaseAttackBand);
+    if (points.empty()) points = ZombieSpawnPoint::findSpawnsBetweenRadiuses(at, r, r + kBaseAttackWideBand);
+    std::vector<float> dist;
+    for (ZombieSpawnPoint* p : points) {
+        p->removeLastSpawnedByMe();
+        dist.push_back(p->sortValue);
+    }
+    for (size_t k : baseAttackOrder(dist, incoming_bandits_count)) {
+        AI_Zombie* z = DevTools::spawnZombie();
+        if (!z) continue;  // spawning off or no template: that attacker never comes
+        z->sceneObject().setName("bandit_" + z->sceneObject().name());
+        z->setPosition(points[k]->transform().position());
+        z->setMyEnemy(this, true);
+        z->sceneObject().setActive(true);
+        if (host::Random::range(0, 100) >= kHelmetDraw) z->setRandomHelmet();
+        teamAttackingPlayerBase.push_back(z);
+    }
 }
 
 std::vector<size_t> TestVMAnim::baseAttackOrder(std::vector<float> pointDistances, int32_t count) {

@@ -13,6 +13,7 @@
 #include "ai/NewRagdoll.h"
 #include "ai/ZombieAIController.h"
 #include "ai/ZombieManager.h"
+#include "ai/ZombieSpawnPoint.h"
 #include "host/core/Random.h"
 #include "host/nav/NavMesh.h"
 #include "host/nav/NavMeshAgent.h"
@@ -38,6 +39,16 @@ struct ZombieWorld : PlayerWorld {
     AI_Zombie* spawn(host::Vector3 at) {
         AI_Base* b = DevTools::spawnGeneric(SharedPrefabCode::Zombie, at);
         return dynamic_cast<AI_Zombie*>(b);
+    }
+    // A zombie spawn point with its 2 m trigger on the spawn-zone layer.
+    ZombieSpawnPoint* spawnPoint(host::Vector3 at) {
+        host::SceneObject* o = world.createObject("ZombieSpawn");
+        o->setLayer(host::LayerMask::nameToLayer("SpawnZone"));
+        o->transform().setPosition(at);
+        auto& box = o->addComponent<host::BoxCollider>();
+        box.setSize({2, 2, 2});
+        box.setTrigger(true);
+        return &o->addComponent<ZombieSpawnPoint>();
     }
     static ZombieAIController_Simple& ctl(AI_Zombie* z) { return *static_cast<ZombieAIController_Simple*>(z->ai.get()); }
     static host::Collider* bone(AI_Zombie* z, const char* name) {

@@ -8,15 +8,7 @@
 using host::Vector3;
 
 struct ZombieSpawns : ZombieWorld {
-    ZombieSpawnPoint* point(Vector3 at) {
-        host::SceneObject* o = world.createObject("ZombieSpawn");
-        o->setLayer(host::LayerMask::nameToLayer("SpawnZone"));
-        o->transform().setPosition(at);
-        auto& box = o->addComponent<host::BoxCollider>();
-        box.setSize({2, 2, 2});
-        box.setTrigger(true);
-        return &o->addComponent<ZombieSpawnPoint>();
-    }
+    ZombieSpawnPoint* point(Vector3 at) { return spawnPoint(at); }
     host::Camera* camera(Vector3 at, float yaw) {
         host::SceneObject* o = world.createObject("Cam");
         o->setTag("MainCamera");

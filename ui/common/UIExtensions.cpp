@@ -28,3 +28,12 @@ host::SceneObject* copyTemplateRow(const host::SceneObject& pfb) {
     copy->setActive(true);
     return copy;
 }
+
+host::SceneObject* copyTemplateRowUnder(const host::SceneObject& pfb, host::SceneObject* parent) {
+    host::SceneObject* copy = host::instantiate(pfb);
+    copy->transform().setParent(parent ? &parent->transform() : pfb.transform().parent(), false);
+    copy->transform().setLocalScale(host::Vector3::one());
+    copy->transform().setLocalPosition(host::Vector3::zero());
+    copy->setActive(true);
+    return copy;
+}

@@ -24,3 +24,5 @@ public:
 
 // List rows: a copy of a hidden template row under the template's parent, with unit scale, shown.
 host::SceneObject* copyTemplateRow(const host::SceneObject& pfb);
+// The same under a given parent (the template's own when none), also at local position zero.
+host::SceneObject* copyTemplateRowUnder(const host::SceneObject& pfb, host::SceneObject* parent);

@@ -86,6 +86,10 @@ bool UIMessageBox::isMessageBoxVisibleSafe() {
     return b && b->sceneObject().activeInHierarchy();
 }
 
+void UIMessageBox::hideMessageBoxSafe() {
+    if (UIMessageBox* b = Singleton.get()) b->hideMessageBox();
+}
+
 void UICanvasMessageBox::describe(TypeBuilder<UICanvasMessageBox>& t) {
     t.field("box", &UICanvasMessageBox::box);
 }

@@ -34,6 +34,7 @@ public:
     void onClicked_no();
     void onClicked_ad() {}
     static bool isMessageBoxVisibleSafe();
+    static void hideMessageBoxSafe();  // nothing without the box
 
     void awake() override { Singleton = this; }
     static void describe(host::TypeBuilder<UIMessageBox>& t);
