@@ -159,6 +159,14 @@ void AI_Soldier::lateUpdate() {
     }
 }
 
+void AI_Soldier::onDestroy() {
+    AI_Target::onDestroy();
+    // A wrapper left behind would keep an empty object, and a living soldier's agent in the crowd.
+    host::NavMeshAgent* agent = nma.get();
+    if (agent && &agent->sceneObject() != &sceneObject() && !agent->sceneObject().isPendingDestroy())
+        host::destroy(&agent->sceneObject());
+}
+
 void AI_Soldier::onDrawGizmos() {
     AI_Target* l = leader.get();
     if (!l) return;

@@ -145,6 +145,7 @@ public:
     void update() override;
     void lateUpdate() override;
     void onDrawGizmos() override;
+    void onDestroy() override;  // its navigation wrapper goes with it
     static void describe(host::TypeBuilder<AI_Soldier>& t);
 
 private:

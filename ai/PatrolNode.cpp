@@ -78,10 +78,7 @@ void PatrolNode::reassignPatrolGroups() {
     nextPatrolGroup = 0;
     patrolGroups.clear();
     std::vector<PatrolNode*> all = host::world().findObjectsOfType<PatrolNode>();
-    for (PatrolNode* n : all) {
-        n->patrolGroupIndex = -1;
-        n->prevNode = nullptr;
-    }
+    for (PatrolNode* n : all) n->patrolGroupIndex = -1;
     for (PatrolNode* n : all) n->reassignPrevNode();
     for (PatrolNode* n : all) n->reassignPatrolGroupIndex();
     for (PatrolNode* n : all) registerGroup(n->patrolGroupIndex)->addNode(n);

@@ -103,7 +103,7 @@ DialogueType SoldierAIController_Advanced_CampGame::determineDialogueType() {
 }
 
 void SoldierAIController_Advanced_CampGame::printDebug() {
-    host::Log::info("[" + sol->uiName + "] state " + host::enumName(state) + " , sub " + host::enumName(attackSubstate));
+    host::Log::info("[" + sol->sceneObject().name() + "] state " + host::enumName(state) + " , sub " + host::enumName(attackSubstate));
 }
 
 void SoldierAIController_Advanced_CampGame::setLeaderToPlayerAndStartFollowing() {
@@ -238,7 +238,7 @@ void SoldierAIController_Advanced_CampGame::runPatrolling() {
     if (nodes.empty()) {
         // A route without markers cannot be walked: the patroller idles where it stands.
         if (!m_warnedEmptyRoute) {
-            host::Log::warning("SoldierAIController_Advanced_CampGame::runUpdate: [" + sol->uiName +
+            host::Log::warning("SoldierAIController_Advanced_CampGame::runUpdate: [" + sol->sceneObject().name() +
                                "] patrol route has no nodes");
             m_warnedEmptyRoute = true;
         }

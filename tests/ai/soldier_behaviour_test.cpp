@@ -8,6 +8,7 @@
 #include "host/core/Log.h"
 #include "ui/dialogue/DialogueManager.h"
 #include "ui/dialogue/UIDialogue.h"
+#include "ui/missions/MissionManager.h"
 
 using host::Vector3;
 using T = AI_Team;
@@ -277,11 +278,15 @@ TEST_F(SoldierBehaviour, RecruitingBySpeechMakesAFollower) {
     AI_Soldier* s = soldier({0, 0, 0}, T::Survivors);
     s->setAI_Advanced_Camp(campPosition({0, 0, 0}, CampPositionType::Stand));
     DialogueManager::setAILeaderToPlayer(s);
+    EXPECT_EQ(MissionManager::Singleton()->valueOf(MissionTask::RecruitHuman), 1) << "a recruit counts";
     EXPECT_EQ(camp(s).state, CampAIState::FollowingLeader);
     EXPECT_TRUE(s->isPlayerMyLeader());
     EXPECT_EQ(s->team, T::Player);
     frames(60);
     EXPECT_TRUE(s->isMoving()) << "it follows";
+    AI_Soldier* plain = bare({3, 0, 0}, T::Survivors);
+    DialogueManager::setAILeaderToPlayer(plain);
+    EXPECT_EQ(MissionManager::Singleton()->valueOf(MissionTask::RecruitHuman), 1) << "no controller: nobody follows";
 }
 
 TEST_F(SoldierBehaviour, SetUpComponents) {

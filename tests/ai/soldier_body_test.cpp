@@ -159,6 +159,16 @@ TEST_F(SoldierBody, KnockedDownThenUpAfterFourSeconds) {
     EXPECT_TRUE(s->nma->enabled());
 }
 
+TEST_F(SoldierBody, ARemovedSoldierTakesItsNavigationWrapperAlong) {
+    AI_Soldier* s = soldier({0, 0, 0}, T::Military);
+    frames(2);
+    host::Ref<host::SceneObject> wrapper = &s->nma->sceneObject();
+    ASSERT_NE(wrapper.get(), &s->sceneObject());
+    AI_Target::removeAllAIsExceptPlayer();
+    frames(1);
+    EXPECT_FALSE(wrapper);
+}
+
 TEST_F(SoldierBody, LeaderLink) {
     makePlayer({0, 0, -10});
     frames(1);
