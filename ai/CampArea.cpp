@@ -4,6 +4,7 @@
 
 #include "ai/AI_Soldier.h"
 #include "ai/DevTools.h"
+#include "ai/PatrolNode.h"
 #include "ai/SpawnPlacement.h"
 #include "ai/SpawnScene.h"
 #include "ai/ZombieSpawnPoint.h"
@@ -97,6 +98,23 @@ void CampArea::awake() {
     campAreas.push_back(this);
 }
 
+void CampArea::start() {
+    // Routes are objects of the running game, not of the scene: the camp's patrol nodes, kept in
+    // the scene, find theirs once the camp starts.
+    if (areaPatrolNodes.empty()) return;
+    PatrolNode::reassignPatrolGroups();
+    collectRoutes();
+}
+
+void CampArea::collectRoutes() {
+    patrolGroups.clear();
+    for (PatrolNode* node : live(areaPatrolNodes)) {
+        std::shared_ptr<PatrolNodesGroup> g = node->patrolGroup.lock();
+        if (g && std::find(patrolGroups.begin(), patrolGroups.end(), g) == patrolGroups.end()) patrolGroups.push_back(g);
+    }
+    for (const auto& g : patrolGroups) g->sortNodes();
+}
+
 void CampArea::onDestroy() {
     std::erase_if(campAreas, [this](const host::Ref<CampArea>& r) { return !r || r.get() == this; });
 }
@@ -145,9 +163,7 @@ std::vector<CampArea*> CampArea::findNearestCampsByCenter(Vector3 position, floa
     return out;
 }
 
-AI_Soldier* CampArea::routeUser(const std::shared_ptr<PatrolNodesGroup>&) {
-    return nullptr;  // patrol routes come with the soldiers' routes
-}
+AI_Soldier* CampArea::routeUser(const std::shared_ptr<PatrolNodesGroup>& g) { return g ? g->currentUser.get() : nullptr; }
 
 bool CampArea::isCampEmpty() {
     for (TraderSpawn* t : live(traderSpawns))
@@ -321,12 +337,20 @@ void CampArea::spawnCamp(SpawnCampMode) {
     }
     for (const auto& g : patrolGroups) {
         if (!g || routeUser(g)) continue;
+        PatrolNode* first = g->nodes.empty() ? nullptr : g->nodes[0].get();
+        if (!first) {
+            // A route without markers has nowhere to walk: it is left unmanned.
+            if (!m_warnedEmptyRoute) host::Log::warning("CampArea::spawnCamp: [" + n + "] a patrol route has no nodes");
+            m_warnedEmptyRoute = true;
+            continue;
+        }
         AI_Soldier* s = internalSpawnSoldier();
         if (!s) {
             host::Log::info("Failed to spawn soldier.");
             continue;
         }
         s->ownerArea = this;
+        placeAt(s, first->transform());
         s->setAI_Advanced_Patrol(g);
     }
     for (HintCampPosition* p : live(areaCampPositions)) {
@@ -437,6 +461,7 @@ void CampArea::CacheLocalObjects() {
     areaCampPositions.clear();
     areaPatrolNodes.clear();
     patrolGroups.clear();
+    PatrolNode::reassignPatrolGroups();
     deleteOnSpawn.clear();
     for (auto* d : sceneObject().getComponentsInChildren<CampAreaObjectsToDeleteOnSpawn>(true)) deleteOnSpawn.push_back(d);
     attackTriggers.clear();
@@ -455,6 +480,9 @@ void CampArea::CacheLocalObjects() {
     }
     traderSpawns.clear();
     for (auto* t : sceneObject().getComponentsInChildren<TraderSpawn>(true)) traderSpawns.push_back(t);
+    for (auto* node : host::world().findObjectsOfType<PatrolNode>(true))
+        if (inside(node)) areaPatrolNodes.push_back(node);
+    collectRoutes();
     for (auto* p : host::world().findObjectsOfType<HintCampPosition>(true))
         if (inside(p)) areaCampPositions.push_back(p);
     center = outline ? outline->getWorldCenter() : transform().position();
@@ -475,6 +503,7 @@ void CampArea::describe(host::TypeBuilder<CampArea>& t) {
         .field("timeSinceLastGroupLeft", &CampArea::timeSinceLastGroupLeft)
         .field("areaType", &CampArea::areaType)
         .field("bCanSendSquads", &CampArea::bCanSendSquads)
+        .field("areaPatrolNodes", &CampArea::areaPatrolNodes)
         .field("areaCampPositions", &CampArea::areaCampPositions)
         .field("attackTriggers", &CampArea::attackTriggers)
         .field("zombieSpawnsToDisable", &CampArea::zombieSpawnsToDisable)

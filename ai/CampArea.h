@@ -134,11 +134,14 @@ public:
     void allCacheLocalObjects();
 
     void awake() override;
+    void start() override;
     void update() override;
     void onDestroy() override;
     static void describe(host::TypeBuilder<CampArea>& t);
 
 private:
+    bool m_warnedEmptyRoute = false;
+    void collectRoutes();  // the routes of areaPatrolNodes, each once, their nodes sorted
     std::vector<AI_Soldier*> occupants() const;  // of camp positions and patrol routes
     static AI_Soldier* routeUser(const std::shared_ptr<PatrolNodesGroup>& g);
 };

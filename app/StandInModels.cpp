@@ -16,6 +16,7 @@ struct BoneDef {
     const char* name;
     const char* parent;  // null: on the model's root
     Vector3 position;    // relative to the parent
+    Quaternion rotation = Quaternion::identity();  // at rest, relative to the parent
 };
 
 // One box of a piece: from `from` to `to` (world space at rest), `width` across (x, or z for limbs along
@@ -41,6 +42,7 @@ SkinnedModel build(const std::string& name, const std::vector<BoneDef>& defs, co
         b.name = d.name;
         b.parent = d.parent ? m.findBone(d.parent) : -1;
         b.position = d.position;
+        b.rotation = d.rotation;
         m.bones.push_back(b);
     }
     for (const PieceDef& pd : pieces) {
@@ -148,6 +150,69 @@ std::vector<PieceDef> humanoidPieces() {
 }
 
 }  // namespace
+
+namespace {
+
+// The first key of a bone's rotation in a clip; identity when the clip leaves the bone at rest.
+Quaternion firstRotation(const AnimationClip* clip, const std::string& bone) {
+    const BoneTrack* t = clip ? clip->track(bone) : nullptr;
+    return t && !t->rotations.empty() ? t->rotations.front().value : Quaternion::identity();
+}
+
+const AnimationClip* findClip(const std::vector<std::shared_ptr<AnimationClip>>& clips, const std::string& name) {
+    for (const auto& c : clips)
+        if (c->name() == name) return c.get();
+    return nullptr;
+}
+
+// The soldier's skeleton: the humanoid's, with two more things the soldier body looks for.
+// - The aiming pitch turns the spine bone about its own z axis. "Bip01 SpineAim" is turned so
+//   that its z axis points to the body's left, and "Bip01 SpineAimInv" turns back, so at rest
+//   nothing changes and the clips (which never key these two) bend the spine as before.
+// - "Hand_R" under the right hand is turned so that the weapon mount the body puts under it
+//   (at its fixed offset) points the weapon straight ahead in the rifle aiming pose.
+std::vector<BoneDef> soldierBones(const Vector3& mountPos, const Vector3& mountEuler) {
+    std::vector<BoneDef> bones;
+    const Quaternion aim = Quaternion::euler(0, -90, 0);
+    for (BoneDef b : humanoidBones()) {
+        if (std::string(b.name) == "Bip01 Spine") {
+            bones.push_back({"Bip01 SpineAim", "Bip01 Pelvis", b.position, aim});
+            bones.push_back({"Bip01 SpineAimInv", "Bip01 SpineAim", {0, 0, 0}, aim.inverse()});
+            b.parent = "Bip01 SpineAimInv";
+            b.position = {0, 0, 0};
+        }
+        bones.push_back(b);
+    }
+    // The hand's world rotation in the aiming pose: legs layer (standing idle) up to the spine,
+    // torso layer above it.
+    const auto clips = humanoidClips();
+    const AnimationClip* legs = findClip(clips, "Human_Idle");
+    const AnimationClip* torso = findClip(clips, "Torso_RifleAim");
+    Quaternion hand = Quaternion::identity();
+    for (const char* b : {"Bip01 Pelvis", "Bip01 Spine"}) hand = hand * firstRotation(legs, b);
+    for (const char* b : {"Bip01 Spine1", "Bip01 Spine2", "Bip01 R Clavicle", "Bip01 R UpperArm", "Bip01 R Forearm",
+                          "Bip01 R Hand"})
+        hand = hand * firstRotation(torso, b);
+    const Quaternion mount = Quaternion::euler(mountEuler);
+    const Quaternion q = hand.inverse() * mount.inverse();
+    const Vector3 palm{0.075f, 0, 0};  // the middle of the hand box
+    bones.push_back({"Hand_R", "Bip01 R Hand", palm - q * mountPos, q});
+    return bones;
+}
+
+}  // namespace
+
+SkinnedModel soldierHumanoid(const std::string& name, const std::string& controller, Color color,
+                             const Vector3& mountPos, const Vector3& mountEuler) {
+    SkinnedModel m = humanoid(name, controller, color);
+    SkinnedModel rig = build(name, soldierBones(mountPos, mountEuler), humanoidPieces());
+    rig.controller = m.controller;
+    rig.color = m.color;
+    rig.humanoid = m.humanoid;
+    for (auto& h : rig.humanoid)
+        if (h.bone == HumanBodyBones::Spine) h.boneName = "Bip01 SpineAim";
+    return rig;
+}
 
 SkinnedModel humanoid(const std::string& name, const std::string& controller, Color color) {
     SkinnedModel m = build(name, humanoidBones(), humanoidPieces());

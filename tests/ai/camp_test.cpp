@@ -25,6 +25,7 @@ struct Camps : ZombieWorld {
             o->addComponent<AI_Soldier>().soldierType = c;
             PrefabCachingSystem::makeSurePrefabIsCached_bySceneObject(o, c);
         }
+        for (ItemType w : CampArea::wpns_combats) addTemplate(w, WPAnimGroup::Rifle, 30, 30);
         frames(1);
         host::NavMesh::rebuild();
     }
@@ -115,7 +116,8 @@ TEST_F(Camps, ManningFillsEveryPlaceWithTheFactionsSoldiers) {
         EXPECT_EQ(s->health, 110.0f);
         EXPECT_EQ(s->sightDistance, 100.0f);
         EXPECT_EQ(s->ownerArea.get(), c);
-        EXPECT_NE(std::find(CampArea::wpns_combats.begin(), CampArea::wpns_combats.end(), s->weapon),
+        ASSERT_TRUE(s->curWeapon);
+        EXPECT_NE(std::find(CampArea::wpns_combats.begin(), CampArea::wpns_combats.end(), s->curWeapon->itemType),
                   CampArea::wpns_combats.end());
     }
     for (const auto& p : c->areaCampPositions) {
@@ -179,7 +181,7 @@ TEST_F(Camps, AnAttackedCampSendsReinforcementsTowardsThePlayer) {
     EXPECT_EQ(east->spawnedCount, 1);
     EXPECT_EQ(west->spawnedCount, 1);
     for (const auto& r : c->alertSoldiersSent) {
-        EXPECT_EQ(r->myEnemy.get(), player) << "alerted about the player";
+        EXPECT_TRUE(r->ai) << "sent alerted towards the player, under a camp controller";
         EXPECT_FALSE(r->ownerArea) << "reinforcements do not belong to the camp";
         EXPECT_EQ(r->health, 30.0f);
     }

@@ -1,10 +1,12 @@
 #include "ui/dialogue/DialogueManager.h"
 
+#include "ai/AI_Soldier.h"
 #include "characters/AI_Target.h"
 #include "characters/PlayerExpSkillsEvents.h"
 #include "characters/TestVMAnim.h"
 #include "host/core/Log.h"
 #include "ui/dialogue/UIDialogue.h"
+#include "ui/missions/MissionManager.h"
 
 void DialogueManager::beginDialogue(AI_Target* partner) {
     if (!partner) return;
@@ -14,6 +16,16 @@ void DialogueManager::beginDialogue(AI_Target* partner) {
     }
     if (partner->isAnimal() || partner->isEnemyToPlayer()) return;
     DialogueType type = partner->determineDialogueType();
-    if (UIDialogue* window = UIDialogue::Singleton.get()) window->sceneObject().setActive(true);
+    if (UIDialogue* window = UIDialogue::Singleton.get()) {
+        window->partner = partner;
+        window->sceneObject().setActive(true);
+    }
     PlayerExpSkillsEvents::onPlayerBeganDialogueWith(TestVMAnim::Singleton.get(), type, partner);
+}
+
+void DialogueManager::setAILeaderToPlayer(AI_Target* partner) {
+    auto* soldier = dynamic_cast<AI_Soldier*>(partner);
+    if (!soldier) return;
+    soldier->setLeaderToPlayerAndStartFollowing();
+    if (soldier->isPlayerMyLeader()) MissionManager::completeTaskSafe(MissionTask::RecruitHuman, 1);
 }

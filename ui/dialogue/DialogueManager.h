@@ -8,4 +8,7 @@ class AI_Target;
 class DialogueManager {
 public:
     static void beginDialogue(AI_Target* partner);
+    // The reply "take the lead": a soldier partner follows the player, and a recruit counts for
+    // the missions.
+    static void setAILeaderToPlayer(AI_Target* partner);
 };
