@@ -1,10 +1,13 @@
 #include "ui/dialogue/DialogueManager.h"
 
+#include <memory>
+
 #include "ai/AI_Soldier.h"
 #include "characters/AI_Target.h"
 #include "characters/PlayerExpSkillsEvents.h"
 #include "characters/TestVMAnim.h"
 #include "host/core/Log.h"
+#include "ui/dialogue/DialogueScript.h"
 #include "ui/dialogue/UIDialogue.h"
 #include "ui/missions/MissionManager.h"
 
@@ -15,11 +18,12 @@ void DialogueManager::beginDialogue(AI_Target* partner) {
         return;
     }
     if (partner->isAnimal() || partner->isEnemyToPlayer()) return;
+    auto script = std::make_shared<DialogueScript>();
     DialogueType type = partner->determineDialogueType();
-    if (UIDialogue* window = UIDialogue::Singleton.get()) {
-        window->partner = partner;
-        window->sceneObject().setActive(true);
-    }
+    script->setAITarget(partner);
+    script->setup(type);
+    UIDialogue::setVisible(true);
+    UIDialogue::startDialogue(script, partner);
     PlayerExpSkillsEvents::onPlayerBeganDialogueWith(TestVMAnim::Singleton.get(), type, partner);
 }
 
