@@ -3,7 +3,8 @@
 // the terrain) fill the surroundings and the population manager removes what is left behind.
 // Reported: the most characters alive against the cap the spawn points and camp places allow
 // (a breach is an error), the process's peak resident memory and its growth from the fifth minute
-// to the end, and the frame cost per living character.
+// to the end, and the frame cost per living character: the whole frame against two minutes of the
+// same walk with spawning off and nobody left, divided by the mean number alive.
 #include <benchmark/benchmark.h>
 
 #include "DemoMapBench.h"
@@ -17,6 +18,7 @@
 
 #include "ai/AI_Base.h"
 #include "ai/CampArea.h"
+#include "ai/DevTools.h"
 #include "ai/WorldAIManager.h"
 #include "ai/ZombieSpawnPoint.h"
 #include "characters/TestVMAnim.h"
@@ -114,6 +116,21 @@ void BM_ThirtyMinutesOfPopulatedPlay(benchmark::State& state) {
             if (minute == 4) atMinute5 = last;
         }
     }
+    // The same walk with nobody about: what the rest of the frame costs.
+    DebugTools::removeAndDisableAllAIs();
+    world.step(kStep);
+    double baseCpu = 0;
+    const int baseFrames = 2 * kFramesPerMinute;
+    for (int f = 0; f < baseFrames; ++f) {
+        angle += kWalkSpeed * kStep / kLoopRadius;
+        host::Vector3 at{kLoopRadius * std::cos(angle), 0, kLoopRadius * std::sin(angle)};
+        if (auto ts = host::Terrain::activeTerrains(); !ts.empty()) at.y = ts[0]->sampleHeight(at) + 0.1f;
+        player->setPosition(at);
+        double t0 = cpuSeconds();
+        world.step(kStep);
+        baseCpu += cpuSeconds() - t0;
+    }
+    DebugTools::bDisabledAISpawn = false;
     if (most > cap) state.SkipWithError("more characters alive than the spawn points and camps allow");
     const double frames = double(kMinutes) * kFramesPerMinute;
     state.counters["alive_max"] = benchmark::Counter(most);
@@ -122,8 +139,11 @@ void BM_ThirtyMinutesOfPopulatedPlay(benchmark::State& state) {
     state.counters["peak_rss_MB"] = benchmark::Counter(peak);
     state.counters["rss_growth_MB_5_to_30min"] = benchmark::Counter(last - atMinute5);
     state.counters["frame_ms"] = benchmark::Counter(stepCpu * 1e3 / frames);
+    const double meanAlive = characterFrames / frames;
+    const double baseMs = baseCpu * 1e3 / baseFrames;
+    state.counters["frame_ms_nobody"] = benchmark::Counter(baseMs);
     state.counters["us_per_character_frame"] =
-        benchmark::Counter(characterFrames > 0 ? stepCpu * 1e6 / characterFrames : 0);
+        benchmark::Counter(meanAlive > 0 ? (stepCpu * 1e3 / frames - baseMs) * 1e3 / meanAlive : 0);
     host::Paths::setStreamingAssetsFolder("");
 }
 BENCHMARK(BM_ThirtyMinutesOfPopulatedPlay)->Unit(benchmark::kSecond)->Iterations(1);

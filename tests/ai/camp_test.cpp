@@ -3,6 +3,7 @@
 #include "ZombieFixture.h"
 #include "ai/AI_Soldier.h"
 #include "ai/CampArea.h"
+#include "ai/PatrolNode.h"
 #include "ai/WorldAIManager.h"
 #include "house/Polyline.h"
 #include "host/core/Log.h"
@@ -285,6 +286,29 @@ TEST_F(Camps, CampsComingIntoRangeAreMannedUnlessAttacked) {
     EXPECT_TRUE(atEdge->isCampEmpty()) << "a centre exactly at the spawn distance is not near";
     EXPECT_FALSE(inside->isCampEmpty());
     EXPECT_TRUE(attacked->isCampEmpty()) << "an attacked camp is not manned again";
+}
+
+TEST_F(Camps, AnEmptyRouteOrAMarkerlessAreaSendsNobody) {
+    host::LogCapture log;
+    CampArea* c = camp("Camp_E", {0, 0, 0}, AI_Team::Survivors, false);
+    auto route = std::make_shared<PatrolNodesGroup>();
+    c->patrolGroups = {route, route};
+    c->spawnCamp(SpawnCampMode::OnPlayerApproaching);
+    c->spawnCamp(SpawnCampMode::OnPlayerApproaching);
+    EXPECT_TRUE(soldiers().empty()) << "a route with no nodes is left unmanned";
+    EXPECT_EQ(log.texts(host::LogLevel::Warning).size(), 1u) << "warned once";
+
+    // A reinforcement area without markers still counts its try.
+    makePlayer({0, 0, 0});
+    frames(2);
+    host::SceneObject* a = child(&c->sceneObject(), "BareArea", {30, 0, 0});
+    a->addComponent<host::BoxCollider>().setTrigger(true);
+    auto& area = a->addComponent<CampAlertSpawnArea>();
+    area.cacheSpawns();
+    c->campAlertAreas = {&area};
+    EXPECT_FALSE(c->sendAnotherAlertSoldier(SendAlertSoldierMode::Nearest));
+    EXPECT_EQ(area.spawnedCount, 1);
+    EXPECT_TRUE(soldiers().empty());
 }
 
 }  // namespace
