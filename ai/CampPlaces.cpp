@@ -1,6 +1,7 @@
 #include "ai/CampPlaces.h"
 
 #include "ai/AI_Soldier.h"
+#include "host/core/World.h"
 #include "host/physics/Collider.h"
 #include "host/render/DebugDraw.h"
 #include "host/render/Renderer.h"
