@@ -9,4 +9,6 @@ void HintCampPosition::describe(host::TypeBuilder<HintCampPosition>& t) {
     t.field("type", &HintCampPosition::type).field("currentUser", &HintCampPosition::currentUser);
 }
 
-void TraderSpawn::describe(host::TypeBuilder<TraderSpawn>& t) { t.field("currentUser", &TraderSpawn::currentUser); }
+void TraderSpawn::describe(host::TypeBuilder<TraderSpawn>& t) {
+    t.field("currentUser", &TraderSpawn::currentUser).field("offerType", &TraderSpawn::offerType);
+}

@@ -37,10 +37,16 @@ public:
     static void describe(host::TypeBuilder<HintCampPosition>& t);
 };
 
+// What a trader at a trader place sells; it picks the trader's stock.
+#define TRADER_OFFER_LIST(X) X(OfferDefault, 0) X(OfferMedical, 1) X(OfferMaterials, 2) X(OfferBadGuns, 3) \
+    X(OfferWood, 4) X(OfferFood, 5) X(None, 255)
+HOST_ENUM(TraderOffer, uint8_t, TRADER_OFFER_LIST)
+
 // A place in a camp where a trader stands.
 class TraderSpawn : public host::Component {
     HOST_COMPONENT(TraderSpawn, host::Component)
 public:
     host::Ref<AI_Soldier> currentUser;  // weak: the trader, none when free
+    TraderOffer offerType = TraderOffer::OfferDefault;
     static void describe(host::TypeBuilder<TraderSpawn>& t);
 };
