@@ -75,7 +75,7 @@ void DynamicCrosshair::setCrosshairLinesVisible(bool v) {
 
 void DynamicCrosshair::setColor(host::RectTransform* bar, host::Color c) {
     if (!bar) return;
-    if (auto* g = bar->sceneObject().getComponent<host::Graphic>()) g->color = c;
+    for (host::Graphic* g : bar->sceneObject().getComponents<host::Graphic>()) g->color = c;  // image and raw image
 }
 
 void DynamicCrosshair::setColor(host::Color c) {
@@ -213,14 +213,18 @@ void DynamicCrosshairController::processCrosshairOnTarget(host::Collider* col, f
     if (DynamicCrosshair* d = dc.get()) d->setColor(white);
 }
 
+float DynamicCrosshairController::stanceSpread(float speed, bool onGround, bool crouching, bool aiming) {
+    float s = std::min(speed * 0.08f, 0.8f) + (onGround ? 0.0f : 0.4f) + (crouching ? 0.0f : 0.2f);
+    return aiming ? s * 0.25f : s;
+}
+
 void DynamicCrosshairController::updateCrosshairScale() {
     TestVMAnim* player = TestVMAnim::Singleton.get();
     if (!host::Camera::main() || !player) return;
     host::CharacterController* capsule = player->cc.get();
     float v = capsule ? capsule->velocity().magnitude() : 0.0f;
     bool onGround = capsule && capsule->isGrounded();
-    float s = std::min(v * 0.08f, 0.8f) + (onGround ? 0.0f : 0.4f) + (player->stance != MoveStance::Crouch ? 0.2f : 0.0f);
-    if (player->bAim) s *= 0.25f;
+    float s = stanceSpread(v, onGround, player->stance == MoveStance::Crouch, player->bAim);
     lastStanceMult_ExceptViewKick = s + 0.75f * std::fabs(InputWrapper::mx) + 0.75f * std::fabs(InputWrapper::my);
     if (DynamicCrosshair* d = dc.get())
         d->moveCrosshairFracTowards(lastStanceMult_ExceptViewKick + 150.0f * std::fabs(player->viewKickPitchOfsAccum));

@@ -79,6 +79,8 @@ public:
 
     void processCrosshairOnTarget(host::Collider* col, float dist);  // the display step
     void updateCrosshairScale();                                    // the spread step
+    // The spread of the player's stance alone, before look input and recoil. [Units: m/s] speed
+    static float stanceSpread(float speed, bool onGround, bool crouching, bool aiming);
 
     void start() override;
     void update() override;

@@ -29,6 +29,7 @@ namespace {
 constexpr float kFade = 0.25f;          // [Units: s] cross-fade of the hands' clips
 constexpr float kThrowDelay = 0.2f;     // [Units: s] into the throw clip
 constexpr float kSwingSoundDelay = 0.8f;
+constexpr float kOldMeleeDelay = 1.2f;  // [Units: s] the single attack of the older melee
 constexpr float kZoomMin = 5.0f, kZoomMax = 30.0f;  // [Units: degrees]
 
 // The pose of an item in the hand: a uniform scale, a local position and local Euler angles.
@@ -375,8 +376,9 @@ void TestVMAnim::doFire() {
             if (!bAim) {
                 if (hasSubAnim("_Secondary")) {
                     ++priSwitch;
-                    // The swings themselves come with melee.
-                    setSubAnim(priSwitch % 2 != 0 ? "_Primary" : "_Secondary", -1.0f);
+                    const bool primary = priSwitch % 2 != 0;
+                    setSubAnim(primary ? "_Primary" : "_Secondary", -1.0f);
+                    startMeleeAttack(primary);
                 } else {
                     setSubAnim("_Primary", -1.0f);
                 }
@@ -401,6 +403,13 @@ void TestVMAnim::doFire() {
         bLastFireWasDry = true;
         w->handleDryFire();
     }
+}
+
+void TestVMAnim::startMeleeAttack(bool primary) {
+    if (bNewAxeFire)
+        host::world().startRoutine(*this, "axeAttackCoro", primary ? 0 : 1);
+    else
+        host::world().invoke(*this, primary ? "doAxeMeleePrimary" : "doAxeMeleeSecondary", kOldMeleeDelay / animSpeed);
 }
 
 void TestVMAnim::doViewKick(float pitchOfs, float) {
@@ -546,6 +555,8 @@ void TestVMAnim::updateBuilding(bool) {}
 void TestVMAnim::refreshBuildRequirements() {}
 
 void TestVMAnim::placeCarriedObject() {}
+
+void TestVMAnim::tryToPlaceCreatingObjectOnGround() {}
 
 bool TestVMAnim::isCarryingNow() const {
     return static_cast<bool>(carrying);

@@ -40,7 +40,7 @@ void PlayerSettings::cacheSettings() {
     if (!Prefs::hasKey("sensivity")) Prefs::setFloat("sensivity", kDefaultSensitivity);
 
     cached_autoAim = Prefs::getInt("autoAim", kDefaultAutoAim);
-    cached_difficulty = Prefs::getInt("difficultyIndex", kDefaultDifficulty);
+    cached_difficulty = std::clamp<int32_t>(Prefs::getInt("difficultyIndex", kDefaultDifficulty), 0, 2);
     cached_decals = Prefs::getInt("decals", kDefaultDecals);
     cached_blood = Prefs::getInt("blood", kDefaultBlood);
     cached_sensivity = saneSensitivity(Prefs::getFloat("sensivity", kDefaultSensitivity));

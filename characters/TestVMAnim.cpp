@@ -6,6 +6,7 @@
 
 #include "ai/AI_Soldier.h"
 #include "ai/SpawnPoint.h"
+#include "ai/TrafficSystem.h"
 #include "ai/ZombieSpawnPoint.h"
 #include "characters/CharacterMotorC.h"
 #include "characters/DynamicCrosshairController.h"
@@ -161,6 +162,7 @@ void TestVMAnim::start() {
     lastRespawnPos = getPositionSafe();
     setupCoverSample();
     if (host::Camera* c = cam.get()) tag_head = &c->transform();
+    if (TrafficSystem* traffic = TrafficSystem::Singleton.get()) traffic->onPlayerSpawn(this);
     if (GrassGeneratorForMeshWorld* grass = GrassGeneratorForMeshWorld::Singleton.get()) grass->onGameReady();
     UIScaler::resetUIScale();
     BillboardManager::doForcedUpdateFramesSafe(1000);  // the opening view sorted at once
@@ -523,7 +525,7 @@ void TestVMAnim::update() {
         if (held && held->itemType == ItemType::WP_Hammer)
             timeUntilAutoAimEnabled = 1.0f;
         else if (timeUntilAutoAimEnabled < 0)
-            runAutoAim();
+            updateAutoAim();
         else
             timeUntilAutoAimEnabled -= dt;
     } else if (bLastInputEnabled) {
@@ -563,5 +565,11 @@ void TestVMAnim::describe(host::TypeBuilder<TestVMAnim>& t) {
         .method("giveItemIceAxe", &TestVMAnim::giveItemIceAxe, host::MarkBindable | host::MarkDevOnly)
         .method("toggleShow", &TestVMAnim::toggleShow, host::MarkBindable)
         .method("ReloadStage1", &TestVMAnim::ReloadStage1)
-        .method("ReloadStage2", &TestVMAnim::ReloadStage2);
+        .method("ReloadStage2", &TestVMAnim::ReloadStage2)
+        .method("playSwingSound", &TestVMAnim::playSwingSound)
+        .method("doGrenadeThrow", &TestVMAnim::doGrenadeThrow)
+        .method("doExtraPlayerMeleeCheck", &TestVMAnim::doExtraPlayerMeleeCheck)
+        .method("doAxeMeleePrimary", &TestVMAnim::doAxeMeleePrimary)
+        .method("doAxeMeleeSecondary", &TestVMAnim::doAxeMeleeSecondary)
+        .routine("axeAttackCoro", &TestVMAnim::axeAttackCoro);
 }

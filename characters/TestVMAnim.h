@@ -17,6 +17,7 @@
 #include "foundation/MyAdsLib.h"
 #include "ai/SpawnLocation.h"
 #include "host/core/BinaryRecord.h"
+#include "host/core/Routine.h"
 #include "items/ItemType.h"
 #include "items/ViewWeapon.h"
 
@@ -231,6 +232,7 @@ public:
     // ---- firing, reloading, aiming and zoom (PlayerHands.cpp) ----
     void requestFire(bool bHeld);
     void doFire();
+    void startMeleeAttack(bool primary);  // the sweep, or the older single attack when bNewAxeFire is off
     void doViewKick(float pitchOfs, float yawOfs);  // yawOfs has no effect
     bool requestReload();
     void ReloadStage1();  // the magazine comes out; called by name after a delay
@@ -248,7 +250,43 @@ public:
     void updateBuilding(bool bHammerInHand);
     void refreshBuildRequirements();
     void placeCarriedObject();
-    void runAutoAim() {}
+    void tryToPlaceCreatingObjectOnGround();  // the previewed building where it stands
+
+    // ---- auto-aim (PlayerAutoAim.cpp) ----
+    static constexpr float kAutoAimZombieReach = 10.0f;  // [Units: m]
+    static constexpr float kAutoAimOtherReach = 50.0f;   // [Units: m]
+    static constexpr float kAutoAimMinCos = 0.8f;        // about 36.9 degrees off the view
+    static constexpr float kAutoAimSpeed = 100.0f;       // [Units: degrees/s] while far off
+    void updateAutoAim();  // turns towards the best enemy near the view centre
+    // Towards the better visible of head and chest (a tie goes to the chest); 9999 without a camera.
+    float aimTowardsSmart(AI_Target* tg, float speed);
+    // One easing step of the camera angles towards p; answers |yaw error| + |pitch error| in degrees
+    // before the step, the yaw error taken the short way round; 9999 without a camera.
+    float aimTowards(host::Vector3 p, float speed);
+    // How clear the line from r's origin to p is: 1 clear, 10 when it meets tg itself, else the
+    // clear fraction of the way.
+    float myCheckRay(host::Ray r, host::Vector3 p, AI_Target* tg);
+    static float calcMult(float a);  // |a| / 15 below 15 degrees, else 1
+
+    // ---- melee and throwing (PlayerMelee.cpp) ----
+    static constexpr int kMeleeChecks = 40;
+    static constexpr float kMeleeCheckDelay = 0.025f;  // [Units: s] not scaled by animSpeed
+    static constexpr float kMeleeReach = 3.0f;         // [Units: m]
+    static constexpr int32_t kMeleeDamage = 10;
+    static constexpr int kClosingCheck = 10000;        // the index of the check through the screen centre
+    host::Routine axeAttackCoro(int type);  // one swing's sweep: 0 primary, 1 secondary
+    void doPlayerMelee(int i);
+    void doPlayerMeleeInternal(int i, bool bApplyForce);
+    void doExtraPlayerMeleeCheck();  // the closing check; in building mode it places the building
+    void doAxeMeleePrimary();
+    void doAxeMeleeSecondary();
+    void playSwingSound();
+    void doGrenadeThrow();
+    void takeCurHandItemCharge(int cnt);
+    // The chance in 100 that a rock gives a stone to a swing with `tool`, and the roll of 0..99 that
+    // decides it.
+    static int rockStoneChance(ItemType tool);
+    static bool rockGivesStone(ItemType tool, int roll) { return roll < rockStoneChance(tool); }
 
     // ---- death, revival and base attacks (PlayerDeath.cpp) ----
     void onPlayerDead(DamageType damageType, AI_Target* attacker);

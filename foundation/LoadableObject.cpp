@@ -9,6 +9,7 @@
 #include "items/DestroyableBase.h"
 #include "items/MiniInventory.h"
 #include "items/StorageInventory.h"
+#include "items/Tree.h"
 #include "items/ViewWeapon.h"
 
 HOST_REGISTER(LoadableObject)
@@ -140,6 +141,10 @@ LoadableObject* LoadableObject::makeSureObjectIsLoadable(host::SceneObject* go, 
     return lo;
 }
 
+void LoadableObject::ensureHasDependencesBeforeLoad() {
+    if (isTree() && !getComponent<Tree>()) sceneObject().addComponent<Tree>();
+}
+
 bool LoadableObject::isAnyTreeType(SharedPrefabCode code) {
     return bodyOf(static_cast<uint8_t>(code)) == Body::Tree;
 }
@@ -183,8 +188,14 @@ void LoadableObject::saveTo(BinaryWriter& bw) {
             SaveLoad::WriteTransformAndScaleFix(bw, t);
             writeKept(bw, keptCampfire, kCampfireBytes);
             return;
+        case Body::Tree: {  // a tree's cut stage is its kind: the record holds nothing more
+            SaveLoad::WriteTransformAndScaleFix(bw, t);
+            Tree* tree = getComponent<Tree>();
+            if (!tree) tree = &sceneObject().addComponent<Tree>();
+            tree->writeTo(bw);
+            return;
+        }
         case Body::Placement:
-        case Body::Tree:  // a tree's cut stage is its kind: the record holds nothing more
         case Body::Unknown: SaveLoad::WriteTransformAndScaleFix(bw, t); return;
     }
 }
@@ -229,7 +240,12 @@ bool LoadableObject::readFrom(BinaryReader& br, SharedPrefabCode fileKind) {
             readPlacement(br, t);
             MiniInventory* inv = getComponent<MiniInventory>();
             if (!inv) inv = &sceneObject().addComponent<MiniInventory>();
-            if (!getComponent<StorageInventory>()) sceneObject().addComponent<StorageInventory>();
+            if (!getComponent<StorageInventory>()) {
+                StorageInventory& si = sceneObject().addComponent<StorageInventory>();
+                si.type = StorageInventoriesCreator::findStorageForPrefab(fileKind);
+                si.setupUINameForType();
+                si.ensureCarryableObjectIsPrepared();
+            }
             if (!inv->readFrom(br)) return false;  // it says why
             if (bodyOf(kind) == Body::ScrapCar) scrapSource()->readFrom(br);
             break;
@@ -238,8 +254,14 @@ bool LoadableObject::readFrom(BinaryReader& br, SharedPrefabCode fileKind) {
             readPlacement(br, t);
             br.readBytes(kCampfireBytes, keptCampfire);
             break;
-        case Body::Placement:
-        case Body::Tree: readPlacement(br, t); break;
+        case Body::Tree: {
+            readPlacement(br, t);
+            Tree* tree = getComponent<Tree>();
+            if (!tree) tree = &sceneObject().addComponent<Tree>();
+            tree->readFrom(br);
+            break;
+        }
+        case Body::Placement: readPlacement(br, t); break;
         case Body::Unknown:
             host::Log::error("LoadableObject::readFrom: no record layout for kind " + std::to_string(kind));
             return false;
@@ -314,6 +336,7 @@ bool LoadableTreesCreator::procesObject(host::SceneObject* go) {
 void LoadableTreesCreator::ensureHasTree(host::SceneObject* go, SharedPrefabCode kind) {
     for (Transform* c : go->transform().children()) c->setLocalPosition(host::Vector3::zero());
     LoadableObject::makeSureObjectIsLoadable(go, kind);
+    if (!go->getComponent<Tree>()) go->addComponent<Tree>();
 }
 
 void LoadableTreesCreator::onValidate() {

@@ -50,9 +50,8 @@ public:
     static LoadableObject* ensureExists(host::SceneObject* go, SharedPrefabCode code);
     // Gives the object a loadable component when it has none and sets its kind to `code` anyway.
     static LoadableObject* makeSureObjectIsLoadable(host::SceneObject* go, SharedPrefabCode code);
-    // What the object's kind needs before its record is read. Trees want their tree component,
-    // which comes with the trees themselves; nothing else needs anything.
-    void ensureHasDependencesBeforeLoad() {}
+    // What the object's kind needs before its record is read: a tree kind gets its tree component.
+    void ensureHasDependencesBeforeLoad();
     void ensureOnActiveList();
     void removeFromActiveList();
 

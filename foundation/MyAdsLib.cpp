@@ -297,3 +297,7 @@ void MyAdsLib::onRewardedVideoClicked() {
 }
 
 HOST_REGISTER(MyAdsLib)
+
+void MyAdsLib::updateConsent(bool consent) {
+    AdsSdk::updateConsent(consent);
+}

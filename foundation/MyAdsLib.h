@@ -33,6 +33,7 @@ public:
     // One outcome per request, on the main thread; nothing when `owner` is gone by then.
     static void showRewardVideo(AdResultHandler handler, host::Component* owner = nullptr);
     static bool isRewardedVideoPending();  // a request still waits for its outcome
+    static void updateConsent(bool consent);  // tells the SDK the player's answer at once
     static bool CanShowNormalAd();
     static void showNormalAddIfCanWithRandomChance(int chance);
     static void showNormalAd();

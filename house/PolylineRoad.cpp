@@ -80,27 +80,32 @@ std::vector<PolylineRoad*> PolylineCrossroad::findExitsFor(const PolylineRoad* c
     return exits;
 }
 
+PolylineRoad& processLine(Polyline& p) {
+    PolylineRoad* road = p.getComponent<PolylineRoad>();
+    if (!road) road = &p.sceneObject().addComponent<PolylineRoad>();
+    road->polyline = &p;
+    road->recalcBounds();
+    road->extendBounds(kNetworkMargin);
+    return *road;
+}
+
+void processNode(PolylineCrossroad& c) {
+    c.connectedRoads.clear();
+    const Vector3 at = c.transform().position();
+    for (const auto& lane : c.connected) {
+        PolylineRoad* road = lane ? lane->getComponent<PolylineRoad>() : nullptr;
+        c.connectedRoads.emplace_back(road);
+        if (!road || lane->nodes.empty()) continue;
+        if (lane->getDistanceToStartWorld(at) < lane->getDistanceToEndWorld(at))
+            road->setNodeStart(&c);
+        else
+            road->setNodeEnd(&c);
+    }
+}
+
 void buildRoadNetwork(host::SceneObject& root) {
-    for (Polyline* p : root.getComponentsInChildren<Polyline>()) {
-        PolylineRoad* road = p->getComponent<PolylineRoad>();
-        if (!road) road = &p->sceneObject().addComponent<PolylineRoad>();
-        road->polyline = p;
-        road->recalcBounds();
-        road->extendBounds(kNetworkMargin);
-    }
-    for (PolylineCrossroad* c : root.getComponentsInChildren<PolylineCrossroad>()) {
-        c->connectedRoads.clear();
-        const Vector3 at = c->transform().position();
-        for (const auto& lane : c->connected) {
-            PolylineRoad* road = lane ? lane->getComponent<PolylineRoad>() : nullptr;
-            c->connectedRoads.emplace_back(road);
-            if (!road || lane->nodes.empty()) continue;
-            if (lane->getDistanceToStartWorld(at) < lane->getDistanceToEndWorld(at))
-                road->setNodeStart(c);
-            else
-                road->setNodeEnd(c);
-        }
-    }
+    for (Polyline* p : root.getComponentsInChildren<Polyline>()) processLine(*p);
+    for (PolylineCrossroad* c : root.getComponentsInChildren<PolylineCrossroad>()) processNode(*c);
 }
 
 void PolylineForestGen::describe(host::TypeBuilder<PolylineForestGen>& t) {

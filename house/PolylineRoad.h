@@ -61,6 +61,9 @@ public:
 // roads of its lanes and becomes the start of each lane whose first node is strictly nearer to
 // it than its last, else the end.
 void buildRoadNetwork(host::SceneObject& root);
+// Its parts: one lane's road (bounds grown by 150), and one crossroad's roads and ends.
+PolylineRoad& processLine(Polyline& pl);
+void processNode(PolylineCrossroad& n);
 
 // Plants tree templates on the ground inside the outline of the polyline on its object.
 class PolylineForestGen : public host::Component {

@@ -8,10 +8,13 @@
 #include "characters/TestVMAnim.h"
 #include "host/core/Log.h"
 #include "host/core/Random.h"
+#include "host/render/DebugDraw.h"
 #include "host/core/World.h"
 #include "host/physics/Collider.h"
 #include "host/physics/Joint.h"
 #include "host/physics/Rigidbody.h"
+#include "host/anim/SkinnedMeshCombiner.h"
+#include "host/render/LODGroup.h"
 #include "host/render/MeshFilter.h"
 #include "host/render/Renderer.h"
 #include "items/HitEffectsManager.h"
@@ -86,6 +89,11 @@ MatterType DestroyableBase::tryToDetermineMatterTypeProcedurally() const {
 Vector3 DestroyableBase::getPosOrCenter() const {
     if (const host::Collider* c = col.get()) return c->bounds().center;
     return transform().position();
+}
+
+void ApproachPos::onDrawGizmos() {
+    host::DebugDraw::setGizmoColor(host::Color::yellow());
+    host::DebugDraw::drawCube(transform().position(), {0.25f, 0.25f, 0.25f});
 }
 
 Vector3 DestroyableBase::getApproachPos(int32_t index) const {
@@ -184,7 +192,9 @@ void DestroyableBase::baseKill() {
 void DestroyableBase::onHealthChange() {
     float f = getHealthFrac();
     if (f > kCrackFromFraction) {
-        if (UniversalCrack* c = crack.get()) host::destroy(c);
+        // The overlay goes; the crack component stays and makes it anew on the next damage.
+        if (UniversalCrack* c = crack.get())
+            if (host::SceneObject* o = c->overlay.get()) host::destroy(o);
         crack.reset();
         return;
     }
@@ -217,9 +227,78 @@ void DestroyableBase::describe(host::TypeBuilder<DestroyableBase>& t) {
 }
 
 UniversalCrack* UniversalCracksMaker::setupObjectSafe(host::SceneObject& go) {
-    if (!Singleton) return nullptr;
-    if (UniversalCrack* c = go.getComponent<UniversalCrack>()) return c;
-    return &go.addComponent<UniversalCrack>();
+    UniversalCracksMaker* m = Singleton.get();
+    return m ? m->setupObject(go) : nullptr;
+}
+
+namespace {
+
+// Where the overlay's mesh comes from: the first renderer of the first level of detail, else the
+// object itself; an object with no mesh of its own hands over to its first child.
+host::SceneObject* crackSource(host::SceneObject& go) {
+    host::SceneObject* src = &go;
+    if (auto* lod = go.getComponent<host::LODGroup>()) {
+        src = nullptr;
+        if (lod->lodCount() > 0)
+            for (const auto& r : lod->getLODs()[0].renderers)
+                if (host::Renderer* rr = r.get()) {
+                    src = &rr->sceneObject();
+                    break;
+                }
+        if (!src) {
+            host::Log::warning("Failed to get renderer of " + go.name() + " LOD0 ");
+            return nullptr;
+        }
+    }
+    if (!src->getComponent<host::MeshFilter>() && !src->getComponent<host::UncombinedMeshRef>() &&
+        src->transform().childCount() > 0)
+        src = &src->transform().child(0)->sceneObject();
+    return src;
+}
+
+std::shared_ptr<host::Mesh> crackMesh(host::SceneObject& src) {
+    if (auto* u = src.getComponent<host::UncombinedMeshRef>(); u && u->originalMesh) return u->originalMesh;
+    if (auto* mf = src.getComponent<host::MeshFilter>()) return mf->sharedMesh();
+    return nullptr;
+}
+
+}  // namespace
+
+// The source and its mesh are found before anything is made, so a failure leaves no trace.
+UniversalCrack* UniversalCracksMaker::setupObject(host::SceneObject& go) {
+    UniversalCrack* existing = go.getComponent<UniversalCrack>();
+    if (existing && existing->overlay) return existing;
+    host::SceneObject* src = crackSource(go);
+    if (!src) return existing;
+    std::shared_ptr<host::Mesh> mesh = crackMesh(*src);
+    if (!mesh) return existing;
+
+    UniversalCrack* crack = existing ? existing : &go.addComponent<UniversalCrack>();
+    host::SceneObject* o = host::createObject(go.name() + "_crack");
+    o->transform().setParent(&src->transform(), false);
+    o->transform().setLocalPosition(Vector3::zero());
+    o->transform().setLocalRotation(host::Quaternion::identity());
+    o->transform().setLocalScale(Vector3::one());
+    o->addComponent<host::MeshFilter>().setSharedMesh(mesh);
+    crack->mat = mat ? mat->copy() : nullptr;
+    o->addComponent<host::MeshRenderer>().setSharedMaterial(crack->mat);
+    crack->overlay = o;
+    return crack;
+}
+
+void UniversalCracksMaker::describe(host::TypeBuilder<UniversalCracksMaker>& t) {
+    host::assetField(t, "mat", &UniversalCracksMaker::mat);
+}
+
+void UniversalCrack::updateAlphaVal_Frac(float f) {
+    if (!mat) return;
+    float k = std::clamp(f, 0.0f, 1.0f);
+    mat->setFloat("_AlphaShift", maxLevel + (minLevel - maxLevel) * k);
+}
+
+void UniversalCrack::describe(host::TypeBuilder<UniversalCrack>& t) {
+    t.field("minLevel", &UniversalCrack::minLevel).field("maxLevel", &UniversalCrack::maxLevel).field("overlay", &UniversalCrack::overlay);
+    host::assetField(t, "mat", &UniversalCrack::mat);
 }
 
 // ---------------------------------------------------------------------------------------------

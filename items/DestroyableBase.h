@@ -38,10 +38,12 @@ HOST_ENUM(JointBreakerMode, int32_t, JOINT_BREAKER_MODE_LIST)
 #define DESTROYABLE_WALL_TYPE_LIST(X) X(Default, 0) X(Glass, 1) X(GlassWithMatChange, 2)
 HOST_ENUM(DestroyableWallType, int32_t, DESTROYABLE_WALL_TYPE_LIST)
 
-// A marker around a breakable from which attackers approach it (scene data).
+// A marker around a breakable from which attackers approach it (scene data); the editor shows it as a
+// small yellow cube.
 class ApproachPos : public host::Component {
     HOST_COMPONENT(ApproachPos, host::Component)
 public:
+    void onDrawGizmos() override;  // a yellow cube with edges of 0.25 at the object
     static void describe(host::TypeBuilder<ApproachPos>&) {}
 };
 
@@ -175,13 +177,19 @@ public:
     static void describe(host::TypeBuilder<EnableRigidbodyOnDamage>&) {}
 };
 
-// The crack overlay of a damaged breakable: its alpha follows the health fraction.
+// The crack overlay of a damaged breakable: a child object drawing the object's mesh again with
+// its own copy of the crack material, whose "_AlphaShift" follows the health fraction.
 class UniversalCrack : public host::Component {
     HOST_COMPONENT(UniversalCrack, host::Component)
 public:
-    float alpha = 0.0f;  // 0 unharmed, 1 about to break
-    void updateAlphaVal_Frac(float f) { alpha = 1.0f - f; }
-    static void describe(host::TypeBuilder<UniversalCrack>& t) { t.field("alpha", &UniversalCrack::alpha); }
+    std::shared_ptr<host::Material> mat;  // owned: this object's own copy of the crack material
+    float minLevel = -0.8f;               // shader value at full health
+    float maxLevel = 0.2f;                // shader value at zero health
+    host::Ref<host::SceneObject> overlay;  // weak: the "_crack" object; rebuilt when it is gone
+
+    // "_AlphaShift" from maxLevel (f = 0) to minLevel (f = 1), f clamped; nothing without mat.
+    void updateAlphaVal_Frac(float f);
+    static void describe(host::TypeBuilder<UniversalCrack>& t);
 };
 
 // Makes crack overlays; none while no maker is in the scene.
@@ -189,7 +197,12 @@ class UniversalCracksMaker : public host::Component {
     HOST_COMPONENT(UniversalCracksMaker, host::Component)
 public:
     static inline host::Ref<UniversalCracksMaker> Singleton;
-    static UniversalCrack* setupObjectSafe(host::SceneObject& go);
+    std::shared_ptr<host::Material> mat;  // shared: the crack material template (scene data)
+
+    static UniversalCrack* setupObjectSafe(host::SceneObject& go);  // none without a maker
+    // The object's crack, made with its overlay on first use; an existing one is the answer (its
+    // overlay made anew when gone). None, and nothing made, when no mesh to draw is found.
+    UniversalCrack* setupObject(host::SceneObject& go);
     void awake() override { Singleton = this; }
-    static void describe(host::TypeBuilder<UniversalCracksMaker>&) {}
+    static void describe(host::TypeBuilder<UniversalCracksMaker>& t);
 };

@@ -5,5 +5,5 @@
 HOST_REGISTER(RotateYaw)
 
 void RotateYaw::update() {
-    transform().rotate({0, speed * host::Time::deltaTime(), 0}, host::Transform::Space::World);
+    transform().rotate({0, speed * host::Time::deltaTime(), 0});  // about its own y axis
 }

@@ -160,6 +160,11 @@ void AdsSdk::setBannerBackground(bool on) {
     ADS_RECORD("setBannerBackground(" + b(on) + ")");
 }
 
+void AdsSdk::updateConsent(bool consent) {
+    ADS_RECORD("updateConsent(" + b(consent) + ")");
+    s.consent = consent;
+}
+
 void AdsSdk::initialize(const std::string& appKey, int adTypes, bool consent) {
     ADS_RECORD("initialize(" + std::to_string(adTypes) + ", " + b(consent) + ")");
     (void)appKey;

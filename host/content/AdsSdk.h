@@ -95,6 +95,7 @@ public:
     static void setBannerBackground(bool on);
     static void initialize(const std::string& appKey, int adTypes,
                            bool consent);  // the key is never recorded
+    static void updateConsent(bool consent);   // the player's answer, after start
     static void setBannerCallbacks(AdsListener* l);
     static void setInterstitialCallbacks(AdsListener* l);
     static void setRewardedVideoCallbacks(AdsListener* l);

@@ -223,7 +223,8 @@ std::vector<RaycastHit> PhysicsWorld::cast(Vector3 origin, Vector3 dir, float ma
     std::vector<Candidate> hits;
     if (o.radius <= 0) {
         RayCollector cb(*this, o, from, to);
-        cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+        // The default ray-versus-convex test drifts by a good part of a metre on wide boxes.
+        cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces | btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
         m_world->rayTest(from, to, cb);
         hits = std::move(cb.hits);
     } else {

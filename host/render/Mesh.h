@@ -82,6 +82,14 @@ public:
         ++m_revision;
     }
     void removeUV(int channel);
+    void removeColors() {
+        m_colors.reset();
+        ++m_revision;
+    }
+    void removeColors32() {
+        m_colors32.reset();
+        ++m_revision;
+    }
 
     // ---- triangles ----
     int subMeshCount() const { return static_cast<int>(m_submeshes.size()); }

@@ -27,6 +27,7 @@ TEST_F(ScreenTest, ModuleLoadsHiddenWithTwoGrids) {
 #include "host/audio/AudioSource.h"
 #include "items/AudioRefs.h"
 #include "items/StorageInventory.h"
+#include "host/core/Random.h"
 #include "ui/hud/UITakenItems.h"
 #include "ui/inventory/UIGridInvContext.h"
 #include "ui/missions/MissionManager.h"
@@ -66,7 +67,8 @@ struct ViewsTest : ScreenWorld {
         AI_Target& t = o->addComponent<AI_Target>();
         t.uiName = alive ? "Trader" : "Body";
         t.bIsAlive = alive;
-        fill(*t.registerInventory(), std::move(items));
+        // A hand-filled list: one made before the first ask rolls no loot.
+        fill(o->addComponent<MiniInventory>(), std::move(items));
         return t;
     }
     UIGridObject* tileOfKind(UIGridInventory& g, IT t) {
@@ -419,6 +421,24 @@ TEST_F(ViewsTest, AContainerRollsItsLootOnceAndKeepsWhatDoesNotFit) {
     screen().onClickedTakeAll();
     EXPECT_EQ(full.getComponent<MiniInventory>()->items.size(), 2u);
     EXPECT_EQ(other().objects.size(), 2u);
+}
+
+TEST_F(ViewsTest, AContainerOpenedAgainShowsItsItemsOnce) {
+    host::Random::seed(5);
+    host::SceneObject* o = world.createObject("Crate");
+    StorageInventory& box = o->addComponent<StorageInventory>();
+    box.type = StorageInventoryKind::WoodenCrate;
+    screen().beginExamine(&box);
+    MiniInventory* list = o->getComponent<MiniInventory>();
+    ASSERT_NE(list, nullptr);
+    const std::vector<host::Ref<ViewWeapon>> first = list->items;
+    const size_t tiles = other().objects.size();
+    for (int i = 0; i < 2; ++i) {
+        screen().close();
+        screen().beginExamine(&box);
+        EXPECT_EQ(list->items, first);
+        EXPECT_EQ(other().objects.size(), tiles);
+    }
 }
 
 TEST_F(ViewsTest, PickingUpMergesAndTellsTheFeedOnce) {

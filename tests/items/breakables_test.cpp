@@ -4,6 +4,8 @@
 
 #include "host/core/Log.h"
 #include "host/core/World.h"
+#include "host/render/Material.h"
+#include "host/render/MeshFilter.h"
 #include "items/DestroyableBase.h"
 #include "items/GrenadePhysics.h"
 #include "items/Projectile.h"
@@ -130,14 +132,19 @@ TEST_F(BreakTest, ABreakableCollapsesWhatItHoldsUp) {
 }
 
 TEST_F(BreakTest, HealthCracksRecordsAndDoors) {
-    world.createObject("Cracks")->addComponent<UniversalCracksMaker>();
-    DestroyableBase& d = crate("Plank", {0, 0, 0}, 10);
+    world.createObject("Cracks")->addComponent<UniversalCracksMaker>().mat = host::Material::create();
+    auto shift = [](DestroyableBase& b) { return b.crack->mat->getFloat("_AlphaShift"); };
+    auto withMesh = [](DestroyableBase& b) -> DestroyableBase& {
+        b.sceneObject().addComponent<host::MeshFilter>().setSharedMesh(std::make_shared<host::Mesh>());
+        return b;
+    };
+    DestroyableBase& d = withMesh(crate("Plank", {0, 0, 0}, 10));
     frames(1);
     d.onHealthChange();
     EXPECT_FALSE(d.crack);
     d.applyDamage(ItemType::None, nullptr, 1, DamageType::Bullet);
     ASSERT_TRUE(d.crack);
-    EXPECT_NEAR(d.crack->alpha, 0.1f, 1e-6f);
+    EXPECT_NEAR(shift(d), -0.7f, 1e-6f);
     // Healed above 99 % the crack goes, and comes back with the next damage.
     d.health = 10;
     d.onHealthChange();
@@ -153,12 +160,12 @@ TEST_F(BreakTest, HealthCracksRecordsAndDoors) {
     src.writeTo(bw);
     EXPECT_EQ(bw.bytes().size(), DestroyableBase::RecordBytes);
     host::BinaryReader br(bw.bytes());
-    DestroyableBase& dst = crate("Dst", {9, 0, 0}, 1);
+    DestroyableBase& dst = withMesh(crate("Dst", {9, 0, 0}, 1));
     ASSERT_TRUE(dst.readFrom(br));
     EXPECT_EQ(dst.startHealth, 20);
     EXPECT_FLOAT_EQ(dst.getHealthFrac(), 0.25f);
     ASSERT_TRUE(dst.crack);
-    EXPECT_NEAR(dst.crack->alpha, 0.75f, 1e-6f);
+    EXPECT_NEAR(shift(dst), -0.05f, 1e-6f);
     const std::vector<uint8_t> cut{1, 2, 3};
     host::BinaryReader shortRec(cut);
     EXPECT_FALSE(dst.readFrom(shortRec));

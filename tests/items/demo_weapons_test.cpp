@@ -1,5 +1,5 @@
 // The demo map's weapons as the game loads them: a gun raised into the hands, shots into a crate
-// with their decals, and the fence falling with the post it rests on. Pictures of the held weapon
+// with their decals, the fence falling with the post it rests on, and an axe swung at a rock. Pictures of the held weapon
 // and of the hit are kept under the build folder (artefacts/) for a person to look at.
 #include <gtest/gtest.h>
 
@@ -20,6 +20,7 @@
 #include "items/SupportsList.h"
 #include "items/WeaponManager.h"
 #include "meshproc/Decal.h"
+#include "ui/inventory/UICanvasGridInventories.h"
 
 namespace {
 
@@ -137,6 +138,40 @@ TEST_F(DemoWeapons, AGunIsRaisedShotsBreakACrateAndTheFenceFallsWithItsPost) {
     EXPECT_FALSE(rail);
     EXPECT_FALSE(plank);
     EXPECT_TRUE(other);
+}
+
+TEST_F(DemoWeapons, AFireAxeSwungAtARockGivesOneStone) {
+    CanvasLoadingScreen::chosenSpawnPoint = SpawnLocation::Debug_TestLocation;
+    ASSERT_TRUE(world.loadSceneNow("Ashgrove_Demo", host::LoadSceneMode::Single));
+    frames(10);
+    TestVMAnim* player = TestVMAnim::Singleton.get();
+    ASSERT_NE(player, nullptr);
+    ViewWeapon* axe = WeaponManager::Singleton->instantiateWeaponByType(ItemType::WP_Fire_Axe);
+    ASSERT_NE(axe, nullptr);
+    axe->setOwner(&player->sceneObject());
+    player->activateWeapon(axe);
+    frames(1);
+    for (int i = 0; i < 80 && player->wpState != WeaponState::Idle; ++i) frames(1);
+    ASSERT_EQ(player->wpState, WeaponState::Idle);
+    ASSERT_EQ(player->wpn.get(), axe);
+    ASSERT_NE(axe->meleePoint.get(), nullptr);  // the template names the striking end
+
+    host::SceneObject* rock = world.find("pfb_lod_rock_01");
+    ASSERT_NE(rock, nullptr);
+    player->setPosition(rock->transform().position() + host::Vector3{0, -0.25f, -1.6f});
+    frames(5);
+    host::Vector3 to = rock->transform().position() - player->cam->transform().position();
+    player->camYaw = std::atan2(to.x, to.z) * host::mathf::Rad2Deg;
+    auto pitchOf = [](host::Vector3 d) { return -std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)) * host::mathf::Rad2Deg; };
+    for (int i = 0; i < 4; ++i) {
+        player->camPitch += pitchOf(to) - pitchOf(player->cam->transform().forward());
+        frames(3);
+    }
+    const int before = UICanvasGridInventories::safeCountAmmo(ItemType::Stone);
+    player->requestFire(false);
+    frames(100);  // the whole sweep and its closing check
+    EXPECT_EQ(UICanvasGridInventories::safeCountAmmo(ItemType::Stone), before + 1);
+    EXPECT_TRUE(player->melee_bStop);
 }
 
 }  // namespace

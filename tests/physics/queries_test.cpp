@@ -59,6 +59,19 @@ TEST_F(PhysicsTest, CastsMeetEveryShapeAtItsSurface) {
     }
 }
 
+// A wide floor slab: short rays from just above it must land on its top exactly, wherever they
+// start over it (wheels and feet probe this way every step).
+TEST_F(PhysicsTest, ShortRaysMeetAWideSlabExactly) {
+    staticBox("Floor", {0, -0.5f, 0}, {2000, 1, 2000});
+    const Vector3 starts[] = {{0, 1.3f, 0}, {0.8f, 0.7f, -1.3f}, {-0.8f, 0.25f, 1.3f}, {400, 1, -250}};
+    for (Vector3 p : starts) {
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::raycast(p, {0, -1, 0}, &hit, 5)) << p.x << " " << p.y << " " << p.z;
+        EXPECT_NEAR(hit.distance, p.y, 1e-3f) << p.x << " " << p.y << " " << p.z;
+        EXPECT_NEAR(hit.point.y, 0, 1e-3f);
+    }
+}
+
 TEST_F(PhysicsTest, MeshHitsNameTheirTriangle) {
     SceneObject* floor = world.createObject("Floor");
     floor->addComponent<MeshCollider>().setSharedMesh(quadMesh(1));

@@ -73,7 +73,7 @@ TEST_F(PicturesTest, TradingWithPrices) {
     AI_Target& trader = o->addComponent<AI_Target>();
     trader.uiName = "Trader Joe";
     trader.bIsAlive = true;
-    MiniInventory* list = trader.registerInventory();
+    MiniInventory* list = &o->addComponent<MiniInventory>();  // hand-filled: no loot rolled
     for (auto [t, n] :
          {std::pair{ItemType::Food_Bread, 4}, {ItemType::Grenade_Pineapple, 2}, {ItemType::WP_M4A1, 30}}) {
         ViewWeapon* vw = make(t, n);

@@ -100,12 +100,16 @@ TEST_F(MainMenuTest, LoadGameListsTheSavesOverTheMenu) {
     EXPECT_TRUE(UIMainMenu::isMainMenuVisible());
 }
 
-// Without the screens they open, the shop and load buttons leave the menu as it is.
+// The menu alone: its canvas brings up the ad wrapper, and without the screens they open the
+// shop and load buttons leave the menu as it is.
 TEST(MainMenuAlone, ShopAndLoadOpenNothingWithoutTheirScreens) {
     host::Prefs::useMemoryOnly();
+    host::AdsSdk::reset();
     host::World world;
     world.addSceneFolder(ASHGROVE_SOURCE_DIR "/content/scenes");
     ASSERT_TRUE(world.loadSceneNow("Module_Menu", host::LoadSceneMode::Additive));
+    world.step();  // the menu canvas starts: the ad wrapper is there from now on
+    EXPECT_NE(MyAdsLib::Singleton(), nullptr);
     UIMainMenu::showMainMenu();
     UIMainMenu* m = UIMainMenu::Singleton();
     ASSERT_NE(m, nullptr);
@@ -114,6 +118,7 @@ TEST(MainMenuAlone, ShopAndLoadOpenNothingWithoutTheirScreens) {
     m->onClickedStartGame();  // no name box either
     EXPECT_TRUE(UIMainMenu::isMainMenuVisible());
     EXPECT_FALSE(UIShop::isShopVisible());
+    host::AdsSdk::reset();
 }
 
 struct MainMenuInGame : PlayerWorld {

@@ -1,12 +1,13 @@
 #include "ui/dialogue/DialogueManager.h"
 
-#include "ai/AI_Soldier.h"
+#include <memory>
+
 #include "characters/AI_Target.h"
 #include "characters/PlayerExpSkillsEvents.h"
 #include "characters/TestVMAnim.h"
 #include "host/core/Log.h"
+#include "ui/dialogue/DialogueScript.h"
 #include "ui/dialogue/UIDialogue.h"
-#include "ui/missions/MissionManager.h"
 
 void DialogueManager::beginDialogue(AI_Target* partner) {
     if (!partner) return;
@@ -15,17 +16,11 @@ void DialogueManager::beginDialogue(AI_Target* partner) {
         return;
     }
     if (partner->isAnimal() || partner->isEnemyToPlayer()) return;
+    auto script = std::make_shared<DialogueScript>();
     DialogueType type = partner->determineDialogueType();
-    if (UIDialogue* window = UIDialogue::Singleton.get()) {
-        window->partner = partner;
-        window->sceneObject().setActive(true);
-    }
+    script->setAITarget(partner);
+    script->setup(type);
+    UIDialogue::setVisible(true);
+    UIDialogue::startDialogue(script, partner);
     PlayerExpSkillsEvents::onPlayerBeganDialogueWith(TestVMAnim::Singleton.get(), type, partner);
-}
-
-void DialogueManager::setAILeaderToPlayer(AI_Target* partner) {
-    auto* soldier = dynamic_cast<AI_Soldier*>(partner);
-    if (!soldier) return;
-    soldier->setLeaderToPlayerAndStartFollowing();
-    if (soldier->isPlayerMyLeader()) MissionManager::completeTaskSafe(MissionTask::RecruitHuman, 1);
 }

@@ -1,14 +1,12 @@
-// Conversations with living characters. So far the least the player's use action needs: the checks
-// on the partner, opening the dialogue window and the progress report; the dialogue trees come with
-// the dialogue itself.
+// Conversations with living characters: asks the partner which kind of conversation it offers,
+// builds the tree for it, opens the dialogue window on it and reports the talk to the player's
+// progress hooks.
 #pragma once
 
 class AI_Target;
 
 class DialogueManager {
 public:
+    // A dead partner is refused with a log line; an animal or an enemy of the player silently.
     static void beginDialogue(AI_Target* partner);
-    // The reply "take the lead": a soldier partner follows the player, and a recruit counts for
-    // the missions.
-    static void setAILeaderToPlayer(AI_Target* partner);
 };

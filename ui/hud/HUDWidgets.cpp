@@ -101,12 +101,20 @@ void UnderCrosshairNameDisplay::hide() {
     if (UnderCrosshairNameDisplay* d = Singleton.get()) d->sceneObject().setActive(false);
 }
 
+// Names and groups come from content (character names, factions, item labels): shown as written,
+// so a '<' in a name can never open markup.
 void UnderCrosshairNameDisplay::setName(const std::string& name) {
-    if (Text* t = txtName.get()) t->setText(name);
+    if (Text* t = txtName.get()) {
+        t->supportRichText = false;
+        t->setText(name);
+    }
 }
 
 void UnderCrosshairNameDisplay::setGroup(const std::string& group) {
-    if (Text* t = txtGroup.get()) t->setText(group);
+    if (Text* t = txtGroup.get()) {
+        t->supportRichText = false;
+        t->setText(group);
+    }
 }
 
 void UnderCrosshairNameDisplay::setColorName(Color color) {
