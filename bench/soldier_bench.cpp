@@ -55,16 +55,8 @@ HOST_REGISTER(FightMarkC)
 
 void BM_ThirtySoldiersFightFiftyZombies(benchmark::State& state) {
     host::World world;
-    if (!demobench::loadDemoMap(world)) {
-        state.SkipWithError("the demo map did not load");
-        return;
-    }
-    for (int i = 0; i < 5; ++i) world.step(kStep);
-    TestVMAnim* player = TestVMAnim::Singleton.get();
-    if (!player) {
-        state.SkipWithError("no player in the demo map");
-        return;
-    }
+    TestVMAnim* player = demobench::startWithPlayer(world, state, kStep);
+    if (!player) return;
     // The player stands aside: the fight is between the soldiers and the zombies.
     player->transform().root()->setPosition({-60, 0, -60});
 
@@ -101,6 +93,8 @@ void BM_ThirtySoldiersFightFiftyZombies(benchmark::State& state) {
     hooks.push_back(world.addHook(host::Phase::Animation, [] { g.animation = cpuSeconds(); }));
     double zom = 0, sol = 0, nav = 0, anim = 0;
     int frame = 0;
+    std::vector<int> clips(soldiers.size(), 0);
+    int rounds = 0;
     for (auto _ : state) {
         world.step(kStep);
         zom += g.soldiersStart - g.zombiesStart;
@@ -108,6 +102,12 @@ void BM_ThirtySoldiersFightFiftyZombies(benchmark::State& state) {
         nav += g.navigation - g.soldiersEnd;
         anim += g.animation - g.navigation;
         ++frame;
+        for (size_t i = 0; i < soldiers.size(); ++i) {
+            ViewWeapon* w = soldiers[i]->curWeapon.get();
+            int c = w ? w->curClipSize : 0;
+            if (c < clips[i]) rounds += clips[i] - c;
+            clips[i] = c;
+        }
     }
     for (int h : hooks) world.removeHook(h);
     int fighting = 0, aliveS = 0, aliveZ = 0;
@@ -125,6 +125,7 @@ void BM_ThirtySoldiersFightFiftyZombies(benchmark::State& state) {
     state.counters["soldiers_attacking"] = benchmark::Counter(fighting);
     state.counters["soldiers_alive"] = benchmark::Counter(aliveS);
     state.counters["zombies_alive"] = benchmark::Counter(aliveZ);
+    state.counters["rounds_fired"] = benchmark::Counter(rounds);
     host::Paths::setStreamingAssetsFolder("");
 }
 BENCHMARK(BM_ThirtySoldiersFightFiftyZombies)->Unit(benchmark::kMicrosecond)->Iterations(500);

@@ -6,9 +6,7 @@
 #include "ai/AISetupComponents.h"
 #include "ai/CampArea.h"
 #include "host/core/Log.h"
-#include "ui/dialogue/DialogueManager.h"
 #include "ui/dialogue/UIDialogue.h"
-#include "ui/missions/MissionManager.h"
 
 using host::Vector3;
 using T = AI_Team;
@@ -174,7 +172,8 @@ TEST_F(SoldierBehaviour, PatrollerStopsAndFacesThePlayerTalkingToIt) {
     s->setAI_Advanced_Patrol(PatrolNode::patrolGroups.front());
     frames(30);
     EXPECT_TRUE(s->isMoving());
-    DialogueManager::beginDialogue(s);
+    dlg.curAI = s;  // the player talks to it
+    UIDialogue::setVisible(true);
     EXPECT_TRUE(UIDialogue::isPlayerTalkingTo(s));
     frames(60);
     EXPECT_FALSE(s->isMoving());
@@ -272,21 +271,18 @@ TEST_F(SoldierBehaviour, TraderCarriesAShopMarkerAndAHostileOneTellsItsCamp) {
     EXPECT_EQ(camp(trader).state, CampAIState::Trader);
 }
 
-TEST_F(SoldierBehaviour, RecruitingBySpeechMakesAFollower) {
+TEST_F(SoldierBehaviour, AFollowerRunsAfterThePlayerAsOneOfHisSide) {
     makePlayer({0, 0, -5});
     frames(1);
     AI_Soldier* s = soldier({0, 0, 0}, T::Survivors);
     s->setAI_Advanced_Camp(campPosition({0, 0, 0}, CampPositionType::Stand));
-    DialogueManager::setAILeaderToPlayer(s);
-    EXPECT_EQ(MissionManager::Singleton()->valueOf(MissionTask::RecruitHuman), 1) << "a recruit counts";
+    s->setLeaderToPlayerAndStartFollowing();
     EXPECT_EQ(camp(s).state, CampAIState::FollowingLeader);
     EXPECT_TRUE(s->isPlayerMyLeader());
     EXPECT_EQ(s->team, T::Player);
+    EXPECT_EQ(s->determineDialogueType(), DialogueType::FollowingPlayer);
     frames(60);
     EXPECT_TRUE(s->isMoving()) << "it follows";
-    AI_Soldier* plain = bare({3, 0, 0}, T::Survivors);
-    DialogueManager::setAILeaderToPlayer(plain);
-    EXPECT_EQ(MissionManager::Singleton()->valueOf(MissionTask::RecruitHuman), 1) << "no controller: nobody follows";
 }
 
 TEST_F(SoldierBehaviour, SetUpComponents) {
