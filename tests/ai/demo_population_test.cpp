@@ -39,6 +39,12 @@ struct DemoPopulation : ScreenFixture {
 };
 
 TEST_F(DemoPopulation, TheCampSpawnersAndZonesComeAlive) {
+    // Starting at the old coal mine, 25 m from the camp, makes it the nearest camp whatever else
+    // the map holds.
+    CanvasLoadingScreen::chosenSpawnPoint = SpawnLocation::OldCoalMine;
+    struct Reset {
+        ~Reset() { CanvasLoadingScreen::chosenSpawnPoint = SpawnLocation::Debug_TestLocation; }
+    } reset;
     host::LogCapture log;
     ASSERT_TRUE(world.loadSceneNow("Ashgrove_Demo", host::LoadSceneMode::Single));
     frames(40);
