@@ -423,6 +423,11 @@ bool BundlesManager::differsFromList(const std::optional<std::string>& name,
 
 // ---- open files ----------------------------------------------------------------------------
 
+bool BundlesManager::isVerified(const std::string& name) const {
+    auto md5 = listedChecksumOf(sanitizeBundleName(name));
+    return md5 && hasBundle(name) && !differsFromList(name, md5, "nothing is taken from it");
+}
+
 BundleWrapper* BundlesManager::registerBundle(const std::string& name) {
     std::string local = sanitizeBundleName(name);
     for (auto& w : loaded)

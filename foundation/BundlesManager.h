@@ -72,6 +72,8 @@ public:
     std::shared_ptr<PackageWrapper> findPackageByAlias(const std::string& name) const;
     bool hasPackageDownloaded(const PackageBase& entry) const { return entry.hasPresentPackages(); }
 
+    // The package file is present and matches the world list's checksum for it.
+    bool isVerified(const std::string& name) const;
     BundleWrapper* registerBundle(
         const std::string& name);  // none (logged) when missing, refused or unopenable
     std::shared_ptr<host::ContentBundle> registerBundle_Velder(const std::string& name);

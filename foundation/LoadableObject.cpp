@@ -6,6 +6,7 @@
 #include "foundation/SaveLoad.h"
 #include "host/core/Log.h"
 #include "host/core/World.h"
+#include "items/CampFire.h"
 #include "items/DestroyableBase.h"
 #include "items/MiniInventory.h"
 #include "items/StorageInventory.h"
@@ -23,7 +24,7 @@ using host::Transform;
 
 enum class Body { Placement, Door, Window, Storage, ScrapCar, Tree, Campfire, Unknown };
 
-constexpr size_t kCampfireBytes = 7;   // state, item type, time
+constexpr size_t kCampfireBytes = CampFire::RecordBytes;
 constexpr size_t kDoorPoseBytes = 28;  // the door's position and rotation
 
 Body bodyOf(uint8_t kind) {
@@ -186,7 +187,10 @@ void LoadableObject::saveTo(BinaryWriter& bw) {
         }
         case Body::Campfire:
             SaveLoad::WriteTransformAndScaleFix(bw, t);
-            writeKept(bw, keptCampfire, kCampfireBytes);
+            if (CampFire* fire = getComponent<CampFire>())
+                fire->writeTo(bw);
+            else
+                writeKept(bw, keptCampfire, kCampfireBytes);
             return;
         case Body::Tree: {  // a tree's cut stage is its kind: the record holds nothing more
             SaveLoad::WriteTransformAndScaleFix(bw, t);
@@ -253,6 +257,12 @@ bool LoadableObject::readFrom(BinaryReader& br, SharedPrefabCode fileKind) {
         case Body::Campfire:
             readPlacement(br, t);
             br.readBytes(kCampfireBytes, keptCampfire);
+            // The fire takes its record; an object without one keeps it as read.
+            if (CampFire* fire = getComponent<CampFire>(); fire && br.ok()) {
+                host::BinaryReader rec(keptCampfire);
+                fire->readFrom(rec);
+                keptCampfire.clear();
+            }
             break;
         case Body::Tree: {
             readPlacement(br, t);

@@ -67,7 +67,7 @@ public:
 
 private:
     DestroyableBase* scrapSource();  // a scrap car's breakable, added when missing
-    // The campfire record, kept as read until the campfire takes it, so that saving again loses
+    // The campfire record of an object without a campfire, kept as read so that saving again loses
     // nothing.
     std::vector<uint8_t> keptCampfire;
 };

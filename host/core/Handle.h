@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 namespace host {
 
@@ -31,6 +32,7 @@ public:
     static void remove(Handle h);                     // later resolves answer null
     static Object* resolve(Handle h);                 // null when gone or none
     static size_t liveCount();
+    static std::vector<Object*> live();               // every live object, in table order
 };
 
 // The root of everything a Ref can point at: scene objects, components and assets.

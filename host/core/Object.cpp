@@ -59,6 +59,14 @@ Object* ObjectTable::resolve(Handle h) {
 
 size_t ObjectTable::liveCount() { return g_live; }
 
+std::vector<Object*> ObjectTable::live() {
+    std::vector<Object*> out;
+    out.reserve(g_live);
+    for (const Slot& slot : slots())
+        if (slot.object) out.push_back(slot.object);
+    return out;
+}
+
 // ---- object --------------------------------------------------------------------------------
 
 Object::Object() : m_handle(ObjectTable::add(this)) {}

@@ -266,6 +266,50 @@ public:
     static const Handler Function_setPickUpHandler;
     static const Handler Function_setOnPlayerBuild;
     static const Handler Function_setOnPlayerActiveItemChange;
+
+    // Canvas user interface
+    static ValuePtr Function_createCanvas(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_createImageInCanvas(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_createTextInCanvas(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_createButtonInCanvas(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_setupButtonImageAndText(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_setButtonTextAlign(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_setButtonTextSize(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_addVerticalLayout(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_addLayoutElement(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_setRectTransformSize(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_setRectTransformPivot(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_setRectTransformAnchors(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_setRectTransformXY(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_setRectTransformLeftTopRightBottom(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_screenPointToLocalPointInRectangle(ScriptThread* call, const ValueList* args);
+
+    // Cinematics, hints and game flow
+    static ValuePtr Function_activateCinematicCamera(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_disableCinematic(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_setCinematicText(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_setCinematicSkipButtonDelay(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_setUIHintArrowText(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_setUIHintArrowPosition(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_setUIHintArrowVisible(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_setUITarget(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_setUITargetVisible(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_create3DHintFor(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_linkHealthBar3D(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_destroyLinkedHealthBar(ScriptThread* call, const ValueList* args);
+
+    // Datagrams, preferences, files, textures and packages
+    static ValuePtr Function_udpSendTo(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_setPlayerPrefsString(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_getPlayerPrefsString(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_fileReadAllText(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_findTextureInAssets(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_instantiateGameObjectFromBundle(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_downloadAndShowBanner(ScriptThread* call, const ValueList* args);
+
+    // Component fields by name
+    static ValuePtr Function_getFieldValue(ScriptThread* call, const ValueList* args);
+    static ValuePtr Function_setFieldValue(ScriptThread* call, const ValueList* args);
 };
 
 

@@ -34,6 +34,16 @@ inline std::string text(const ValueList* args, size_t i) {
     return v ? v->getStringValue() : std::string();
 }
 
+// The scene object or the handle behind an argument; none when it has none.
+inline host::SceneObject* objectArg(const ValueList* args, size_t i) {
+    ValuePtr v = FA::arg(args, i);
+    return v ? v->getGameObject() : nullptr;
+}
+inline SVMObjectAccessor* handleArg(const ValueList* args, size_t i) {
+    ValuePtr v = FA::arg(args, i);
+    return v ? v->getAccessor() : nullptr;
+}
+
 inline ValuePtr num(float f) {
     return ScriptValue::makeFloat(f);
 }

@@ -2,6 +2,7 @@
 // children, their activity, property routing, messages and materials.
 #include <deque>
 
+#include "host/core/EnumTable.h"
 #include "host/core/World.h"
 #include "host/render/Camera.h"
 #include "host/render/Material.h"
@@ -21,16 +22,6 @@ namespace SVM {
 using namespace builtins;
 
 namespace {
-
-host::SceneObject* objectArg(const ValueList* args, size_t i) {
-    ValuePtr v = FA::arg(args, i);
-    return v ? v->getGameObject() : nullptr;
-}
-
-SVMObjectAccessor* handleArg(const ValueList* args, size_t i) {
-    ValuePtr v = FA::arg(args, i);
-    return v ? v->getAccessor() : nullptr;
-}
 
 // A handle holding the object's script object itself (added when missing).
 ValuePtr scriptObjectHandle(host::SceneObject* o) {
@@ -543,6 +534,101 @@ ValuePtr FA::Function_setMaterialTiling(ScriptThread*, const ValueList* args) {
         m->setMainTextureScale({v->vec3.x, v->vec3.y});
     else
         m->setMainTextureScale({number(args, 1), number(args, 2)});
+    return nullptr;
+}
+
+namespace {
+
+// Steps 1 to 3 of the field built-ins: the component and the field, or none after the error.
+const host::FieldInfo* namedField(const ValueList* args, host::Component*& comp) {
+    const std::string typeName = text(args, 1), fieldName = text(args, 2);
+    const host::TypeInfo* t = visibleType(typeName);
+    if (!t) {
+        host::Log::error("Type " + typeName + " is not known.");
+        return nullptr;
+    }
+    host::SceneObject* o = objectArg(args, 0);
+    comp = o ? o->getComponent(*t) : nullptr;
+    if (!comp) {
+        host::Log::error("GameObject has no compoent of class " + typeName + ".");
+        return nullptr;
+    }
+    const host::FieldInfo* f = t->findField(fieldName);
+    if (!f) host::Log::error("Type " + typeName + " dont have field " + fieldName + ".");
+    return f;
+}
+
+const void* fieldBase(const host::Component* c) { return static_cast<const host::Object*>(c); }
+void* fieldBase(host::Component* c) { return static_cast<host::Object*>(c); }
+
+std::string textForm(const host::FieldInfo& f, const host::Value& v) {
+    if (const std::string* s = v.as<std::string>()) return *s;
+    if (const bool* b = v.as<bool>()) return *b ? "True" : "False";
+    if (const int32_t* i = v.as<int32_t>()) {
+        if (f.kind == host::FieldKind::Enum && f.enumTable) return f.enumTable->nameOf(*i);
+        return std::to_string(*i);
+    }
+    if (const host::Handle* h = v.as<host::Handle>()) {
+        host::Object* o = host::ObjectTable::resolve(*h);
+        return o ? o->name() : "";
+    }
+    if (const host::Vector2* p = v.as<host::Vector2>())
+        return "(" + std::to_string(p->x) + ", " + std::to_string(p->y) + ")";
+    return "";
+}
+
+}  // namespace
+
+ValuePtr FA::Function_getFieldValue(ScriptThread*, const ValueList* args) {
+    host::Component* c = nullptr;
+    const host::FieldInfo* f = namedField(args, c);
+    if (!f || !f->get) return nullptr;
+    const host::Value v = f->get(fieldBase(c));
+    if (v.isNone()) return nullptr;
+    if (const float* x = v.as<float>()) return ScriptValue::makeFloat(*x);
+    if (const host::Vector3* p = v.as<host::Vector3>()) return ScriptValue::makeVector(*p);
+    if (const host::Handle* h = v.as<host::Handle>()) {
+        host::Object* o = host::ObjectTable::resolve(*h);
+        if (!o) return nullptr;  // a field holding nothing
+        if (auto* t = dynamic_cast<host::Transform*>(o)) return scriptObjectHandle(&t->sceneObject());
+        if (auto* so = dynamic_cast<host::SceneObject*>(o)) return ScriptValue::makeObject(so);
+    }
+    return ScriptValue::makeString(textForm(*f, v));
+}
+
+ValuePtr FA::Function_setFieldValue(ScriptThread*, const ValueList* args) {
+    host::Component* c = nullptr;
+    const host::FieldInfo* f = namedField(args, c);
+    if (!f || !f->get || !f->set) return nullptr;
+    const host::Value current = f->get(fieldBase(c));
+    if (current.isNone()) return nullptr;
+    ValuePtr v = arg(args, 3);
+    if (!v) return nullptr;
+    host::Value next;
+    if (current.is<float>()) {
+        next = v->getFloatValue();
+    } else if (current.is<host::Vector3>()) {
+        next = v->getVec3();
+    } else if (const host::Handle* h = current.as<host::Handle>()) {
+        host::Object* held = host::ObjectTable::resolve(*h);
+        if (!held) return nullptr;  // holds nothing: nothing is set
+        host::Object* with = nullptr;
+        if (dynamic_cast<host::Transform*>(held)) {
+            with = v->getTransform();
+        } else if (dynamic_cast<host::SceneObject*>(held)) {
+            with = v->getGameObject();
+        } else if (dynamic_cast<host::Image*>(held)) {
+            with = v->getAccessor() ? v->getAccessor()->getImage() : nullptr;
+        } else if (auto* comp = dynamic_cast<host::Component*>(held)) {
+            host::SceneObject* o = v->getGameObject();
+            with = o && comp->typeInfo() ? o->getComponent(*comp->typeInfo()) : nullptr;
+        }
+        if (!with) return nullptr;
+        next = with->handle();
+    } else {
+        return nullptr;  // whole numbers, texts and truth values are not set
+    }
+    f->set(fieldBase(c), next);
     return nullptr;
 }
 

@@ -1,5 +1,14 @@
 // Built-ins of binary streams and downloads.
+#include <algorithm>
+
+#include "host/core/Files.h"
+#include "host/core/Paths.h"
+#include "host/core/Prefs.h"
+#include "host/core/World.h"
+#include "host/render/Texture2D.h"
 #include "script/ScriptBinaryStream.h"
+#include "script/bindings/SVMObject.h"
+#include "script/bindings/ScriptGameHooks.h"
 #include "script/bindings/SVMObjectAccessor.h"
 #include "script/bindings/ScriptManager.h"
 #include "script_library/builtins/FunctionAccessors_local.h"
@@ -144,6 +153,105 @@ ValuePtr FunctionAccessors::Function_findSprite(ScriptThread*, const ValueList* 
     return downloaded(args, [](ScriptManager& m, SVMObjectAccessor& h, const std::string& address) {
         h.spr = m.findDownloadedSprite(address);
     });
+}
+
+ValuePtr FunctionAccessors::Function_udpSendTo(ScriptThread*, const ValueList* args) {
+    ValuePtr s = FA::arg(args, 0);
+    if (!s || !s->getBinaryStream()) {
+        host::Log::warning("Function_udpSendTo: requires argument (stream)");
+        return nullptr;
+    }
+    if (FA::argCount(args) < 3) {
+        host::Log::warning("Function_udpSendTo: requires 3 arguments (stream,ip,port)");
+        return nullptr;
+    }
+    // The whole stream, whatever its position.
+    const std::vector<uint8_t>& bytes = s->getBinaryStream()->getMemoryStream();
+    const std::string address = text(args, 1);
+    const int port = FA::arg(args, 2) ? FA::arg(args, 2)->getIntValue() : 0;
+    ScriptGameHooks* hooks = scriptGameHooks();
+    if (!hooks) {
+        host::Log::warning("Function_udpSendTo: not available without the game");
+        return nullptr;
+    }
+    std::string error;
+    if (!hooks->sendDatagram(address, port, bytes, error))
+        host::Log::warning("Function_udpSendTo: nothing sent to " + address + ":" + std::to_string(port) + ", " + error);
+    return nullptr;
+}
+
+ValuePtr FunctionAccessors::Function_setPlayerPrefsString(ScriptThread*, const ValueList* args) {
+    host::Prefs::setString(text(args, 0), text(args, 1));
+    return nullptr;
+}
+
+ValuePtr FunctionAccessors::Function_getPlayerPrefsString(ScriptThread*, const ValueList* args) {
+    return ScriptValue::makeString(host::Prefs::getString(text(args, 0), text(args, 1)));
+}
+
+namespace {
+constexpr size_t kMaxScriptFileBytes = size_t(16) << 20;
+
+// A script's path, inside the data folder or the game's own content and nowhere else: downloaded
+// scripts must not read the rest of the machine.
+std::optional<std::string> scriptReadablePath(const std::string& path) {
+    for (const std::string& root : {host::Paths::dataFolder(), host::Paths::streamingAssetsFolder()}) {
+        if (root.empty()) continue;
+        std::string rel = path;
+        if (!path.empty() && path[0] == '/') {
+            if (path.compare(0, root.size(), root) != 0 || (path.size() > root.size() && path[root.size()] != '/'))
+                continue;
+            rel = path.substr(std::min(path.size(), root.size() + 1));
+        }
+        if (auto p = host::Paths::resolveUnder(root, rel)) return p;
+    }
+    return std::nullopt;
+}
+}  // namespace
+
+ValuePtr FunctionAccessors::Function_fileReadAllText(ScriptThread*, const ValueList* args) {
+    const std::string path = text(args, 0);
+    std::optional<std::string> at = scriptReadablePath(path);
+    if (!at) {
+        host::Log::warning("Function_fileReadAllText: " + path + " lies outside the game's data and content folders");
+        return nullptr;
+    }
+    std::optional<std::string> content = host::Files::readText(*at, kMaxScriptFileBytes);
+    if (!content) {
+        host::Log::warning("Function_fileReadAllText: could not read " + path);
+        return nullptr;
+    }
+    return ScriptValue::makeString(std::move(*content));
+}
+
+ValuePtr FunctionAccessors::Function_findTextureInAssets(ScriptThread*, const ValueList* args) {
+    const std::string name = text(args, 0);
+    auto h = std::make_shared<SVMObjectAccessor>();
+    for (host::Object* o : host::ObjectTable::live())
+        if (auto* t = dynamic_cast<host::Texture2D*>(o); t && t->name() == name) {
+            h->tex = t;
+            break;
+        }
+    return ScriptValue::makeObject(std::move(h));
+}
+
+ValuePtr FunctionAccessors::Function_instantiateGameObjectFromBundle(ScriptThread*, const ValueList* args) {
+    if (FA::argCount(args) != 2 || !FA::arg(args, 0) || !FA::arg(args, 1)) {
+        host::Log::warning("Requires two arguments.");
+        return nullptr;
+    }
+    ScriptGameHooks* hooks = scriptGameHooks();
+    if (!hooks) {
+        host::Log::warning("Function_instantiateGameObjectFromBundle: not available without the game");
+        return nullptr;
+    }
+    host::SceneObject* copy = hooks->instantiateFromPackage(text(args, 0), text(args, 1));
+    return copy ? ScriptValue::makeObject(getSVMObject(copy)) : nullptr;
+}
+
+ValuePtr FunctionAccessors::Function_downloadAndShowBanner(ScriptThread*, const ValueList* args) {
+    host::Log::info("downloadAndShowBanner - " + text(args, 0));
+    return nullptr;
 }
 
 }  // namespace SVM

@@ -1,5 +1,5 @@
-// The demo map's containers, corpse and trees as the game loads them: they stand on the ground,
-// open with their loot once, and the trees fall stage by stage for wood.
+// The demo map's containers, corpse, trees and campfire as the game loads them: they stand on
+// the ground, open with their loot once, the trees fall stage by stage for wood, and the fire cooks.
 #include <gtest/gtest.h>
 
 #include "../ui/ScreenFixture.h"
@@ -10,6 +10,7 @@
 #include "host/core/Random.h"
 #include "host/physics/Collider.h"
 #include "host/terrain/Terrain.h"
+#include "items/CampFire.h"
 #include "items/MiniInventory.h"
 #include "items/StorageInventory.h"
 #include "items/Tree.h"
@@ -109,4 +110,22 @@ TEST_F(DemoWorldObjects, ContainersCorpseAndTrees) {
     }
     EXPECT_EQ(player->skills.cutDown_trees, 3);
     EXPECT_GE(UICanvasGridInventories::safeCountAmmo(ItemType::Wood) - woodBefore, 36);
+
+    // The campfire takes one of the two raw meats lying beside it from the hand.
+    host::SceneObject* fireObject = world.find("Campfire");
+    ASSERT_NE(fireObject, nullptr);
+    CampFire* fire = fireObject->getComponent<CampFire>();
+    ASSERT_NE(fire, nullptr);
+    EXPECT_EQ(fire->getLabel(), "Campfire");
+    ASSERT_TRUE(fire->fire);
+    EXPECT_FALSE(fire->fire->activeSelf());
+    host::SceneObject* meatObject = world.find("Meat_Raw");
+    ASSERT_NE(meatObject, nullptr);
+    ViewWeapon* meat = meatObject->getComponent<ViewWeapon>();
+    UICanvasGridInventories::tryToPickupWeaponSafe(meat);
+    player->wpn = meat;
+    fire->onPlayerInteraction(player);
+    EXPECT_EQ(fire->baseSlot.state, CookingState::Cooking);
+    EXPECT_TRUE(fire->fire->activeSelf());
+    EXPECT_EQ(UICanvasGridInventories::safeCountAmmo(ItemType::Meat_Raw), 1);
 }

@@ -48,9 +48,9 @@ TEST_F(Builtins, TheTableHoldsEveryNameOnceInOrder) {
     EXPECT_EQ(eval("Contains(\"abc\", \"b\")"), nullptr);
     EXPECT_TRUE(log.contains(host::LogLevel::Error, "Function Contains not found!"))
         << "names are case-sensitive";
+    log.clear();
     EXPECT_EQ(eval("showInfoBox()"), nullptr);
-    EXPECT_TRUE(
-        log.contains(host::LogLevel::Warning, "Function_showInfoBox: not available in this build, no value"));
+    EXPECT_EQ(log.count(host::LogLevel::Warning), 0u) << "checked, and no effect here";
 }
 
 TEST_F(Builtins, NumbersAndTexts) {
