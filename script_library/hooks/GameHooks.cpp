@@ -63,8 +63,8 @@ public:
     }
 
     bool sendDatagram(const std::string& address, int port, std::span<const uint8_t> bytes,
-                      std::string& error) override {
-        return host::Datagram::sendTo(address, port, bytes, error);
+                      std::string& error, uintptr_t sender) override {
+        return host::Datagram::sendTo(address, port, bytes, error, sender);
     }
 };
 
