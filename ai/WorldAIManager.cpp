@@ -136,6 +136,7 @@ void WorldAIManager::updateUnspawnFarAIs() {
     for (size_t i = 0; i < AI_Target::ai_targets.size(); ++i) {
         AI_Target* t = AI_Target::ai_targets[i].get();
         if (!t || t->isPlayer()) continue;  // the player's body stays, even parked far behind a car
+        if (!t->sceneObject().activeInHierarchy()) continue;  // switched off: not in the world for now
         // Only the living stop the walk: a dead animal never ages and would hold it for good.
         if (t->bIsAlive && t->timeSinceSpawn < kYoungAge) break;
         if ((t->transform().position() - camPos).sqrMagnitude() > limit) host::destroy(&t->sceneObject());

@@ -117,6 +117,8 @@ TEST_F(Population, TheDespawnWalkStopsAtTheFirstYoungLivingCharacter) {
     deadWolf.timeSinceSpawn = 2;
     deadWolf.bIsAlive = false;  // a corpse never ages
     host::Ref<AI_Target> farOld = make("farOld", {0, 0, 300}, 50, true);
+    host::Ref<AI_Target> farOffAhead = make("farOffAhead", {0, 0, 310}, 50, true);
+    farOffAhead->sceneObject().setActive(false);  // switched off, as a driven body is
     host::Ref<AI_Target> young = make("young", {0, 0, 5}, 1, true);
     host::Ref<AI_Target> farBehindYoung = make("farBehindYoung", {0, 0, 320}, 50, true);
     mgr->camPos = {0, 0, 0};
@@ -125,6 +127,7 @@ TEST_F(Population, TheDespawnWalkStopsAtTheFirstYoungLivingCharacter) {
     frames(1);
     EXPECT_TRUE(player) << "the player is never removed";
     EXPECT_FALSE(farOld) << "a young corpse ahead of it does not stop the walk";
+    EXPECT_TRUE(farOffAhead) << "a switched-off character is passed over";
     EXPECT_TRUE(young);
     EXPECT_TRUE(farBehindYoung) << "behind a young living character nothing is looked at";
     // The player's body left far behind (in a car) stays.
