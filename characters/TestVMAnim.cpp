@@ -140,6 +140,7 @@ void TestVMAnim::buildRig() {
 void TestVMAnim::start() {
     TeamRelations::setDefaultTeamRelations();
     rayMaskDefaultHitbox = host::LayerMask::getMask({"Default", "Hitbox"});
+    ViewWeapon::computeLayerMasks();  // a box may be carried before any item has started
     PlayerSettings::cacheSettings();
     Singleton = this;
     buildRig();

@@ -1,7 +1,9 @@
 #include "meshproc/ProgressiveMesh.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #if defined(__SSE2__)
@@ -75,8 +77,15 @@ void heapSiftDown(std::vector<E>& h, size_t i, After after) {
         size_t first = 4 * i + 1;
         if (first >= n) break;
         size_t best = first;
-        for (size_t c = first + 1; c < first + 4 && c < n; ++c)
-            if (after(h[best], h[c])) best = c;
+        if (first + 4 <= n) {
+            // All four children: picked by selects, since which one is least is a coin toss.
+            const size_t b01 = first + size_t(after(h[first], h[first + 1]));
+            const size_t b23 = first + 2 + size_t(after(h[first + 2], h[first + 3]));
+            best = b01 + (b23 - b01) * size_t(after(h[b01], h[b23]));
+        } else {
+            for (size_t c = first + 1; c < n; ++c)
+                if (after(h[best], h[c])) best = c;
+        }
         if (!after(x, h[best])) break;
         h[i] = h[best];
         i = best;
@@ -111,64 +120,69 @@ inline void prefetch(const void* p) {
 #endif
 }
 
-inline void prefetchVertex(const Vertex* v) {
-    const char* p = reinterpret_cast<const char*>(v);
-    for (size_t at = 0; at < sizeof(Vertex); at += 64) prefetch(p + at);
+inline void prefetchVertex(const Vertex& v) {
+    const char* p = reinterpret_cast<const char*>(&v);
+    prefetch(p);
+    prefetch(p + 64);
 }
 
-template <typename List, typename T>
-void addUnique(List& list, T* item) {
-    if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
-}
-
-template <typename List, typename T>
-void removeFirst(List& list, const T* item) {
-    auto it = std::find(list.begin(), list.end(), item);
-    if (it != list.end()) list.erase(it);
-}
+// Up to this many neighbours a slot is found by a scan of the neighbour list (in the vertex itself);
+// past it, by the marks in one array by vertex.
+constexpr size_t kScanLimit = 16;
 
 }  // namespace
 
-void Vertex::RemoveIfNonNeighbor(Vertex* n) {
-    if (std::find(neighbor.begin(), neighbor.end(), n) == neighbor.end()) return;
+void EdgeCollapser::RemoveIfNonNeighbor(Index vi, Index ni) {
+    Vertex& v = m_vertices[vi];
+    if (!v.neighbor.contains(ni)) return;
+    const Vertex& n = m_vertices[ni];
     // A triangle is in the face list of each of its corners, so a shared triangle shows in either list:
     // the shorter one is searched (a fan vertex can hold hundreds).
-    if (n->face.size() < face.size()) {
-        for (const Triangle* t : n->face)
-            if (t->HasVertex(this)) return;
+    if (n.face.size() < v.face.size()) {
+        for (Index t : n.face)
+            if (m_triangles[t].HasVertex(vi)) return;
     } else {
-        for (const Triangle* t : face)
-            if (t->HasVertex(n)) return;
+        for (Index t : v.face)
+            if (m_triangles[t].HasVertex(ni)) return;
     }
-    removeFirst(neighbor, n);
+    v.neighbor.removeFirst(ni);
 }
 
-void Triangle::ComputeNormal() {
-    const Vector3 &p0 = vertex[0]->position, &p1 = vertex[1]->position, &p2 = vertex[2]->position;
-    normal = Vector3::cross(p1 - p0, p2 - p1).normalized();
+void EdgeCollapser::ComputeNormal(Triangle& t) const {
+    const Vector3 &p0 = m_positions[t.vertex[0]], &p1 = m_positions[t.vertex[1]], &p2 = m_positions[t.vertex[2]];
+    t.normal = Vector3::cross(p1 - p0, p2 - p1).normalized();
 }
 
-void Triangle::ReplaceVertex(Vertex* vold, Vertex* vnew, bool voldLeaves) {
-    if (vold == vertex[0])
-        vertex[0] = vnew;
-    else if (vold == vertex[1])
-        vertex[1] = vnew;
+void EdgeCollapser::ReplaceVertex(Index ti, Index vold, Index vnew, bool voldLeaves) {
+    Triangle& t = m_triangles[ti];
+    if (vold == t.vertex[0])
+        t.vertex[0] = vnew;
+    else if (vold == t.vertex[1])
+        t.vertex[1] = vnew;
     else
-        vertex[2] = vnew;
-    removeFirst(vold->face, this);
-    vnew->face.push_back(this);
+        t.vertex[2] = vnew;
+    m_vertices[vold].face.removeFirst(ti);
+    m_vertices[vnew].face.push_back(ti);
     // These only drop links to vold. When vold is about to be deleted, its deletion drops every one
     // of them anyway (the links are kept symmetric), with the same lists left behind.
     if (!voldLeaves)
-        for (Vertex* c : vertex) {
-            vold->RemoveIfNonNeighbor(c);
-            c->RemoveIfNonNeighbor(vold);
+        for (Index c : t.vertex) {
+            RemoveIfNonNeighbor(vold, c);
+            RemoveIfNonNeighbor(c, vold);
         }
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            // A corner never lists itself, even on a degenerate triangle: the map must point downward.
-            if (i != j && vertex[i] != vertex[j]) addUnique(vertex[i]->neighbor, vertex[j]);
-    ComputeNormal();
+    // Each corner links the other two, in corner order. A corner never lists itself, even on a degenerate
+    // triangle: the map must point downward.
+    const Index c0 = t.vertex[0], c1 = t.vertex[1], c2 = t.vertex[2];
+    auto link = [&](Index a, Index b) {
+        if (a != b) m_vertices[a].neighbor.addUnique(b);
+    };
+    link(c0, c1);
+    link(c0, c2);
+    link(c1, c0);
+    link(c1, c2);
+    link(c2, c0);
+    link(c2, c1);
+    ComputeNormal(t);
 }
 
 EdgeCollapser::EdgeCollapser(Variant variant)
@@ -185,6 +199,7 @@ void EdgeCollapser::AddVertex(const std::vector<Vector3>& vert) {
     }
     m_positions = vert;
     m_slotMark.assign(m_vertexCount, 0);
+    m_scratch.assign(m_vertexCount, 0);
     m_state.assign(m_vertexCount, State());
     m_alive = static_cast<int32_t>(vert.size());
 }
@@ -196,58 +211,65 @@ void EdgeCollapser::AddFaces(const std::vector<int32_t>& tri) {
         if (a == b || b == c || a == c)
             host::Log::info(std::string(m_prefix) + ": Degenerate face " + std::to_string(t / 3) + ", indices " +
                             std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(c));
-        Triangle& tr = m_triangles[t / 3];
-        tr.vertex[0] = &m_vertices[a];
-        tr.vertex[1] = &m_vertices[b];
-        tr.vertex[2] = &m_vertices[c];
-        tr.ComputeNormal();
+        const Index ti = static_cast<Index>(t / 3);
+        Triangle& tr = m_triangles[ti];
+        tr.vertex[0] = static_cast<Index>(a);
+        tr.vertex[1] = static_cast<Index>(b);
+        tr.vertex[2] = static_cast<Index>(c);
+        ComputeNormal(tr);
         for (int i = 0; i < 3; ++i) {
-            tr.vertex[i]->face.push_back(&tr);
+            Vertex& corner = m_vertices[tr.vertex[i]];
+            corner.face.push_back(ti);
             for (int j = 0; j < 3; ++j)
-                if (j != i && tr.vertex[j] != tr.vertex[i]) addUnique(tr.vertex[i]->neighbor, tr.vertex[j]);
+                if (j != i && tr.vertex[j] != tr.vertex[i]) corner.neighbor.addUnique(tr.vertex[j]);
         }
     }
 }
 
-int EdgeCollapser::CountTrisOnEdge(const Vertex* u, const Vertex* v) {
+int EdgeCollapser::CountTrisOnEdge(Index u, Index v) const {
     int n = 0;
-    for (const Triangle* t : u->face)
-        if (t->HasVertex(v)) ++n;
+    for (Index t : m_vertices[u].face)
+        if (m_triangles[t].HasVertex(v)) ++n;
     return n;
 }
 
-bool EdgeCollapser::TriHasSilhouetteEdge(const Triangle* tri, const Vertex* u) {
-    for (const Vertex* w : tri->vertex)
+bool EdgeCollapser::TriHasSilhouetteEdge(const Triangle& tri, Index u) const {
+    for (Index w : tri.vertex)
         if (w != u && CountTrisOnEdge(u, w) == 1) return true;
     return false;
 }
 
-bool EdgeCollapser::HasSilhouetteEdge(const Vertex* u) {
+bool EdgeCollapser::HasSilhouetteEdge(Index u) {
     // Counts the face-list entries of u holding each other corner in one pass, instead of a count per
     // corner of every face: the same answer in linear time (a pole of 250 faces is common).
-    for (const Triangle* t : u->face)
-        for (Vertex* w : t->vertex) w->scratch = 0;
-    for (const Triangle* t : u->face)
+    const IndexList<8>& faces = m_vertices[u].face;
+    for (Index t : faces)
+        for (Index w : m_triangles[t].vertex) m_scratch[w] = 0;
+    for (Index t : faces) {
+        const Index* c = m_triangles[t].vertex;
         for (int j = 0; j < 3; ++j) {
-            Vertex* w = t->vertex[j];
-            bool repeated = (j > 0 && t->vertex[0] == w) || (j > 1 && t->vertex[1] == w);
-            if (w != u && !repeated) ++w->scratch;
+            const Index w = c[j];
+            bool repeated = (j > 0 && c[0] == w) || (j > 1 && c[1] == w);
+            if (w != u && !repeated) ++m_scratch[w];
         }
-    for (const Triangle* t : u->face)
-        for (const Vertex* w : t->vertex)
-            if (w != u && w->scratch == 1) return true;
+    }
+    for (Index t : faces)
+        for (Index w : m_triangles[t].vertex)
+            if (w != u && m_scratch[w] == 1) return true;
     return false;
 }
 
-float EdgeCollapser::ComputeEdgeCollapseCost(Vertex* u, Vertex* v, bool& bBorderEdge) {
-    float length = Vector3::distance(u->position, v->position);
+float EdgeCollapser::ComputeEdgeCollapseCost(Index u, Index v, bool& bBorderEdge) {
+    const Vertex& uv = m_vertices[u];
+    float length = Vector3::distance(uv.position, m_vertices[v].position);
     m_sides.clear();
-    for (const Triangle* f : u->face)
-        if (f->HasVertex(v)) m_sides.push_back(f);
+    for (Index f : uv.face)
+        if (m_triangles[f].HasVertex(v)) m_sides.push_back(f);
     float curvature = 0;
-    for (const Triangle* f : u->face) {
+    for (Index f : uv.face) {
         float m = 1;
-        for (const Triangle* s : m_sides) m = std::min(m, (1 - Vector3::dot(f->normal, s->normal)) * 0.5f);
+        for (Index s : m_sides)
+            m = std::min(m, (1 - Vector3::dot(m_triangles[f].normal, m_triangles[s].normal)) * 0.5f);
         curvature = std::max(curvature, m);
     }
     float cost = length * curvature;
@@ -255,78 +277,117 @@ float EdgeCollapser::ComputeEdgeCollapseCost(Vertex* u, Vertex* v, bool& bBorder
     if (m_variant == Variant::Border && m_sides.size() < 2) {
         bBorderEdge = true;
         cost += 10000.0f;
-    } else if (m_variant == Variant::Silhouette && u->silhouette) {
+    } else if (m_variant == Variant::Silhouette && uv.silhouette) {
         cost += 100000.0f;
     }
     return cost;
 }
 
-void EdgeCollapser::ComputeEdgeCostAtVertex(Vertex* v) {
-    const float oldCost = v->objdist;
-    const bool oldSilhouette = v->silhouette, oldNoTarget = v->collapse == nullptr;
-    if (v->neighbor.empty()) {
-        if (m_variant == Variant::Silhouette) v->silhouette = HasSilhouetteEdge(v);
-        v->collapse = nullptr;
-        v->objdist = kIsolatedCost;
+void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
+    Vertex& v = m_vertices[vi];
+    const float oldCost = v.objdist;
+    const bool oldSilhouette = v.silhouette, oldNoTarget = v.collapse == kNone;
+    if (v.neighbor.empty()) {
+        if (m_variant == Variant::Silhouette) v.silhouette = HasSilhouetteEdge(vi);
+        v.collapse = kNone;
+        v.objdist = kIsolatedCost;
     } else {
         // The same sums as ComputeEdgeCollapseCost per neighbour, with the faces that hold each neighbour
         // gathered in one pass over the faces rather than one pass per neighbour.
-        const size_t count = v->neighbor.size();
-        // The slot of each face corner in v's neighbour list, marked by vertex index in one dense array
-        // (the neighbours themselves are scattered in memory); marks of earlier costings are told apart by
-        // the stamp, so nothing needs clearing.
-        if (++m_stamp == 0) {  // wrapped: old marks could pass for new ones
-            std::fill(m_slotMark.begin(), m_slotMark.end(), 0);
-            m_stamp = 1;
+        const size_t count = v.neighbor.size();
+        const Index* const nb = v.neighbor.begin();
+        // The slot of each face corner in v's neighbour list: a scan of the short list, or for a long one
+        // a mark by vertex in one dense array; marks of earlier costings are told apart by the stamp, so
+        // nothing needs clearing.
+        const bool marked = count > kScanLimit;
+        if (marked) {
+            if (++m_stamp == 0) {  // wrapped: old marks could pass for new ones
+                std::fill(m_slotMark.begin(), m_slotMark.end(), 0);
+                m_stamp = 1;
+            }
+            for (size_t i = 0; i < count; ++i) m_slotMark[nb[i]] = (uint64_t(m_stamp) << 32) | i;
         }
-        for (size_t i = 0; i < count; ++i) m_slotMark[indexOf(v->neighbor[i])] = (uint64_t(m_stamp) << 32) | i;
-        auto slotOf = [&](const Vertex* w) -> int {
-            const uint64_t mark = m_slotMark[indexOf(w)];
-            return uint32_t(mark >> 32) == m_stamp ? static_cast<int>(uint32_t(mark)) : -1;
+#if defined(__SSE2__)
+        // Up to sixteen neighbours, all compared at once: the list has room for eight entries, and for
+        // sixteen once it has outgrown them; the bits of those past its end are dropped.
+        const bool inVectors = count <= kScanLimit;
+        static_assert(kScanLimit == 16);
+        const __m128i none = _mm_set1_epi32(-1);  // kNone, never a corner
+        const __m128i nb0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(nb));
+        const __m128i nb1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(nb + 4));
+        const __m128i nb2 = count > 8 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(nb + 8)) : none;
+        const __m128i nb3 = count > 8 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(nb + 12)) : none;
+        const unsigned listed = inVectors ? (1u << count) - 1 : 0;
+#endif
+        auto slotOf = [&](Index w) -> int {
+            if (marked) {
+                const uint64_t mark = m_slotMark[w];
+                return uint32_t(mark >> 32) == m_stamp ? static_cast<int>(uint32_t(mark)) : -1;
+            }
+#if defined(__SSE2__)
+            if (inVectors) {
+                const __m128i key = _mm_set1_epi32(static_cast<int>(w));
+                auto bits = [&](__m128i lanes) {
+                    return unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(lanes, key))));
+                };
+                unsigned hits = bits(nb0) | bits(nb1) << 4;
+                if (count > 8) hits |= bits(nb2) << 8 | bits(nb3) << 12;
+                hits &= listed;
+                return hits ? std::countr_zero(hits) : -1;
+            }
+#endif
+            for (size_t i = 0; i < count; ++i)
+                if (nb[i] == w) return static_cast<int>(i);
+            return -1;
         };
-        if (m_pairCount.size() < count) {
-            m_pairCount.resize(count);
-            m_pairSides.resize(2 * count);
+        if (m_pairCount.size() < count || m_pairCount.size() < 8) {
+            // At least eight curvatures: the edges are costed eight at a time.
+            m_pairCount.resize(std::max<size_t>(count, 8));
+            m_pairSides.resize(2 * m_pairCount.size());
+            m_curvature.resize(m_pairCount.size());
         }
-        const size_t faceCount = v->face.size();
+        const size_t faceCount = v.face.size();
+        const Index* const faces = v.face.begin();
+        const Triangle* const tris = m_triangles.data();
         bool strangers = false;  // corners that are not neighbours (only after isolated removals)
         // The common case first: proper triangles, every corner a neighbour, every edge on one or two of
         // them. The sides of each edge are then kept as a pair, in face-list order.
         bool paired = true;
+        bool open = false;  // an edge used by exactly one face-list entry: an open border
         {
             uint32_t* const pairCount = m_pairCount.data();
             uint32_t* const pairSides = m_pairSides.data();
-            std::fill(pairCount, pairCount + count, 0u);
-            Triangle* const* const faces = v->face.begin();
+            for (size_t i = 0; i < count; ++i) pairCount[i] = 0;
             for (size_t f = 0; f < faceCount; ++f) {
-                const Triangle* t = faces[f];
-                const Vertex *a = t->vertex[0], *b = t->vertex[1], *c = t->vertex[2];
-                if (a == b || b == c || a == c || (a != v && b != v && c != v)) {
+                const Index* c = tris[faces[f]].vertex;
+                const Index a = c[0], b = c[1], d = c[2];
+                if ((a == b) | (b == d) | (a == d) | ((a != vi) & (b != vi) & (d != vi))) {
                     paired = false;
                     break;
                 }
-                const Vertex* o1 = a == v ? b : a;
-                const Vertex* o2 = c == v ? b : c;
-                const int s1 = slotOf(o1), s2 = slotOf(o2);
-                if (s1 < 0 || s2 < 0 || pairCount[s1] == 2 || pairCount[s2] == 2) {
+                const int s1 = slotOf(a == vi ? b : a), s2 = slotOf(d == vi ? b : d);
+                if ((s1 | s2) < 0 || pairCount[s1] == 2 || pairCount[s2] == 2) {
                     paired = false;
                     break;
                 }
                 pairSides[2 * s1 + pairCount[s1]++] = static_cast<uint32_t>(f);
                 pairSides[2 * s2 + pairCount[s2]++] = static_cast<uint32_t>(f);
             }
-            for (size_t i = 0; i < count && paired; ++i) paired = pairCount[i] != 0;
+            for (size_t i = 0; i < count && paired; ++i) {
+                paired = pairCount[i] != 0;
+                open = open || pairCount[i] == 1;
+            }
         }
         if (!paired) {
             m_sideStart.assign(count + 2, 0);
             m_faceSlots.resize(faceCount * 3);
             for (size_t f = 0; f < faceCount; ++f) {
-                const Triangle* t = v->face[f];
+                const Index* c = tris[faces[f]].vertex;
                 for (int j = 0; j < 3; ++j) {
-                    const Vertex* w = t->vertex[j];
-                    bool repeated = (j > 0 && t->vertex[0] == w) || (j > 1 && t->vertex[1] == w);
+                    const Index w = c[j];
+                    bool repeated = (j > 0 && c[0] == w) || (j > 1 && c[1] == w);
                     int slot = -1;
-                    if (w != v && !repeated) {
+                    if (w != vi && !repeated) {
                         slot = slotOf(w);
                         if (slot < 0)
                             strangers = true;
@@ -345,78 +406,137 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Vertex* v) {
         auto sideCountOf = [&](size_t i) -> size_t {
             return paired ? m_pairCount[i] : m_sideStart[i + 1] - m_sideStart[i];
         };
-        auto sidesOf = [&](size_t i) -> const uint32_t* {
-            return paired ? m_pairSides.data() + 2 * i : m_sideList.data() + m_sideStart[i];
-        };
         if (m_variant == Variant::Silhouette) {
-            // An edge used by exactly one face-list entry is an open border.
-            bool open = false;
-            for (size_t i = 0; i < count && !open; ++i) open = sideCountOf(i) == 1;
-            v->silhouette = strangers ? HasSilhouetteEdge(v) : open;
+            if (!paired) {
+                open = false;
+                for (size_t i = 0; i < count && !open; ++i) open = sideCountOf(i) == 1;
+            }
+            v.silhouette = strangers ? HasSilhouetteEdge(vi) : open;
             // A border vertex is not chosen while inner vertices remain, and with every edge shorter than
             // the start value less the border penalty it is known to have a target: its exact cost is only
             // needed once all vertices are on a border, so it is worked out then, from the same state.
-            if (v->silhouette && !strangers && !m_allInUse && !v->removed) {
+            if (v.silhouette && !strangers && !m_allInUse && !v.removed) {
                 bool allShort = true;
                 for (size_t i = 0; i < count && allShort; ++i)
-                    allShort = Vector3::distance(v->position, m_positions[indexOf(v->neighbor[i])]) < kDeferLimit;
+                    allShort = Vector3::distance(v.position, m_positions[nb[i]]) < kDeferLimit;
                 if (allShort) {
-                    v->deferred = true;
-                    v->collapse = v->neighbor[0];
-                    v->queued = false;
-                    noteState(v);
+                    v.deferred = true;
+                    v.collapse = nb[0];
+                    v.queued = false;
+                    noteState(vi);
                     return;
                 }
             }
         }
-        v->deferred = false;
+        v.deferred = false;
 
-        // Face normals side by side, padded to whole groups of four: a pole or a fan vertex has hundreds
-        // of faces, visited once per neighbour.
+        // Face normals side by side, with four zeros after the last so that whole groups of four can be
+        // read: a pole or a fan vertex has hundreds of faces, visited once per neighbour.
         m_faceCount = faceCount;
-        const size_t padded = (faceCount + 3) & ~size_t(3);
-        m_normalX.resize(padded);
-        m_normalY.resize(padded);
-        m_normalZ.resize(padded);
-        for (size_t f = 0; f < faceCount; ++f) {
-            m_normalX[f] = v->face[f]->normal.x;
-            m_normalY[f] = v->face[f]->normal.y;
-            m_normalZ[f] = v->face[f]->normal.z;
+        if (m_normalX.size() < faceCount + 4) {
+            m_normalX.resize(faceCount + 4);
+            m_normalY.resize(faceCount + 4);
+            m_normalZ.resize(faceCount + 4);
         }
-        for (size_t f = faceCount; f < padded; ++f) m_normalX[f] = m_normalY[f] = m_normalZ[f] = 0;
-        m_curvature.resize(count);
+        float* const nx = m_normalX.data();
+        float* const ny = m_normalY.data();
+        float* const nz = m_normalZ.data();
+        for (size_t f = 0; f < faceCount; ++f) {
+            const Vector3& n = tris[faces[f]].normal;
+            nx[f] = n.x;
+            ny[f] = n.y;
+            nz[f] = n.z;
+        }
+#if defined(__SSE2__)
+        _mm_storeu_ps(nx + faceCount, _mm_setzero_ps());
+        _mm_storeu_ps(ny + faceCount, _mm_setzero_ps());
+        _mm_storeu_ps(nz + faceCount, _mm_setzero_ps());
+#else
+        for (size_t f = faceCount; f < faceCount + 4; ++f) nx[f] = ny[f] = nz[f] = 0;
+#endif
         if (paired)
             pairedCurvatures(count);
         else
-            for (size_t i = 0; i < count; ++i) m_curvature[i] = curvatureOver(sidesOf(i), sideCountOf(i));
-        v->objdist = m_startCost;
-        v->collapse = nullptr;
-        for (size_t i = 0; i < count; ++i) {
-            Vertex* n = v->neighbor[i];
-            const size_t sideCount = sideCountOf(i);
-            const float curvature = m_curvature[i];
-            float c = Vector3::distance(v->position, m_positions[indexOf(n)]) * curvature;
-            bool border = false;
-            if (m_variant == Variant::Border && sideCount < 2) {
-                border = true;
-                c += 10000.0f;
-            } else if (m_variant == Variant::Silhouette && v->silhouette) {
-                c += 100000.0f;
+            for (size_t i = 0; i < count; ++i)
+                m_curvature[i] = curvatureOver(m_sideList.data() + m_sideStart[i], sideCountOf(i));
+        float best = m_startCost;
+        Index target = kNone;
+        bool targetBorder = false;
+        const float* const curvature = m_curvature.data();
+#if defined(__SSE2__)
+        if (count <= 8) {
+            // All (up to eight) edges at once: the same differences, squares, sums, root and product per
+            // lane as Vector3::distance times the curvature, and a penalty of 0 adds nothing. The scan's
+            // choice, the first strictly cheapest below the start value, is the first lane holding the
+            // minimum. Lanes past the last neighbour read a stale (valid) vertex and are set to infinity.
+            alignas(16) float px[8], py[8], pz[8], penalty[8];
+            for (size_t i = 0; i < 8; ++i) {
+                const Vector3& p = m_positions[nb[i]];
+                px[i] = p.x;
+                py[i] = p.y;
+                pz[i] = p.z;
+                float add = 0;
+                if (m_variant == Variant::Border)
+                    add = i < count && sideCountOf(i) < 2 ? 10000.0f : 0.0f;
+                else if (m_variant == Variant::Silhouette && v.silhouette)
+                    add = 100000.0f;
+                penalty[i] = add;
             }
-            if (c < v->objdist) {
-                v->collapse = n;
-                v->objdist = c;
-                v->bBorderEdge = border;
+            const __m128 vx = _mm_set1_ps(v.position.x), vy = _mm_set1_ps(v.position.y), vz = _mm_set1_ps(v.position.z);
+            const __m128 inf = _mm_set1_ps(std::numeric_limits<float>::infinity());
+            __m128 cost[2];
+            for (int h = 0; h < 2; ++h) {
+                const __m128 dx = _mm_sub_ps(vx, _mm_load_ps(px + 4 * h));
+                const __m128 dy = _mm_sub_ps(vy, _mm_load_ps(py + 4 * h));
+                const __m128 dz = _mm_sub_ps(vz, _mm_load_ps(pz + 4 * h));
+                const __m128 len = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz)));
+                __m128 c = _mm_mul_ps(len, _mm_loadu_ps(curvature + 4 * h));
+                if (m_variant != Variant::Plain) c = _mm_add_ps(c, _mm_load_ps(penalty + 4 * h));
+                const __m128i lane = _mm_setr_epi32(4 * h, 4 * h + 1, 4 * h + 2, 4 * h + 3);
+                const __m128 past = _mm_castsi128_ps(_mm_cmpgt_epi32(lane, _mm_set1_epi32(int(count) - 1)));
+                cost[h] = _mm_or_ps(_mm_and_ps(past, inf), _mm_andnot_ps(past, c));
             }
-        }
+            __m128 low = _mm_min_ps(cost[0], cost[1]);
+            low = _mm_min_ps(low, _mm_movehl_ps(low, low));
+            low = _mm_min_ss(low, _mm_shuffle_ps(low, low, 1));
+            const float cheapest = _mm_cvtss_f32(low);
+            if (cheapest < best) {
+                const __m128 all = _mm_shuffle_ps(low, low, 0);
+                const unsigned at = unsigned(_mm_movemask_ps(_mm_cmpeq_ps(cost[0], all))) |
+                                    unsigned(_mm_movemask_ps(_mm_cmpeq_ps(cost[1], all))) << 4;
+                const size_t i = size_t(std::countr_zero(at));
+                best = cheapest;
+                target = nb[i];
+                targetBorder = m_variant == Variant::Border && sideCountOf(i) < 2;
+            }
+        } else
+#endif
+            for (size_t i = 0; i < count; ++i) {
+                float c = Vector3::distance(v.position, m_positions[nb[i]]) * curvature[i];
+                bool border = false;
+                if (m_variant == Variant::Border && sideCountOf(i) < 2) {
+                    border = true;
+                    c += 10000.0f;
+                } else if (m_variant == Variant::Silhouette && v.silhouette) {
+                    c += 100000.0f;
+                }
+                // Selects rather than a branch: which neighbour wins is data, not a pattern.
+                const Index take = Index(0) - Index(c < best);
+                target ^= (target ^ nb[i]) & take;
+                targetBorder = (targetBorder & !take) | (border & bool(take));
+                best = std::min(best, c);  // c when strictly smaller
+            }
+        v.objdist = best;
+        v.collapse = target;
+        if (target != kNone) v.bBorderEdge = targetBorder;
     }
-    noteState(v);
-    if (v->removed) return;
+    noteState(vi);
+    if (v.removed) return;
     // Entries already queued stay right when nothing the choice reads has changed.
-    if (v->queued && v->objdist == oldCost && v->silhouette == oldSilhouette && (v->collapse == nullptr) == oldNoTarget)
+    if (v.queued && v.objdist == oldCost && v.silhouette == oldSilhouette && (v.collapse == kNone) == oldNoTarget)
         return;
-    v->queued = true;
-    pushEntries(v);
+    v.queued = true;
+    pushEntries(vi);
 }
 
 float EdgeCollapser::curvatureOver(const uint32_t* sides, size_t sideCount) const {
@@ -464,41 +584,76 @@ float EdgeCollapser::curvatureOver(const uint32_t* sides, size_t sideCount) cons
     return c;
 }
 
+#if defined(__SSE2__)
+namespace {
+
+// The curvatures of every neighbour with one or two sides (see pairedCurvatures), over `groups` groups
+// of four faces; a fixed G lets the compiler unroll the groups of the common small fans.
+template <size_t G>
+void pairCurvatures(const float* fx, const float* fy, const float* fz, size_t faces, size_t groups, size_t count,
+                    const uint32_t* pairCount, const uint32_t* pairSides, float* terms, float* out) {
+    const size_t ng = G ? G : groups;
+    const size_t stride = 4 * ng;
+    const __m128 one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f);
+    // Lanes past the last face are cleared to 0, which the maximum (never below 0) ignores.
+    const __m128 tail = faces % 4 == 0
+                            ? _mm_castsi128_ps(_mm_set1_epi32(-1))
+                            : _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(kLaneMask[faces % 4])));
+    for (size_t s = 0; s < faces; ++s) {
+        const __m128 sx = _mm_set1_ps(fx[s]), sy = _mm_set1_ps(fy[s]), sz = _mm_set1_ps(fz[s]);
+        float* row = terms + s * stride;
+        for (size_t g = 0; g < ng; ++g) {
+            const __m128 x = _mm_loadu_ps(fx + 4 * g), y = _mm_loadu_ps(fy + 4 * g), z = _mm_loadu_ps(fz + 4 * g);
+            const __m128 d = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, sx), _mm_mul_ps(y, sy)), _mm_mul_ps(z, sz));
+            __m128 t = _mm_mul_ps(_mm_sub_ps(one, d), half);
+            if (g + 1 == ng) t = _mm_and_ps(t, tail);
+            _mm_storeu_ps(row + 4 * g, t);
+        }
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const float* ra = terms + pairSides[2 * i] * stride;
+        const float* rb = terms + pairSides[2 * i + pairCount[i] - 1] * stride;
+        __m128 acc = _mm_setzero_ps();
+        for (size_t g = 0; g < ng; ++g) {
+            __m128 m = _mm_min_ps(_mm_loadu_ps(ra + 4 * g), one);  // min(1, ta)
+            m = _mm_min_ps(_mm_loadu_ps(rb + 4 * g), m);           // min(m, tb)
+            acc = _mm_max_ps(m, acc);                              // max(c, m)
+        }
+        const __m128 pairs = _mm_max_ps(acc, _mm_movehl_ps(acc, acc));
+        out[i] = _mm_cvtss_f32(_mm_max_ss(pairs, _mm_shuffle_ps(pairs, pairs, 1)));
+    }
+}
+
+}  // namespace
+#endif
+
 void EdgeCollapser::pairedCurvatures(size_t count) {
 #if defined(__SSE2__)
-    // Four neighbours at a time, one per lane, each over every face: per face and lane the same products,
-    // sums, minima and maxima in the same order as curvatureOver, so each result is the same float. A
-    // single side stands in for the second (the second minimum then changes nothing).
+    // Each neighbour's curvature only combines the terms (1 - f.s) / 2 of its one or two sides s with
+    // every face f, and the same sides serve two neighbours each: the terms of every side with every
+    // face are formed once, four faces at a time, with the products and sums in the order curvatureOver
+    // uses (the products commute exactly), so each term is the same float. The minima and the maximum
+    // then read them; the maximum starts at 0 and skips what the minima leave, so its order does not
+    // change the result.
     const size_t faces = m_faceCount;
-    const float* fx = m_normalX.data();
-    const float* fy = m_normalY.data();
-    const float* fz = m_normalZ.data();
-    const uint32_t* pairCount = m_pairCount.data();
-    const uint32_t* pairSides = m_pairSides.data();
-    const __m128 one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f);
-    for (size_t first = 0; first < count; first += 4) {
-        alignas(16) float ax[4] = {}, ay[4] = {}, az[4] = {}, bx[4] = {}, by[4] = {}, bz[4] = {};
-        const size_t lanes = std::min<size_t>(4, count - first);
-        for (size_t l = 0; l < lanes; ++l) {
-            const size_t i = first + l;
-            const uint32_t a = pairSides[2 * i], b = pairSides[2 * i + pairCount[i] - 1];
-            ax[l] = fx[a], ay[l] = fy[a], az[l] = fz[a];
-            bx[l] = fx[b], by[l] = fy[b], bz[l] = fz[b];
-        }
-        const __m128 vax = _mm_load_ps(ax), vay = _mm_load_ps(ay), vaz = _mm_load_ps(az);
-        const __m128 vbx = _mm_load_ps(bx), vby = _mm_load_ps(by), vbz = _mm_load_ps(bz);
-        __m128 acc = _mm_setzero_ps();
-        for (size_t f = 0; f < faces; ++f) {
-            const __m128 x = _mm_set1_ps(fx[f]), y = _mm_set1_ps(fy[f]), z = _mm_set1_ps(fz[f]);
-            const __m128 da = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, vax), _mm_mul_ps(y, vay)), _mm_mul_ps(z, vaz));
-            const __m128 db = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, vbx), _mm_mul_ps(y, vby)), _mm_mul_ps(z, vbz));
-            __m128 m = _mm_min_ps(_mm_mul_ps(_mm_sub_ps(one, da), half), one);  // min(1, ta)
-            m = _mm_min_ps(_mm_mul_ps(_mm_sub_ps(one, db), half), m);           // min(m, tb)
-            acc = _mm_max_ps(m, acc);                                            // max(c, m)
-        }
-        alignas(16) float out[4];
-        _mm_store_ps(out, acc);
-        for (size_t l = 0; l < lanes; ++l) m_curvature[first + l] = out[l];
+    const size_t groups = (faces + 3) / 4;
+    if (m_terms.size() < faces * 4 * groups) m_terms.resize(faces * 4 * groups);
+    const float *fx = m_normalX.data(), *fy = m_normalY.data(), *fz = m_normalZ.data();
+    const uint32_t *pc = m_pairCount.data(), *ps = m_pairSides.data();
+    float *terms = m_terms.data(), *out = m_curvature.data();
+    switch (groups) {
+        case 1:
+            pairCurvatures<1>(fx, fy, fz, faces, groups, count, pc, ps, terms, out);
+            break;
+        case 2:
+            pairCurvatures<2>(fx, fy, fz, faces, groups, count, pc, ps, terms, out);
+            break;
+        case 3:
+            pairCurvatures<3>(fx, fy, fz, faces, groups, count, pc, ps, terms, out);
+            break;
+        default:
+            pairCurvatures<0>(fx, fy, fz, faces, groups, count, pc, ps, terms, out);
+            break;
     }
 #else
     for (size_t i = 0; i < count; ++i) m_curvature[i] = curvatureOver(m_pairSides.data() + 2 * i, m_pairCount[i]);
@@ -506,7 +661,7 @@ void EdgeCollapser::pairedCurvatures(size_t count) {
 }
 
 void EdgeCollapser::ComputeAllEdgeCollapseCosts() {
-    for (size_t i = 0; i < m_vertexCount; ++i) ComputeEdgeCostAtVertex(&m_vertices[i]);
+    for (size_t i = 0; i < m_vertexCount; ++i) ComputeEdgeCostAtVertex(static_cast<Index>(i));
 }
 
 void EdgeCollapser::pushHeap(Queue q, std::vector<Entry>& heap, const Entry& e) {
@@ -519,21 +674,23 @@ void EdgeCollapser::pushHeap(Queue q, std::vector<Entry>& heap, const Entry& e) 
     heapPush(heap, e, EntryAfter());
 }
 
-void EdgeCollapser::pushEntries(const Vertex* v) {
-    Entry e{v->objdist, v->id};
+void EdgeCollapser::pushEntries(Index vi) {
+    const Vertex& v = m_vertices[vi];
+    Entry e{v.objdist, v.id};
     // The third generator needs the queue of all vertices only once every vertex is on a border.
     if (m_variant != Variant::Silhouette || m_allInUse) pushHeap(Queue::All, m_all, e);
     if (m_variant != Variant::Silhouette) return;
-    if (!v->collapse) pushHeap(Queue::NoTarget, m_noTarget, {0.0f, v->id});
-    if (!v->silhouette) pushHeap(Queue::Inner, m_inner, e);
+    if (v.collapse == kNone) pushHeap(Queue::NoTarget, m_noTarget, {0.0f, v.id});
+    if (!v.silhouette) pushHeap(Queue::Inner, m_inner, e);
 }
 
-void EdgeCollapser::noteState(const Vertex* v) {
-    State& s = m_state[indexOf(v)];
-    s.objdist = v->objdist;
-    s.removed = v->removed;
-    s.silhouette = v->silhouette;
-    s.noTarget = v->collapse == nullptr;
+void EdgeCollapser::noteState(Index vi) {
+    const Vertex& v = m_vertices[vi];
+    State& s = m_state[vi];
+    s.objdist = v.objdist;
+    s.removed = v.removed;
+    s.silhouette = v.silhouette;
+    s.noTarget = v.collapse == kNone;
 }
 
 bool EdgeCollapser::isCurrent(Queue q, const Entry& e) const {
@@ -550,26 +707,26 @@ bool EdgeCollapser::isCurrent(Queue q, const Entry& e) const {
     return v.objdist == e.cost();
 }
 
-Vertex* EdgeCollapser::popCurrent(Queue q, std::vector<Entry>& heap) {
+Index EdgeCollapser::popCurrent(Queue q, std::vector<Entry>& heap) {
     while (!heap.empty()) {
         const Entry top = heap.front();
-        if (isCurrent(q, top)) return &m_vertices[top.id()];
+        if (isCurrent(q, top)) return static_cast<Index>(top.id());
         heapPopTop(heap, EntryAfter());
     }
-    return nullptr;
+    return kNone;
 }
 
-Vertex* EdgeCollapser::MinimumCostEdge() {
+Index EdgeCollapser::MinimumCostEdge() {
     if (m_variant == Variant::Silhouette) {
-        if (Vertex* v = popCurrent(Queue::NoTarget, m_noTarget)) return v;
-        if (Vertex* v = popCurrent(Queue::Inner, m_inner)) return v;
+        if (Index v = popCurrent(Queue::NoTarget, m_noTarget); v != kNone) return v;
+        if (Index v = popCurrent(Queue::Inner, m_inner); v != kNone) return v;
         if (m_minResolution == -1) m_minResolution = m_alive;
         if (!m_allInUse) {
             m_allInUse = true;
             for (size_t i = 0; i < m_vertexCount; ++i) {
                 Vertex& v = m_vertices[i];
                 if (v.removed) continue;
-                if (v.deferred) ComputeEdgeCostAtVertex(&v);
+                if (v.deferred) ComputeEdgeCostAtVertex(static_cast<Index>(i));
                 m_all.push_back({v.objdist, v.id});
             }
             heapMake(m_all, EntryAfter());
@@ -578,61 +735,60 @@ Vertex* EdgeCollapser::MinimumCostEdge() {
     return popCurrent(Queue::All, m_all);
 }
 
-void EdgeCollapser::deleteFace(Triangle* t) {
-    t->removed = true;
-    for (Vertex* c : t->vertex)
-        if (c) removeFirst(c->face, t);
+void EdgeCollapser::deleteFace(Index ti, Index leaving) {
+    Triangle& t = m_triangles[ti];
+    t.removed = true;
+    for (Index c : t.vertex) m_vertices[c].face.removeFirst(ti);
     for (int i = 0; i < 3; ++i) {
-        Vertex* a = t->vertex[i];
-        Vertex* b = t->vertex[(i + 1) % 3];
-        if (a && b) {
-            a->RemoveIfNonNeighbor(b);
-            b->RemoveIfNonNeighbor(a);
-        }
+        const Index a = t.vertex[i], b = t.vertex[(i + 1) % 3];
+        // Links to a vertex deleted right after are dropped by its deletion, with the same lists left.
+        if (a == leaving || b == leaving) continue;
+        RemoveIfNonNeighbor(a, b);
+        RemoveIfNonNeighbor(b, a);
     }
 }
 
-void EdgeCollapser::deleteVertex(Vertex* u) {
-    while (!u->neighbor.empty()) {
-        Vertex* first = u->neighbor.front();
-        removeFirst(first->neighbor, u);
-        removeFirst(u->neighbor, first);
-    }
-    u->removed = true;
-    noteState(u);
+void EdgeCollapser::deleteVertex(Index ui) {
+    // Each neighbour is listed once, so dropping them front first is one pass in list order.
+    Vertex& u = m_vertices[ui];
+    for (Index n : u.neighbor) m_vertices[n].neighbor.removeFirst(ui);
+    u.neighbor.clear();
+    u.removed = true;
+    noteState(ui);
     --m_alive;
 }
 
-void EdgeCollapser::Collapse(Vertex* u, Vertex* v) {
-    if (!v) {
+void EdgeCollapser::Collapse(Index ui, Index vi) {
+    Vertex& u = m_vertices[ui];
+    if (vi == kNone) {
         // Deleting u changes its neighbours' lists without a new costing: deferred ones are costed first.
-        for (Vertex* n : u->neighbor)
-            if (n->deferred) {
+        for (Index n : u.neighbor)
+            if (m_vertices[n].deferred) {
                 const bool inUse = m_allInUse;
                 m_allInUse = true;  // no deferring again
                 ComputeEdgeCostAtVertex(n);
                 m_allInUse = inUse;
             }
-        deleteVertex(u);
+        deleteVertex(ui);
         return;
     }
-    const SmallList<Vertex, 8> tmp = u->neighbor;
+    m_ring.assign(u.neighbor.begin(), u.neighbor.end());
     // The collapse walks u's faces and its neighbours' lists, then the faces around every neighbour:
     // asking for them all at once lets the memory fetch them side by side instead of one after another.
-    for (const Triangle* t : u->face) prefetch(t);
-    for (const Vertex* n : tmp) prefetchVertex(n);
-    for (int i = static_cast<int>(u->face.size()) - 1; i >= 0; --i) {
-        if (size_t(i) >= u->face.size()) continue;
-        if (u->face[i]->HasVertex(v)) deleteFace(u->face[i]);
+    for (Index t : u.face) prefetch(&m_triangles[t]);
+    for (Index n : m_ring) prefetchVertex(m_vertices[n]);
+    for (int i = static_cast<int>(u.face.size()) - 1; i >= 0; --i) {
+        if (size_t(i) >= u.face.size()) continue;
+        if (m_triangles[u.face[i]].HasVertex(vi)) deleteFace(u.face[i], ui);
     }
-    for (int i = static_cast<int>(u->face.size()) - 1; i >= 0; --i) {
-        if (size_t(i) >= u->face.size()) continue;
-        u->face[i]->ReplaceVertex(u, v, true);
+    for (int i = static_cast<int>(u.face.size()) - 1; i >= 0; --i) {
+        if (size_t(i) >= u.face.size()) continue;
+        ReplaceVertex(u.face[i], ui, vi, true);
     }
-    deleteVertex(u);
-    for (const Vertex* n : tmp)
-        for (const Triangle* t : n->face) prefetch(t);
-    for (Vertex* n : tmp) ComputeEdgeCostAtVertex(n);
+    deleteVertex(ui);
+    for (Index n : m_ring)
+        for (Index t : m_vertices[n].face) prefetch(&m_triangles[t]);
+    for (Index n : m_ring) ComputeEdgeCostAtVertex(n);
 }
 
 bool EdgeCollapser::run(const std::vector<Vector3>& vert, const std::vector<int32_t>& tri, std::vector<int32_t>& map,
@@ -664,12 +820,13 @@ bool EdgeCollapser::run(const std::vector<Vector3>& vert, const std::vector<int3
     map.assign(count, 0);
     int32_t firstBorderLevel = -1;
     for (int32_t n = static_cast<int32_t>(count); n > 0; --n) {
-        Vertex* v = MinimumCostEdge();
-        if (!v) break;  // cannot happen while vertices remain; kept as a guard against a hang
-        if (m_variant == Variant::Border && firstBorderLevel == -1 && v->bBorderEdge) firstBorderLevel = n;
-        permutation[v->id] = n - 1;
-        map[n - 1] = v->collapse ? v->collapse->id : -1;
-        Collapse(v, v->collapse);
+        const Index vi = MinimumCostEdge();
+        if (vi == kNone) break;  // cannot happen while vertices remain; kept as a guard against a hang
+        const Vertex& v = m_vertices[vi];
+        if (m_variant == Variant::Border && firstBorderLevel == -1 && v.bBorderEdge) firstBorderLevel = n;
+        permutation[v.id] = n - 1;
+        map[n - 1] = v.collapse != kNone ? m_vertices[v.collapse].id : -1;
+        Collapse(vi, v.collapse);
     }
     for (int32_t& e : map) e = e == -1 ? 0 : permutation[e];
     // Every entry must point below itself, or the reading rule would never end.

@@ -16,6 +16,10 @@
 #include <memory>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "host/math/Math.h"
 
 namespace meshproc {
@@ -36,95 +40,141 @@ namespace pm {
 
 enum class Variant { Plain, Border, Silhouette };
 
-// A list of pointers that keeps its first N entries inside the owner: neighbour and face lists are a
+// Vertices and triangles are named by their index in the generator's arrays (kNone for no vertex).
+using Index = uint32_t;
+constexpr Index kNone = ~Index(0);
+
+// A list of indices that keeps its first N entries inside the owner: neighbour and face lists are a
 // handful long, and keeping them beside their vertex saves a cache miss on every visit.
-template <typename T, uint32_t N>
-class SmallList {
+template <uint32_t N>
+class IndexList {
 public:
-    SmallList() = default;
-    SmallList(const SmallList& o) { assign(o); }
-    SmallList& operator=(const SmallList& o) {
-        if (this != &o) {
-            m_size = 0;
-            assign(o);
-        }
-        return *this;
-    }
-    ~SmallList() {
+    IndexList() = default;
+    IndexList(const IndexList&) = delete;  // m_data may point into the object itself
+    IndexList& operator=(const IndexList&) = delete;
+    ~IndexList() {
         if (m_data != m_inline) delete[] m_data;
     }
 
-    T** begin() { return m_data; }
-    T** end() { return m_data + m_size; }
-    T* const* begin() const { return m_data; }
-    T* const* end() const { return m_data + m_size; }
+    const Index* begin() const { return m_data; }
+    const Index* end() const { return m_data + m_size; }
     uint32_t size() const { return m_size; }
     bool empty() const { return m_size == 0; }
-    T*& operator[](size_t i) { return m_data[i]; }
-    T* operator[](size_t i) const { return m_data[i]; }
-    T* front() const { return m_data[0]; }
-    void push_back(T* x) {
+    Index operator[](size_t i) const { return m_data[i]; }
+    Index front() const { return m_data[0]; }
+#if defined(__SSE2__)
+    // Bit i set when entry i (of the first eight) is x. Short lists are compared all at once, without a
+    // branch per entry: the storage always has room for eight entries, and the bits of those past the end
+    // are dropped.
+    unsigned shortMatches(Index x) const {
+        const __m128i key = _mm_set1_epi32(static_cast<int>(x));
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_data));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_data + 4));
+        return (unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(low, key)))) |
+                unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(high, key)))) << 4) &
+               ((1u << m_size) - 1);
+    }
+#endif
+    // Place of the first x, or -1.
+    int find(Index x) const {
+#if defined(__SSE2__)
+        if (m_size <= 8) {
+            const unsigned hits = shortMatches(x);
+            return hits ? std::countr_zero(hits) : -1;
+        }
+#endif
+        for (uint32_t i = 0; i < m_size; ++i)
+            if (m_data[i] == x) return static_cast<int>(i);
+        return -1;
+    }
+    bool contains(Index x) const {
+#if defined(__SSE2__)
+        if (m_size <= 8) return shortMatches(x) != 0;
+#endif
+        return find(x) >= 0;
+    }
+    void push_back(Index x) {
         if (m_size == m_capacity) grow();
         m_data[m_size++] = x;
     }
-    T** erase(T** at) {
-        for (T** p = at; p + 1 < end(); ++p) *p = *(p + 1);
-        --m_size;
-        return at;
+    void addUnique(Index x) {
+        if (!contains(x)) push_back(x);
     }
+    void removeFirst(Index x) {
+#if defined(__SSE2__)
+        if (m_size <= 8) {
+            const unsigned hits = shortMatches(x);
+            if (!hits) return;
+            // The eight slots shifted down by one from the match on, in registers: no branch on the place.
+            const __m128i at = _mm_set1_epi32(std::countr_zero(hits) - 1);
+            const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_data));
+            const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_data + 4));
+            const __m128i nextLow = _mm_or_si128(_mm_srli_si128(low, 4), _mm_slli_si128(high, 12));
+            const __m128i nextHigh = _mm_srli_si128(high, 4);
+            const __m128i takeLow = _mm_cmpgt_epi32(_mm_setr_epi32(0, 1, 2, 3), at);
+            const __m128i takeHigh = _mm_cmpgt_epi32(_mm_setr_epi32(4, 5, 6, 7), at);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(m_data),
+                             _mm_or_si128(_mm_and_si128(takeLow, nextLow), _mm_andnot_si128(takeLow, low)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(m_data + 4),
+                             _mm_or_si128(_mm_and_si128(takeHigh, nextHigh), _mm_andnot_si128(takeHigh, high)));
+            --m_size;
+            return;
+        }
+#endif
+        const int at = find(x);
+        if (at < 0) return;
+        for (uint32_t j = uint32_t(at) + 1; j < m_size; ++j) m_data[j - 1] = m_data[j];
+        --m_size;
+    }
+    void clear() { m_size = 0; }
 
 private:
     void grow() {
-        uint32_t cap = m_capacity * 2;
-        T** fresh = new T*[cap];
+        const uint32_t cap = m_capacity * 2;
+        Index* fresh = new Index[cap]();
         for (uint32_t i = 0; i < m_size; ++i) fresh[i] = m_data[i];
         if (m_data != m_inline) delete[] m_data;
         m_data = fresh;
         m_capacity = cap;
     }
-    void assign(const SmallList& o) {
-        for (T* x : o) push_back(x);
-    }
 
-    T* m_inline[N];
-    T** m_data = m_inline;
+    Index* m_data = m_inline;
     uint32_t m_size = 0, m_capacity = N;
+    Index m_inline[N] = {};
 };
 
-struct Triangle;
-
-struct Vertex {
+// Two cache lines per vertex: a collapse visits a ring of them, and each visit then costs two fetches.
+struct alignas(64) Vertex {
     Vertex() = default;
-    Vertex(const Vertex&) = delete;  // the lists hold pointers to vertices: they never move
+    Vertex(const Vertex&) = delete;  // the lists may point into the vertex: vertices never move
     Vertex& operator=(const Vertex&) = delete;
 
     Vector3 position;
-    int32_t id = 0;                 // index in the input positions
-    SmallList<Vertex, 8> neighbor;  // share a live triangle; each once, in order of first linking
-    SmallList<Triangle, 8> face;    // live triangles using this vertex, in order of attachment
-    float objdist = 0;              // cost of the cheapest collapse from here
-    Vertex* collapse = nullptr;     // neighbour of that collapse; null when none
-    bool bBorderEdge = false;       // LODGen2: the edge to collapse is a border edge
+    int32_t id = 0;             // index in the input positions, and in the generator's vertices
+    float objdist = 0;          // cost of the cheapest collapse from here
+    Index collapse = kNone;     // neighbour of that collapse; kNone when none
+    bool bBorderEdge = false;   // LODGen2: the edge to collapse is a border edge
 
     // Bookkeeping of the queue, not of the method.
     bool removed = false;
     bool silhouette = false;  // HasSilhouetteEdge as of the last costing (it only changes then)
-    int scratch = 0;          // edge counts of HasSilhouetteEdge
     bool queued = false;      // entries for the current cost are in the queues
     bool deferred = false;    // a border vertex whose exact cost is worked out only when it is needed
 
-    void RemoveIfNonNeighbor(Vertex* n);
+    IndexList<8> neighbor;  // share a live triangle; each once, in order of first linking
+    IndexList<8> face;      // live triangles using this vertex, in order of attachment
 };
+static_assert(sizeof(Vertex) == 128);
 
-struct Triangle {
-    Vertex* vertex[3] = {nullptr, nullptr, nullptr};
+// Half a cache line each, never split across two.
+struct alignas(32) Triangle {
+    Index vertex[3] = {kNone, kNone, kNone};
     Vector3 normal;
     bool removed = false;
 
-    void ComputeNormal();
-    void ReplaceVertex(Vertex* vold, Vertex* vnew, bool voldLeaves = false);  // voldLeaves: deleted right after
-    bool HasVertex(const Vertex* v) const { return vertex[0] == v || vertex[1] == v || vertex[2] == v; }
+    bool HasVertex(Index v) const { return (vertex[0] == v) | (vertex[1] == v) | (vertex[2] == v); }
 };
+static_assert(sizeof(Triangle) == 32);
 
 // One run of one generator; made per call of ProgressiveMesh.
 class EdgeCollapser {
@@ -138,15 +188,21 @@ public:
     void AddVertex(const std::vector<Vector3>& vert);
     void AddFaces(const std::vector<int32_t>& tri);
     void ComputeAllEdgeCollapseCosts();
-    void ComputeEdgeCostAtVertex(Vertex* v);
-    float ComputeEdgeCollapseCost(Vertex* u, Vertex* v, bool& bBorderEdge);
-    Vertex* MinimumCostEdge();
-    void Collapse(Vertex* u, Vertex* v);
-    void deleteFace(Triangle* t);
-    void deleteVertex(Vertex* u);
-    static int CountTrisOnEdge(const Vertex* u, const Vertex* v);
-    static bool TriHasSilhouetteEdge(const Triangle* tri, const Vertex* u);
-    static bool HasSilhouetteEdge(const Vertex* u);  // uses the corners' scratch counts
+    void ComputeEdgeCostAtVertex(Index v);
+    float ComputeEdgeCollapseCost(Index u, Index v, bool& bBorderEdge);
+    Index MinimumCostEdge();  // kNone when no vertex is left
+    void Collapse(Index u, Index v);
+    void deleteFace(Index t, Index leaving = kNone);  // leaving: a corner deleted right after
+    void deleteVertex(Index u);
+    void ComputeNormal(Triangle& t) const;
+    void ReplaceVertex(Index t, Index vold, Index vnew, bool voldLeaves = false);  // voldLeaves: deleted right after
+    void RemoveIfNonNeighbor(Index v, Index n);
+    int CountTrisOnEdge(Index u, Index v) const;
+    bool TriHasSilhouetteEdge(const Triangle& tri, Index u) const;
+    bool HasSilhouetteEdge(Index u);  // uses per-vertex scratch counts
+
+    const Vertex& vertex(Index v) const { return m_vertices[v]; }
+    const Triangle& triangle(Index t) const { return m_triangles[t]; }
 
 private:
     // An entry is current while its vertex is there and still has that cost (and, for the queue of
@@ -170,15 +226,14 @@ private:
     struct EntryAfter {
         bool operator()(const Entry& a, const Entry& b) const { return a.key > b.key; }
     };
-    void pushEntries(const Vertex* v);
+    void pushEntries(Index v);
     void pushHeap(Queue q, std::vector<Entry>& heap, const Entry& e);
     bool isCurrent(Queue q, const Entry& e) const;
     // Curvature of the costed vertex's edge whose sides are the given faces (indices into its face list).
     float curvatureOver(const uint32_t* sides, size_t sideCount) const;
     void pairedCurvatures(size_t count);  // every neighbour's, when each has one or two sides
-    Vertex* popCurrent(Queue q, std::vector<Entry>& heap);
-    size_t indexOf(const Vertex* v) const { return static_cast<size_t>(v - m_vertices.get()); }
-    void noteState(const Vertex* v);  // keeps m_state in step with what the queues read
+    Index popCurrent(Queue q, std::vector<Entry>& heap);
+    void noteState(Index v);  // keeps m_state in step with what the queues read
 
     // What the queues read of each vertex, side by side: checking a surfacing entry then touches one
     // small record instead of a whole vertex.
@@ -193,15 +248,18 @@ private:
     std::unique_ptr<Vertex[]> m_vertices;
     size_t m_vertexCount = 0;
     std::vector<Triangle> m_triangles;
-    std::vector<const Triangle*> m_sides;            // scratch of ComputeEdgeCollapseCost
+    std::vector<Index> m_sides;                      // scratch of ComputeEdgeCollapseCost
     std::vector<uint32_t> m_sideStart;               // scratch of ComputeEdgeCostAtVertex: per neighbour
     std::vector<uint32_t> m_sideList;                //   the faces holding it, by place in the face list
     std::vector<int> m_faceSlots;                    //   and each face corner's neighbour slot
     std::vector<uint32_t> m_pairCount;               // or, in the common case, up to two faces per
     std::vector<uint32_t> m_pairSides;               //   neighbour
     std::vector<float> m_curvature;                  // per neighbour slot
-    std::vector<uint64_t> m_slotMark;                // by vertex index: costing stamp << 32 | neighbour slot
-    // The costed vertex's face normals, padded with zeros to a multiple of four.
+    std::vector<float> m_terms;                      // scratch of pairedCurvatures: per side, per face
+    std::vector<uint64_t> m_slotMark;                // by vertex: costing stamp << 32 | neighbour slot
+    std::vector<int> m_scratch;                      // by vertex: edge counts of HasSilhouetteEdge
+    std::vector<Index> m_ring;                       // scratch of Collapse: the removed vertex's neighbours
+    // The costed vertex's face normals, followed by four zeros.
     std::vector<float> m_normalX, m_normalY, m_normalZ;
     size_t m_faceCount = 0;
     std::vector<Vector3> m_positions;                // by index, side by side: read for every edge length

@@ -43,6 +43,40 @@ struct RingFrame {
     int prev(int j) const { return j == 0 ? segments - 1 : j - 1; }
 };
 
+// One edge of a platform: its upper ring and the lower one beneath it. An outer edge bounds the arena, an
+// inner one rims a hole.
+struct Edge {
+    const Ring& top;
+    const Ring& low;
+    bool inner;
+
+    // Segment p..j of the wall down the edge, facing off the platform.
+    void wall(ProceduralGeneratorLibrary& lib, int p, int j) const {
+        lib.addQuad(inner, top[p], low[p], low[j], top[j]);
+    }
+    // The invisible wall along that segment: family 0 on an outer edge, 1 on an inner one.
+    void mark(ProceduralGeneratorLibrary& lib, int p, int j) const {
+        lib.markInvisibleWar(inner, top[p], top[j], inner ? 1 : 0);
+    }
+    void wallAndMark(ProceduralGeneratorLibrary& lib, int p, int j) const {
+        wall(lib, p, j);
+        mark(lib, p, j);
+    }
+};
+
+// The walls down a platform's outer edge and, when it has a hole, its inner edge, then the invisible walls
+// along them, the outer ones first.
+void edgeWalls(ProceduralGeneratorLibrary& lib, const RingFrame& fr, const Edge& outer,
+               const Edge* inner = nullptr) {
+    for (int j = 0; j < fr.segments; ++j) {
+        if (inner) inner->wall(lib, fr.prev(j), j);
+        outer.wall(lib, fr.prev(j), j);
+    }
+    for (int j = 0; j < fr.segments; ++j) outer.mark(lib, fr.prev(j), j);
+    if (inner)
+        for (int j = 0; j < fr.segments; ++j) inner->mark(lib, fr.prev(j), j);
+}
+
 // The limits of the arenas made of an inner and an outer ring.
 bool ringRefused(const char* op, int segments, float innerRadius, float otherRadius, float thickness) {
     return ArgCheck(op)
@@ -68,8 +102,7 @@ void ProceduralGeneratorLibrary::generateArena_round(Vector3 up, Vector3 f, Vect
     const Vector3 C2 = fr.low(center);
     for (int j = 0; j < segments; ++j) addTriangle(center, O[fr.prev(j)], O[j]);
     for (int j = 0; j < segments; ++j) addTriangleInv(C2, O2[fr.prev(j)], O2[j]);
-    for (int j = 0; j < segments; ++j) addQuad(O[fr.prev(j)], O2[fr.prev(j)], O2[j], O[j]);
-    for (int j = 0; j < segments; ++j) markInvisibleWar(O[fr.prev(j)], O[j], 0);
+    edgeWalls(*this, fr, {O, O2, false});
 }
 
 void ProceduralGeneratorLibrary::generateArena_roundWithHole(Vector3 up, Vector3 f, Vector3 center,
@@ -81,13 +114,8 @@ void ProceduralGeneratorLibrary::generateArena_roundWithHole(Vector3 up, Vector3
     const Ring O = fr.ring(otherRadius, otherHeightDelta), O2 = fr.low(O);
     for (int j = 0; j < segments; ++j) addQuad(I[fr.prev(j)], O[fr.prev(j)], O[j], I[j]);
     for (int j = 0; j < segments; ++j) addQuadInv(I2[fr.prev(j)], O2[fr.prev(j)], O2[j], I2[j]);
-    for (int j = 0; j < segments; ++j) {
-        const int p = fr.prev(j);
-        addQuadInv(I[p], I2[p], I2[j], I[j]);
-        addQuad(O[p], O2[p], O2[j], O[j]);
-    }
-    for (int j = 0; j < segments; ++j) markInvisibleWar(O[fr.prev(j)], O[j], 0);
-    for (int j = 0; j < segments; ++j) markInvisibleWar(I[j], I[fr.prev(j)], 1);
+    const Edge hole{I, I2, true};
+    edgeWalls(*this, fr, {O, O2, false}, &hole);
 }
 
 void ProceduralGeneratorLibrary::generateArena_roundWithHoleWithMargin(Vector3 up, Vector3 f, Vector3 center,
@@ -116,13 +144,8 @@ void ProceduralGeneratorLibrary::generateArena_roundWithHoleWithMargin(Vector3 u
         addQuadInv(I2[p], O2[p], O2[j], I2[j]);
         addQuad(M2[p], O2[p], O2[j], M2[j]);
     }
-    for (int j = 0; j < segments; ++j) {
-        const int p = fr.prev(j);
-        addQuadInv(I[p], I2[p], I2[j], I[j]);
-        addQuad(M[p], M2[p], M2[j], M[j]);
-    }
-    for (int j = 0; j < segments; ++j) markInvisibleWar(M[fr.prev(j)], M[j], 0);
-    for (int j = 0; j < segments; ++j) markInvisibleWar(I[j], I[fr.prev(j)], 1);
+    const Edge hole{I, I2, true};
+    edgeWalls(*this, fr, {M, M2, false}, &hole);
 }
 
 void ProceduralGeneratorLibrary::generateArena_roundWithFlat(Vector3 up, Vector3 f, Vector3 center,
@@ -137,8 +160,7 @@ void ProceduralGeneratorLibrary::generateArena_roundWithFlat(Vector3 up, Vector3
     for (int j = 0; j < segments; ++j) addQuadInv(I2[fr.prev(j)], O2[fr.prev(j)], O2[j], I2[j]);
     for (int j = 0; j < segments; ++j) addTriangle(center, I[fr.prev(j)], I[j]);
     for (int j = 0; j < segments; ++j) addTriangleInv(C2, I2[fr.prev(j)], I2[j]);
-    for (int j = 0; j < segments; ++j) addQuad(O[fr.prev(j)], O2[fr.prev(j)], O2[j], O[j]);
-    for (int j = 0; j < segments; ++j) markInvisibleWar(O[fr.prev(j)], O[j], 0);
+    edgeWalls(*this, fr, {O, O2, false});
 }
 
 void ProceduralGeneratorLibrary::generateArena_mutiRings(Vector3 up, Vector3 f, Vector3 center,
@@ -167,13 +189,10 @@ void ProceduralGeneratorLibrary::generateArena_mutiRings(Vector3 up, Vector3 f, 
     for (int j = 0; j < segments; ++j)
         for (size_t k = 0; k + 1 < n; ++k)
             addQuadInv(R2[k][fr.prev(j)], R2[k + 1][fr.prev(j)], R2[k + 1][j], R2[k][j]);
-    const size_t m = n - 1;
+    const Edge outer{R[n - 1], R2[n - 1], false}, hole{R[0], R2[0], true};
     for (int j = 0; j < segments; ++j) {
-        const int p = fr.prev(j);
-        addQuad(R[m][p], R2[m][p], R2[m][j], R[m][j]);
-        markInvisibleWar(R[m][p], R[m][j], 0);
-        addQuadInv(R[0][p], R2[0][p], R2[0][j], R[0][j]);
-        markInvisibleWar(R[0][j], R[0][p], 1);
+        outer.wallAndMark(*this, fr.prev(j), j);
+        hole.wallAndMark(*this, fr.prev(j), j);
     }
 }
 
@@ -215,18 +234,17 @@ void ProceduralGeneratorLibrary::generateArena_fan(Vector3 up, Vector3 f, Vector
     for (int j = 0; j < segments; ++j) addTriangleInv(C2, I2[fr.prev(j)], I2[j]);
     for (int j = 0; j < segments; ++j)
         if (blade(j)) addQuadInv(I2[fr.prev(j)], O2[fr.prev(j)], O2[j], I2[j]);
+    const Edge hub{I, I2, false}, tip{O, O2, false};
     for (int j = 0; j < segments; ++j) {
         const int p = fr.prev(j);
         if (!blade(j)) {
-            addQuad(I[p], I2[p], I2[j], I[j]);
+            hub.wallAndMark(*this, p, j);
             addQuad(O[p], O2[p], I2[p], I[p]);
-            addQuadInv(O[j], O2[j], I2[j], I[j]);
-            markInvisibleWar(I[p], I[j], 0);
             markInvisibleWar(O[p], I[p], 0);
+            addQuadInv(O[j], O2[j], I2[j], I[j]);
             markInvisibleWar(I[j], O[j], 0);
         } else {
-            addQuad(O[p], O2[p], O2[j], O[j]);
-            markInvisibleWar(O[p], O[j], 0);
+            tip.wallAndMark(*this, p, j);
         }
     }
 }
@@ -247,11 +265,11 @@ void ProceduralGeneratorLibrary::generateArena_fan2(Vector3 up, Vector3 f, Vecto
     const Vector3 C2 = fr.low(center);
     for (int j = 0; j < segments; ++j) addTriangle(center, I[fr.prev(j)], I[j]);
     for (int j = 0; j < segments; ++j) addTriangleInv(C2, I2[fr.prev(j)], I2[j]);
+    const Edge hub{I, I2, false};
     for (int j = 0; j < segments; ++j) {
         const int p = fr.prev(j);
         if (gapInterval != 0 && j % gapInterval == 0) {
-            addQuad(I[p], I2[p], I2[j], I[j]);
-            markInvisibleWar(I[p], I[j], 0);
+            hub.wallAndMark(*this, p, j);
         } else {
             buildThickQuad(armLen, I[j], I[p], I2[p], I2[j], 0);
         }

@@ -157,9 +157,12 @@ ValuePtr ASTVariableList::getVariableInternal(const std::string& path) {
         // "$Door.position.x": no object is named "Door.position", so read $Door.position and take x.
         if (owner.find('.') == std::string::npos) return ScriptValue::makeNull();
     }
-    ValuePtr o = getVariableInternal(owner);
+    return readMember(getVariableInternal(owner), owner, member);
+}
+
+ValuePtr ASTVariableList::readMember(ValuePtr o, std::string_view owner, const std::string& member) {
     if (!o) {
-        host::Log::error("getVariableInternal: " + owner + " is null (of " + member + ")");
+        host::Log::error("getVariableInternal: " + std::string(owner) + " is null (of " + member + ")");
         return ScriptValue::makeNull();
     }
     if (o->type == ValueType::Vector3) return readVectorMember(o->vec3, member);
@@ -186,7 +189,11 @@ void ASTVariableList::setVariableInternal(const std::string& path, const ValuePt
     }
     ASTVariableValue* v = findVariable(owner);
     if (!v || !v->value) return;
-    ValuePtr o = v->value;  // held: the write may replace the variable
+    writeMember(v->value, member, value);
+}
+
+void ASTVariableList::writeMember(ValuePtr o, const std::string& member, const ValuePtr& value) {
+    if (!o) return;
     if (o->type == ValueType::SVMObject) {
         if (o->valueGo) objectBindings().setProperty(*o->valueGo, member, value);
     } else if (o->type == ValueType::Vector3) {

@@ -176,8 +176,17 @@ ValuePtr ScriptThread::readName(const RNode& n, ScriptThreadCall& f) {
     if (!stack.empty() && stack.back().get() == &f) {
         if (n.op == ROp::Local) return f.vars.slotValue(n.slot);
         if (n.op == ROp::Static) return n.staticVar->value;
+        if (n.memberIsLast) {
+            const std::string_view owner(n.name.data(), n.name.size() - n.member.size() - 1);
+            return ASTVariableList::readMember(ownerValue(n, f), owner, n.member);
+        }
     }
     return getVariable(n.name);  // a path, a "$" name, or another frame on top since a call
+}
+
+// The owner of a resolved path, in the frame on top; none when it has no value.
+const ValuePtr& ScriptThread::ownerValue(const RNode& n, ScriptThreadCall& f) {
+    return n.owner.op == ROp::Static ? n.owner.staticVar->value : f.vars.slotValue(n.owner.slot);
 }
 
 void ScriptThread::writeName(const RNode& n, ScriptThreadCall& f, const ValuePtr& v) {
@@ -188,6 +197,10 @@ void ScriptThread::writeName(const RNode& n, ScriptThreadCall& f, const ValuePtr
         }
         if (n.op == ROp::Static) {
             n.staticVar->value = v;
+            return;
+        }
+        if (n.owner.op != ROp::Bad) {
+            ASTVariableList::writeMember(ownerValue(n, f), n.member, v);
             return;
         }
     }

@@ -29,6 +29,14 @@ enum class ROp : uint8_t {
     Bad      // a node the evaluator refuses ("TODO - " and its type)
 };
 
+// An operand read without a search: a frame slot, a static, or a constant.
+struct Leaf {
+    ROp op = ROp::Bad;  // Local, Static or Const
+    int32_t slot = -1;
+    ASTVariableValue* staticVar = nullptr;
+    ScriptValue* constant = nullptr;  // borrowed from its node
+};
+
 struct RNode {
     ROp op = ROp::Bad;
     LexemType lex = LexemType::Bad;  // the tree node's type
@@ -40,20 +48,17 @@ struct RNode {
     ValuePtr constant;                       // Const
     std::string name;                        // names and calls: the text
     ValuePtr nameValue;                      // names: a Variable value, the receiver of "name = f()"
+    // Name "owner.member" with a plain owner: the owner's slot or static (op Bad: found by its text)
+    // and the text after the first point, so an access splits and searches nothing.
+    Leaf owner;
+    std::string member;
+    bool memberIsLast = false;  // the member holds no point: a read takes it from the owner directly
     ScriptFunction* function = nullptr;      // Call: the function of the file with that name, if any
     mutable uint64_t builtinGeneration = 0;  // Call: the built-in table the handle below came from
     mutable const void* builtin = nullptr;   // Call: the built-in found at the first call
 
     bool isName() const { return op == ROp::Local || op == ROp::Static || op == ROp::Name; }
     bool isLeaf() const { return isName() || op == ROp::Const; }
-};
-
-// An operand read without a search: a frame slot, a static, or a constant.
-struct Leaf {
-    ROp op = ROp::Bad;  // Local, Static or Const
-    int32_t slot = -1;
-    ASTVariableValue* staticVar = nullptr;
-    ScriptValue* constant = nullptr;  // borrowed from its node
 };
 
 // The shape of a whole expression that a thread runs without walking it: a leaf, two leaves
@@ -79,6 +84,7 @@ public:
 
 private:
     int32_t build(const ASTNode& n);
+    void resolveOwner(RNode& n);
     void fold(RNode& n);
     void findShortcut();
 

@@ -18,9 +18,21 @@ bool isPlainName(const std::string& name) {
     return !name.empty() && name[0] != '$' && name.find('.') == std::string::npos;
 }
 
+// The owner of "owner.member": empty when the name has no point or the owner is no plain name.
+std::string ownerOfPath(const std::string& name) {
+    size_t dot = name.find('.');
+    if (dot == std::string::npos) return {};
+    std::string owner = name.substr(0, dot);
+    return isPlainName(owner) ? owner : std::string();
+}
+
 void layOut(const ASTNode& n, ScriptFunction& fn, const ASTVariableList& statics) {
-    if (n.type == LexemType::Text && isPlainName(n.stringValue) && !statics.hasVariableNamed(n.stringValue))
-        fn.layout.add(n.stringValue);
+    if (n.type == LexemType::Text) {
+        // The owner of a path gets a slot too, so its members are reached without a search.
+        const std::string owner = ownerOfPath(n.stringValue);
+        const std::string& local = owner.empty() ? n.stringValue : owner;
+        if (isPlainName(local) && !statics.hasVariableNamed(local)) fn.layout.add(local);
+    }
     for (const ASTNode& c : n.children) layOut(c, fn, statics);
 }
 
@@ -257,6 +269,23 @@ bool ResolvedExpr::callsOrSearches() const {
     return false;
 }
 
+// The owner of a path, found as a plain name would be: a static of the file, else a slot.
+void ResolvedExpr::resolveOwner(RNode& n) {
+    const std::string owner = ownerOfPath(n.name);
+    if (owner.empty()) return;
+    if (ASTVariableValue* st = m_file ? m_file->staticVars.findVariable(owner) : nullptr) {
+        n.owner.op = ROp::Static;
+        n.owner.staticVar = st;
+    } else if (int slot = m_fn.layout.find(owner); slot >= 0) {
+        n.owner.op = ROp::Local;
+        n.owner.slot = slot;
+    } else {
+        return;
+    }
+    n.member = n.name.substr(owner.size() + 1);
+    n.memberIsLast = n.member.find('.') == std::string::npos;
+}
+
 int32_t ResolvedExpr::build(const ASTNode& n) {
     RNode r;
     r.lex = n.type;
@@ -284,6 +313,7 @@ int32_t ResolvedExpr::build(const ASTNode& n) {
                 r.op = ROp::Name;
             }
             if (r.op == ROp::Local && r.slot < 0) r.op = ROp::Name;  // not laid out: by name
+            if (r.op == ROp::Name) resolveOwner(r);
             break;
         }
         case LexemType::FunctionCall: {

@@ -187,6 +187,7 @@ private:
     ValuePtr value(const ResolvedExpr& e, const RNode& n, ScriptThreadCall& f, SVMFunctionCallType& callType);
     ValuePtr readName(const RNode& n, ScriptThreadCall& f);
     void writeName(const RNode& n, ScriptThreadCall& f, const ValuePtr& v);
+    static const ValuePtr& ownerValue(const RNode& n, ScriptThreadCall& f);
     ValuePtr* nameSlot(const RNode& n, ScriptThreadCall& f);
     void resolve(Operand& o, ScriptThreadCall& f);
     ValuePtr call(const ResolvedExpr& e, const RNode& n, ScriptThreadCall& f, SVMFunctionCallType& callType);

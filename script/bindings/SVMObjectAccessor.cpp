@@ -1,5 +1,6 @@
 #include "script/bindings/SVMObjectAccessor.h"
 
+#include <typeinfo>
 #include <utility>
 
 #include "host/core/Log.h"
@@ -86,15 +87,30 @@ host::Component* heldComponent(const host::Ref<T>& r) {
     return dynamic_cast<host::Component*>(host::ObjectTable::resolve(r.handle()));
 }
 
+// A script object member's target without the cast's walk of the class tree when the object is a
+// script object exactly (as members are set); the handle's own cast otherwise.
+SVMObject* scriptObjectOf(const host::Ref<SVMObject>& r) {
+    host::Object* o = host::ObjectTable::resolve(r.handle());
+    if (o && typeid(*o) == typeid(SVMObject)) return static_cast<SVMObject*>(o);
+    return r.get();
+}
+
 }  // namespace
 
 host::Transform* SVMObjectAccessor::getTransform() const {
-    host::Component* members[] = {go.get(),  mr.get(),  heldComponent(rb),
-                                  img.get(), cam.get(), canvas.get(),
-                                  txt.get(), bt.get(),  heldComponent(collider)};
-    for (host::Component* c : members)
-        if (c) return &c->transform();
-    return nullptr;
+    // The first member set, in this order; each is resolved only when the ones before are unset,
+    // since every property access of a script comes here.
+    const auto of = [](host::Component* c) { return c ? &c->transform() : nullptr; };
+    host::Transform* t = of(scriptObjectOf(go));
+    if (!t) t = of(mr.get());
+    if (!t) t = of(heldComponent(rb));
+    if (!t) t = of(img.get());
+    if (!t) t = of(cam.get());
+    if (!t) t = of(canvas.get());
+    if (!t) t = of(txt.get());
+    if (!t) t = of(bt.get());
+    if (!t) t = of(heldComponent(collider));
+    return t;
 }
 
 host::SceneObject* SVMObjectAccessor::getGameObject() const {

@@ -36,23 +36,29 @@ TEST_F(TestScenePictures, EverySceneShowsItsBrushesOrPolygons) {
                             "Test_PolylineHouseSimplest", "Test_2D_Brush", "Test_2D_CSG", "Test_2D_Plane", "Test_SceneScripts"};
     for (const char* name : scenes) {
         ASSERT_TRUE(world.loadSceneNow(name)) << name;
+        DebugDraw::clear();  // long-lived lines of the scene before
+        RenderSystem::setDebugOverlay(true);
         world.stepFrames(3);
-        if (std::string(name) == "Test_2D_CSG") {  // draw one polygon so there is something to see
-            Input::injectMouseMove({140, 90});
+        const bool flat = std::string(name).rfind("Test_2D_", 0) == 0;
+        if (flat) {  // one drag: a polygon drawn, a polygon split, a crossing marked
+            Input::injectMouseMove({140, 60});
             Input::injectMouseButton(0, true);
             world.step();
-            Input::injectMouseMove({190, 90});
+            Input::injectMouseMove({190, 120});
             world.step();
-            Input::injectMouseButton(0, false);
-            world.step();
+            if (std::string(name) != "Test_2D_Plane") {
+                Input::injectMouseButton(0, false);
+                world.step();
+            }
         }
         // Drawn inside a frame's render pass, so this frame's labels are on it.
         RgbaImage img;
         const int hook = world.addHook(Phase::Render, [&img] { RenderSystem::capture(img); });
         world.step();
         world.removeHook(hook);
+        Input::injectMouseButton(0, false);
         EXPECT_TRUE(writePng(artefact(std::string("scene_") + name + ".png"), img)) << name;
-        EXPECT_GT(edges(img), 20) << name << " shows something";
+        EXPECT_GT(edges(img), flat ? 2 : 20) << name << " shows something";  // thin lines on the flat ones
     }
 }
 

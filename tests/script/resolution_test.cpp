@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,14 @@ const std::vector<Case>& cases() {
          "static_var g_n = 0;\nvoid Grow(){\ns = \"ab\";\nwhile(1){\ns += s;\ng_n += 1;\n}\n}\n"
          "void main(){\nGrow();\ng_n = -1;\n}\n",
          3},
+        {"members of locals and statics, read and written by their paths",
+         "static_var g_v;\nstatic_var g_w;\nstatic_var g_sum;\nstatic_var g_len;\nstatic_var g_nx;\n"
+         "static_var g_num;\nstatic_var g_after;\nstatic_var g_before;\nstatic_var g_q;\n"
+         "void Five(){\nreturn 5;\n}\nvoid main(){\nw.x = 1;\ng_w = w.x;\nv = makeVec3(3, 4, 0);\n"
+         "v.y = 8;\nv.z += 2;\ng_sum = v.y + v.z;\ng_len = v.magnitude;\ng_nx = v.normalized.x;\n"
+         "v.normalized.x = 7;\ng_v = makeVec3(1, 2, 3);\ng_v.y = v.x;\nn = 4;\ng_num = n.x;\nn.x = 5;\n"
+         "g_after = v.x + Five();\ng_before = Five() + v.x;\nv = g_v;\nv.x = 6;\ng_q = v.q;\n}\n",
+         3},
     };
     return all;
 }
@@ -180,6 +189,23 @@ TEST_F(Resolution, TheQuirksTheTreeWalkKeeps) {
                   r.log.end())
             << "resolved " << resolved;
     }
+}
+
+TEST_F(Resolution, MembersOfLocalsAndStatics) {
+    // The last case spelled out: unset and number owners, vector members one and two points deep,
+    // a static owner, an owner read while a called function's frame is on top, a shared vector.
+    Outcome r = run(cases()[14].script, true, 3);
+    EXPECT_EQ(r.steps.back(),
+              (std::vector<std::string>{"g_v=(6.0, 3.0, 3.0)", "g_w=", "g_sum=10", "g_len=8.774964",
+                                        "g_nx=0.3418817", "g_num=", "g_after=0", "g_before=0", "g_q="}));
+    std::vector<std::string> errors;
+    std::copy_if(r.log.begin(), r.log.end(), std::back_inserter(errors),
+                 [](const std::string& l) { return l.rfind("Error: ", 0) == 0; });
+    EXPECT_EQ(errors, (std::vector<std::string>{"Error: getVariableInternal: w is null (of x)",
+                                                "Error: Owner is not an object, it's Float, can't get x!",
+                                                "Error: getVariableInternal: v is null (of x)",
+                                                "Error: getVariableInternal: v is null (of x)",
+                                                "Error: Unknown member of Vector3 q"}));
 }
 
 TEST_F(Resolution, ALoopShortcutCountsEveryBlockOfTheBudget) {
