@@ -18,6 +18,7 @@
 #include "items/Workbench.h"
 #include "items/WeaponManager.h"
 #include "ui/inventory/UICanvasGridInventories.h"
+#include "ui/inventory/UIGridObject.h"
 
 namespace {
 
@@ -70,15 +71,21 @@ TEST_F(DemoMap, ThePlayerSpawnsAtTheChosenLocationWithItsKitAndWalks) {
     for (auto [kind, n] : {std::pair{ItemType::Wood, 355}, {ItemType::WP_Hammer, 1}, {ItemType::SleepingBag, 1},
                            {ItemType::WP_Fire_Axe, 1}, {ItemType::Stone, 45}})
         EXPECT_EQ(UICanvasGridInventories::safeCountAmmo(kind), n) << host::enumName(kind);
-    for (const auto& r : ViewWeapon::instances)
-        if (ViewWeapon* w = r.get(); w && !w->owner && w->sceneObject().activeInHierarchy())
+    for (const auto& r : ViewWeapon::instances) {
+        ViewWeapon* w = r.get();
+        if (w && !w->owner && w->sceneObject().activeInHierarchy()) {
             EXPECT_GT((w->transform().position() - at).magnitude(), 3.0f) << host::enumName(w->itemType) << " lies by the player";
+        }
+    }
     // The inventory module brings the bridge to the player: what the grid takes in is the player's,
     // and what goes into its weapon slot comes into the hands.
     ASSERT_NE(InventoryEventsListener::Singleton.get(), nullptr);
-    for (const auto& r : ViewWeapon::instances)
-        if (ViewWeapon* w = r.get(); w && w->linkedUISlot)
+    for (const auto& r : ViewWeapon::instances) {
+        ViewWeapon* w = r.get();
+        if (w && w->linkedUISlot) {
             EXPECT_EQ(w->owner.get(), &player->sceneObject()) << host::enumName(w->itemType);
+        }
+    }
 
     host::Input::injectKey(host::KeyCode::W, true);
     frames(50);

@@ -26,6 +26,8 @@
 #include "host/core/Files.h"
 #include "host/core/Reflection.h"
 #include "host/core/Screen.h"
+#include "host/physics/Physics.h"
+#include "host/terrain/Terrain.h"
 #include "host/render/Camera.h"
 #include "host/ui/Selectable.h"
 #include "host/ui/Input.h"
@@ -113,21 +115,57 @@ struct Playthrough : startuptest::StartupTest {
     }
     static TestVMAnim* player() { return TestVMAnim::Singleton.get(); }
     Vector3 feet() const { return player()->ch ? player()->ch->transform().position() : player()->transform().position(); }
-    // The look input turned straight at a point.
+    // The look input turned straight at a point. Moving the mouse rests auto-aim for half a
+    // second, so the view stays where it was turned.
     void lookAt(Vector3 target) {
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 4; ++i) {
             Camera* cam = player()->cam.get();
             if (!cam) return;
             Vector3 d = target - cam->transform().position();
             if (d.magnitude() < 1e-3f) return;
-            player()->camYaw = std::atan2(d.x, d.z) * mathf::Rad2Deg;
-            player()->camPitch = -std::asin(d.y / d.magnitude()) * mathf::Rad2Deg;
+            // Turned by what is still missing, as a hand on the mouse would: the view's own
+            // offsets (bob, the held item's aim) stay in.
+            Vector3 f = cam->transform().forward();
+            auto yaw = [](Vector3 v) { return std::atan2(v.x, v.z) * mathf::Rad2Deg; };
+            auto pitch = [](Vector3 v) { return -std::asin(mathf::clamp(v.y / v.magnitude(), -1.0f, 1.0f)) * mathf::Rad2Deg; };
+            float dYaw = yaw(d) - yaw(f);
+            if (dYaw > 180) dYaw -= 360;
+            if (dYaw < -180) dYaw += 360;
+            player()->camYaw += dYaw;
+            player()->camPitch += pitch(d) - pitch(f);
+            player()->timeUntilAutoAimEnabled = std::max(player()->timeUntilAutoAimEnabled, 0.5f);
             frames(2);
+        }
+    }
+    // A spot on open ground about `dist` metres from the player: the ray down meets the terrain
+    // and nothing else stands within a metre and a half.
+    Vector3 openGround(float dist) const {
+        for (int k = 0; k < 24; ++k) {
+            float a = k * 15.0f * mathf::Deg2Rad;
+            Vector3 p = feet() + Vector3{std::sin(a), 0, std::cos(a)} * dist;
+            RaycastHit h;
+            if (!Physics::raycast(p + Vector3{0, 5, 0}, {0, -1, 0}, &h, 10) || !h.gameObject() ||
+                !h.gameObject()->getComponent<Terrain>())
+                continue;
+            bool clear = true;
+            for (Collider* c : Physics::overlapSphere(h.point + Vector3{0, 1.6f, 0}, 1.5f))
+                clear = clear && (c->getComponent<Terrain>() || c->sceneObject().getComponentInParent<TestVMAnim>() ||
+                                  c->sceneObject().getComponentInParent<CharacterMotorC>());
+            if (clear) return h.point;
+        }
+        return feet() + Vector3{0, 0, dist};
+    }
+    // Looks at a point long enough for the crosshair to find what is there (it looks four times a
+    // second).
+    void aimAt(Vector3 target) {
+        for (int i = 0; i < 4; ++i) {
+            lookAt(target);
+            frames(4);
         }
     }
     // Walks with the forward key towards a point until within `reach` metres (on the ground).
     bool walkTo(Vector3 target, float reach, int maxFrames = 1200) {
-        for (int i = 0; i < maxFrames; ++i) {
+        for (int i = 0; i < maxFrames && player()->bIsAlive; ++i) {
             Vector3 d = target - feet();
             d.y = 0;
             if (d.magnitude() <= reach) {
@@ -301,8 +339,7 @@ TEST_F(Playthrough, FromBootToASecondSessionThatFindsEverythingAgain) {
             return !w->owner && w->sceneObject().activeInHierarchy() && (w->transform().position() - feet()).magnitude() < 3.0f;
         });
         if (!loose) break;
-        lookAt(loose->transform().position());
-        frames(16);  // the crosshair looks four times a second
+        aimAt(loose->transform().position());
         press(ButtonAction::Use);
         frames(2);
         if (!loose->sceneObject().activeInHierarchy() || loose->owner) ++pickedUp;
@@ -333,8 +370,7 @@ TEST_F(Playthrough, FromBootToASecondSessionThatFindsEverythingAgain) {
         record("loot", Outcome::Missing, "no loot container in the demo map yet");
     } else {
         walkTo(box->transform().position(), 1.6f);
-        lookAt(box->transform().position());
-        frames(20);
+        aimAt(box->transform().position());
         int before = static_cast<int>(inventory().size());
         press(ButtonAction::Use);
         frames(5);
@@ -354,11 +390,10 @@ TEST_F(Playthrough, FromBootToASecondSessionThatFindsEverythingAgain) {
         record("shoot", Outcome::Missing, gun ? "no zombie in the map" : "no pistol lying in the map");
     } else {
         walkTo(gun->transform().position(), 1.2f);
-        lookAt(gun->transform().position());
-        frames(20);
+        aimAt(gun->transform().position());
         press(ButtonAction::Use);
         bool inHand = holdItem(ItemType::WP_Makarov);
-        for (int i = 0; inHand && i < 60 && target->bIsAlive; ++i) {
+        for (int i = 0; inHand && i < 60 && target->bIsAlive && player()->bIsAlive; ++i) {
             lookAt(target->transform().position() + Vector3{0, 1.2f, 0});
             press(ButtonAction::Attack);
             frames(20);
@@ -368,7 +403,8 @@ TEST_F(Playthrough, FromBootToASecondSessionThatFindsEverythingAgain) {
             }
         }
         record("shoot", !target->bIsAlive ? Outcome::Done : Outcome::Failed,
-               inHand ? (target->bIsAlive ? "the zombie is still standing" : "zombie " + target->sceneObject().name() + " shot dead")
+               inHand ? (target->bIsAlive ? (player()->bIsAlive ? "the zombie is still standing" : "the zombies killed the player first")
+                                          : "zombie " + target->sceneObject().name() + " shot dead")
                       : "the pistol did not reach the hands", false);
     }
 
@@ -380,14 +416,15 @@ TEST_F(Playthrough, FromBootToASecondSessionThatFindsEverythingAgain) {
         record("melee", Outcome::Missing, "no zombie left standing");
     } else {
         bool inHand = holdItem(ItemType::WP_Fire_Axe);
-        for (int i = 0; inHand && i < 80 && other->bIsAlive; ++i) {
+        for (int i = 0; inHand && i < 80 && other->bIsAlive && player()->bIsAlive; ++i) {
             walkTo(other->transform().position(), 1.5f, 200);
             lookAt(other->transform().position() + Vector3{0, 1.2f, 0});
             press(ButtonAction::Attack);
             frames(40);
         }
         record("melee", !other->bIsAlive ? Outcome::Done : Outcome::Failed,
-               other->bIsAlive ? "the zombie is still standing" : "zombie " + other->sceneObject().name() + " cut down", false);
+               other->bIsAlive ? (player()->bIsAlive ? "the zombie is still standing" : "the zombies killed the player first")
+                               : "zombie " + other->sceneObject().name() + " cut down", false);
     }
 
     // Craft at the workbench.
@@ -398,8 +435,7 @@ TEST_F(Playthrough, FromBootToASecondSessionThatFindsEverythingAgain) {
         record("craft", Outcome::Missing, "no workbench in the map");
     } else {
         walkTo(bench->transform().position(), 1.8f);
-        lookAt(bench->transform().position());
-        frames(20);
+        aimAt(bench->transform().position());
         press(ButtonAction::Use);
         frames(3);
         bool shown = UICanvasWorkbench::isWorkbenchUIVisible();
@@ -407,9 +443,7 @@ TEST_F(Playthrough, FromBootToASecondSessionThatFindsEverythingAgain) {
         int before = 0;
         for (int i = 0; shown && i < 30; ++i) {
             const WorkbenchRecipe& r = UICanvasWorkbench::Singleton->showingRecipe;
-            bool enough = !r.ingredients.empty();
-            for (const WorkbenchIngredient& g : r.ingredients) enough = enough && count(g.item) >= g.cnt;
-            if (enough) {
+            if (UICanvasWorkbench::Singleton->bHasAllRequirements) {  // the button reads "Craft!"
                 made = r.tg;
                 before = count(made);
                 clickOn(world->find("btCraft"));
@@ -433,7 +467,7 @@ TEST_F(Playthrough, FromBootToASecondSessionThatFindsEverythingAgain) {
     } else if (!holdItem(ItemType::WP_Hammer)) {
         record("build_wall", Outcome::Failed, "the hammer did not reach the hands", false);
     } else {
-        const Vector3 spot = feet() + Vector3{0, 0, 2.5f};
+        const Vector3 spot = openGround(2.2f);
         lookAt(spot);
         frames(10);
         int wood = count(ItemType::Wood);
@@ -460,7 +494,7 @@ TEST_F(Playthrough, FromBootToASecondSessionThatFindsEverythingAgain) {
     } else if (!holdItem(ItemType::SleepingBag)) {
         record("sleeping_bag", Outcome::Failed, "the bag did not reach the hands", false);
     } else {
-        lookAt(feet() + Vector3{2.5f, 0, 0});
+        lookAt(openGround(2.0f));
         frames(10);
         press(ButtonAction::Attack);
         frames(10);
@@ -543,9 +577,14 @@ TEST_F(Playthrough, FromBootToASecondSessionThatFindsEverythingAgain) {
     SleepingBag* bag = SleepingBedAreaTracker::getCurBagSafe();
     record("bag_kept", bag && (bag->transform().position() - bagPos).magnitude() < 0.01f ? Outcome::Done : Outcome::Failed,
            bag ? "the bag lies where it was put" : "no bag");
-    const float hourNow = TimeOfDayManager::Singleton ? TimeOfDayManager::Singleton->timeline : -1;
-    record("hour_kept", std::abs(hourNow - hour) < 0.1f ? Outcome::Done : Outcome::Failed,
-           "hour " + std::to_string(hour) + " -> " + std::to_string(hourNow));
+    // The save keeps the hour, and a game loaded at the bag wakes at 8 in the morning.
+    if (!TimeOfDayManager::Singleton) {
+        record("hour_kept", Outcome::Missing, "the map has no time of day");
+    } else {
+        const float hourNow = TimeOfDayManager::Singleton->timeline;
+        record("hour_kept", std::abs(hourNow - 8.0f) < 0.1f ? Outcome::Done : Outcome::Failed,
+               "saved at " + std::to_string(hour) + ", woke at " + std::to_string(hourNow));
+    }
 }
 
 }  // namespace
