@@ -347,3 +347,16 @@ TEST_F(ThreadBuiltins, FrameDelaysAndObjectWaits) {
     step();
     EXPECT_EQ(staticOf("w.txt", "g_aim"), 10) << "a component handle holds no script object to wait on";
 }
+
+TEST_F(ThreadBuiltins, AScriptFunctionOfTheCallingFileComesBeforeTheBuiltIn) {
+    scripts.texts["own.txt"] =
+        "static_var g_hit = 0;\nvoid printf(var x){\ng_hit = x;\n}\nvoid t(){\nprintf(5);\n}\n";
+    scripts.texts["other.txt"] = "void t(){\nprintf(6);\n}\n";
+    host::LogCapture log;
+    manager->runScriptFileOn(nullptr, "own.txt::t");
+    manager->runScriptFileOn(nullptr, "other.txt::t");
+    step();
+    EXPECT_EQ(staticOf("own.txt", "g_hit"), 5);
+    EXPECT_FALSE(log.contains(host::LogLevel::Info, "[SVM]: 5"));
+    EXPECT_TRUE(log.contains(host::LogLevel::Info, "[SVM]: 6")) << "another file's function is not reached";
+}
