@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #if defined(__SSE2__)
@@ -76,8 +77,15 @@ void heapSiftDown(std::vector<E>& h, size_t i, After after) {
         size_t first = 4 * i + 1;
         if (first >= n) break;
         size_t best = first;
-        for (size_t c = first + 1; c < first + 4 && c < n; ++c)
-            if (after(h[best], h[c])) best = c;
+        if (first + 4 <= n) {
+            // All four children: picked by selects, since which one is least is a coin toss.
+            const size_t b01 = first + size_t(after(h[first], h[first + 1]));
+            const size_t b23 = first + 2 + size_t(after(h[first + 2], h[first + 3]));
+            best = b01 + (b23 - b01) * size_t(after(h[b01], h[b23]));
+        } else {
+            for (size_t c = first + 1; c < n; ++c)
+                if (after(h[best], h[c])) best = c;
+        }
         if (!after(x, h[best])) break;
         h[i] = h[best];
         i = best;
@@ -162,10 +170,18 @@ void EdgeCollapser::ReplaceVertex(Index ti, Index vold, Index vnew, bool voldLea
             RemoveIfNonNeighbor(vold, c);
             RemoveIfNonNeighbor(c, vold);
         }
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            // A corner never lists itself, even on a degenerate triangle: the map must point downward.
-            if (i != j && t.vertex[i] != t.vertex[j]) m_vertices[t.vertex[i]].neighbor.addUnique(t.vertex[j]);
+    // Each corner links the other two, in corner order. A corner never lists itself, even on a degenerate
+    // triangle: the map must point downward.
+    const Index c0 = t.vertex[0], c1 = t.vertex[1], c2 = t.vertex[2];
+    auto link = [&](Index a, Index b) {
+        if (a != b) m_vertices[a].neighbor.addUnique(b);
+    };
+    link(c0, c1);
+    link(c0, c2);
+    link(c1, c0);
+    link(c1, c2);
+    link(c2, c0);
+    link(c2, c1);
     ComputeNormal(t);
 }
 
@@ -292,11 +308,15 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
             for (size_t i = 0; i < count; ++i) m_slotMark[nb[i]] = (uint64_t(m_stamp) << 32) | i;
         }
 #if defined(__SSE2__)
-        // Up to eight neighbours, all compared at once; the list always has room for eight entries, and
-        // the bits of those past its end are dropped.
-        const bool inVectors = count <= 8;
-        const __m128i nbLow = _mm_loadu_si128(reinterpret_cast<const __m128i*>(nb));
-        const __m128i nbHigh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(nb + 4));
+        // Up to sixteen neighbours, all compared at once: the list has room for eight entries, and for
+        // sixteen once it has outgrown them; the bits of those past its end are dropped.
+        const bool inVectors = count <= kScanLimit;
+        static_assert(kScanLimit == 16);
+        const __m128i none = _mm_set1_epi32(-1);  // kNone, never a corner
+        const __m128i nb0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(nb));
+        const __m128i nb1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(nb + 4));
+        const __m128i nb2 = count > 8 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(nb + 8)) : none;
+        const __m128i nb3 = count > 8 ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(nb + 12)) : none;
         const unsigned listed = inVectors ? (1u << count) - 1 : 0;
 #endif
         auto slotOf = [&](Index w) -> int {
@@ -307,10 +327,12 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
 #if defined(__SSE2__)
             if (inVectors) {
                 const __m128i key = _mm_set1_epi32(static_cast<int>(w));
-                const unsigned hits =
-                    (unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(nbLow, key)))) |
-                     unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(nbHigh, key)))) << 4) &
-                    listed;
+                auto bits = [&](__m128i lanes) {
+                    return unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(lanes, key))));
+                };
+                unsigned hits = bits(nb0) | bits(nb1) << 4;
+                if (count > 8) hits |= bits(nb2) << 8 | bits(nb3) << 12;
+                hits &= listed;
                 return hits ? std::countr_zero(hits) : -1;
             }
 #endif
@@ -318,10 +340,11 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
                 if (nb[i] == w) return static_cast<int>(i);
             return -1;
         };
-        if (m_pairCount.size() < count) {
-            m_pairCount.resize(count);
-            m_pairSides.resize(2 * count);
-            m_curvature.resize(count);
+        if (m_pairCount.size() < count || m_pairCount.size() < 8) {
+            // At least eight curvatures: the edges are costed eight at a time.
+            m_pairCount.resize(std::max<size_t>(count, 8));
+            m_pairSides.resize(2 * m_pairCount.size());
+            m_curvature.resize(m_pairCount.size());
         }
         const size_t faceCount = v.face.size();
         const Index* const faces = v.face.begin();
@@ -334,16 +357,16 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
         {
             uint32_t* const pairCount = m_pairCount.data();
             uint32_t* const pairSides = m_pairSides.data();
-            std::fill(pairCount, pairCount + count, 0u);
+            for (size_t i = 0; i < count; ++i) pairCount[i] = 0;
             for (size_t f = 0; f < faceCount; ++f) {
                 const Index* c = tris[faces[f]].vertex;
                 const Index a = c[0], b = c[1], d = c[2];
-                if (a == b || b == d || a == d || (a != vi && b != vi && d != vi)) {
+                if ((a == b) | (b == d) | (a == d) | ((a != vi) & (b != vi) & (d != vi))) {
                     paired = false;
                     break;
                 }
                 const int s1 = slotOf(a == vi ? b : a), s2 = slotOf(d == vi ? b : d);
-                if (s1 < 0 || s2 < 0 || pairCount[s1] == 2 || pairCount[s2] == 2) {
+                if ((s1 | s2) < 0 || pairCount[s1] == 2 || pairCount[s2] == 2) {
                     paired = false;
                     break;
                 }
@@ -440,21 +463,69 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
         Index target = kNone;
         bool targetBorder = false;
         const float* const curvature = m_curvature.data();
-        for (size_t i = 0; i < count; ++i) {
-            float c = Vector3::distance(v.position, m_positions[nb[i]]) * curvature[i];
-            bool border = false;
-            if (m_variant == Variant::Border && sideCountOf(i) < 2) {
-                border = true;
-                c += 10000.0f;
-            } else if (m_variant == Variant::Silhouette && v.silhouette) {
-                c += 100000.0f;
+#if defined(__SSE2__)
+        if (count <= 8) {
+            // All (up to eight) edges at once: the same differences, squares, sums, root and product per
+            // lane as Vector3::distance times the curvature, and a penalty of 0 adds nothing. The scan's
+            // choice, the first strictly cheapest below the start value, is the first lane holding the
+            // minimum. Lanes past the last neighbour read a stale (valid) vertex and are set to infinity.
+            alignas(16) float px[8], py[8], pz[8], penalty[8];
+            for (size_t i = 0; i < 8; ++i) {
+                const Vector3& p = m_positions[nb[i]];
+                px[i] = p.x;
+                py[i] = p.y;
+                pz[i] = p.z;
+                float add = 0;
+                if (m_variant == Variant::Border)
+                    add = i < count && sideCountOf(i) < 2 ? 10000.0f : 0.0f;
+                else if (m_variant == Variant::Silhouette && v.silhouette)
+                    add = 100000.0f;
+                penalty[i] = add;
             }
-            if (c < best) {
+            const __m128 vx = _mm_set1_ps(v.position.x), vy = _mm_set1_ps(v.position.y), vz = _mm_set1_ps(v.position.z);
+            const __m128 inf = _mm_set1_ps(std::numeric_limits<float>::infinity());
+            __m128 cost[2];
+            for (int h = 0; h < 2; ++h) {
+                const __m128 dx = _mm_sub_ps(vx, _mm_load_ps(px + 4 * h));
+                const __m128 dy = _mm_sub_ps(vy, _mm_load_ps(py + 4 * h));
+                const __m128 dz = _mm_sub_ps(vz, _mm_load_ps(pz + 4 * h));
+                const __m128 len = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz)));
+                __m128 c = _mm_mul_ps(len, _mm_loadu_ps(curvature + 4 * h));
+                if (m_variant != Variant::Plain) c = _mm_add_ps(c, _mm_load_ps(penalty + 4 * h));
+                const __m128i lane = _mm_setr_epi32(4 * h, 4 * h + 1, 4 * h + 2, 4 * h + 3);
+                const __m128 past = _mm_castsi128_ps(_mm_cmpgt_epi32(lane, _mm_set1_epi32(int(count) - 1)));
+                cost[h] = _mm_or_ps(_mm_and_ps(past, inf), _mm_andnot_ps(past, c));
+            }
+            __m128 low = _mm_min_ps(cost[0], cost[1]);
+            low = _mm_min_ps(low, _mm_movehl_ps(low, low));
+            low = _mm_min_ss(low, _mm_shuffle_ps(low, low, 1));
+            const float cheapest = _mm_cvtss_f32(low);
+            if (cheapest < best) {
+                const __m128 all = _mm_shuffle_ps(low, low, 0);
+                const unsigned at = unsigned(_mm_movemask_ps(_mm_cmpeq_ps(cost[0], all))) |
+                                    unsigned(_mm_movemask_ps(_mm_cmpeq_ps(cost[1], all))) << 4;
+                const size_t i = size_t(std::countr_zero(at));
+                best = cheapest;
                 target = nb[i];
-                best = c;
-                targetBorder = border;
+                targetBorder = m_variant == Variant::Border && sideCountOf(i) < 2;
             }
-        }
+        } else
+#endif
+            for (size_t i = 0; i < count; ++i) {
+                float c = Vector3::distance(v.position, m_positions[nb[i]]) * curvature[i];
+                bool border = false;
+                if (m_variant == Variant::Border && sideCountOf(i) < 2) {
+                    border = true;
+                    c += 10000.0f;
+                } else if (m_variant == Variant::Silhouette && v.silhouette) {
+                    c += 100000.0f;
+                }
+                // Selects rather than a branch: which neighbour wins is data, not a pattern.
+                const Index take = Index(0) - Index(c < best);
+                target ^= (target ^ nb[i]) & take;
+                targetBorder = (targetBorder & !take) | (border & bool(take));
+                best = std::min(best, c);  // c when strictly smaller
+            }
         v.objdist = best;
         v.collapse = target;
         if (target != kNone) v.bBorderEdge = targetBorder;
@@ -664,12 +735,14 @@ Index EdgeCollapser::MinimumCostEdge() {
     return popCurrent(Queue::All, m_all);
 }
 
-void EdgeCollapser::deleteFace(Index ti) {
+void EdgeCollapser::deleteFace(Index ti, Index leaving) {
     Triangle& t = m_triangles[ti];
     t.removed = true;
     for (Index c : t.vertex) m_vertices[c].face.removeFirst(ti);
     for (int i = 0; i < 3; ++i) {
         const Index a = t.vertex[i], b = t.vertex[(i + 1) % 3];
+        // Links to a vertex deleted right after are dropped by its deletion, with the same lists left.
+        if (a == leaving || b == leaving) continue;
         RemoveIfNonNeighbor(a, b);
         RemoveIfNonNeighbor(b, a);
     }
@@ -706,7 +779,7 @@ void EdgeCollapser::Collapse(Index ui, Index vi) {
     for (Index n : m_ring) prefetchVertex(m_vertices[n]);
     for (int i = static_cast<int>(u.face.size()) - 1; i >= 0; --i) {
         if (size_t(i) >= u.face.size()) continue;
-        if (m_triangles[u.face[i]].HasVertex(vi)) deleteFace(u.face[i]);
+        if (m_triangles[u.face[i]].HasVertex(vi)) deleteFace(u.face[i], ui);
     }
     for (int i = static_cast<int>(u.face.size()) - 1; i >= 0; --i) {
         if (size_t(i) >= u.face.size()) continue;

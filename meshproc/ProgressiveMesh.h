@@ -16,6 +16,10 @@
 #include <memory>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "host/math/Math.h"
 
 namespace meshproc {
@@ -58,10 +62,36 @@ public:
     bool empty() const { return m_size == 0; }
     Index operator[](size_t i) const { return m_data[i]; }
     Index front() const { return m_data[0]; }
-    bool contains(Index x) const {
+#if defined(__SSE2__)
+    // Bit i set when entry i (of the first eight) is x. Short lists are compared all at once, without a
+    // branch per entry: the storage always has room for eight entries, and the bits of those past the end
+    // are dropped.
+    unsigned shortMatches(Index x) const {
+        const __m128i key = _mm_set1_epi32(static_cast<int>(x));
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_data));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_data + 4));
+        return (unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(low, key)))) |
+                unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(high, key)))) << 4) &
+               ((1u << m_size) - 1);
+    }
+#endif
+    // Place of the first x, or -1.
+    int find(Index x) const {
+#if defined(__SSE2__)
+        if (m_size <= 8) {
+            const unsigned hits = shortMatches(x);
+            return hits ? std::countr_zero(hits) : -1;
+        }
+#endif
         for (uint32_t i = 0; i < m_size; ++i)
-            if (m_data[i] == x) return true;
-        return false;
+            if (m_data[i] == x) return static_cast<int>(i);
+        return -1;
+    }
+    bool contains(Index x) const {
+#if defined(__SSE2__)
+        if (m_size <= 8) return shortMatches(x) != 0;
+#endif
+        return find(x) >= 0;
     }
     void push_back(Index x) {
         if (m_size == m_capacity) grow();
@@ -71,19 +101,37 @@ public:
         if (!contains(x)) push_back(x);
     }
     void removeFirst(Index x) {
-        for (uint32_t i = 0; i < m_size; ++i)
-            if (m_data[i] == x) {
-                for (uint32_t j = i + 1; j < m_size; ++j) m_data[j - 1] = m_data[j];
-                --m_size;
-                return;
-            }
+#if defined(__SSE2__)
+        if (m_size <= 8) {
+            const unsigned hits = shortMatches(x);
+            if (!hits) return;
+            // The eight slots shifted down by one from the match on, in registers: no branch on the place.
+            const __m128i at = _mm_set1_epi32(std::countr_zero(hits) - 1);
+            const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_data));
+            const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_data + 4));
+            const __m128i nextLow = _mm_or_si128(_mm_srli_si128(low, 4), _mm_slli_si128(high, 12));
+            const __m128i nextHigh = _mm_srli_si128(high, 4);
+            const __m128i takeLow = _mm_cmpgt_epi32(_mm_setr_epi32(0, 1, 2, 3), at);
+            const __m128i takeHigh = _mm_cmpgt_epi32(_mm_setr_epi32(4, 5, 6, 7), at);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(m_data),
+                             _mm_or_si128(_mm_and_si128(takeLow, nextLow), _mm_andnot_si128(takeLow, low)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(m_data + 4),
+                             _mm_or_si128(_mm_and_si128(takeHigh, nextHigh), _mm_andnot_si128(takeHigh, high)));
+            --m_size;
+            return;
+        }
+#endif
+        const int at = find(x);
+        if (at < 0) return;
+        for (uint32_t j = uint32_t(at) + 1; j < m_size; ++j) m_data[j - 1] = m_data[j];
+        --m_size;
     }
     void clear() { m_size = 0; }
 
 private:
     void grow() {
         const uint32_t cap = m_capacity * 2;
-        Index* fresh = new Index[cap];
+        Index* fresh = new Index[cap]();
         for (uint32_t i = 0; i < m_size; ++i) fresh[i] = m_data[i];
         if (m_data != m_inline) delete[] m_data;
         m_data = fresh;
@@ -124,7 +172,7 @@ struct alignas(32) Triangle {
     Vector3 normal;
     bool removed = false;
 
-    bool HasVertex(Index v) const { return vertex[0] == v || vertex[1] == v || vertex[2] == v; }
+    bool HasVertex(Index v) const { return (vertex[0] == v) | (vertex[1] == v) | (vertex[2] == v); }
 };
 static_assert(sizeof(Triangle) == 32);
 
@@ -144,7 +192,7 @@ public:
     float ComputeEdgeCollapseCost(Index u, Index v, bool& bBorderEdge);
     Index MinimumCostEdge();  // kNone when no vertex is left
     void Collapse(Index u, Index v);
-    void deleteFace(Index t);
+    void deleteFace(Index t, Index leaving = kNone);  // leaving: a corner deleted right after
     void deleteVertex(Index u);
     void ComputeNormal(Triangle& t) const;
     void ReplaceVertex(Index t, Index vold, Index vnew, bool voldLeaves = false);  // voldLeaves: deleted right after
