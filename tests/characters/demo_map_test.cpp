@@ -1,11 +1,10 @@
 // The demo map as the game loads it: the player spawns at the chosen location with the role's kit,
 // over the ground, and walks; its ladder, pond, platform and trigger are where the motor finds them.
-#include "../ui/ScreenFixture.h"
+#include "../ui/DemoMapFixture.h"
 #include "characters/CharacterMotorC.h"
 #include "characters/TestVMAnim.h"
 #include "foundation/CanvasLoadingScreen.h"
 #include "host/anim/Animation.h"
-#include "host/core/Paths.h"
 #include "host/render/Camera.h"
 #include "ai/AI_Zombie.h"
 #include "ai/CampArea.h"
@@ -19,21 +18,7 @@
 
 namespace {
 
-struct DemoMap : ScreenFixture {
-    DemoMap() {
-        host::Paths::setStreamingAssetsFolder(ASHGROVE_SOURCE_DIR "/content");
-        world.addSceneFolder(ASHGROVE_SOURCE_DIR "/content/world/bundles/demo_map/scenes");
-    }
-    ~DemoMap() override {
-        host::Paths::setStreamingAssetsFolder("");
-        host::Input::reset();
-        CanvasLoadingScreen::chosenSpawnPoint = SpawnLocation::Debug_TestLocation;
-        CanvasLoadingScreen::chosenSpawnRole = SpawnRole::NotSet;
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) world.step(0.02f);
-    }
-};
+using DemoMap = DemoMapFixture;
 
 TEST_F(DemoMap, ThePlayerSpawnsAtTheChosenLocationWithItsKitAndWalks) {
     CanvasLoadingScreen::chosenSpawnPoint = SpawnLocation::Farmhouse;
