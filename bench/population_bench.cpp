@@ -84,14 +84,10 @@ int aliveAIs() {
 
 void BM_ThirtyMinutesOfPopulatedPlay(benchmark::State& state) {
     host::World world;
-    if (!demobench::loadDemoMap(world)) {
-        state.SkipWithError("the demo map did not load");
-        return;
-    }
-    for (int i = 0; i < 5; ++i) world.step(kStep);
-    TestVMAnim* player = TestVMAnim::Singleton.get();
-    if (!player || !WorldAIManager::Singleton) {
-        state.SkipWithError("no player or no world population in the demo map");
+    TestVMAnim* player = demobench::startWithPlayer(world, state, kStep);
+    if (!player) return;
+    if (!WorldAIManager::Singleton) {
+        state.SkipWithError("no world population in the demo map");
         return;
     }
     addSpawnGrid(world);
