@@ -62,7 +62,7 @@ TEST_F(DemoPopulation, TheCampSpawnersAndZonesComeAlive) {
     EXPECT_EQ(zones2, 1);
     EXPECT_TRUE(SpawnPoint::findSpawnByLocation(SpawnLocation::OldCoalMine));
     EXPECT_GE(SpawnPoint::getSpawnPointsWithLocation().size(), 5u);
-    EXPECT_EQ(log.count(host::LogLevel::Error), 0u) << (log.texts(host::LogLevel::Error).empty() ? "" : log.texts(host::LogLevel::Error)[0]);
+    EXPECT_EQ(log.count(host::LogLevel::Error), 0u) << firstError(log);
 }
 
 TEST_F(DemoPopulation, TheArenaFieldsBothTeamsAndThePlayerOnHisSide) {
@@ -90,7 +90,7 @@ TEST_F(DemoPopulation, TheArenaFieldsBothTeamsAndThePlayerOnHisSide) {
     TestVMAnim* player = TestVMAnim::Singleton.get();
     ASSERT_TRUE(player);
     EXPECT_LT(TestVMAnim::getPositionSafe().x, -30) << "the player's faction is the first team's";
-    EXPECT_EQ(log.count(host::LogLevel::Error), 0u) << (log.texts(host::LogLevel::Error).empty() ? "" : log.texts(host::LogLevel::Error)[0]);
+    EXPECT_EQ(log.count(host::LogLevel::Error), 0u) << firstError(log);
 }
 
 }  // namespace

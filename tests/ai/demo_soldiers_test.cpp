@@ -23,8 +23,7 @@ TEST_F(DemoSoldiers, PlacedTemplatedRoutedAndCovered) {
     host::LogCapture log;
     ASSERT_TRUE(world.loadSceneNow("Ashgrove_Demo", host::LoadSceneMode::Single));
     frames(10);
-    EXPECT_EQ(log.count(host::LogLevel::Error), 0u)
-        << (log.texts(host::LogLevel::Error).empty() ? "" : log.texts(host::LogLevel::Error)[0]);
+    EXPECT_EQ(log.count(host::LogLevel::Error), 0u) << firstError(log);
 
     std::vector<AI_Soldier*> placed = world.findObjectsOfType<AI_Soldier>();
     ASSERT_GE(placed.size(), 5u);

@@ -29,7 +29,7 @@ TEST_F(DemoMap, ThePlayerSpawnsAtTheChosenLocationWithItsKitAndWalks) {
     TestVMAnim* player = TestVMAnim::Singleton.get();
     ASSERT_NE(player, nullptr);
     EXPECT_TRUE(log.contains(host::LogLevel::Info, "New game; spawnPoint Farmhouse, role Builder"));
-    EXPECT_EQ(log.count(host::LogLevel::Error), 0u) << (log.texts(host::LogLevel::Error).empty() ? "" : log.texts(host::LogLevel::Error)[0]);
+    EXPECT_EQ(log.count(host::LogLevel::Error), 0u) << firstError(log);
     ASSERT_NE(WeaponManager::Singleton.get(), nullptr);
     EXPECT_GE(WeaponManager::Singleton->weapons.size(), 30u);
 
@@ -87,7 +87,7 @@ TEST_F(DemoMap, BuildingPiecesBenchLootAreasAndTriggersAreInPlace) {
     host::LogCapture log;
     ASSERT_TRUE(world.loadSceneNow("Ashgrove_Demo", host::LoadSceneMode::Single));
     frames(20);
-    EXPECT_EQ(log.count(host::LogLevel::Error), 0u) << (log.texts(host::LogLevel::Error).empty() ? "" : log.texts(host::LogLevel::Error)[0]);
+    EXPECT_EQ(log.count(host::LogLevel::Error), 0u) << firstError(log);
     std::erase_if(Buildable::prefabs, [](const host::Ref<Buildable>& b) { return !b; });  // earlier maps' templates
     std::vector<SharedPrefabCode> kinds;
     for (const auto& b : Buildable::prefabs) kinds.push_back(b->code);

@@ -54,7 +54,7 @@ TEST_F(DemoWeapons, AGunIsRaisedShotsBreakACrateAndTheFenceFallsWithItsPost) {
     TestVMAnim* player = TestVMAnim::Singleton.get();
     ASSERT_NE(player, nullptr);
     ASSERT_NE(HitEffectsManager::Singleton.get(), nullptr);
-    EXPECT_EQ(log.count(host::LogLevel::Error), 0u) << (log.texts(host::LogLevel::Error).empty() ? "" : log.texts(host::LogLevel::Error)[0]);
+    EXPECT_EQ(log.count(host::LogLevel::Error), 0u) << firstError(log);
 
     // Shots, hits and explosions are heard: the map names the stand-in sounds.
     ViewWeapon* rifle = WeaponManager::Singleton->getWeaponPrefabByType(ItemType::WP_AK47);

@@ -3,6 +3,9 @@
 // back afterwards, so nothing carries over into the next test.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "ScreenFixture.h"
 #include "characters/SpawnRole.h"
 #include "foundation/CanvasLoadingScreen.h"
@@ -21,5 +24,10 @@ struct DemoMapFixture : ScreenFixture {
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) world.step(0.02f);
+    }
+    // The first error logged, to name in a failure.
+    static std::string firstError(const host::LogCapture& log) {
+        std::vector<std::string> errors = log.texts(host::LogLevel::Error);
+        return errors.empty() ? "" : errors[0];
     }
 };
