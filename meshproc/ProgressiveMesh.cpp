@@ -9,6 +9,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "host/core/Log.h"
 
@@ -101,9 +104,30 @@ void heapPush(std::vector<E>& h, const E& e, After after) {
 
 template <typename E, typename After>
 void heapPopTop(std::vector<E>& h, After after) {
-    h.front() = h.back();
+    // The last entry, put at the top, nearly always sinks back to the bottom: the hole is walked down
+    // along the least children first (no comparison with it on the way), then it rises from there.
+    const E x = h.back();
     h.pop_back();
-    if (!h.empty()) heapSiftDown(h, 0, after);
+    const size_t n = h.size();
+    if (n == 0) return;
+    size_t i = 0;
+    for (;;) {
+        const size_t first = 4 * i + 1;
+        if (first >= n) break;
+        size_t best = first;
+        if (first + 4 <= n) {
+            const size_t b01 = first + size_t(after(h[first], h[first + 1]));
+            const size_t b23 = first + 2 + size_t(after(h[first + 2], h[first + 3]));
+            best = b01 + (b23 - b01) * size_t(after(h[b01], h[b23]));
+        } else {
+            for (size_t c = first + 1; c < n; ++c)
+                if (after(h[best], h[c])) best = c;
+        }
+        h[i] = h[best];
+        i = best;
+    }
+    h[i] = x;
+    heapSiftUp(h, i, after);
 }
 
 template <typename E, typename After>
@@ -358,21 +382,40 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
             uint32_t* const pairCount = m_pairCount.data();
             uint32_t* const pairSides = m_pairSides.data();
             for (size_t i = 0; i < count; ++i) pairCount[i] = 0;
-            for (size_t f = 0; f < faceCount; ++f) {
-                const Index* c = tris[faces[f]].vertex;
-                const Index a = c[0], b = c[1], d = c[2];
-                if ((a == b) | (b == d) | (a == d) | ((a != vi) & (b != vi) & (d != vi))) {
-                    paired = false;
-                    break;
-                }
-                const int s1 = slotOf(a == vi ? b : a), s2 = slotOf(d == vi ? b : d);
-                if ((s1 | s2) < 0 || pairCount[s1] == 2 || pairCount[s2] == 2) {
-                    paired = false;
-                    break;
-                }
+            // One face: false when it breaks the common case.
+            auto pairFace = [&](size_t f, int s1, int s2) {
+                if ((s1 | s2) < 0 || pairCount[s1] == 2 || pairCount[s2] == 2) return false;
                 pairSides[2 * s1 + pairCount[s1]++] = static_cast<uint32_t>(f);
                 pairSides[2 * s2 + pairCount[s2]++] = static_cast<uint32_t>(f);
-            }
+                return true;
+            };
+            auto improper = [vi](Index a, Index b, Index d) {
+                return (a == b) | (b == d) | (a == d) | ((a != vi) & (b != vi) & (d != vi));
+            };
+#if defined(__SSE2__)
+            if (count <= 8) {
+                // The usual fan: both other corners of a face looked up at once, with no choice of method.
+                for (size_t f = 0; f < faceCount && paired; ++f) {
+                    const Index* c = tris[faces[f]].vertex;
+                    const Index a = c[0], b = c[1], d = c[2];
+                    const __m128i k1 = _mm_set1_epi32(static_cast<int>(a == vi ? b : a));
+                    const __m128i k2 = _mm_set1_epi32(static_cast<int>(d == vi ? b : d));
+                    auto hits = [&](__m128i key) {
+                        return (unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(nb0, key)))) |
+                                unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(nb1, key)))) << 4) &
+                               listed;
+                    };
+                    const unsigned h1 = hits(k1), h2 = hits(k2);
+                    paired = !improper(a, b, d) && h1 && h2 &&
+                             pairFace(f, std::countr_zero(h1), std::countr_zero(h2));
+                }
+            } else
+#endif
+                for (size_t f = 0; f < faceCount && paired; ++f) {
+                    const Index* c = tris[faces[f]].vertex;
+                    const Index a = c[0], b = c[1], d = c[2];
+                    paired = !improper(a, b, d) && pairFace(f, slotOf(a == vi ? b : a), slotOf(d == vi ? b : d));
+                }
             for (size_t i = 0; i < count && paired; ++i) {
                 paired = pairCount[i] != 0;
                 open = open || pairCount[i] == 1;
@@ -433,10 +476,10 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
         // Face normals side by side, with four zeros after the last so that whole groups of four can be
         // read: a pole or a fan vertex has hundreds of faces, visited once per neighbour.
         m_faceCount = faceCount;
-        if (m_normalX.size() < faceCount + 4) {
-            m_normalX.resize(faceCount + 4);
-            m_normalY.resize(faceCount + 4);
-            m_normalZ.resize(faceCount + 4);
+        if (m_normalX.size() < faceCount + 8) {  // groups of up to eight are read past the last
+            m_normalX.resize(faceCount + 8);
+            m_normalY.resize(faceCount + 8);
+            m_normalZ.resize(faceCount + 8);
         }
         float* const nx = m_normalX.data();
         float* const ny = m_normalY.data();
@@ -624,6 +667,61 @@ void pairCurvatures(const float* fx, const float* fy, const float* fz, size_t fa
     }
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define PM_WIDE_LANES 1
+// All bits set in the first k of eight lanes when read from kWideMask + 8 - k.
+alignas(32) constexpr uint32_t kWideMask[16] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, 0, 0, 0, 0, 0, 0, 0, 0};
+
+bool wideLanes() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx") != 0;
+    }();
+    return has;
+}
+
+// pairCurvatures over groups of eight faces, where the processor has them: the same operations per lane.
+template <size_t G>
+__attribute__((target("avx"))) void pairCurvaturesWide(const float* fx, const float* fy, const float* fz,
+                                                       size_t faces, size_t count, const uint32_t* pairCount,
+                                                       const uint32_t* pairSides, float* terms, float* out) {
+    constexpr size_t stride = 8 * G;
+    const __m256 one = _mm256_set1_ps(1.0f), half = _mm256_set1_ps(0.5f);
+    const size_t inLast = faces - 8 * (G - 1);
+    const __m256 tail = _mm256_loadu_ps(reinterpret_cast<const float*>(kWideMask + 8 - inLast));
+    __m256 x[G], y[G], z[G];
+    for (size_t g = 0; g < G; ++g) {
+        x[g] = _mm256_loadu_ps(fx + 8 * g);
+        y[g] = _mm256_loadu_ps(fy + 8 * g);
+        z[g] = _mm256_loadu_ps(fz + 8 * g);
+    }
+    for (size_t s = 0; s < faces; ++s) {
+        const __m256 sx = _mm256_broadcast_ss(fx + s), sy = _mm256_broadcast_ss(fy + s), sz = _mm256_broadcast_ss(fz + s);
+        float* row = terms + s * stride;
+        for (size_t g = 0; g < G; ++g) {
+            const __m256 d = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(x[g], sx), _mm256_mul_ps(y[g], sy)),
+                                           _mm256_mul_ps(z[g], sz));
+            __m256 t = _mm256_mul_ps(_mm256_sub_ps(one, d), half);
+            if (g + 1 == G) t = _mm256_and_ps(t, tail);
+            _mm256_storeu_ps(row + 8 * g, t);
+        }
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const float* ra = terms + pairSides[2 * i] * stride;
+        const float* rb = terms + pairSides[2 * i + pairCount[i] - 1] * stride;
+        __m256 acc = _mm256_setzero_ps();
+        for (size_t g = 0; g < G; ++g) {
+            __m256 m = _mm256_min_ps(_mm256_loadu_ps(ra + 8 * g), one);  // min(1, ta)
+            m = _mm256_min_ps(_mm256_loadu_ps(rb + 8 * g), m);           // min(m, tb)
+            acc = _mm256_max_ps(m, acc);                                 // max(c, m)
+        }
+        __m128 half4 = _mm_max_ps(_mm256_castps256_ps128(acc), _mm256_extractf128_ps(acc, 1));
+        half4 = _mm_max_ps(half4, _mm_movehl_ps(half4, half4));
+        out[i] = _mm_cvtss_f32(_mm_max_ss(half4, _mm_shuffle_ps(half4, half4, 1)));
+    }
+}
+#endif
+
 }  // namespace
 #endif
 
@@ -641,6 +739,17 @@ void EdgeCollapser::pairedCurvatures(size_t count) {
     const float *fx = m_normalX.data(), *fy = m_normalY.data(), *fz = m_normalZ.data();
     const uint32_t *pc = m_pairCount.data(), *ps = m_pairSides.data();
     float *terms = m_terms.data(), *out = m_curvature.data();
+#if defined(PM_WIDE_LANES)
+    if (faces <= 16 && wideLanes()) {
+        if (m_terms.size() < faces * 16) m_terms.resize(faces * 16);
+        terms = m_terms.data();
+        if (faces <= 8)
+            pairCurvaturesWide<1>(fx, fy, fz, faces, count, pc, ps, terms, out);
+        else
+            pairCurvaturesWide<2>(fx, fy, fz, faces, count, pc, ps, terms, out);
+        return;
+    }
+#endif
     switch (groups) {
         case 1:
             pairCurvatures<1>(fx, fy, fz, faces, groups, count, pc, ps, terms, out);
