@@ -416,7 +416,23 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
                     const Index a = c[0], b = c[1], d = c[2];
                     paired = !improper(a, b, d) && pairFace(f, slotOf(a == vi ? b : a), slotOf(d == vi ? b : d));
                 }
-            for (size_t i = 0; i < count && paired; ++i) {
+            bool counted = false;
+#if defined(__SSE2__)
+            if (paired && count <= 8) {
+                counted = true;
+                // Eight counts at once (the buffer holds at least eight); those past the end are dropped.
+                const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairCount));
+                const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairCount + 4));
+                auto lanes = [](__m128i l, __m128i h, int value) {
+                    const __m128i k = _mm_set1_epi32(value);
+                    return unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(l, k)))) |
+                           unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(h, k)))) << 4;
+                };
+                paired = (lanes(low, high, 0) & listed) == 0;
+                open = (lanes(low, high, 1) & listed) != 0;
+            }
+#endif
+            for (size_t i = 0; i < count && paired && !counted; ++i) {
                 paired = pairCount[i] != 0;
                 open = open || pairCount[i] == 1;
             }
@@ -484,7 +500,10 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
         float* const nx = m_normalX.data();
         float* const ny = m_normalY.data();
         float* const nz = m_normalZ.data();
-        for (size_t f = 0; f < faceCount; ++f) {
+        // A short list is read in eight steps whatever its length (the slots past it hold older, valid
+        // triangles, and their lanes are masked off): no branch on the length.
+        const size_t gathered = faceCount <= 8 ? 8 : faceCount;
+        for (size_t f = 0; f < gathered; ++f) {
             const Vector3& n = tris[faces[f]].normal;
             nx[f] = n.x;
             ny[f] = n.y;
@@ -895,8 +914,12 @@ void EdgeCollapser::Collapse(Index ui, Index vi) {
         ReplaceVertex(u.face[i], ui, vi, true);
     }
     deleteVertex(ui);
-    for (Index n : m_ring)
-        for (Index t : m_vertices[n].face) prefetch(&m_triangles[t]);
+    // The first eight face slots of each (a shorter list holds older, valid triangles past its end):
+    // a fixed count, so no branch on the list lengths.
+    for (Index n : m_ring) {
+        const Index* faces = m_vertices[n].face.begin();
+        for (size_t k = 0; k < 8; ++k) prefetch(&m_triangles[faces[k]]);
+    }
     for (Index n : m_ring) ComputeEdgeCostAtVertex(n);
 }
 

@@ -63,22 +63,24 @@ public:
     Index operator[](size_t i) const { return m_data[i]; }
     Index front() const { return m_data[0]; }
 #if defined(__SSE2__)
-    // Bit i set when entry i (of the first eight) is x. Short lists are compared all at once, without a
-    // branch per entry: the storage always has room for eight entries, and the bits of those past the end
-    // are dropped.
+    // Bit i set when entry i is x, for lists of up to sixteen. Short lists are compared all at once,
+    // without a branch per entry: the storage always has room for eight entries, and for sixteen once
+    // it has outgrown the first eight; the bits of those past the end are dropped.
     unsigned shortMatches(Index x) const {
         const __m128i key = _mm_set1_epi32(static_cast<int>(x));
-        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_data));
-        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_data + 4));
-        return (unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(low, key)))) |
-                unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(high, key)))) << 4) &
-               ((1u << m_size) - 1);
+        auto bits = [&](size_t at) {
+            const __m128i lanes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_data + at));
+            return unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(lanes, key))));
+        };
+        unsigned hits = bits(0) | bits(4) << 4;
+        if (m_size > 8) hits |= bits(8) << 8 | bits(12) << 12;
+        return hits & ((1u << m_size) - 1);
     }
 #endif
     // Place of the first x, or -1.
     int find(Index x) const {
 #if defined(__SSE2__)
-        if (m_size <= 8) {
+        if (m_size <= 16) {
             const unsigned hits = shortMatches(x);
             return hits ? std::countr_zero(hits) : -1;
         }
@@ -89,7 +91,7 @@ public:
     }
     bool contains(Index x) const {
 #if defined(__SSE2__)
-        if (m_size <= 8) return shortMatches(x) != 0;
+        if (m_size <= 16) return shortMatches(x) != 0;
 #endif
         return find(x) >= 0;
     }
