@@ -59,83 +59,6 @@ constexpr float kDeferLimit = 800000.0f;
 alignas(16) constexpr uint32_t kLaneMask[4][4] = {{0, 0, 0, 0}, {~0u, 0, 0, 0}, {~0u, ~0u, 0, 0}, {~0u, ~0u, ~0u, 0}};
 #endif
 
-// A four-way heap: half the depth of a binary one, and the four children share a cache line.
-template <typename E, typename After>
-void heapSiftUp(std::vector<E>& h, size_t i, After after) {
-    E x = h[i];
-    while (i > 0) {
-        size_t parent = (i - 1) / 4;
-        if (!after(h[parent], x)) break;
-        h[i] = h[parent];
-        i = parent;
-    }
-    h[i] = x;
-}
-
-template <typename E, typename After>
-void heapSiftDown(std::vector<E>& h, size_t i, After after) {
-    const size_t n = h.size();
-    E x = h[i];
-    for (;;) {
-        size_t first = 4 * i + 1;
-        if (first >= n) break;
-        size_t best = first;
-        if (first + 4 <= n) {
-            // All four children: picked by selects, since which one is least is a coin toss.
-            const size_t b01 = first + size_t(after(h[first], h[first + 1]));
-            const size_t b23 = first + 2 + size_t(after(h[first + 2], h[first + 3]));
-            best = b01 + (b23 - b01) * size_t(after(h[b01], h[b23]));
-        } else {
-            for (size_t c = first + 1; c < n; ++c)
-                if (after(h[best], h[c])) best = c;
-        }
-        if (!after(x, h[best])) break;
-        h[i] = h[best];
-        i = best;
-    }
-    h[i] = x;
-}
-
-template <typename E, typename After>
-void heapPush(std::vector<E>& h, const E& e, After after) {
-    h.push_back(e);
-    heapSiftUp(h, h.size() - 1, after);
-}
-
-template <typename E, typename After>
-void heapPopTop(std::vector<E>& h, After after) {
-    // The last entry, put at the top, nearly always sinks back to the bottom: the hole is walked down
-    // along the least children first (no comparison with it on the way), then it rises from there.
-    const E x = h.back();
-    h.pop_back();
-    const size_t n = h.size();
-    if (n == 0) return;
-    size_t i = 0;
-    for (;;) {
-        const size_t first = 4 * i + 1;
-        if (first >= n) break;
-        size_t best = first;
-        if (first + 4 <= n) {
-            const size_t b01 = first + size_t(after(h[first], h[first + 1]));
-            const size_t b23 = first + 2 + size_t(after(h[first + 2], h[first + 3]));
-            best = b01 + (b23 - b01) * size_t(after(h[b01], h[b23]));
-        } else {
-            for (size_t c = first + 1; c < n; ++c)
-                if (after(h[best], h[c])) best = c;
-        }
-        h[i] = h[best];
-        i = best;
-    }
-    h[i] = x;
-    heapSiftUp(h, i, after);
-}
-
-template <typename E, typename After>
-void heapMake(std::vector<E>& h, After after) {
-    if (h.size() < 2) return;
-    for (size_t i = (h.size() - 2) / 4 + 1; i-- > 0;) heapSiftDown(h, i, after);
-}
-
 inline void prefetch(const void* p) {
 #if defined(__GNUC__)
     __builtin_prefetch(p);
@@ -224,7 +147,9 @@ void EdgeCollapser::AddVertex(const std::vector<Vector3>& vert) {
     m_positions = vert;
     m_slotMark.assign(m_vertexCount, 0);
     m_scratch.assign(m_vertexCount, 0);
-    m_state.assign(m_vertexCount, State());
+    m_all.reset(m_vertexCount);
+    m_inner.reset(m_vertexCount);
+    m_noTarget.reset(m_vertexCount);
     m_alive = static_cast<int32_t>(vert.size());
 }
 
@@ -309,8 +234,6 @@ float EdgeCollapser::ComputeEdgeCollapseCost(Index u, Index v, bool& bBorderEdge
 
 void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
     Vertex& v = m_vertices[vi];
-    const float oldCost = v.objdist;
-    const bool oldSilhouette = v.silhouette, oldNoTarget = v.collapse == kNone;
     if (v.neighbor.empty()) {
         if (m_variant == Variant::Silhouette) v.silhouette = HasSilhouetteEdge(vi);
         v.collapse = kNone;
@@ -481,8 +404,7 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
                 if (allShort) {
                     v.deferred = true;
                     v.collapse = nb[0];
-                    v.queued = false;
-                    noteState(vi);
+                    requeue(vi);
                     return;
                 }
             }
@@ -592,13 +514,7 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
         v.collapse = target;
         if (target != kNone) v.bBorderEdge = targetBorder;
     }
-    noteState(vi);
-    if (v.removed) return;
-    // Entries already queued stay right when nothing the choice reads has changed.
-    if (v.queued && v.objdist == oldCost && v.silhouette == oldSilhouette && (v.collapse == kNone) == oldNoTarget)
-        return;
-    v.queued = true;
-    pushEntries(vi);
+    requeue(vi);
 }
 
 float EdgeCollapser::curvatureOver(const uint32_t* sides, size_t sideCount) const {
@@ -792,75 +708,115 @@ void EdgeCollapser::ComputeAllEdgeCollapseCosts() {
     for (size_t i = 0; i < m_vertexCount; ++i) ComputeEdgeCostAtVertex(static_cast<Index>(i));
 }
 
-void EdgeCollapser::pushHeap(Queue q, std::vector<Entry>& heap, const Entry& e) {
-    // Stale entries only leave when they surface; once they outnumber the live vertices a few times
-    // over, they are swept out so the heap stays small enough for the cache. The order is the same.
-    if (heap.size() > 4 * size_t(m_alive) + 1024) {
-        heap.erase(std::remove_if(heap.begin(), heap.end(), [&](const Entry& x) { return !isCurrent(q, x); }), heap.end());
-        heapMake(heap, EntryAfter());
-    }
-    heapPush(heap, e, EntryAfter());
+void EdgeCollapser::Queue::reset(size_t vertexCount) {
+    m_heap.clear();
+    m_at.assign(vertexCount, kNone);
 }
 
-void EdgeCollapser::pushEntries(Index vi) {
+void EdgeCollapser::Queue::place(size_t at, uint64_t key) {
+    m_heap[at] = key;
+    m_at[uint32_t(key)] = static_cast<uint32_t>(at);
+}
+
+// Four children per node: half the depth of a binary heap, and the four share a cache line.
+void EdgeCollapser::Queue::up(size_t at, uint64_t key) {
+    while (at > 0) {
+        const size_t parent = (at - 1) / 4;
+        if (m_heap[parent] <= key) break;
+        place(at, m_heap[parent]);
+        at = parent;
+    }
+    place(at, key);
+}
+
+void EdgeCollapser::Queue::down(size_t at, uint64_t key) {
+    const size_t n = m_heap.size();
+    const uint64_t* h = m_heap.data();
+    for (;;) {
+        const size_t first = 4 * at + 1;
+        if (first >= n) break;
+        size_t best = first;
+        if (first + 4 <= n) {
+            // All four children: picked by selects, since which one is least is a coin toss.
+            const size_t b01 = first + size_t(h[first + 1] < h[first]);
+            const size_t b23 = first + 2 + size_t(h[first + 3] < h[first + 2]);
+            best = b01 + (b23 - b01) * size_t(h[b23] < h[b01]);
+        } else {
+            for (size_t c = first + 1; c < n; ++c)
+                if (h[c] < h[best]) best = c;
+        }
+        if (key <= h[best]) break;
+        place(at, h[best]);
+        at = best;
+    }
+    place(at, key);
+}
+
+void EdgeCollapser::Queue::set(uint64_t key) {
+    const uint32_t at = m_at[uint32_t(key)];
+    if (at == kNone) {
+        m_heap.push_back(key);
+        up(m_heap.size() - 1, key);
+    } else if (key < m_heap[at]) {
+        up(at, key);
+    } else if (key > m_heap[at]) {
+        down(at, key);
+    }
+}
+
+void EdgeCollapser::Queue::erase(Index v) {
+    const uint32_t at = m_at[v];
+    if (at == kNone) return;
+    m_at[v] = kNone;
+    const uint64_t last = m_heap.back();
+    m_heap.pop_back();
+    if (at == m_heap.size()) return;
+    if (last < m_heap[at])
+        up(at, last);
+    else
+        down(at, last);
+}
+
+void EdgeCollapser::requeue(Index vi) {
     const Vertex& v = m_vertices[vi];
-    Entry e{v.objdist, v.id};
+    if (v.removed) {
+        m_all.erase(vi);
+        m_inner.erase(vi);
+        m_noTarget.erase(vi);
+        return;
+    }
+    const uint64_t key = keyOf(v.objdist, vi);
     // The third generator needs the queue of all vertices only once every vertex is on a border.
-    if (m_variant != Variant::Silhouette || m_allInUse) pushHeap(Queue::All, m_all, e);
+    if (m_variant != Variant::Silhouette || m_allInUse) m_all.set(key);
     if (m_variant != Variant::Silhouette) return;
-    if (v.collapse == kNone) pushHeap(Queue::NoTarget, m_noTarget, {0.0f, v.id});
-    if (!v.silhouette) pushHeap(Queue::Inner, m_inner, e);
-}
-
-void EdgeCollapser::noteState(Index vi) {
-    const Vertex& v = m_vertices[vi];
-    State& s = m_state[vi];
-    s.objdist = v.objdist;
-    s.removed = v.removed;
-    s.silhouette = v.silhouette;
-    s.noTarget = v.collapse == kNone;
-}
-
-bool EdgeCollapser::isCurrent(Queue q, const Entry& e) const {
-    const State& v = m_state[e.id()];
-    if (v.removed) return false;
-    switch (q) {
-        case Queue::NoTarget:
-            return v.noTarget;
-        case Queue::Inner:
-            return !v.silhouette && v.objdist == e.cost();
-        case Queue::All:
-            break;
-    }
-    return v.objdist == e.cost();
-}
-
-Index EdgeCollapser::popCurrent(Queue q, std::vector<Entry>& heap) {
-    while (!heap.empty()) {
-        const Entry top = heap.front();
-        if (isCurrent(q, top)) return static_cast<Index>(top.id());
-        heapPopTop(heap, EntryAfter());
-    }
-    return kNone;
+    if (v.silhouette)
+        m_inner.erase(vi);
+    else
+        m_inner.set(key);
+    if (v.collapse == kNone)
+        m_noTarget.set(keyOf(0.0f, vi));
+    else
+        m_noTarget.erase(vi);
 }
 
 Index EdgeCollapser::MinimumCostEdge() {
     if (m_variant == Variant::Silhouette) {
-        if (Index v = popCurrent(Queue::NoTarget, m_noTarget); v != kNone) return v;
-        if (Index v = popCurrent(Queue::Inner, m_inner); v != kNone) return v;
+        if (!m_noTarget.empty()) return m_noTarget.top();
+        if (!m_inner.empty()) return m_inner.top();
         if (m_minResolution == -1) m_minResolution = m_alive;
         if (!m_allInUse) {
             m_allInUse = true;
             for (size_t i = 0; i < m_vertexCount; ++i) {
-                Vertex& v = m_vertices[i];
-                if (v.removed) continue;
-                if (v.deferred) ComputeEdgeCostAtVertex(static_cast<Index>(i));
-                m_all.push_back({v.objdist, v.id});
+                const Index v = static_cast<Index>(i);
+                if (m_vertices[v].removed) continue;
+                if (m_vertices[v].deferred)
+                    ComputeEdgeCostAtVertex(v);
+                else
+                    requeue(v);
             }
-            heapMake(m_all, EntryAfter());
         }
     }
-    return popCurrent(Queue::All, m_all);
+    return m_all.empty() ? kNone : m_all.top();
 }
 
 void EdgeCollapser::deleteFace(Index ti, Index leaving) {
@@ -882,7 +838,7 @@ void EdgeCollapser::deleteVertex(Index ui) {
     for (Index n : u.neighbor) m_vertices[n].neighbor.removeFirst(ui);
     u.neighbor.clear();
     u.removed = true;
-    noteState(ui);
+    requeue(ui);
     --m_alive;
 }
 
