@@ -1,5 +1,7 @@
 #include "app/GameOptions.h"
 
+#include <arpa/inet.h>
+
 #include "characters/CharacterMotorC.h"
 #include "characters/TestVMAnim.h"
 #include "foundation/BundlesManager.h"
@@ -9,6 +11,7 @@
 #include "foundation/ProjectConfig.h"
 #include "host/content/AdsSdk.h"
 #include "host/core/World.h"
+#include "host/net/Datagram.h"
 #include "host/net/Http.h"
 #include "host/net/Uri.h"
 #include "ui/UIMainMenu.h"
@@ -23,6 +26,13 @@ std::string contentHost(const std::string& v) {
     host::HttpSettings s = host::Http::settings();
     s.allowedHosts = {host::Uri::parse("https://" + v + "/").host()};
     host::Http::setSettings(s);
+    return "";
+}
+
+std::string datagramTo(const std::string& v) {
+    in_addr a{};
+    if (inet_pton(AF_INET, v.c_str(), &a) != 1) return "a dotted IPv4 address";
+    host::Datagram::allowDestination(v);
     return "";
 }
 
@@ -97,6 +107,9 @@ cli::Result parse(int argc, char** argv, Options& out) {
             contentHost});
     cl.add(
         {"--ca-file", "PEM", "trusts this authority for the content host (default: the system's)", caFile});
+    cl.add({"--datagram-to", "IPV4",
+            "lets scripts send datagrams to this address too (repeatable; loopback is always allowed)",
+            datagramTo});
     cl.add({"--ads", "MODE", "what rewarded ads answer: finished, failed, skipped or none", ads});
     cl.add({"--ads-delay", "S", "seconds an ad takes", adsDelay});
     cl.add({"--new-game", "", "starts a new game on the first map once start-up is done, past the menus",

@@ -485,10 +485,16 @@ std::optional<std::string> BundlesManager::listedChecksumOf(const std::string& l
     auto check = [&](const std::optional<std::string>& addr, const std::optional<std::string>& md5) {
         return hasText(addr) && sanitizeBundleName(*addr) == localName ? md5 : std::nullopt;
     };
-    for (auto& p : allAvailablePacks)
+    // Script archives and content packages alike: templates are copied only out of listed packages.
+    for (auto& p : allAvailablePacks) {
         if (auto m = check(p->single_class, p->single_class_md5)) return m;
-    for (auto& m : allAvailableMaps)
+        if (auto m = check(p->package, p->package_md5)) return m;
+    }
+    for (auto& m : allAvailableMaps) {
         if (auto c = check(m->single_class, m->single_class_md5)) return c;
+        if (auto c = check(m->package_map, m->package_map_md5)) return c;
+        if (auto c = check(m->package_lighting, m->package_lighting_md5)) return c;
+    }
     return std::nullopt;
 }
 

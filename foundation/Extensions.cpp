@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "host/core/DeepChild.h"
 #include "host/core/Text.h"
 
 using host::Transform;
@@ -9,10 +10,7 @@ using host::Transform;
 HOST_REGISTER(IsWithinCameraViewUtil)
 
 Transform* TransformDeepChildExtension::FindDeepChild(const Transform& node, std::string_view name) {
-    if (Transform* direct = node.find(name)) return direct;
-    for (Transform* child : node.children())
-        if (Transform* hit = FindDeepChild(*child, name)) return hit;
-    return nullptr;
+    return host::findDeepChild(node, name);
 }
 
 static Transform* findContaining_r(Transform& node, const std::string& lowerText) {

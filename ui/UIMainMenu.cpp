@@ -7,6 +7,8 @@
 #include "ui/common/UIEnterTextBox.h"
 #include "ui/common/UIMessageBox.h"
 #include "ui/common/UIScaler.h"
+#include "ui/menus/CanvasGDPR.h"
+#include "ui/menus/UIHelp.h"
 #include "ui/menus/UILevelSelect.h"
 #include "ui/menus/UIOptions.h"
 #include "ui/menus/UIShop.h"
@@ -87,15 +89,13 @@ void UIMainMenu::onClickedContinueGame() {
 }
 
 void UIMainMenu::onClickedSettings() {
-    UIOptions* options = UIOptions::Singleton.get();
-    if (!options) return;
+    if (!UIOptions::Singleton) return;  // the menu stays rather than leave nothing shown
     hideMainMenu();
-    options->sceneObject().setActive(true);
+    UIOptions::showOptionsMenu();
 }
 
 void UIMainMenu::onClickedHelp() {
-    // The help window comes with its own module; until it is there the button opens that scene.
-    world().loadScene("Module_UI_Help", LoadSceneMode::Additive);
+    UIHelp::showHelpSafe();
 }
 
 void UIMainMenu::onClickedShop() {
@@ -176,5 +176,5 @@ void UICanvasMainMenu::start() {
 }
 
 void UICanvasMainMenu::showGDPR() {
-    // The consent notice comes with its own module and asks for itself when it is there.
+    CanvasGDPR::showIfNeeded();
 }

@@ -25,9 +25,10 @@ public:
     virtual void setHintArrowVisible(bool visible) = 0;
     // A switched-on copy of the named template of a verified package; none after a warning.
     virtual host::SceneObject* instantiateFromPackage(const std::string& package, const std::string& object) = 0;
-    // False, with the reason, when the datagram was refused or not sent.
+    // False, with the reason, when the datagram was refused or not sent; the sender (the calling
+    // thread) has a rate of its own.
     virtual bool sendDatagram(const std::string& address, int port, std::span<const uint8_t> bytes,
-                              std::string& error) = 0;
+                              std::string& error, uintptr_t sender) = 0;
 };
 
 void setScriptGameHooks(ScriptGameHooks* hooks);  // borrowed

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "host/core/Random.h"
+#include "host/core/Letters.h"
 #include "host/core/Text.h"
 #include "script/bindings/SVMObjectAccessor.h"
 #include "script_library/builtins/FunctionAccessors_local.h"
@@ -19,20 +20,21 @@ float absOf(float x) {
 float sqrtOf(float x) {
     return std::sqrt(x);
 }
+// The angle functions work in double precision and round once to the script's float.
 float sinOf(float x) {
-    return std::sin(x);
+    return static_cast<float>(std::sin(static_cast<double>(x)));
 }
 float cosOf(float x) {
-    return std::cos(x);
+    return static_cast<float>(std::cos(static_cast<double>(x)));
 }
 float asinOf(float x) {
-    return std::asin(x);
+    return static_cast<float>(std::asin(static_cast<double>(x)));
 }
 float acosOf(float x) {
-    return std::acos(x);
+    return static_cast<float>(std::acos(static_cast<double>(x)));
 }
 float atanOf(float x) {
-    return std::atan(x);
+    return static_cast<float>(std::atan(static_cast<double>(x)));
 }
 float degToRad(float x) {
     return x * 0.017453292f;
@@ -130,7 +132,8 @@ const FA::Handler FA::Function_deg2rad = numberFunction<degToRad>;
 const FA::Handler FA::Function_rad2deg = numberFunction<radToDeg>;
 
 ValuePtr FunctionAccessors::Function_Atan2(ScriptThread*, const ValueList* a) {
-    return num(std::atan2(number(a, 0), number(a, 1)));
+    const double y = number(a, 0), x = number(a, 1);
+    return num(static_cast<float>(std::atan2(y, x)));
 }
 
 ValuePtr FunctionAccessors::Function_makeVec3(ScriptThread*, const ValueList* a) {
@@ -171,8 +174,8 @@ ValuePtr FunctionAccessors::Function_strlen(ScriptThread*, const ValueList* a) {
 const FA::Handler FA::Function_strContains = textTest<contains>;
 const FA::Handler FA::Function_strContainsIgnoreCase = textTest<containsIgnoreCase>;
 const FA::Handler FA::Function_startsWith = textTest<startsWith>;
-const FA::Handler FA::Function_toUpper = textMap<host::text::toUpper, "toUpper">;
-const FA::Handler FA::Function_toLower = textMap<host::text::toLower, "toLower">;
+const FA::Handler FA::Function_toUpper = textMap<host::text::toUpperLetters, "toUpper">;
+const FA::Handler FA::Function_toLower = textMap<host::text::toLowerLetters, "toLower">;
 
 // ---- arrays ----
 

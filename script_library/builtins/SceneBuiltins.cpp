@@ -1,8 +1,8 @@
 // Built-ins of scene objects: creating, copying, finding and destroying them, walking their
 // children, their activity, property routing, messages and materials.
-#include <deque>
-
+#include "host/core/DeepChild.h"
 #include "host/core/EnumTable.h"
+#include "host/core/Text.h"
 #include "host/core/World.h"
 #include "host/render/Camera.h"
 #include "host/render/Material.h"
@@ -45,25 +45,13 @@ host::SceneObject* findLoaded(const std::string& name) {
     return nullptr;
 }
 
-// A direct child first, then each child's descendants in turn.
-host::Transform* findDeep(host::Transform& root, const std::string& name) {
-    std::deque<host::Transform*> todo{&root};
-    while (!todo.empty()) {
-        host::Transform* t = todo.front();
-        todo.pop_front();
-        if (host::Transform* c = t->find(name)) return c;
-        for (host::Transform* c : t->children()) todo.push_back(c);
-    }
-    return nullptr;
-}
-
 template <bool Deep>
 ValuePtr findChildOf(ScriptThread*, const ValueList* args) {
     ValuePtr v = FA::arg(args, 0);
     host::Transform* t = v ? v->getTransform() : nullptr;
     if (!t) return nullptr;
     std::string name = text(args, 1);
-    host::Transform* c = Deep ? findDeep(*t, name) : t->find(name);
+    host::Transform* c = Deep ? host::findDeepChild(*t, name) : t->find(name);
     return c ? scriptObjectHandle(&c->sceneObject()) : nullptr;
 }
 
@@ -134,6 +122,23 @@ host::Component* rigidbodyOf(host::SceneObject& o) {
     return p ? p->addOrGetRigidbody(o) : nullptr;
 }
 
+// The game's services: objects kept across scene loads and the object that runs the scripts
+// (or one above it). Scripts may not destroy or switch them off.
+bool isInfrastructure(host::SceneObject& o) {
+    if (o.isKeptAcrossLoads()) return true;
+    ScriptManager* m = ScriptManager::existing();
+    for (host::Transform* t = m ? &m->transform() : nullptr; t; t = t->parent())
+        if (&t->sceneObject() == &o) return true;
+    return false;
+}
+
+bool refuseInfrastructure(host::SceneObject& o, const char* builtin) {
+    if (!isInfrastructure(o)) return false;
+    host::Log::warning(std::string("Function_") + builtin + ": " + o.name() +
+                       " is one of the game's services; scripts may not change it");
+    return true;
+}
+
 }  // namespace
 
 // ---- creation, copying and destruction ----
@@ -190,6 +195,7 @@ ValuePtr FA::Function_destroyGameObject(ScriptThread*, const ValueList* args) {
         host::Log::error("Function_destroyGameObject: No gameobject.");
         return nullptr;
     }
+    if (refuseInfrastructure(*o, "destroyGameObject")) return nullptr;
     w->destroy(o);
     return nullptr;
 }
@@ -457,7 +463,9 @@ ValuePtr FA::Function_setGameObjectActive(ScriptThread*, const ValueList* args) 
         return nullptr;
     }
     ValuePtr flag = arg(args, 1);
-    o->setActive(flag && !flag->isFalse());
+    const bool active = flag && !flag->isFalse();
+    if (!active && refuseInfrastructure(*o, "setGameObjectActive")) return nullptr;
+    o->setActive(active);
     return nullptr;
 }
 
@@ -572,8 +580,8 @@ std::string textForm(const host::FieldInfo& f, const host::Value& v) {
         host::Object* o = host::ObjectTable::resolve(*h);
         return o ? o->name() : "";
     }
-    if (const host::Vector2* p = v.as<host::Vector2>())
-        return "(" + std::to_string(p->x) + ", " + std::to_string(p->y) + ")";
+    if (const host::Vector2* p = v.as<host::Vector2>()) return host::text::formatVector(*p);
+    if (const host::Quaternion* q = v.as<host::Quaternion>()) return host::text::formatQuaternion(*q);
     return "";
 }
 

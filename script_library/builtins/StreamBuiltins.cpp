@@ -7,6 +7,7 @@
 #include "host/core/World.h"
 #include "host/render/Texture2D.h"
 #include "script/ScriptBinaryStream.h"
+#include "script/ScriptParser.h"
 #include "script/bindings/SVMObject.h"
 #include "script/bindings/ScriptGameHooks.h"
 #include "script/bindings/SVMObjectAccessor.h"
@@ -155,7 +156,7 @@ ValuePtr FunctionAccessors::Function_findSprite(ScriptThread*, const ValueList* 
     });
 }
 
-ValuePtr FunctionAccessors::Function_udpSendTo(ScriptThread*, const ValueList* args) {
+ValuePtr FunctionAccessors::Function_udpSendTo(ScriptThread* call, const ValueList* args) {
     ValuePtr s = FA::arg(args, 0);
     if (!s || !s->getBinaryStream()) {
         host::Log::warning("Function_udpSendTo: requires argument (stream)");
@@ -175,27 +176,42 @@ ValuePtr FunctionAccessors::Function_udpSendTo(ScriptThread*, const ValueList* a
         return nullptr;
     }
     std::string error;
-    if (!hooks->sendDatagram(address, port, bytes, error))
+    if (!hooks->sendDatagram(address, port, bytes, error, reinterpret_cast<uintptr_t>(call)))
         host::Log::warning("Function_udpSendTo: nothing sent to " + address + ":" + std::to_string(port) + ", " + error);
     return nullptr;
 }
 
+namespace {
+// Scripts keep their own keys, so they can't touch the game's settings, money or consent.
+constexpr const char* kScriptKeyPrefix = "script.";
+constexpr size_t kMaxPrefsKeyBytes = 256;
+constexpr size_t kMaxPrefsValueBytes = size_t(16) << 10;
+}  // namespace
+
 ValuePtr FunctionAccessors::Function_setPlayerPrefsString(ScriptThread*, const ValueList* args) {
-    host::Prefs::setString(text(args, 0), text(args, 1));
+    const std::string key = text(args, 0), value = text(args, 1);
+    if (key.size() > kMaxPrefsKeyBytes || value.size() > kMaxPrefsValueBytes) {
+        host::Log::warning("Function_setPlayerPrefsString: keys hold at most " +
+                           std::to_string(kMaxPrefsKeyBytes) + " bytes and values " +
+                           std::to_string(kMaxPrefsValueBytes) + "; nothing stored under " +
+                           key.substr(0, 64));
+        return nullptr;
+    }
+    host::Prefs::setString(kScriptKeyPrefix + key, value);
     return nullptr;
 }
 
 ValuePtr FunctionAccessors::Function_getPlayerPrefsString(ScriptThread*, const ValueList* args) {
-    return ScriptValue::makeString(host::Prefs::getString(text(args, 0), text(args, 1)));
+    return ScriptValue::makeString(host::Prefs::getString(kScriptKeyPrefix + text(args, 0), text(args, 1)));
 }
 
 namespace {
-constexpr size_t kMaxScriptFileBytes = size_t(16) << 20;
+constexpr size_t kMaxScriptFileBytes = ScriptParser::MAX_FILE_BYTES;
 
-// A script's path, inside the data folder or the game's own content and nowhere else: downloaded
-// scripts must not read the rest of the machine.
+// A script's path, inside the script folder (the data folder unless the runner names another) or
+// the game's own content and nowhere else: downloaded scripts must not read the rest of the machine.
 std::optional<std::string> scriptReadablePath(const std::string& path) {
-    for (const std::string& root : {host::Paths::dataFolder(), host::Paths::streamingAssetsFolder()}) {
+    for (const std::string& root : {scriptRoot(), host::Paths::streamingAssetsFolder()}) {
         if (root.empty()) continue;
         std::string rel = path;
         if (!path.empty() && path[0] == '/') {

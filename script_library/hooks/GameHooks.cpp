@@ -29,6 +29,10 @@ public:
 
     host::SceneObject* instantiateFromPackage(const std::string& package, const std::string& object) override {
         BundlesManager* bm = BundlesManager::Singleton();
+        if (!BundlesManager::hasBundle(package)) {
+            host::Log::warning("Function_instantiateGameObjectFromBundle: No such bundle: " + package);
+            return nullptr;
+        }
         // Only what the world list vouches for is copied into the scene.
         if (!bm->isVerified(package)) {
             host::Log::warning("Function_instantiateGameObjectFromBundle: " + package +
@@ -63,8 +67,8 @@ public:
     }
 
     bool sendDatagram(const std::string& address, int port, std::span<const uint8_t> bytes,
-                      std::string& error) override {
-        return host::Datagram::sendTo(address, port, bytes, error);
+                      std::string& error, uintptr_t sender) override {
+        return host::Datagram::sendTo(address, port, bytes, error, sender);
     }
 };
 

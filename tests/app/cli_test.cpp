@@ -163,6 +163,8 @@ TEST_F(CommandLines, HelpAndBadArguments) {
          "ashgrove: --ads-delay takes seconds from 0 to 3600, not \"nan\" (see --help)"},
         {"bad content host", "ashgrove", {"--content-host", "a/b"}, 2, E, F,
          "ashgrove: --content-host takes HOST[:PORT], not \"a/b\" (see --help)"},
+        {"bad datagram destination", "ashgrove", {"--datagram-to", "10.0.0"}, 2, E, F,
+         "ashgrove: --datagram-to takes a dotted IPv4 address, not \"10.0.0\" (see --help)"},
         {"stray argument", "ashgrove", {"extra"}, 2, E, F,
          "ashgrove: unexpected argument extra (see --help)"},
 

@@ -64,6 +64,9 @@ struct StartupTest : ::testing::Test {
         host::Http::setSettings(server.clientSettings());
         host::Paths::setDataFolder(data);
         host::Prefs::useMemoryOnly();
+        // A returning player who has answered the consent notice, so it does not cover the menu;
+        // the notice's own tests ask the question.
+        host::Prefs::setInt("AgreedGDPR", 1);
         host::AdsSdk::reset();
         host::AdsBehaviour b;
         b.videoSeconds = 0;

@@ -1,8 +1,8 @@
-// The whole road into a game as a player takes it, with the pointer: the main menu after
-// start-up, the game's name, the map, a start location unlocked by a rewarded video, the role,
-// the loading screen, the player at that location in the demo map, a save at the sleeping bag,
-// the pause menu and its shop, and the save listed and loaded again. A picture of each screen is
-// kept under the build folder (artefacts/).
+// The whole road into a game as a player takes it, with the pointer: the consent notice and the
+// main menu after start-up, the game's name, the map, a start location unlocked by a rewarded
+// video, the role, the loading screen, the player at that location in the demo map, a save at the
+// sleeping bag, the pause menu and its shop, and the save listed and loaded again. A picture of
+// each screen is kept under the build folder (artefacts/).
 #include <gtest/gtest.h>
 
 #include "Artefacts.h"
@@ -12,6 +12,7 @@
 #include "foundation/SaveLoad.h"
 #include "foundation/SleepingBag.h"
 #include "foundation/StartupFixture.h"
+#include "host/core/Prefs.h"
 #include "host/ui/Input.h"
 #include "host/ui/InputField.h"
 #include "items/TriggerBase.h"
@@ -19,6 +20,7 @@
 #include "ui/UIMainMenu.h"
 #include "ui/common/UIEnterTextBox.h"
 #include "ui/common/UIMessageBox.h"
+#include "ui/menus/CanvasGDPR.h"
 #include "ui/menus/UILevelSelect.h"
 #include "ui/menus/UIShop.h"
 
@@ -94,6 +96,7 @@ struct NewGameTest : startuptest::StartupTest {
 };
 
 TEST_F(NewGameTest, FromTheMainMenuIntoTheDemoMapAndASave) {
+    Prefs::deleteKey("AgreedGDPR");  // a first start: the consent notice has not been answered
     serveDemoWorld();
     ASSERT_TRUE(bootToMenu());
     ASSERT_TRUE(stepUntil([] { return !CanvasLoadingScreen::Singleton()->isShown(); }));
@@ -101,6 +104,16 @@ TEST_F(NewGameTest, FromTheMainMenuIntoTheDemoMapAndASave) {
     ASSERT_TRUE(RenderSystem::backend() && !RenderSystem::backend()->isNull());
     UIMainMenu* menu = UIMainMenu::Singleton();
     ASSERT_NE(menu, nullptr);
+
+    // The first start asks for consent over the menu, a moment after the menu's canvas starts.
+    ASSERT_TRUE(stepUntil(
+        [] { return CanvasGDPR::Singleton.get() && CanvasGDPR::Singleton->sceneObject().activeInHierarchy(); }, 60));
+    shot("newgame_0_consent.png");
+    Transform* agree = CanvasGDPR::Singleton->transform().find("Panel");
+    ASSERT_TRUE(agree && agree->find("btAgree"));
+    clickOn(agree->find("btAgree")->sceneObject());
+    EXPECT_FALSE(CanvasGDPR::Singleton->sceneObject().activeInHierarchy());
+    EXPECT_EQ(Prefs::getInt("AgreedGDPR", 0), 1);
     shot("newgame_1_main_menu.png");
 
     // Start game: the name box; the name is typed into its field.

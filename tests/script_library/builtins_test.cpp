@@ -12,6 +12,7 @@
 #include "script/ScriptThread.h"
 #include "script/Trace.h"
 #include "script_library/builtins/FunctionAccessors.h"
+#include "tests/script/ScriptFixture.h"
 
 using SVM::FunctionAccessors;
 using SVM::ValuePtr;
@@ -99,6 +100,42 @@ TEST_F(Builtins, NumbersAndTexts) {
     eval("printf()");
 }
 
+TEST_F(Builtins, AngleFunctionsRoundOnceFromDoublePrecision) {
+    // Arguments where the single-precision library functions land one unit off.
+    struct Case {
+        const char* text;
+        float expected;
+    };
+    const Case cases[] = {
+        {"sin(0.095)", 0.0948571637f}, {"cos(0.821)", 0.681489706f},  {"asin(0.025)", 0.0250026044f},
+        {"acos(0.019)", 1.55179513f},  {"atan(0.171)", 0.169361919f}, {"atan2(0.001, 1.7)", 0.000588235212f},
+        {"atan2(0, 1)", 0.0f},         {"atan2(1, 0)", 1.57079637f},
+    };
+    for (const Case& c : cases) EXPECT_EQ(eval(c.text)->valueFloat, c.expected) << c.text;
+}
+
+TEST_F(Builtins, TextsCoverEveryLetter) {
+    const std::string e = "\xC3\xA9", E = "\xC3\x89";          // é, É
+    const std::string alpha = "\xCE\xB1", ALPHA = "\xCE\x91";  // α, Α
+    const std::string A_grave = "\xC3\x80", a_grave = "\xC3\xA0";
+    const std::string notUtf8 = "\xFF";
+    struct Case {
+        std::string text;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"toUpper(\"caf" + e + " " + alpha + "\")", "CAF" + E + " " + ALPHA},
+        {"toLower(\"" + A_grave + "B\")", a_grave + "b"},
+        {"toUpper(\"a" + notUtf8 + "b\")", "A" + notUtf8 + "B"},  // a byte that is no UTF-8 stays
+        {"toLower(12.5)", "12.5"},
+        {"containsIgnoreCase(\"CAF" + E + "\", \"f" + e + "\")", "1"},
+        {"strContains(\"CAF" + E + "\", \"F" + e + "\")", "0"},
+        {"strContainsIgnoreCase(\"Hello\", \"\")", "1"},
+        {"strContainsIgnoreCase(\"he\", \"hello\")", "0"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(eval(c.text)->getStringValue(), c.expected) << c.text;
+}
+
 TEST_F(Builtins, Arrays) {
     host::LogCapture log;
     eval("a = makeArray(10, 20, 30)");
@@ -137,6 +174,8 @@ TEST_F(Builtins, WaitsSetTheThreadAndNeedOne) {
     eval("delay_frames(3)");
     eval("delay_frames(2)");
     EXPECT_EQ(ctx.curDelayFrames, 2) << "a frame count replaces the pending one";
+    eval("delay_frames(-1)");
+    EXPECT_EQ(ctx.curDelayFrames, 0) << "zero or less clears it";
     eval("waitForGameReady()");
     EXPECT_EQ(ctx.waitingFor, SVM::EventForThreadToWait::WaitForGameReady);
 
@@ -216,4 +255,95 @@ TEST_F(Builtins, HostFacts) {
     eval("closeApplication()");
     EXPECT_TRUE(host::App::quitRequested());
     host::App::clearQuitRequest();
+}
+
+namespace {
+
+struct ThreadBuiltins : scripttest::ScriptWorld {
+    // Runs `body` as the function t of its own file (beside the helpers below) for `steps` updates.
+    // Returns the lines logged at `level` meanwhile, in order.
+    std::vector<std::string> run(const std::string& body, host::LogLevel level, int steps = 1) {
+        const std::string file = "t" + std::to_string(++files) + ".txt";
+        scripts.texts[file] =
+            "void child(var a, var b){\nprintf(a + b, self.name);\n}\n"
+            "void alone(){\nprintf(self);\n}\n"
+            "void t(){\n" +
+            body + "\n}\n";
+        host::LogCapture log;
+        manager->runScriptFileOn(nullptr, file + "::t");
+        step(steps);
+        std::vector<std::string> lines = log.texts(level);
+        if (level == host::LogLevel::Info)  // the printed lines, without the thread's own trace
+            std::erase_if(lines, [](const std::string& l) { return l.rfind("[SVM]: ", 0) != 0; });
+        return lines;
+    }
+    int files = 0;
+};
+
+}  // namespace
+
+TEST_F(ThreadBuiltins, ThreadsAndDiagnostics) {
+    world.createObject("Crate");
+    scripts.texts["other.txt"] = "void elsewhere(){\n}\n";
+    manager->registerFile("other.txt");
+    struct Case {
+        const char* name;
+        const char* body;
+        host::LogLevel level;
+        std::vector<std::string> expected;  // in order among the lines of that level
+    };
+    using L = host::LogLevel;
+    const Case cases[] = {
+        {"self and arguments",
+         "startThread(\"child\", $Crate, 1, 2);",
+         L::Info,
+         {"[SVM]: 3", "[SVM]: Crate"}},
+        {"no self", "startThread(\"alone\");", L::Info, {"[SVM]: "}},
+        {"only the calling file", "startThread(\"elsewhere\");", L::Error, {"Failed to find elsewhere"}},
+        {"a handle as the name",
+         "startThread($Crate);",
+         L::Warning,
+         {"Function_startThread: first argument should be function name, you have passed SVMObject"}},
+        {"printf, one line each", "printf(1, \"a\");\nprintf();", L::Info, {"[SVM]: 1", "[SVM]: a"}},
+        {"breakpoint names the function", "breakpoint();", L::Warning, {"Breakpoint in t"}},
+        {"centerPrint with an empty list", "centerPrintf();", L::Warning, {"Center print requires argument"}},
+        {"printing shows nothing",
+         "centerPrint(\"x\", 2);\ncenterPrintRed(\"x\");\naddNotification(\"x\");",
+         L::Warning,
+         {}},
+        {"key waits on unknown keys",
+         "waitForKeyDownEvent(\"NoSuchKey\");\nprintf(getKeyHold(\"NoSuchKey\"));",
+         L::Warning,
+         {"Function_waitForKeyDownEvent: unknown key NoSuchKey, not waiting",
+          "Function_getKeyHold: unknown key NoSuchKey"}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run(c.body, c.level), c.expected) << c.name;
+    }
+    EXPECT_EQ(run("startThread($Crate);", L::Error),
+              std::vector<std::string>{"Failed to find [Object=Crate]"})
+        << "the handle's text form is looked up";
+}
+
+TEST_F(ThreadBuiltins, FrameDelaysAndObjectWaits) {
+    host::SceneObject* door = world.createObject("Door");
+    scripts.texts["w.txt"] =
+        "static_var g_one = 0;\nstatic_var g_two = 0;\nstatic_var g_aim = 0;\n"
+        "void one(){\ndelay_frames(1);\ng_one = 1;\n}\n"
+        "void two(){\ndelay_frames(2);\ng_two = 1;\n}\n"
+        "void aim(){\nwaitForAimDone(getComponent($Door, \"MeshRenderer\"));\ng_aim += 1;\n}\n"
+        "void aimDoor(){\nwaitForAimDone($Door);\ng_aim += 10;\n}\n";
+    for (const char* f : {"one", "two", "aim", "aimDoor"})
+        manager->runScriptFileOn(nullptr, std::string("w.txt::") + f);
+    step();
+    EXPECT_EQ(staticOf("w.txt", "g_one"), 0);
+    step();
+    EXPECT_EQ(staticOf("w.txt", "g_one"), 1) << "one frame: the next update";
+    EXPECT_EQ(staticOf("w.txt", "g_two"), 0);
+    step();
+    EXPECT_EQ(staticOf("w.txt", "g_two"), 1) << "two frames: one update skipped";
+    manager->broadcastScriptEvent_ifThisGameObjectIsScriptObject(SVM::EventForThreadToWait::WaitForAimDone,
+                                                                 door);
+    step();
+    EXPECT_EQ(staticOf("w.txt", "g_aim"), 10) << "a component handle holds no script object to wait on";
 }

@@ -75,11 +75,40 @@ TEST(SceneBuiltins, CreatingFindingAndDestroying) {
     EXPECT_EQ(s.world.find("Top"), nullptr);
 }
 
+TEST(SceneBuiltins, TheGamesServicesAreOutOfReach) {
+    runRows({
+        {"the script manager is not destroyed",
+         "m = createMaterial(); sm = findGameObjectByName(\"ScriptManager\"); destroyGameObject(sm)",
+         "sm.name", "ScriptManager",
+         "Function_destroyGameObject: ScriptManager is one of the game's services; scripts may not change it"},
+        {"nor switched off",
+         "m = createMaterial(); sm = findGameObjectByName(\"ScriptManager\"); setGameObjectActive(sm, 0)",
+         "isActiveInHierarchy(sm)", "1",
+         "Function_setGameObjectActive: ScriptManager is one of the game's services; "
+         "scripts may not change it"},
+    });
+    Scene s;
+    s.world.keepAcrossLoads(s.top);
+    host::LogCapture log;
+    s.run("destroyGameObject(top); setGameObjectActive(top, 0); setGameObjectActive(top, 1)");
+    s.world.step();
+    ASSERT_EQ(s.world.find("Top"), s.top) << "an object kept across loads stays";
+    EXPECT_EQ(log.count(host::LogLevel::Warning), 2u) << "switching it on is harmless";
+    s.run("destroyGameObject(obj)");
+    s.world.step();
+    EXPECT_EQ(s.world.find("Box"), nullptr) << "ordinary objects go";
+}
+
 TEST(SceneBuiltins, ChildrenComponentsPropertiesAndMessages) {
     runRows({
         {"findChild", "", "findChild(par, \"Box\")", "[Object=Box]"},
         {"findChild of nothing", "", "findChild(par, \"Nope\")", "<no value>"},
         {"findDeepChild", "top.parent = obj", "findDeepChild(par, \"Top\")", "[Object=Top]"},
+        {"findDeepChild goes down each child's subtree before the next child",
+         "z = createGameObject(\"Z\"); z.parent = obj; a = createGameObject(\"X\"); a.parent = z; "
+         "y = createGameObject(\"Y\"); y.parent = par; b = createGameObject(\"X\"); b.parent = y; "
+         "r = findDeepChild(par, \"X\")",
+         "r.parent", "[Object=Z]"},
         {"findDeepChild of a material", "", "findDeepChild(mat, \"Top\")", "<no value>"},
         {"getChildrenOf", "top.parent = par; r = getChildrenOf(par)", "r.last", "[Object=Top]"},
         {"getChildrenOf of nothing", "", "getChildrenOf(mat)", "<no value>",

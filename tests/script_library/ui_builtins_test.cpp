@@ -5,8 +5,12 @@
 #include <arpa/inet.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 
+#include "foundation/BundlesManager.h"
+#include "foundation/PackageBase.h"
+#include "host/content/ContentBundle.h"
 #include "host/core/Files.h"
 #include "host/core/Paths.h"
 #include "host/core/Prefs.h"
@@ -253,14 +257,105 @@ TEST(StreamBuiltins, ADatagramRoundTripOverLoopback) {
     EXPECT_TRUE(log.containsPart(host::LogLevel::Warning, "datagrams in a second"));
 }
 
+namespace {
+std::chrono::steady_clock::time_point g_frozenNow{};
+std::chrono::steady_clock::time_point frozenClock() { return g_frozenNow; }
+
+// Holds the datagram clock still for one test and puts everything back after it.
+struct FrozenDatagrams {
+    FrozenDatagrams() {
+        host::Datagram::setClockForTests(&frozenClock);
+        host::Datagram::resetRateForTests();
+    }
+    ~FrozenDatagrams() {
+        host::Datagram::setClockForTests(nullptr);
+        host::Datagram::resetRateForTests();
+        host::Datagram::setAllowedDestinations({"127.0.0.1"});
+    }
+};
+}  // namespace
+
+TEST(StreamBuiltins, DatagramsGoOnlyToListedDestinations) {
+    FrozenDatagrams frozen;
+    Receiver rx;
+    Scene s;
+    s.bind("port", SVM::ScriptValue::makeFloat(float(rx.port)));
+    s.run("st = createBinaryStream(); writeByte(st, 1)");
+    struct Case {
+        const char* name;
+        const char* address;
+        const char* reason;  // empty: sent
+    };
+    const Case cases[] = {
+        {"loopback is listed", "127.0.0.1", ""},
+        {"a LAN address is not", "192.168.1.20", "192.168.1.20 is not on the list of datagram destinations"},
+        {"broadcast", "255.255.255.255", "255.255.255.255 is a broadcast or multicast address"},
+        {"multicast", "239.1.2.3", "239.1.2.3 is a broadcast or multicast address"},
+        {"any address", "0.0.0.0", "0.0.0.0 is a broadcast or multicast address"},
+    };
+    host::Datagram::allowDestination("239.1.2.3");
+    for (const Case& c : cases) {
+        host::LogCapture log;
+        s.run(std::string("udpSendTo(st, \"") + c.address + "\", port)");
+        if (*c.reason)
+            EXPECT_TRUE(log.containsPart(host::LogLevel::Warning, c.reason)) << c.name;
+        else
+            EXPECT_TRUE(log.lines().empty()) << c.name;
+    }
+    EXPECT_EQ(rx.take().size(), 1u) << "only the loopback datagram left";
+}
+
+TEST(StreamBuiltins, DatagramRatesPerThreadAndInAll) {
+    FrozenDatagrams frozen;
+    Receiver rx;
+    Scene s;
+    s.bind("port", SVM::ScriptValue::makeFloat(float(rx.port)));
+    s.run("st = createBinaryStream(); writeByte(st, 1)");
+    SVM::ASTInput_Basic other;  // a second script thread
+    other.setVariable("st", s.ctx.getVariable("st"));
+    other.setVariable("port", s.ctx.getVariable("port"));
+    auto send = [](SVM::ASTInput_Basic& thread, int times) {
+        auto ast = SVM::ParseAST::parseAST("udpSendTo(st, \"127.0.0.1\", port)", nullptr);
+        for (int i = 0; i < times; ++i) ast->evaluateAST(thread);
+    };
+    host::LogCapture log;
+    send(s.ctx, host::Datagram::kMaxPerSecondPerSender + 5);
+    send(other, host::Datagram::kMaxPerSecondPerSender);
+    EXPECT_EQ(rx.take().size(), size_t(2 * host::Datagram::kMaxPerSecondPerSender))
+        << "each thread has a budget of its own";
+    EXPECT_TRUE(log.containsPart(host::LogLevel::Warning, "datagrams in a second from one sender"));
+
+    std::string error;
+    const uint8_t byte = 7;
+    int sent = 0;
+    for (uintptr_t sender = 100; sender < 110; ++sender)
+        for (int i = 0; i < host::Datagram::kMaxPerSecondPerSender; ++i)
+            sent += host::Datagram::sendTo("127.0.0.1", rx.port, {&byte, 1}, error, sender);
+    EXPECT_EQ(sent, host::Datagram::kMaxPerSecond - 2 * host::Datagram::kMaxPerSecondPerSender);
+    EXPECT_EQ(error, "more than " + std::to_string(host::Datagram::kMaxPerSecond) + " datagrams in a second");
+    g_frozenNow += std::chrono::seconds(1);
+    EXPECT_TRUE(host::Datagram::sendTo("127.0.0.1", rx.port, {&byte, 1}, error, 100)) << "a new second";
+}
+
 TEST(StreamBuiltins, PreferencesFilesAndTextures) {
     host::Prefs::useMemoryOnly();
     const std::string data = ::testing::TempDir() + "script_files";
     host::Files::createFolders(data + "/notes");
     host::Files::writeText(data + "/notes/a.txt", "line one\nline two");
+    host::Files::writeText(data + "/notes/big.txt", std::string((size_t(1) << 20) + 1, 'x'));
     host::Paths::setDataFolder(data);
+    host::Prefs::setString("AgreedGDPR", "1");
     const std::string fullRead = "fileReadAllText(\"" + data + "/notes/a.txt\")";
+    const std::string longKey = "setPlayerPrefsString(\"" + std::string(257, 'k') + "\", 1)";
     runRows({
+        {"the game's own keys can't be read", "", "getPlayerPrefsString(\"AgreedGDPR\", \"unset\")", "unset"},
+        {"nor written", "setPlayerPrefsString(\"AgreedGDPR\", \"0\")",
+         "getPlayerPrefsString(\"AgreedGDPR\", \"unset\")", "0"},
+        {"a key too long is refused", longKey.c_str(), "getPlayerPrefsString(\"kk\", \"unset\")", "unset",
+         "Function_setPlayerPrefsString: keys hold at most 256 bytes and values 16384; nothing stored under "
+         "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk"},
+        {"a file over 1 MiB is not read", "", "fileReadAllText(\"notes/big.txt\")", "<no value>",
+         "Function_fileReadAllText: could not read notes/big.txt"},
         {"stored and read", "setPlayerPrefsString(\"nick\", \"Ash\")", "getPlayerPrefsString(\"nick\", \"x\")", "Ash"},
         {"never stored: the default", "", "getPlayerPrefsString(\"none\", \"fallback\")", "fallback"},
         {"never stored, no default: empty", "", "getPlayerPrefsString(\"none\")", ""},
@@ -276,9 +371,67 @@ TEST(StreamBuiltins, PreferencesFilesAndTextures) {
         {"banner", "", "downloadAndShowBanner(\"a\", \"b\", \"c\", \"d\", \"e\")", "<no value>"},
         {"package needs two arguments", "", "instantiateGameObjectFromBundle(\"pkg\")", "<no value>",
          "Requires two arguments."},
-        {"an unlisted package is refused", "", "instantiateGameObjectFromBundle(\"pkg\", \"Crate\")", "<no value>",
-         "Function_instantiateGameObjectFromBundle: pkg does not match the world list; nothing is copied"},
+        {"a package never downloaded", "", "instantiateGameObjectFromBundle(\"pkg\", \"Crate\")", "<no value>",
+         "Function_instantiateGameObjectFromBundle: No such bundle: pkg"},
     });
+    EXPECT_EQ(host::Prefs::getString("AgreedGDPR"), "1") << "scripts write under their own prefix";
+    EXPECT_EQ(host::Prefs::getString("script.nick"), "Ash");
+    EXPECT_FALSE(host::Prefs::hasKey("nick"));
+    host::Paths::setDataFolder("");
+}
+
+TEST(StreamBuiltins, TemplatesComeOnlyOutOfListedPackages) {
+    const std::string data = ::testing::TempDir() + "script_packages";
+    host::Paths::setDataFolder(data);
+    BundlesManager::bDontCallTryToGetMapsList = true;
+    Scene s;
+    BundlesManager* bm = BundlesManager::Singleton();
+    // Writes a package holding a Crate template and a text asset; listed with its digest unless told.
+    auto writePackage = [&](const std::string& name, bool listed) {
+        const std::string local = BundlesManager::sanitizeBundleName(name);
+        auto bytes = [](std::string_view t) { return std::vector<uint8_t>(t.begin(), t.end()); };
+        auto bundle = host::buildBundle({
+            {"templates/Crate.json", bytes(R"({"name":"Crate"})")},
+            {"text/boot.txt", bytes("hi")},
+        });
+        ASSERT_TRUE(bundle);
+        auto package = host::buildPackage(BundlesManager::getIndependentPath(local), *bundle);
+        ASSERT_TRUE(package);
+        const std::string file = BundlesManager::constructBundleZipPath(local);
+        ASSERT_TRUE(host::Files::createFolders(host::Files::folder(file)));
+        ASSERT_TRUE(host::Files::writeBytes(file, *package));
+        auto entry = std::make_shared<PackageWrapper>();
+        entry->package = name;
+        entry->package_md5 = listed ? BundlesManager::CalculateMD5(file) : std::string("0123456789abcdef");
+        bm->allAvailablePacks.push_back(entry);
+    };
+    writePackage("crates", true);
+    writePackage("tampered", false);
+    struct Case {
+        const char* name;
+        const char* call;
+        const char* expected;  // the copy's name, or <no value>
+        const char* warning;   // empty when none
+    };
+    const Case cases[] = {
+        {"a listed package gives a copy", "instantiateGameObjectFromBundle(\"crates\", \"Crate\")",
+         "Crate(Clone)", ""},
+        {"no such object", "instantiateGameObjectFromBundle(\"crates\", \"Barrel\")", "<no value>",
+         "Function_instantiateGameObjectFromBundle: No such object: Barrel inside crates"},
+        {"not a template", "instantiateGameObjectFromBundle(\"crates\", \"boot\")", "<no value>",
+         "Function_instantiateGameObjectFromBundle: Wrong type of object: boot inside crates"},
+        {"a package changed since it was listed", "instantiateGameObjectFromBundle(\"tampered\", \"Crate\")",
+         "<no value>",
+         "Function_instantiateGameObjectFromBundle: tampered does not match the world list; nothing is copied"},
+    };
+    for (const Case& c : cases) {
+        host::LogCapture log;
+        SVM::ValuePtr copy = s.eval(c.call);
+        EXPECT_EQ(copy ? copy->getGameObject()->name() : "<no value>", c.expected) << c.name;
+        if (*c.warning) EXPECT_TRUE(log.contains(host::LogLevel::Warning, c.warning)) << c.name;
+        if (copy) EXPECT_TRUE(copy->getGameObject()->activeInHierarchy()) << c.name;
+    }
+    BundlesManager::bDontCallTryToGetMapsList = false;
     host::Paths::setDataFolder("");
 }
 
@@ -291,6 +444,7 @@ public:
     int wicks = 2;
     std::string label = "old";
     host::Vector3 offset{1, 2, 3};
+    host::Vector2 aim{0.5f, 2};
     host::Ref<host::Transform> hook;
     host::Ref<host::SceneObject> owner;
     host::Ref<host::Camera> lens;
@@ -300,6 +454,7 @@ public:
             .field("wicks", &Beacon::wicks)
             .field("label", &Beacon::label)
             .field("offset", &Beacon::offset)
+            .field("aim", &Beacon::aim)
             .field("hook", &Beacon::hook)
             .field("owner", &Beacon::owner)
             .field("lens", &Beacon::lens)
@@ -323,6 +478,7 @@ TEST(SceneBuiltins, FieldsByName) {
         {"a whole number as text", "getFieldValue(top, \"Beacon\", \"wicks\")", "2"},
         {"a text", "getFieldValue(top, \"Beacon\", \"label\")", "old"},
         {"a vector", "getFieldValue(top, \"Beacon\", \"offset\")", "(1.0, 2.0, 3.0)"},
+        {"a flat vector as its text", "getFieldValue(top, \"Beacon\", \"aim\")", "(0.5, 2.0)"},
         {"a transform gives its object", "getFieldValue(top, \"Beacon\", \"hook\")", "[Object=Parent]"},
         {"a scene object", "getFieldValue(top, \"Beacon\", \"owner\")", "[Object=Box]"},
         {"an empty field: no value", "getFieldValue(top, \"Beacon\", \"nothing\")", "<no value>"},

@@ -3,9 +3,11 @@
 #include "foundation/MyAdsLib.h"
 #include "host/content/AdsSdk.h"
 #include "ui/common/UIHidePlaceholdersOnStart.h"
+#include "ui/UIMainMenu.h"
 #include "ui/level/CanvasLevel.h"
 #include "ui/menus/CanvasGDPR.h"
 #include "ui/menus/UIHelp.h"
+#include "ui/menus/UIOptions.h"
 
 using namespace host;
 
@@ -244,6 +246,44 @@ TEST_F(Level, PlaceholderTextsAreBlankedHiddenOnesToo) {
     EXPECT_EQ(b->text(), "");
     EXPECT_EQ(c->text(), "{placeholder}");
     EXPECT_EQ(d->text(), "Keep {Placeholder}");
+}
+
+}  // namespace
+
+namespace {
+
+// The main menu's settings and help buttons and its consent question, with the screens loaded.
+struct MenuHooks : ScreenFixture {
+    MenuHooks() {
+        for (const char* m : {"Module_Options", "Module_UI_Help", "Module_GDPR_Caution", "Module_Menu"}) loadModule(m);
+        UIMainMenu::showMainMenu();
+    }
+    void wait(float seconds) {
+        for (float left = seconds; left > 1e-6f; left -= 0.05f) world.step(0.05f);
+    }
+};
+
+TEST_F(MenuHooks, TheMenuAsksForConsentAQuarterSecondAfterItStarts) {
+    world.step(0.05f);
+    EXPECT_FALSE(CanvasGDPR::Singleton->sceneObject().activeSelf());
+    wait(0.3f);
+    EXPECT_TRUE(CanvasGDPR::Singleton->sceneObject().activeInHierarchy());
+    clickOn(*world.find("btAgree"));
+    EXPECT_EQ(Prefs::getInt("AgreedGDPR", 0), 1);
+}
+
+TEST_F(MenuHooks, SettingsAndHelpOpenTheirScreens) {
+    Prefs::setInt("AgreedGDPR", 1);
+    wait(0.3f);
+    ASSERT_TRUE(UIMainMenu::isMainMenuVisible());
+    clickOn(*world.find("btSettings"));
+    EXPECT_FALSE(UIMainMenu::isMainMenuVisible());
+    EXPECT_TRUE(UIOptions::isAnyOptionsMenuVisible());
+    EXPECT_TRUE(UIOptions::Singleton->menuOptions->activeInHierarchy());
+    clickOn(*world.find("btBack"));
+    ASSERT_TRUE(UIMainMenu::isMainMenuVisible());
+    clickOn(*world.find("btHelp"));
+    EXPECT_TRUE(UIHelp::Singleton->sceneObject().activeInHierarchy());
 }
 
 }  // namespace

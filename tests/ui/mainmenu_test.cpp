@@ -6,6 +6,9 @@
 #include "foundation/GameMode_Base.h"
 #include "foundation/SaveLoad.h"
 #include "ui/common/UIEnterTextBox.h"
+#include "ui/menus/CanvasGDPR.h"
+#include "ui/menus/UIHelp.h"
+#include "ui/menus/UIOptions.h"
 
 namespace {
 
@@ -98,6 +101,44 @@ TEST_F(MainMenuTest, LoadGameListsTheSavesOverTheMenu) {
     EXPECT_EQ(UILevelSelect::Singleton->txtLabel->text(), "Continue Game");
     EXPECT_EQ(levelRows().size(), 1u);
     EXPECT_TRUE(UIMainMenu::isMainMenuVisible());
+}
+
+TEST_F(MainMenuTest, SettingsAndHelpOpenTheirScreens) {
+    loadModule("Module_Options");
+    loadModule("Module_UI_Help");
+    menu()->onClickedHelp();
+    EXPECT_TRUE(UIHelp::Singleton->sceneObject().activeInHierarchy());
+    EXPECT_TRUE(UIMainMenu::isMainMenuVisible());  // help opens over the menu
+    UIHelp::Singleton->onClickedClose();
+    menu()->onClickedSettings();
+    EXPECT_TRUE(UIOptions::isAnyOptionsMenuVisible());
+    EXPECT_FALSE(UIMainMenu::isMainMenuVisible());
+}
+
+TEST(MainMenuConsent, TheMenuCanvasAsksForConsentAQuarterSecondAfterItStarts) {
+    struct Case {
+        const char* name;
+        int stored;  // -1: no answer stored
+        bool asked;
+    } cases[] = {{"never answered", -1, true}, {"agreed", 1, false}, {"other value", 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host::Prefs::useMemoryOnly();
+        if (c.stored >= 0) host::Prefs::setInt("AgreedGDPR", c.stored);
+        host::AdsSdk::reset();
+        host::World world;
+        world.addSceneFolder(ASHGROVE_SOURCE_DIR "/content/scenes");
+        ASSERT_TRUE(world.loadSceneNow("Module_GDPR_Caution", host::LoadSceneMode::Additive));
+        ASSERT_TRUE(world.loadSceneNow("Module_Menu", host::LoadSceneMode::Additive));
+        auto shown = [] { return CanvasGDPR::Singleton && CanvasGDPR::Singleton->sceneObject().activeInHierarchy(); };
+        world.step(0.1f);  // the canvas starts
+        world.step(0.1f);
+        EXPECT_FALSE(shown());
+        world.step(0.1f);
+        world.step(0.1f);
+        EXPECT_EQ(shown(), c.asked);
+        host::AdsSdk::reset();
+    }
 }
 
 // The menu alone: its canvas brings up the ad wrapper, and without the screens they open the

@@ -9,4 +9,7 @@ class DialogueManager {
 public:
     // A dead partner is refused with a log line; an animal or an enemy of the player silently.
     static void beginDialogue(AI_Target* partner);
+    // The reply "take the lead": a soldier partner follows the player, and a recruit counts for
+    // the missions.
+    static void setAILeaderToPlayer(AI_Target* partner);
 };

@@ -14,9 +14,9 @@
 #include "ui/common/UIExtensions.h"
 #include "ui/common/UIScaler.h"
 #include "ui/dialogue/CheckpointPass.h"
+#include "ui/dialogue/DialogueManager.h"
 #include "ui/inventory/UICanvasGridInventories.h"
 #include "ui/menus/LocationNames.h"
-#include "ui/missions/MissionManager.h"
 
 using Code = SpecialDialogueCode;
 using host::Ref;
@@ -209,12 +209,7 @@ bool UIDialogue::processSpecialCode(SpecialDialogueCode code, DialogueNode* node
     AI_Target* partner = curAI.get();
     switch (code) {
         case Code::Goodbye: closeDialogue(); return true;
-        case Code::SetAILeaderToPlayer:
-            if (auto* sol = dynamic_cast<AI_Soldier*>(partner)) {
-                sol->setLeaderToPlayerAndStartFollowing();
-                MissionManager::completeTaskSafe(MissionTask::RecruitHuman, 1);
-            }
-            return false;
+        case Code::SetAILeaderToPlayer: DialogueManager::setAILeaderToPlayer(partner); return false;
         case Code::ShowTraderOffer:
             if (partner) UICanvasGridInventories::beginExamineSafe(partner);
             return false;
