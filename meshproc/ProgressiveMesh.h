@@ -202,9 +202,6 @@ public:
     bool TriHasSilhouetteEdge(const Triangle& tri, Index u) const;
     bool HasSilhouetteEdge(Index u);  // uses per-vertex scratch counts
 
-    const Vertex& vertex(Index v) const { return m_vertices[v]; }
-    const Triangle& triangle(Index t) const { return m_triangles[t]; }
-
 private:
     // Cost and index packed in one key that orders as (cost, index): the cost's bits made to sort as
     // unsigned numbers in the high half (both zeros read as +0), the index in the low half.
