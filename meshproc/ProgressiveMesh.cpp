@@ -802,7 +802,10 @@ void EdgeCollapser::requeue(Index vi) {
 Index EdgeCollapser::MinimumCostEdge() {
     if (m_variant == Variant::Silhouette) {
         if (!m_noTarget.empty()) return m_noTarget.top();
-        if (!m_inner.empty()) return m_inner.top();
+        if (!m_inner.empty()) {
+            m_next = m_inner.runnerUp();
+            return m_inner.top();
+        }
         if (m_minResolution == -1) m_minResolution = m_alive;
         if (!m_allInUse) {
             m_allInUse = true;
@@ -816,7 +819,9 @@ Index EdgeCollapser::MinimumCostEdge() {
             }
         }
     }
-    return m_all.empty() ? kNone : m_all.top();
+    if (m_all.empty()) return kNone;
+    m_next = m_all.runnerUp();
+    return m_all.top();
 }
 
 void EdgeCollapser::deleteFace(Index ti, Index leaving) {
@@ -876,6 +881,17 @@ void EdgeCollapser::Collapse(Index ui, Index vi) {
         const Index* faces = m_vertices[n].face.begin();
         for (size_t k = 0; k < 8; ++k) prefetch(&m_triangles[faces[k]]);
     }
+    // The likely next collapse's record has arrived by now: its faces and neighbours are asked for
+    // while this ring is costed.
+    if (m_next != kNone) {
+        const Vertex& next = m_vertices[m_next];
+        const Index* nf = next.face.begin();
+        const Index* nn = next.neighbor.begin();
+        for (size_t k = 0; k < 8; ++k) {
+            prefetch(&m_triangles[nf[k]]);
+            prefetchVertex(m_vertices[nn[k]]);
+        }
+    }
     for (Index n : m_ring) ComputeEdgeCostAtVertex(n);
 }
 
@@ -908,8 +924,10 @@ bool EdgeCollapser::run(const std::vector<Vector3>& vert, const std::vector<int3
     map.assign(count, 0);
     int32_t firstBorderLevel = -1;
     for (int32_t n = static_cast<int32_t>(count); n > 0; --n) {
+        m_next = kNone;
         const Index vi = MinimumCostEdge();
         if (vi == kNone) break;  // cannot happen while vertices remain; kept as a guard against a hang
+        if (m_next != kNone) prefetchVertex(m_vertices[m_next]);
         const Vertex& v = m_vertices[vi];
         if (m_variant == Variant::Border && firstBorderLevel == -1 && v.bBorderEdge) firstBorderLevel = n;
         permutation[v.id] = n - 1;

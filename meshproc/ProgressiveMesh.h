@@ -11,6 +11,7 @@
 // lowest cost first, the lowest input index on ties.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <memory>
@@ -217,6 +218,14 @@ private:
         void reset(size_t vertexCount);
         bool empty() const { return m_heap.empty(); }
         Index top() const { return Index(uint32_t(m_heap.front())); }
+        // The least of the top's children: the likely next top, or kNone.
+        Index runnerUp() const {
+            const size_t n = m_heap.size();
+            if (n < 2) return kNone;
+            uint64_t best = m_heap[1];
+            for (size_t c = 2; c < 5 && c < n; ++c) best = std::min(best, m_heap[c]);
+            return Index(uint32_t(best));
+        }
         void set(uint64_t key);  // adds the key's vertex, or moves it to the key
         void erase(Index v);
 
@@ -231,6 +240,7 @@ private:
     float curvatureOver(const uint32_t* sides, size_t sideCount) const;
     void pairedCurvatures(size_t count);  // every neighbour's, when each has one or two sides
     void requeue(Index v);  // puts v in the queues its state calls for, at its cost
+    Index m_next = kNone;   // the likely next choice, fetched ahead
 
     Variant m_variant;
     float m_startCost;
