@@ -214,7 +214,12 @@ void TestVMAnim::myPlay(const std::string& s, float crossFade) {
 
 void TestVMAnim::updateWeaponLogic() {
     ViewWeapon* w = wpn.get();
-    if (w && w->animGroup == WPAnimGroup::PlaceOnGround && wpState != WeaponState::Idle) setShown(w, false);
+    if (w && w->animGroup == WPAnimGroup::PlaceOnGround) {
+        if (wpState != WeaponState::Idle)
+            setShown(w, false);
+        else
+            runPlaceOnGroundFor(&w->sceneObject(), w->getPlacingOffset(), Vector3::zero());  // shown where it would lie
+    }
     if (curAnim.empty() && !bCurAnimMissing) return;
     host::Animation* a = an.get();
     const std::string readClip = curAnim;
@@ -353,8 +358,7 @@ void TestVMAnim::requestFire(bool bHeld) {
     ViewWeapon* w = wpn.get();
     if (!w || !bIsAlive) return;
     if (w->animGroup == WPAnimGroup::PlaceOnGround) {
-        // Putting a unit on the ground comes with carrying.
-        if (wpState == WeaponState::Idle && bPlaceOnGroundOkPos && !bHeld) bAmmoGuiDirty = true;
+        if (wpState == WeaponState::Idle && bPlaceOnGroundOkPos && !bHeld) placeCurrentItemOnGround_singleCharge();
         return;
     }
     if (!w->hasAttackCapability()) return;
@@ -537,27 +541,4 @@ void TestVMAnim::onAimOffsetReached() {
 void TestVMAnim::changeZoom(float d) {
     fov_scope = host::mathf::clamp(fov_scope + d, kZoomMin, kZoomMax);
     refreshCurrentWeaponCamOffset();
-}
-
-// ---------------------------------------------------------------------------------------------
-// The least building and carrying need here
-
-void TestVMAnim::scrollBuilds(int32_t dir) {
-    int32_t n = static_cast<int32_t>(Buildable::prefabs.size());
-    if (n == 0) return;  // nothing to choose from
-    curBuildable = ((curBuildable + dir) % n + n) % n;
-}
-
-void TestVMAnim::onCarryButton() {}
-
-void TestVMAnim::updateBuilding(bool) {}
-
-void TestVMAnim::refreshBuildRequirements() {}
-
-void TestVMAnim::placeCarriedObject() {}
-
-void TestVMAnim::tryToPlaceCreatingObjectOnGround() {}
-
-bool TestVMAnim::isCarryingNow() const {
-    return static_cast<bool>(carrying);
 }

@@ -22,3 +22,7 @@ HOST_ENUM(CanPlaceOnResult, int32_t, CAN_PLACE_ON_RESULT_LIST)
 
 #define PLACE_MODE_ROT_EXTRA_LIST(X) X(Default, 0) X(OnSide, 1) X(OppositeSide, 2)
 HOST_ENUM(PlaceModeRotExtra, int32_t, PLACE_MODE_ROT_EXTRA_LIST)
+
+// Declared with the building modes; nothing chooses it.
+#define PLACE_MODE_EXTRA_LIST(X) X(onUp, 0) X(OnRight, 1) X(OnRightNegative, 2)
+HOST_ENUM(PlaceModeExtra, int32_t, PLACE_MODE_EXTRA_LIST)

@@ -32,6 +32,7 @@
 #include "host/physics/Physics.h"
 #include "host/physics/Rigidbody.h"
 #include "host/render/Camera.h"
+#include "items/GroundItemsSpawner.h"
 #include "items/OffsetsBase.h"
 #include "items/ViewBobbing.h"
 #include "items/ViewWeapon.h"
@@ -139,6 +140,7 @@ void TestVMAnim::buildRig() {
 void TestVMAnim::start() {
     TeamRelations::setDefaultTeamRelations();
     rayMaskDefaultHitbox = host::LayerMask::getMask({"Default", "Hitbox"});
+    ViewWeapon::computeLayerMasks();  // a box may be carried before any item has started
     PlayerSettings::cacheSettings();
     Singleton = this;
     buildRig();
@@ -280,12 +282,6 @@ bool TestVMAnim::applyDamage(DamageType damageType, AI_Target* attacker, int32_t
     if (!bIsAlive) return false;
     if (PlayerHealth* health = PlayerHealth::Singleton.get()) health->applyDamage(damageType, attacker, damage, r, h, c, go);
     return false;
-}
-
-void TestVMAnim::onItemTakenOut(UIGridObject* obj) {
-    if (!obj || !obj->weapon) return;
-    if (targetActivateWeapon == obj->weapon.get()) targetActivateWeapon.reset();
-    bAmmoGuiDirty = true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -514,11 +510,12 @@ void TestVMAnim::update() {
     if (timeUntilShowNextMaterialsForAd >= 0) timeUntilShowNextMaterialsForAd -= dt;
     flushDelayedMessages();
     ViewWeapon* held = wpn.get();
-    updateBuilding(held && held->itemType == ItemType::WP_Hammer);
+    updateBuildingLogic(held && held->itemType == ItemType::WP_Hammer);
     if (held && (wpState == WeaponState::Idle || wpState == WeaponState::Aim) && held->hasAutoFastReload() &&
         held->hasEmptyClip() && held->canFireAgain())
         requestReload();
     if (TouchInputCanvas* touch = TouchInputCanvas::Singleton.get()) touch->refreshPlayerButtons(*this);
+    if (host::Camera* c = cam.get()) ItemSpawnAreasManager::updateItemAreasSafe(c->transform().position());
     if (bIsAlive) {
         if (wpn != targetActivateWeapon) setupWeapon(targetActivateWeapon.get(), false);
         held = wpn.get();

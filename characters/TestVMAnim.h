@@ -19,6 +19,7 @@
 #include "host/core/BinaryRecord.h"
 #include "host/core/Routine.h"
 #include "items/ItemType.h"
+#include "items/SharedPrefabCode.h"
 #include "items/ViewWeapon.h"
 
 namespace host {
@@ -142,6 +143,10 @@ public:
     int32_t priSwitch = 0;                       // alternates primary and secondary melee swings
     host::Ref<ViewWeapon> reloadingWeapon;       // weak: the item whose reload stages are pending
     bool bCurAnimMissing = false;                // the last requested clip did not exist
+    host::Vector3 lastPlacePoint;                // the surface point of the last valid-looking preview
+    host::Ref<host::Collider> lastPlaceSurface;  // weak: the collider it lay on
+    host::Vector3 carryPickupPos;                // where the carried object was picked up
+    host::Quaternion carryPickupRot;
 
     // ---- character base ----
     bool isPlayer() const override { return true; }
@@ -243,14 +248,32 @@ public:
     void onAimOffsetReached();
     void changeZoom(float d);  // the scope's field of view, kept within 5..30 degrees
 
-    // ---- the least building and carrying need here (PlayerHands.cpp) ----
-    void scrollBuilds(int32_t dir);
+    // ---- building with the hammer (TestVMAnimBuilding.cpp) ----
+    void updateBuildingLogic(bool nb);  // per frame; nb: the hammer is in hand
+    void scrollBuilds(int32_t ofs);     // wraps both ways; nothing without templates
+    void refreshBuildableSelection();   // a new preview of the selected template
+    void ensureHasCreatingBuildable();
+    void refreshBuildableRequirementsAndCounts();  // the building panel for the preview
+    // The preview of any object: on the aimed surface, snapped to buildings, tinted green where
+    // it may be placed and red elsewhere. Sizes are zero for carried objects and items.
+    void runPlaceOnGroundFor(host::SceneObject* place_go, float ofsY, host::Vector3 originalSize);
+    CanPlaceOnResult canPlaceOn(host::Collider* col) const;
+    bool canPlaceOnLayer(int layer) const;
+    bool canPlaceOnObject(host::Collider* col) const;  // false on a workbench
+    void tryToPlaceCreatingObjectOnGround();  // the hammer swing's closing check
+    bool isBuildingNow(SharedPrefabCode c) const;
+    static void setCollidersState(host::SceneObject* go, bool b);  // go and all its descendants
+    void trySpawnTree(SharedPrefabCode cd);
+
+    // ---- carrying and putting items down (TestVMAnimBuilding.cpp) ----
     void onCarryButton();
+    void tryToPlaceCarryingObjectOnGround();  // only on a valid spot
+    void setDefaultCarryObjectOffset();       // 1.5 m ahead of and 1 m below the camera
     bool isCarryingNow() const;
-    void updateBuilding(bool bHammerInHand);
-    void refreshBuildRequirements();
-    void placeCarriedObject();
-    void tryToPlaceCreatingObjectOnGround();  // the previewed building where it stands
+    void updateCarryingPreview();             // each late step while carrying
+    void placeCurrentItemOnGround();
+    void placeCurrentItemOnGround_singleCharge();  // one unit of the held item
+    void placeCurrentItemOnGround_wholeWeaponWithClip();
 
     // ---- auto-aim (PlayerAutoAim.cpp) ----
     static constexpr float kAutoAimZombieReach = 10.0f;  // [Units: m]
@@ -328,4 +351,7 @@ private:
     void refreshAmmoDisplay();
     void flushDelayedMessages();
     void onAttackerDeath(AI_Target* dead, AI_Target* attacker);
+    void placeAt(host::SceneObject& place_go, float ofsY, const host::RaycastHit& hit, host::Collider& hitCol);
+    bool isFreeSpace(host::SceneObject& place_go, host::Vector3 originalSize, host::Collider* hitCol);
+    bool isPlaceHiddenFromCamera() const;  // something stands between the camera and the spot
 };

@@ -99,7 +99,7 @@ float TestVMAnim::speedLimit() const {
 }
 
 void TestVMAnim::refreshAmmoDisplay() {
-    refreshBuildRequirements();
+    refreshBuildableRequirementsAndCounts();
     UIAmmoCounts* display = UIAmmoCounts::Singleton.get();
     ViewWeapon* held = wpn.get();
     if (display) {
@@ -184,7 +184,7 @@ void TestVMAnim::lateUpdate() {
     }
 
     if (carrying)
-        placeCarriedObject();
+        updateCarryingPreview();
     else
         updateWeaponLogic();
 }

@@ -1,5 +1,6 @@
 #include "foundation/StandInShape.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "host/anim/SkinnedModel.h"
@@ -14,9 +15,11 @@
 #include "host/render/Material.h"
 #include "host/render/MeshFilter.h"
 #include "host/render/Renderer.h"
+#include "procmesh/MeshData.h"
 
 HOST_REGISTER(StandInShape)
 HOST_REGISTER(StandInModel)
+HOST_REGISTER(StandInPlanks)
 HOST_REGISTER(StandInHumanoidRig)
 HOST_REGISTER(MovingPlatform)
 
@@ -36,6 +39,41 @@ void StandInShape::awake() {
 
 void StandInShape::describe(host::TypeBuilder<StandInShape>& t) {
     t.field("shape", &StandInShape::shape).field("tint", &StandInShape::tint);
+}
+
+void StandInPlanks::awake() {
+    host::SceneObject& o = sceneObject();
+    auto* filter = o.getComponent<host::MeshFilter>();
+    if (!filter) filter = &o.addComponent<host::MeshFilter>();
+    if (!filter->sharedMesh()) {
+        const int n = std::clamp(planks, 1, 64);
+        const float gap = 0.01f;  // [Units: m] between boards, so they read as planks
+        procmesh::MeshData md;
+        for (int i = 0; i < n; ++i) {
+            const size_t first = md.points.size();
+            if (stacked) {
+                const float h = size.y / static_cast<float>(n);
+                md.addRect3D(-size.x * 0.5f, -size.z * 0.5f, size.x, size.z, h - gap);
+                for (size_t k = first; k < md.points.size(); ++k) md.points[k].y += h * static_cast<float>(i);
+            } else {
+                const float w = size.z / static_cast<float>(n);
+                md.addRect3D(-size.x * 0.5f, -size.z * 0.5f + w * static_cast<float>(i), size.x, w - gap, size.y);
+            }
+        }
+        filter->setSharedMesh(md.generateVelderMesh(o.name() + "_Planks"));
+    }
+    if (!o.getComponent<host::MeshRenderer>()) {
+        std::shared_ptr<host::Material> m = host::Material::create("Mobile/Diffuse");
+        m->setColor(tint);
+        o.addComponent<host::MeshRenderer>().setSharedMaterial(m);
+    }
+}
+
+void StandInPlanks::describe(host::TypeBuilder<StandInPlanks>& t) {
+    t.field("size", &StandInPlanks::size)
+        .field("planks", &StandInPlanks::planks)
+        .field("stacked", &StandInPlanks::stacked)
+        .field("tint", &StandInPlanks::tint);
 }
 
 void StandInModel::awake() {

@@ -20,6 +20,21 @@ public:
     static void describe(host::TypeBuilder<StandInShape>& t);
 };
 
+// Planks for buildings without art: `planks` boards built with the mesh builder, filling a box of
+// `size` whose origin is the bottom centre; stacked upwards (walls, ladders) or laid side by side
+// along z (floors). The renderer uses the mobile diffuse shader with the tint.
+class StandInPlanks : public host::Component {
+    HOST_COMPONENT(StandInPlanks, host::Component)
+public:
+    host::Vector3 size{2, 2, 0.2f};  // [Units: m]
+    int32_t planks = 6;              // [Limit: 1..64]
+    bool stacked = true;             // false: side by side along z
+    host::Color tint{0.55f, 0.4f, 0.25f, 1};
+
+    void awake() override;  // adds the mesh filter and renderer when the object has none
+    static void describe(host::TypeBuilder<StandInPlanks>& t);
+};
+
 class StandInModel : public host::Component {
     HOST_COMPONENT(StandInModel, host::Component)
 public:

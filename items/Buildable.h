@@ -1,14 +1,16 @@
-// An object the player can build with the hammer. So far its kind, its name, what it costs and the
-// list of buildable templates, which the template registry fills in the order it caches them; the
-// placement itself comes with building.
+// An object the player builds with the hammer: every buildable template and every building placed
+// from one. Its kind, name, cost and size drive the placement preview; the template registry lists
+// the templates in the order it caches them.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "foundation/LoadableObject.h"
 #include "host/core/Object.h"
 #include "items/ItemType.h"
 #include "items/SharedPrefabCode.h"
+#include "items/StorageInventory.h"
 
 // One entry of what placing a building costs.
 struct RequiredItem {
@@ -25,10 +27,23 @@ class Buildable : public host::Component {
 public:
     static inline std::vector<host::Ref<Buildable>> prefabs;  // weak: the templates, in caching order
 
-    std::string uiName;  // shown in the building panel
+    host::Ref<StorageInventory> si;  // weak: the building's own container (boxes, shelves), if any
+    host::Ref<LoadableObject> lo;    // weak: its saved-object component, made with `code`
+    std::string uiName;              // shown in the building panel
     SharedPrefabCode code = SharedPrefabCode::Bad;
-    std::vector<RequiredItem> reqs;
+    std::vector<RequiredItem> reqs;  // what placing it costs
+    host::Vector3 originalSize;      // [Units: m] its collider's bounds when made; zero without one
 
+    float getPlacingOffsetY() const;  // the container's placing offset, else 0
+    void onPlayerStartedPlacing();    // a preview is never saved
+    void onPlacedOnGround();          // a placed building is
+    bool hasStorageInventory() const { return static_cast<bool>(si); }
+    bool isGenericWallType() const { return isGenericWallCode(code); }  // a wall or a window
+    static bool isGenericWallCode(SharedPrefabCode c) {
+        return c == SharedPrefabCode::Buildable_WoodenWall || c == SharedPrefabCode::Buildable_WoodenWindow;
+    }
+
+    void awake() override;  // makes lo, finds si, measures originalSize
     static void describe(host::TypeBuilder<Buildable>& t) {
         t.field("uiName", &Buildable::uiName).field("code", &Buildable::code).field("reqs", &Buildable::reqs);
     }

@@ -2,12 +2,15 @@
 
 #include <cmath>
 
+#include "ai/AI_Zombie.h"
 #include "ai/CampArea.h"
 #include "characters/PlayerExpSkillsEvents.h"
 #include "characters/TestVMAnim.h"
 #include "foundation/SaveLoad.h"
 #include "host/core/Log.h"
 #include "host/core/World.h"
+#include "host/physics/Collider.h"
+#include "items/HitEffectsManager.h"
 #include "ui/common/UIMessageBox.h"
 #include "ui/dialogue/CheckpointPass.h"
 #include "ui/hud/UIGameLog.h"
@@ -15,6 +18,8 @@
 HOST_REGISTER(TriggerBase)
 HOST_REGISTER(TriggerAttackPlayer)
 HOST_REGISTER(TriggerSaveGameIcon)
+HOST_REGISTER(TriggerHurt)
+HOST_REGISTER(TurnZombieToRagdol)
 
 void TriggerBase::onPlayerEnteredTrigger(CharacterMotorC*) {}
 
@@ -77,4 +82,44 @@ void TriggerSaveGameIcon::msgbox_yes() {
 
 void TriggerSaveGameIcon::describe(host::TypeBuilder<TriggerSaveGameIcon>& t) {
     t.field("lastCloseTime", &TriggerSaveGameIcon::lastCloseTime);
+}
+
+// ---- TriggerHurt -------------------------------------------------------------------------------
+
+void TriggerHurt::onTriggerEnter(host::Component& other) {
+    if (!enabled()) return;
+    host::Log::info("TriggerHurt: " + other.sceneObject().name());
+    if (AI_Target* t = other.sceneObject().getComponentInParent<AI_Target>())
+        onTriggerEnteredByZombie(t, dynamic_cast<host::Collider*>(&other));
+}
+
+void TriggerHurt::onTriggerEnteredByZombie(AI_Target* z, host::Collider* c) {
+    if (type != TriggerHurtType::GlassShardTrap || m_used || !z) return;
+    m_used = true;
+    if (AI_Zombie* zombie = z->isZombie() ? dynamic_cast<AI_Zombie*>(z) : nullptr)
+        zombie->handleTriggerHurtSpikesHit(this, c);
+    else
+        z->applyDamage(DamageType::Unknown, nullptr, 10, emptyRay, emptyHit, c, c ? &c->sceneObject() : nullptr);
+    host::Transform* parent = transform().parent();
+    host::SceneObject& trap = parent ? parent->sceneObject() : sceneObject();
+    HitEffectsManager::doGlassMeshEffect_safe(trap);
+    host::destroy(&trap);
+}
+
+void TriggerHurt::describe(host::TypeBuilder<TriggerHurt>& t) {
+    t.field("type", &TriggerHurt::type);
+}
+
+// ---- TurnZombieToRagdol ------------------------------------------------------------------------
+
+void TurnZombieToRagdol::start() {
+    host::world().invoke(*this, "turnZombieToRagdol", 0.1f);
+}
+
+void TurnZombieToRagdol::turnZombieToRagdol() {
+    if (AI_Zombie* z = getComponent<AI_Zombie>()) z->startRagdollMode();
+}
+
+void TurnZombieToRagdol::describe(host::TypeBuilder<TurnZombieToRagdol>& t) {
+    t.method("turnZombieToRagdol", &TurnZombieToRagdol::turnZombieToRagdol);
 }

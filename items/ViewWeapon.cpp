@@ -90,10 +90,14 @@ void ViewWeapon::awake() {
     tag_scope = TransformDeepChildExtension::FindDeepChild(transform(), "tag_scope");
 }
 
-void ViewWeapon::start() {
+void ViewWeapon::computeLayerMasks() {
     layer_player = host::LayerMask::nameToLayer("Player");
     mask_shootRay = host::LayerMask::getMask(maskString_shootRay);
     mask_onlyZombieHeadExtra = host::LayerMask::getMask(maskString_onlyZombieHeadExtra);
+}
+
+void ViewWeapon::start() {
+    computeLayerMasks();
     meleePoint = transform().find("MeleePoint");
     muzzle = transform().find("Muzzle");
     if (!muzzle) makeMuzzle();

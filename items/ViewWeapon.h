@@ -95,6 +95,9 @@ public:
     static inline const std::vector<std::string> maskString_onlyZombieHeadExtra = {"ExtraZombieHeadCollider"};
     static inline int32_t mask_onlyZombieHeadExtra = 0;
     static inline int32_t layer_player = 0;
+    // Fills the three above; also run by the player's start, whose building and carrying rays use
+    // them before any item may have started.
+    static void computeLayerMasks();
 
     // ---- registry and queries ----
     // Registered items that are active, have no owner and lie strictly closer than rad.

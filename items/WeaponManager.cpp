@@ -234,10 +234,11 @@ void PrefabCachingSystem::makeSurePrefabIsCachedInternal(host::SceneObject* go, 
         }
         return;
     }
-    if (Buildable* b = go->getComponent<Buildable>()) Buildable::prefabs.push_back(b);
     CachedPrefab entry{nullptr, src, code};
     // A frozen copy that runs no callbacks, so the template never joins a registry itself.
     entry.pfb = src == PfbSource::Scene ? host::instantiateInactive(*go) : go;
+    // The registry's own copy, which lives as long as its entry.
+    if (Buildable* b = entry.pfb->getComponent<Buildable>()) Buildable::prefabs.push_back(b);
     sys->cached.push_back(entry);
 }
 
@@ -271,6 +272,7 @@ host::SceneObject* PrefabCachingSystem::instantiate(SharedPrefabCode cd, host::V
 StorageInventory* PrefabCachingSystem::instantiateStorageWithRandomItems(SharedPrefabCode cd, host::Vector3 pos) {
     host::SceneObject* go = instantiate(cd, pos);
     if (!go) return nullptr;
+    go->setActive(true);  // dropped into the world, unlike the frozen template
     StorageInventory* storage = go->getComponent<StorageInventory>();
     MiniInventory* inv = go->getComponent<MiniInventory>();
     if (!inv) inv = &go->addComponent<MiniInventory>();
@@ -281,6 +283,7 @@ StorageInventory* PrefabCachingSystem::instantiateStorageWithRandomItems(SharedP
 LoadableObject* PrefabCachingSystem::instantiateLoadableObject(SharedPrefabCode code, host::Vector3 point) {
     host::SceneObject* go = instantiate(code, point);
     if (!go) return nullptr;
+    go->setActive(true);
     LoadableObject* lo = LoadableObject::ensureExists(go, code);
     lo->ensureHasDependencesBeforeLoad();
     return lo;

@@ -7,7 +7,14 @@
 #include "host/anim/Animation.h"
 #include "host/core/Paths.h"
 #include "host/render/Camera.h"
+#include "ai/AI_Zombie.h"
+#include "ai/CampArea.h"
+#include "host/render/MeshFilter.h"
+#include "items/Buildable.h"
+#include "items/GroundItemsSpawner.h"
+#include "items/TriggerBase.h"
 #include "items/ViewWeapon.h"
+#include "items/Workbench.h"
 #include "items/WeaponManager.h"
 
 namespace {
@@ -89,6 +96,46 @@ TEST_F(DemoMap, TheLadderPondPlatformAndTriggerAreMadeForTheMotor) {
     host::Vector3 p0 = platform->transform().position();
     frames(100);
     EXPECT_GT((platform->transform().position() - p0).magnitude(), 0.5f);  // it moves
+}
+
+TEST_F(DemoMap, BuildingPiecesBenchLootAreasAndTriggersAreInPlace) {
+    host::LogCapture log;
+    ASSERT_TRUE(world.loadSceneNow("Ashgrove_Demo", host::LoadSceneMode::Single));
+    frames(20);
+    EXPECT_EQ(log.count(host::LogLevel::Error), 0u) << (log.texts(host::LogLevel::Error).empty() ? "" : log.texts(host::LogLevel::Error)[0]);
+    std::erase_if(Buildable::prefabs, [](const host::Ref<Buildable>& b) { return !b; });  // earlier maps' templates
+    std::vector<SharedPrefabCode> kinds;
+    for (const auto& b : Buildable::prefabs) kinds.push_back(b->code);
+    EXPECT_EQ(kinds, (std::vector<SharedPrefabCode>{SharedPrefabCode::Buildable_WoodenWall, SharedPrefabCode::Buildable_WoodenFloor}));
+    for (const auto& b : Buildable::prefabs) {
+        ASSERT_TRUE(b);
+        EXPECT_FALSE(b->reqs.empty());
+        EXPECT_EQ(b->sceneObject().layer(), host::LayerMask::nameToLayer("Buildable"));
+    }
+    host::SceneObject* bench = world.find("Workbench");
+    ASSERT_NE(bench, nullptr);
+    EXPECT_EQ(bench->getComponent<Workbench>()->type, WorkbenchType::Workbench_Creating);
+    ASSERT_NE(ItemSpawnAreasManager::Singleton.get(), nullptr);
+    EXPECT_EQ(ItemSpawnAreasManager::Singleton->areas.size(), 2u);
+    EXPECT_NE(world.findObjectOfType<GroundItemsSpawner>(), nullptr);
+    host::SceneObject* trap = world.find("GlassShardsTrigger");
+    ASSERT_NE(trap, nullptr);
+    EXPECT_EQ(trap->getComponent<TriggerHurt>()->type, TriggerHurtType::GlassShardTrap);
+    EXPECT_NE(world.find("SaveGameTrigger")->getComponent<TriggerSaveGameIcon>(), nullptr);
+    EXPECT_TRUE(world.find("CampTerritoryTrigger")->getComponent<TriggerAttackPlayer>()->area);
+    host::SceneObject* fallen = world.find("Zombie_Ragdolled");
+    ASSERT_NE(fallen, nullptr);
+    EXPECT_EQ(fallen->getComponent<AI_Zombie>()->ani, ZombieAnim::Ragdoll);
+
+    // A wall's preview is built of planks by the mesh builder.
+    host::SceneObject* wall = host::instantiate(Buildable::prefabs[0]->sceneObject());
+    wall->setActive(true);
+    auto* mf = wall->getComponent<host::MeshFilter>();
+    ASSERT_TRUE(mf && mf->sharedMesh());
+    EXPECT_EQ(mf->sharedMesh()->vertexCount(), 6 * 24);
+    host::Vector3 size = wall->getComponent<Buildable>()->originalSize;
+    EXPECT_NEAR(size.x, 2, 1e-4f);
+    EXPECT_NEAR(size.y, 2, 1e-4f);
 }
 
 }  // namespace

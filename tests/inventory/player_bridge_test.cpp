@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "host/physics/Collider.h"
 #include "inventory/grid_fixture.h"
+#include "items/AutoSetPhysicsMaterialAndRemove.h"
 
 namespace {
 
@@ -50,6 +52,43 @@ TEST_F(BridgeTest, HealingAndEatingStopAtTheMaximumUnlessAllowedOver) {
         health->addFood(r.amount, r.over);
         EXPECT_EQ(health->curFood, r.expected);
     }
+}
+
+}  // namespace
+
+namespace {
+
+using PhysicsMaterialSetup = GridWorld;
+
+TEST_F(PhysicsMaterialSetup, OneMaterialForEveryActiveColliderThenTheComponentIsGone) {
+    host::SceneObject* crate = world.createObject("Crate");
+    crate->addComponent<host::BoxCollider>();
+    host::SceneObject* lid = world.createObject("Lid");
+    lid->transform().setParent(&crate->transform(), false);
+    auto& lidCol = lid->addComponent<host::SphereCollider>();
+    host::SceneObject* hidden = world.createObject("Hidden");
+    hidden->transform().setParent(&crate->transform(), false);
+    auto& hiddenCol = hidden->addComponent<host::BoxCollider>();
+    auto before = host::PhysicMaterial::create("before");
+    hiddenCol.setSharedMaterial(before);
+    hidden->setActive(false);
+
+    auto ice = host::PhysicMaterial::create("ice", 0.05f);
+    auto& setup = crate->addComponent<AutoSetPhysicsMaterialAndRemove>();
+    setup.materialToSet = ice;
+    world.step();
+    world.step();
+    EXPECT_EQ(crate->getComponent<AutoSetPhysicsMaterialAndRemove>(), nullptr);
+    EXPECT_EQ(crate->getComponent<host::BoxCollider>()->sharedMaterial(), ice);
+    EXPECT_EQ(lidCol.sharedMaterial(), ice);
+    EXPECT_EQ(hiddenCol.sharedMaterial(), before);  // inactive descendants keep theirs
+
+    // None clears them.
+    lidCol.setSharedMaterial(ice);
+    lid->addComponent<AutoSetPhysicsMaterialAndRemove>();
+    world.step();
+    world.step();
+    EXPECT_EQ(lidCol.sharedMaterial(), nullptr);
 }
 
 }  // namespace

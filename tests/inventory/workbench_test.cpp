@@ -110,6 +110,30 @@ TEST_F(WorkbenchTest, CaptionsAndModesByKind) {
     EXPECT_EQ(has(IT::Wood), 10);
 }
 
+TEST_F(WorkbenchTest, UsingABenchOfAnyKindOpensTheScreen) {
+    wb().sceneObject().setActive(false);
+    Workbench& unset = makeBench(WorkbenchType::NotSet);
+    unset.onPlayerInteraction(player);
+    EXPECT_TRUE(wb().sceneObject().activeSelf());
+    EXPECT_EQ(unset.getHint(), "Press USE to interact");
+    EXPECT_FALSE(unset.isCarryable());
+
+    // A new recipe is nothing made of nothing, with a list ready to fill.
+    WorkbenchRecipe r;
+    EXPECT_EQ(r.tg, IT::None);
+    EXPECT_EQ(r.tgCount, 0);
+    EXPECT_TRUE(r.ingredients.empty());
+    WorkbenchIngredient i;
+    EXPECT_EQ(i.item, IT::None);
+    EXPECT_EQ(i.cnt, 0);
+
+    // Without the screen, using a bench does nothing.
+    host::destroy(&wb().sceneObject());
+    world.step();
+    ASSERT_EQ(UICanvasWorkbench::Singleton.get(), nullptr);
+    bench->onPlayerInteraction(player);
+}
+
 TEST_F(WorkbenchTest, CraftingTakesAndGivesExactCounts) {
     give(IT::Matchbox, 4);
     give(IT::MetalPipe, 1);

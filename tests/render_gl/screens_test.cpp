@@ -93,6 +93,7 @@ TEST_F(ScreensTest, ZombiesInTheDemoMap) {
     std::vector<AI_Zombie*> zombies = world->findObjectsOfType<AI_Zombie>();
     ASSERT_GE(zombies.size(), 4u);
     for (AI_Zombie* z : zombies) {
+        if (z->sceneObject().name() == "Zombie_Ragdolled") continue;  // lies as a ragdoll, off the mesh
         EXPECT_TRUE(z->nma && z->nma->isOnNavMesh()) << z->sceneObject().name();
         EXPECT_TRUE(z->bIsAlive);
     }
