@@ -34,6 +34,7 @@ class HintCampPosition : public host::Component {
 public:
     CampPositionType type = CampPositionType::Bad;
     host::Ref<AI_Soldier> currentUser;  // weak: the occupant, none when free
+    void start() override;  // the editor's marker goes: no collider, no mesh shown
     static void describe(host::TypeBuilder<HintCampPosition>& t);
 };
 
@@ -48,5 +49,6 @@ class TraderSpawn : public host::Component {
 public:
     host::Ref<AI_Soldier> currentUser;  // weak: the trader, none when free
     TraderOffer offerType = TraderOffer::OfferDefault;
+    void onDrawGizmos() override;
     static void describe(host::TypeBuilder<TraderSpawn>& t);
 };

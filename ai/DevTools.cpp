@@ -178,7 +178,7 @@ void DebugTextSoldierAI::update() {
     tm->color = sol->myEnemy ? host::Color::red() : host::Color::green();
     s = "timeSinceSetEnemy: " + host::text::formatFloat(sol->timeSinceSetEnemy) + "\n" +
         "timeSinceSeenEnemy: " + host::text::formatFloat(sol->timeSinceSeenEnemy) + "\n" +
-        "pitch: " + host::text::formatFloat(0.0f) + "\n" + "health: " + host::text::formatInt(0) + "\n";
+        "pitch: " + host::text::formatFloat(sol->pitch) + "\n" + "health: " + host::text::formatFloat(sol->health) + "\n";
     tm->text = s;
 }
 

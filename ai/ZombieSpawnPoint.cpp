@@ -6,6 +6,7 @@
 #include "ai/AI_Soldier.h"
 #include "ai/AI_Zombie.h"
 #include "ai/DevTools.h"
+#include "ai/SpawnPlacement.h"
 #include "foundation/Extensions.h"
 #include "foundation/SleepingBag.h"
 #include "host/core/Random.h"
@@ -112,7 +113,9 @@ void ZombieSpawnPoint::spawnZombiesInArea(Vector3 pos, float radius, int spawnCh
         if (seenByCamera(at)) continue;
         ++p->useCount;
         SharedPrefabCode code = chooseSpawnMonsterType();
-        AI_Base* body = DevTools::spawnGeneric(code, at);
+        Vector3 clear;
+        if (!SpawnPlacement::findClearSpot(at, clear, "ZombieSpawnPoint::spawnZombiesInArea")) continue;
+        AI_Base* body = DevTools::spawnGeneric(code, clear);
         if (!body) continue;
         p->lastSpawnedByMe = body;
         if (code == SharedPrefabCode::Zombie && host::Random::range(0, 100) <= kStagedCorpseChance) p->stageCorpse(body);

@@ -16,6 +16,7 @@ struct BoneDef {
     const char* name;
     const char* parent;  // null: on the model's root
     Vector3 position;    // relative to the parent
+    Quaternion rotation = Quaternion::identity();  // at rest, relative to the parent
 };
 
 // One box of a piece: from `from` to `to` (world space at rest), `width` across (x, or z for limbs along
@@ -41,6 +42,7 @@ SkinnedModel build(const std::string& name, const std::vector<BoneDef>& defs, co
         b.name = d.name;
         b.parent = d.parent ? m.findBone(d.parent) : -1;
         b.position = d.position;
+        b.rotation = d.rotation;
         m.bones.push_back(b);
     }
     for (const PieceDef& pd : pieces) {
@@ -149,6 +151,69 @@ std::vector<PieceDef> humanoidPieces() {
 
 }  // namespace
 
+namespace {
+
+// The first key of a bone's rotation in a clip; identity when the clip leaves the bone at rest.
+Quaternion firstRotation(const AnimationClip* clip, const std::string& bone) {
+    const BoneTrack* t = clip ? clip->track(bone) : nullptr;
+    return t && !t->rotations.empty() ? t->rotations.front().value : Quaternion::identity();
+}
+
+const AnimationClip* findClip(const std::vector<std::shared_ptr<AnimationClip>>& clips, const std::string& name) {
+    for (const auto& c : clips)
+        if (c->name() == name) return c.get();
+    return nullptr;
+}
+
+// The soldier's skeleton: the humanoid's, with two more things the soldier body looks for.
+// - The aiming pitch turns the spine bone about its own z axis. "Bip01 SpineAim" is turned so
+//   that its z axis points to the body's left, and "Bip01 SpineAimInv" turns back, so at rest
+//   nothing changes and the clips (which never key these two) bend the spine as before.
+// - "Hand_R" under the right hand is turned so that the weapon mount the body puts under it
+//   (at its fixed offset) points the weapon straight ahead in the rifle aiming pose.
+std::vector<BoneDef> soldierBones(const Vector3& mountPos, const Vector3& mountEuler) {
+    std::vector<BoneDef> bones;
+    const Quaternion aim = Quaternion::euler(0, -90, 0);
+    for (BoneDef b : humanoidBones()) {
+        if (std::string(b.name) == "Bip01 Spine") {
+            bones.push_back({"Bip01 SpineAim", "Bip01 Pelvis", b.position, aim});
+            bones.push_back({"Bip01 SpineAimInv", "Bip01 SpineAim", {0, 0, 0}, aim.inverse()});
+            b.parent = "Bip01 SpineAimInv";
+            b.position = {0, 0, 0};
+        }
+        bones.push_back(b);
+    }
+    // The hand's world rotation in the aiming pose: legs layer (standing idle) up to the spine,
+    // torso layer above it.
+    const auto clips = humanoidClips();
+    const AnimationClip* legs = findClip(clips, "Human_Idle");
+    const AnimationClip* torso = findClip(clips, "Torso_RifleAim");
+    Quaternion hand = Quaternion::identity();
+    for (const char* b : {"Bip01 Pelvis", "Bip01 Spine"}) hand = hand * firstRotation(legs, b);
+    for (const char* b : {"Bip01 Spine1", "Bip01 Spine2", "Bip01 R Clavicle", "Bip01 R UpperArm", "Bip01 R Forearm",
+                          "Bip01 R Hand"})
+        hand = hand * firstRotation(torso, b);
+    const Quaternion mount = Quaternion::euler(mountEuler);
+    const Quaternion q = hand.inverse() * mount.inverse();
+    const Vector3 palm{0.075f, 0, 0};  // the middle of the hand box
+    bones.push_back({"Hand_R", "Bip01 R Hand", palm - q * mountPos, q});
+    return bones;
+}
+
+}  // namespace
+
+SkinnedModel soldierHumanoid(const std::string& name, const std::string& controller, Color color,
+                             const Vector3& mountPos, const Vector3& mountEuler) {
+    SkinnedModel m = humanoid(name, controller, color);
+    SkinnedModel rig = build(name, soldierBones(mountPos, mountEuler), humanoidPieces());
+    rig.controller = m.controller;
+    rig.color = m.color;
+    rig.humanoid = m.humanoid;
+    for (auto& h : rig.humanoid)
+        if (h.bone == HumanBodyBones::Spine) h.boneName = "Bip01 SpineAim";
+    return rig;
+}
+
 SkinnedModel humanoid(const std::string& name, const std::string& controller, Color color) {
     SkinnedModel m = build(name, humanoidBones(), humanoidPieces());
     m.controller = controller;
@@ -195,8 +260,10 @@ SkinnedModel viewModel() {
     return m;
 }
 
-SkinnedModel quadruped() {
-    std::vector<BoneDef> bones = {
+namespace {
+
+std::vector<BoneDef> quadrupedBones() {
+    return {
         {"Root", nullptr, {0, 0, 0}},
         {"Body", "Root", {0, 0.5f, 0}},
         {"Neck", "Body", {0, 0.05f, 0.35f}},
@@ -207,18 +274,84 @@ SkinnedModel quadruped() {
         {"Leg_BL", "Body", {-0.12f, -0.05f, -0.28f}},
         {"Leg_BR", "Body", {0.12f, -0.05f, -0.28f}},
     };
-    std::vector<PieceDef> pieces = {{"mesh_Animal",
-                                     {{{0, 0.5f, -0.38f}, {0, 0.5f, 0.38f}, 0.3f, 0.26f, "Body"},
-                                      {{0, 0.55f, 0.35f}, {0, 0.6f, 0.5f}, 0.14f, 0.14f, "Neck", "Body"},
-                                      {{0, 0.6f, 0.5f}, {0, 0.62f, 0.72f}, 0.16f, 0.16f, "Head"},
-                                      {{0, 0.55f, -0.35f}, {0, 0.62f, -0.65f}, 0.05f, 0.05f, "Tail", "Body"},
-                                      {{-0.12f, 0.45f, 0.28f}, {-0.12f, 0.0f, 0.28f}, 0.07f, 0.07f, "Leg_FL", "Body"},
-                                      {{0.12f, 0.45f, 0.28f}, {0.12f, 0.0f, 0.28f}, 0.07f, 0.07f, "Leg_FR", "Body"},
-                                      {{-0.12f, 0.45f, -0.28f}, {-0.12f, 0.0f, -0.28f}, 0.07f, 0.07f, "Leg_BL", "Body"},
-                                      {{0.12f, 0.45f, -0.28f}, {0.12f, 0.0f, -0.28f}, 0.07f, 0.07f, "Leg_BR", "Body"}}}};
-    SkinnedModel m = build("Animal", bones, pieces);
+}
+
+// The four legs straight down from the body, `w` thick.
+std::vector<Box> straightLegs(float w) {
+    return {{{-0.12f, 0.45f, 0.28f}, {-0.12f, 0.0f, 0.28f}, w, w, "Leg_FL", "Body"},
+            {{0.12f, 0.45f, 0.28f}, {0.12f, 0.0f, 0.28f}, w, w, "Leg_FR", "Body"},
+            {{-0.12f, 0.45f, -0.28f}, {-0.12f, 0.0f, -0.28f}, w, w, "Leg_BL", "Body"},
+            {{0.12f, 0.45f, -0.28f}, {0.12f, 0.0f, -0.28f}, w, w, "Leg_BR", "Body"}};
+}
+
+SkinnedModel species(const std::string& name, std::vector<Box> boxes, Color color) {
+    SkinnedModel m = build(name, quadrupedBones(), {{"mesh_Animal", std::move(boxes)}});
+    m.color = color;
+    m.controller = "animal";
+    return m;
+}
+
+}  // namespace
+
+SkinnedModel quadruped() {
+    std::vector<Box> boxes = {{{0, 0.5f, -0.38f}, {0, 0.5f, 0.38f}, 0.3f, 0.26f, "Body"},
+                              {{0, 0.55f, 0.35f}, {0, 0.6f, 0.5f}, 0.14f, 0.14f, "Neck", "Body"},
+                              {{0, 0.6f, 0.5f}, {0, 0.62f, 0.72f}, 0.16f, 0.16f, "Head"},
+                              {{0, 0.55f, -0.35f}, {0, 0.62f, -0.65f}, 0.05f, 0.05f, "Tail", "Body"}};
+    for (const Box& b : straightLegs(0.07f)) boxes.push_back(b);
+    SkinnedModel m = build("Animal", quadrupedBones(), {{"mesh_Animal", boxes}});
     m.color = {0.45f, 0.38f, 0.3f, 1};
     return m;
+}
+
+// The wild animals share the four-legged skeleton, so the animal clips drive them all; their
+// shapes tell them apart, and their templates scale them to size.
+SkinnedModel animalSpecies(const std::string& kind) {
+    if (kind == "wolf") {
+        std::vector<Box> b = {{{0, 0.5f, -0.36f}, {0, 0.52f, 0.36f}, 0.26f, 0.26f, "Body"},
+                              {{0, 0.56f, 0.34f}, {0, 0.64f, 0.5f}, 0.13f, 0.13f, "Neck", "Body"},
+                              {{0, 0.64f, 0.5f}, {0, 0.6f, 0.8f}, 0.13f, 0.12f, "Head"},
+                              {{-0.05f, 0.7f, 0.55f}, {-0.05f, 0.8f, 0.55f}, 0.04f, 0.03f, "Head"},
+                              {{0.05f, 0.7f, 0.55f}, {0.05f, 0.8f, 0.55f}, 0.04f, 0.03f, "Head"},
+                              {{0, 0.52f, -0.35f}, {0, 0.4f, -0.7f}, 0.07f, 0.07f, "Tail", "Body"}};
+        for (const Box& l : straightLegs(0.06f)) b.push_back(l);
+        return species("Wolf", b, {0.42f, 0.42f, 0.44f, 1});
+    }
+    if (kind == "rabbit") {
+        std::vector<Box> b = {{{0, 0.42f, -0.3f}, {0, 0.48f, 0.25f}, 0.3f, 0.32f, "Body"},
+                              {{0, 0.55f, 0.3f}, {0, 0.6f, 0.5f}, 0.2f, 0.2f, "Head"},
+                              {{-0.05f, 0.65f, 0.38f}, {-0.06f, 0.95f, 0.32f}, 0.06f, 0.03f, "Head"},
+                              {{0.05f, 0.65f, 0.38f}, {0.06f, 0.95f, 0.32f}, 0.06f, 0.03f, "Head"},
+                              {{0, 0.5f, -0.32f}, {0, 0.52f, -0.42f}, 0.1f, 0.1f, "Tail", "Body"}};
+        for (const Box& l : straightLegs(0.08f)) b.push_back(l);
+        return species("Rabbit", b, {0.62f, 0.52f, 0.4f, 1});
+    }
+    if (kind == "spider") {
+        std::vector<Box> b = {{{0, 0.4f, -0.45f}, {0, 0.42f, 0.1f}, 0.45f, 0.3f, "Body"},
+                              {{0, 0.42f, 0.1f}, {0, 0.42f, 0.4f}, 0.25f, 0.18f, "Head"},
+                              {{0, 0.45f, -0.35f}, {0, 0.45f, -0.5f}, 0.1f, 0.1f, "Tail", "Body"}};
+        // Eight legs, two on each leg bone, splayed out and down.
+        const struct {
+            const char* bone;
+            float side, z;
+        } legs[] = {{"Leg_FL", -1, 0.28f}, {"Leg_FR", 1, 0.28f}, {"Leg_BL", -1, -0.28f}, {"Leg_BR", 1, -0.28f}};
+        for (const auto& l : legs)
+            for (float dz : {-0.08f, 0.08f}) {
+                Vector3 hip{0.12f * l.side, 0.42f, l.z + dz}, knee{0.4f * l.side, 0.55f, l.z + dz * 3},
+                    foot{0.6f * l.side, 0.0f, l.z + dz * 4};
+                b.push_back({hip, knee, 0.04f, 0.04f, l.bone, "Body"});
+                b.push_back({knee, foot, 0.035f, 0.035f, l.bone});
+            }
+        return species("Spider", b, {0.12f, 0.1f, 0.1f, 1});
+    }
+    std::vector<Box> b = {{{0, 0.5f, -0.42f}, {0, 0.5f, 0.42f}, 0.34f, 0.3f, "Body"},
+                          {{0, 0.55f, 0.38f}, {0, 0.6f, 0.5f}, 0.2f, 0.2f, "Neck", "Body"},
+                          {{0, 0.62f, 0.5f}, {0, 0.6f, 0.75f}, 0.24f, 0.2f, "Head"},
+                          {{0, 0.52f, -0.4f}, {0, 0.45f, -0.85f}, 0.06f, 0.06f, "Tail", "Body"}};
+    // Dark bands across the back.
+    for (float z : {-0.3f, -0.1f, 0.1f, 0.3f}) b.push_back({{0, 0.655f, z - 0.03f}, {0, 0.655f, z + 0.03f}, 0.35f, 0.01f, "Body"});
+    for (const Box& l : straightLegs(0.1f)) b.push_back(l);
+    return species("Tiger", b, {0.85f, 0.5f, 0.15f, 1});
 }
 
 }  // namespace standins

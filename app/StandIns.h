@@ -22,8 +22,14 @@ struct Entry {
 
 // ---- models (StandInModels.cpp) ----
 host::SkinnedModel humanoid(const std::string& name, const std::string& controller, host::Color color);
+// The humanoid as a soldier: an aiming bone in the spine and a "Hand_R" bone that, with the weapon
+// mount's offset under it, holds the weapon straight ahead while aiming.
+host::SkinnedModel soldierHumanoid(const std::string& name, const std::string& controller, host::Color color,
+                                   const host::Vector3& mountPos, const host::Vector3& mountEuler);
 host::SkinnedModel viewModel();
 host::SkinnedModel quadruped();
+// "wolf", "rabbit", "spider" or "tiger" (any other name): the animal skeleton with its own shape.
+host::SkinnedModel animalSpecies(const std::string& kind);
 
 // ---- clips and controllers (StandInClips.cpp) ----
 std::vector<std::shared_ptr<host::AnimationClip>> humanoidClips();

@@ -80,7 +80,9 @@ int main(int argc, char** argv) {
     bool ok = true;
 
     const host::SkinnedModel zombie = humanoid("Zombie", "zombie", {0.46f, 0.55f, 0.42f, 1});
-    const host::SkinnedModel soldier = humanoid("Soldier", "soldier", {0.42f, 0.45f, 0.3f, 1});
+    // The weapon mount's offset under "Hand_R", as the soldier body sets it.
+    const host::SkinnedModel soldier = soldierHumanoid("Soldier", "soldier", {0.42f, 0.45f, 0.3f, 1},
+                                                       {-0.121f, 0.0058f, -0.0205f}, {-61.236f, -18.478f, 20.413f});
     host::SkinnedModel animal = quadruped();
     animal.controller = "animal";
     host::SkinnedModel animalLegacy = quadruped();
@@ -88,8 +90,11 @@ int main(int argc, char** argv) {
     animalLegacy.legacyClips = animalClipNames();
     animalLegacy.legacyDefault = "Idle";
     const host::SkinnedModel hands = viewModel();
+    const host::SkinnedModel wolf = animalSpecies("wolf"), rabbit = animalSpecies("rabbit"),
+                             spider = animalSpecies("spider"), tiger = animalSpecies("tiger");
     const std::pair<const char*, const host::SkinnedModel*> models[] = {
-        {"zombie", &zombie}, {"soldier", &soldier}, {"animal", &animal}, {"animal_legacy", &animalLegacy}, {"viewmodel", &hands}};
+        {"zombie", &zombie}, {"soldier", &soldier}, {"animal", &animal}, {"animal_legacy", &animalLegacy},
+        {"viewmodel", &hands}, {"wolf", &wolf}, {"rabbit", &rabbit}, {"spider", &spider}, {"tiger", &tiger}};
     for (const auto& [file, m] : models) ok &= write(root + "/anim/models/" + file + ".json", modelText(*m));
 
     auto human = humanoidClips(), first = viewModelClips(), beast = quadrupedClips();
@@ -118,17 +123,21 @@ int main(int argc, char** argv) {
                      "## Models (`anim/models/<name>.json`, built with `SkinnedModel::load(name)->instantiate(world)`)\n\n"
                      "| model | what it is |\n|---|---|\n"
                      "| zombie | the humanoid with the zombie controller |\n"
-                     "| soldier | the humanoid with the two-layer soldier controller (legs, torso above \"Bip01 Spine1\") |\n"
+                     "| soldier | the humanoid with the two-layer soldier controller (legs, torso above \"Bip01 Spine1\"), "
+                     "an aiming bone \"Bip01 SpineAim\" (its humanoid Spine) and the weapon hand \"Hand_R\" |\n"
                      "| animal | a four-legged animal with the animal controller |\n"
                      "| animal_legacy | the same animal with clips \"Idle\", \"Run\", \"Attack\", \"Die\" on a clip player |\n"
-                     "| viewmodel | the first-person hands with every first-person clip on a clip player |\n\n"
+                     "| viewmodel | the first-person hands with every first-person clip on a clip player |\n"
+                     "| wolf, rabbit, spider, tiger | the wild animals: the animal skeleton and controller, each with its "
+                     "own shape (the spider's eight legs hang two on each leg bone) |\n\n"
                      "### Humanoid bones\n\n";
     for (const auto& b : zombie.bones)
         md += "- \"" + b.name + "\"" + (b.parent >= 0 ? " under \"" + zombie.bones[size_t(b.parent)].name + "\"" : " (root bone)") + "\n";
     md += "\nHumanoid map:";
     for (const auto& h : zombie.humanoid) md += " " + host::enumName(h.bone) + " \"" + h.boneName + "\";";
-    md += "\n\nThere is no \"Hand_R\", \"Bip001_R_Hand\" or \"mixamorig_RightHand\": a soldier built on this body "
-          "mounts its weapon by its own rule.\n\n### Humanoid pieces (one skinned mesh renderer each)\n\n";
+    md += "\n\nThe soldier adds \"Bip01 SpineAim\" and \"Bip01 SpineAimInv\" between \"Bip01 Pelvis\" and \"Bip01 Spine\" "
+          "(turned and turned back, so nothing changes at rest; the aiming pitch turns the first), and \"Hand_R\" under "
+          "\"Bip01 R Hand\", where the soldier body mounts its weapon.\n\n### Humanoid pieces (one skinned mesh renderer each)\n\n";
     for (const auto& p : zombie.pieces) {
         md += "- \"" + p.name + "\": bones";
         for (const auto& b : p.bones) md += " \"" + b + "\"";

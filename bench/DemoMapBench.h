@@ -2,11 +2,13 @@
 // new game at the debug spawn point loads it.
 #pragma once
 
+#include <benchmark/benchmark.h>
 #include <time.h>
 
 #include <string>
 
 #include "characters/SpawnRole.h"
+#include "characters/TestVMAnim.h"
 #include "foundation/CanvasLoadingScreen.h"
 #include "host/core/Log.h"
 #include "host/core/Paths.h"
@@ -42,6 +44,18 @@ inline bool loadDemoMap(host::World& world) {
     CanvasLoadingScreen::chosenSpawnPoint = SpawnLocation::Debug_TestLocation;
     CanvasLoadingScreen::chosenSpawnRole = SpawnRole::Civilian;
     return world.loadSceneNow("Ashgrove_Demo", host::LoadSceneMode::Single);
+}
+
+// The demo map loaded and stepped a few frames: its player, or none with the benchmark skipped.
+inline TestVMAnim* startWithPlayer(host::World& world, benchmark::State& state, float step) {
+    if (!loadDemoMap(world)) {
+        state.SkipWithError("the demo map did not load");
+        return nullptr;
+    }
+    for (int i = 0; i < 5; ++i) world.step(step);
+    TestVMAnim* player = TestVMAnim::Singleton.get();
+    if (!player) state.SkipWithError("no player in the demo map");
+    return player;
 }
 
 }  // namespace demobench

@@ -57,16 +57,8 @@ HOST_REGISTER(ZombiesEnd)
 
 void BM_HundredZombiesChasingThePlayer(benchmark::State& state) {
     host::World world;
-    if (!demobench::loadDemoMap(world)) {
-        state.SkipWithError("the demo map did not load");
-        return;
-    }
-    for (int i = 0; i < 5; ++i) world.step(kStep);
-    TestVMAnim* player = TestVMAnim::Singleton.get();
-    if (!player) {
-        state.SkipWithError("no player in the demo map");
-        return;
-    }
+    TestVMAnim* player = demobench::startWithPlayer(world, state, kStep);
+    if (!player) return;
     world.createObject("ZombiesStart")->addComponent<ZombiesStart>();
     std::vector<AI_Zombie*> zombies;
     for (int i = 0; i < kZombies; ++i) {

@@ -6,6 +6,7 @@
 #include "ai/AI_Base.h"
 #include "ai/AI_Zombie.h"
 #include "ai/DevTools.h"
+#include "ai/SpawnPlacement.h"
 #include "ai/ZombieSpawnPoint.h"
 #include "characters/PlayerHealth.h"
 #include "characters/PlayerSettings.h"
@@ -194,10 +195,13 @@ void TestVMAnim::spawnBaseAttackSquad() {
         dist.push_back(p->sortValue);
     }
     for (size_t k : baseAttackOrder(dist, incoming_bandits_count)) {
+        Vector3 clear;
+        if (!SpawnPlacement::findClearSpot(points[k]->transform().position(), clear, "TestVMAnim::spawnBaseAttackSquad"))
+            continue;
         AI_Zombie* z = DevTools::spawnZombie();
         if (!z) continue;  // spawning off or no template: that attacker never comes
         z->sceneObject().setName("bandit_" + z->sceneObject().name());
-        z->setPosition(points[k]->transform().position());
+        z->setPosition(clear);
         z->setMyEnemy(this, true);
         z->sceneObject().setActive(true);
         if (host::Random::range(0, 100) >= kHelmetDraw) z->setRandomHelmet();

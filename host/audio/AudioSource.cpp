@@ -69,7 +69,21 @@ ListenerPose AudioSource::currentListener() {
                 pose.right = l->transform().right();
                 return pose;
             }
-    if (Camera* c = Camera::main()) {
+    // Finding the main camera walks the scene; a gunfight starts dozens of sounds a frame, so the
+    // camera found is kept for the rest of the frame while it stays the main camera.
+    static Ref<Camera> s_camera;
+    static uint64_t s_frame = ~uint64_t(0);
+    static const World* s_world = nullptr;
+    Camera* c = s_camera.get();
+    bool fresh = c && s_frame == Time::frameCount() && s_world == World::current() && c->enabled() &&
+                 !c->isPendingDestroy() && c->sceneObject().activeInHierarchy() && c->sceneObject().tag() == "MainCamera";
+    if (!fresh) {
+        c = Camera::main();
+        s_camera = c;
+        s_frame = Time::frameCount();
+        s_world = World::current();
+    }
+    if (c) {
         pose.position = c->transform().position();
         pose.right = c->transform().right();
     }

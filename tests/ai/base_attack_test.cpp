@@ -1,8 +1,10 @@
 // The squad a loaded game's base attack brings: its size by the player's level, the zombie spawn
-// points it starts from (nearest first, in turn) and what those points had spawned before.
+// points it starts from (nearest first, in turn) and what those points had spawned before; and the
+// staged attack of ten on a narrow arc.
 #include <set>
 
 #include "ZombieFixture.h"
+#include "ai/CampAttackManager.h"
 #include "ai/ZombieSpawnPoint.h"
 #include "foundation/SaveLoad.h"
 #include "ui/common/UIMessageBox.h"
@@ -124,6 +126,55 @@ TEST_F(BaseAttack, NoPointInReachOrNoTemplateBringsNobody) {
     fight();
     EXPECT_TRUE(squad().empty());
     DebugTools::bDisabledAISpawn = false;
+}
+
+TEST_F(BaseAttack, AStagedAttackBringsTenOnANarrowArcOnce) {
+    struct Row {
+        const char* name;
+        float delay;
+        bool withTemplate;
+        int framesBeforeAttack;
+    } rows[] = {{"no delay: the first frame", 0, true, 0}, {"a delay of 0.99 s: the 50th frame", 0.99f, true, 50}, {"no templates", 0, false, 0}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        host::SceneObject* o = world.createObject("Attack");
+        o->transform().setPosition({10, 0, -5});
+        auto& m = o->addComponent<CampAttackManager>();
+        m.startDelay = r.delay;
+        if (r.withTemplate) m.prefabs = {PrefabCachingSystem::findPrefabForCode(SharedPrefabCode::Zombie)};
+        int before = AI_Base::countZombieAIs();
+        if (r.framesBeforeAttack > 0) {
+            frames(r.framesBeforeAttack - 1);
+            EXPECT_EQ(AI_Base::countZombieAIs(), before);
+            EXPECT_TRUE(m.enabled());
+        }
+        frames(1);
+        EXPECT_FALSE(m.enabled()) << "it switches itself off";
+        if (!r.withTemplate) {
+            EXPECT_EQ(AI_Base::countZombieAIs(), before);
+            continue;
+        }
+        EXPECT_EQ(AI_Base::countZombieAIs(), before + 10);
+        std::vector<float> angles;
+        for (const auto& t : AI_Target::ai_targets)
+            if (auto* z = dynamic_cast<AI_Zombie*>(t.get()); z && z->timeSinceSpawn < 0.05f) {
+                Vector3 d = z->transform().position() - o->transform().position();
+                EXPECT_NEAR(std::sqrt(d.x * d.x + d.z * d.z), m.radius, 1.0f);
+                angles.push_back(std::atan2(d.z, d.x) * 180.0f / host::mathf::PI);
+            }
+        ASSERT_EQ(angles.size(), 10u);
+        std::sort(angles.begin(), angles.end());
+        if (angles.back() - angles.front() > 180) {  // the arc straddles ±180°
+            for (float& a : angles)
+                if (a < 0) a += 360;
+            std::sort(angles.begin(), angles.end());
+        }
+        for (size_t i = 1; i < angles.size(); ++i) EXPECT_NEAR(angles[i] - angles[i - 1], 2.0f, 0.3f);
+        frames(5);
+        EXPECT_EQ(AI_Base::countZombieAIs(), before + 10) << "never twice";
+        AI_Target::removeAllAIsExceptPlayer();
+        frames(1);
+    }
 }
 
 }  // namespace

@@ -65,6 +65,7 @@ TEST_F(ZombieBehaviour, FeedsOnAnEnemyKilledByAnotherUnlessSomeoneElseFeeds) {
     ctl(z).setZombieState_GoingToEnemy();
     frames(5);
     sol.bIsAlive = false;
+    sol.nma->setEnabled(false);  // as a soldier's death leaves it
     ASSERT_TRUE(stepUntil([&] { return ctl(z).zombieState == ZombieState::GoingToFeedOn; }, 5));
     EXPECT_EQ(sol.whoIsFeedingOnMe.get(), z);
     EXPECT_FLOAT_EQ(z->sightDistance, 10);
@@ -77,7 +78,7 @@ TEST_F(ZombieBehaviour, FeedsOnAnEnemyKilledByAnotherUnlessSomeoneElseFeeds) {
     // enemy while it was seen lately): the stop animation, then the chase.
     makePlayer(z->transform().position() + Vector3(0, 0, -1));
     frames(1);
-    so->transform().setPosition({0, 0, 30});
+    sol.setPosition({0, 0, 30});  // the body stays on its navigation wrapper
     z->setMyEnemy(player, true);
     frames(1);
     EXPECT_EQ(ctl(z).zombieState, ZombieState::FeedingStop);

@@ -44,7 +44,7 @@ TEST(Pack, TheDemoWorldPacksToIdenticalFilesTwice) {
     auto second = pack(world, scratch / "second", scratch.path());
     ASSERT_EQ(second.exitCode, 0) << second.err;
     auto a = filesIn(scratch / "first"), b = filesIn(scratch / "second");
-    ASSERT_EQ(a.size(), 4u);  // three packages and the list
+    ASSERT_EQ(a.size(), 5u);  // four packages and the list
     ASSERT_EQ(b.size(), a.size());
     for (const auto& [name, bytes] : a) {
         EXPECT_TRUE(b.count(name) && b[name] == bytes) << name << " differs";

@@ -5,6 +5,7 @@
 
 #include "PlayerFixture.h"
 #include "ai/AI_Soldier.h"
+#include "ai/SoldierAIController.h"
 #include "ai/SpawnPoint.h"
 #include "characters/ButtonAction.h"
 #include "foundation/GameMode_Base.h"
@@ -200,6 +201,7 @@ TEST_F(PlayerTest, FastTravelPlacesFollowersAroundTheSpawnPoint) {
     AI_Soldier* follower = soldier("Follower");
     follower->leader = player;
     AI_Soldier* buddy = soldier("Buddy");
+    buddy->ai = std::make_unique<SoldierAIController_Advanced_CampGame>(buddy);  // following needs a controller
     player->warpTo(SpawnLocation::TrainStation, buddy);
     frames(1);
     EXPECT_NEAR(feet().x, 50, 0.01f);

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "ai/DevTools.h"
 #include "Artefacts.h"
 #include "../ui/ScreenFixture.h"
 #include "characters/TestVMAnim.h"
@@ -141,6 +142,12 @@ TEST_F(DemoWeapons, AGunIsRaisedShotsBreakACrateAndTheFenceFallsWithItsPost) {
 }
 
 TEST_F(DemoWeapons, AFireAxeSwungAtARockGivesOneStone) {
+    // Nobody spawned about the map: a zombie or an animal that wanders in front of the rock would
+    // take the blow.
+    struct NoSpawns {
+        NoSpawns() { DebugTools::bDisabledAISpawn = true; }
+        ~NoSpawns() { DebugTools::bDisabledAISpawn = false; }
+    } noSpawns;
     CanvasLoadingScreen::chosenSpawnPoint = SpawnLocation::Debug_TestLocation;
     ASSERT_TRUE(world.loadSceneNow("Ashgrove_Demo", host::LoadSceneMode::Single));
     frames(10);

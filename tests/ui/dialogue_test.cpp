@@ -3,6 +3,7 @@
 #include "ScreenFixture.h"
 #include "ai/AI_Animal.h"
 #include "ai/AI_Soldier.h"
+#include "ai/SoldierAIController.h"
 #include "ai/SpawnPoint.h"
 #include "characters/PlayerSettings.h"
 #include "characters/TeamRelations.h"
@@ -288,6 +289,7 @@ TEST_F(Dialogue, ARecruitedSoldierNoLongerOffersTheLeaderReplies) {
     AI_Soldier& sol = o->addComponent<AI_Soldier>();
     sol.team = AI_Team::Survivors;
     sol.uiName = "Sgt. Reyes";
+    sol.setAI_Advanced_Camp(nullptr);  // only a soldier with a behaviour can follow
     auto script = std::make_shared<DialogueScript>();
     script->setAITarget(&sol);
     script->setupDialogueIdlingInCamp();
