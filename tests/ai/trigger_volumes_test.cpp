@@ -1,8 +1,6 @@
-// Trigger volumes: the glass-shard trap hurts its first victim and breaks, the ragdoll trigger
-// drops the zombie it sits on, and a camp's territory boundary turns the camp on the player.
+// Trigger volumes that act on any character: the glass-shard trap hurts its first victim and breaks,
+// and the ragdoll trigger drops the zombie it sits on.
 #include "ZombieFixture.h"
-#include "ai/CampArea.h"
-#include "ui/dialogue/CheckpointPass.h"
 #include "host/render/MeshFilter.h"
 #include "host/render/Primitives.h"
 #include "items/TriggerBase.h"
@@ -129,55 +127,6 @@ TEST_F(TriggerVolumes, TheRagdollTriggerDropsItsZombieATenthOfASecondAfterStart)
     p->sceneObject().addComponent<TurnZombieToRagdol>();
     frames(10);
     EXPECT_TRUE(p->bIsAlive);
-}
-
-TEST_F(TriggerVolumes, CrossingACampsTerritoryTurnsItOnThePlayerUnlessHeHoldsItsPass) {
-    makePlayer({0, 0, -6});
-    frames(2);
-    world.createObject("Passes")->addComponent<CheckpointPass>().givePlayerPassForTeam(AI_Team::Mudeaters);
-    const std::string violated = "You've violated <color=red>territory</color> restrictions!";
-    struct Case {
-        const char* name;
-        AI_Team team;
-        bool warned;       // the violation line is shown
-        bool setOnPlayer;  // the members go after the player
-    };
-    const Case cases[] = {
-        {"a neutral camp", AI_Team::Military, true, true},
-        {"a camp already hostile", AI_Team::Reds, false, true},
-        {"a camp whose pass the player holds", AI_Team::Mudeaters, false, false},
-    };
-    for (const Case& c : cases) {
-        const bool wasEnemy = TeamRelations::isEnemy(c.team, AI_Team::Player);
-        host::SceneObject* o = world.createObject("Camp");
-        CampArea& camp = o->addComponent<CampArea>();
-        camp.team = c.team;
-        HurtProbe* guard = victim("Guard", {4, 0, 4});
-        guard->team = c.team;
-        camp.members.push_back(guard);
-        TriggerAttackPlayer& border = o->addComponent<TriggerAttackPlayer>();
-        border.area = &camp;
-        const size_t linesBefore = logLines().size();
-        host::LogCapture log;
-
-        border.onPlayerEnteredTrigger(motor);
-
-        EXPECT_TRUE(log.contains(host::LogLevel::Info, "TriggerAttackPlayer::onPlayerEnteredTrigger:! ")) << c.name;
-        std::vector<std::string> lines = logLines();
-        const bool warned = std::find(lines.begin() + static_cast<long>(linesBefore), lines.end(), violated) != lines.end();
-        EXPECT_EQ(warned, c.warned) << c.name;
-        EXPECT_EQ(TeamRelations::isEnemy(c.team, AI_Team::Player), wasEnemy || c.warned) << c.name;
-        EXPECT_EQ(TeamRelations::isEnemy(AI_Team::Player, c.team), wasEnemy || c.warned) << c.name << ", both ways";
-        EXPECT_EQ(guard->myEnemy.get() == player, c.setOnPlayer) << c.name;
-        host::destroy(o);
-        host::destroy(&guard->sceneObject());
-        frames(1);
-    }
-
-    // A boundary without its camp does nothing, not even the log line.
-    host::LogCapture log;
-    world.createObject("Border")->addComponent<TriggerAttackPlayer>().onPlayerEnteredTrigger(motor);
-    EXPECT_FALSE(log.contains(host::LogLevel::Info, "TriggerAttackPlayer::onPlayerEnteredTrigger:! "));
 }
 
 }  // namespace
