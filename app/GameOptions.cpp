@@ -108,7 +108,7 @@ cli::Result parse(int argc, char** argv, Options& out) {
     cl.add(
         {"--ca-file", "PEM", "trusts this authority for the content host (default: the system's)", caFile});
     cl.add({"--datagram-to", "IPV4",
-            "lets scripts send datagrams to this address too (repeatable; loopback is always allowed)",
+            "lets scripts send datagrams to this address too (repeatable; 127.0.0.1 is always allowed)",
             datagramTo});
     cl.add({"--ads", "MODE", "what rewarded ads answer: finished, failed, skipped or none", ads});
     cl.add({"--ads-delay", "S", "seconds an ad takes", adsDelay});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "host/anim/SkinnedModel.h"
 #include "host/core/Log.h"
@@ -120,18 +121,33 @@ constexpr RigBone kRig[] = {
     {"Bip01 R Calf", "Bip01 R Thigh", {0, -0.21f, 0.02f}, {0.11f, 0.46f, 0.14f}, 3},
 };
 
+// A model with an aiming bone (the soldier) hangs its torso box on the aiming bone's child, so a
+// hit on the torso finds the spine tag (the aiming bone) as its bone's parent; the box stays where
+// the chest bone puts it at rest.
+constexpr const char* kChest = "Bip01 Spine2";
+constexpr const char* kAimChild = "Bip01 SpineAimInv";
+
+host::Transform* rigBone(host::Transform& root, const char* name) {
+    if (std::string_view(name) == kChest)
+        if (host::Transform* aim = TransformDeepChildExtension::FindDeepChild(root, kAimChild)) return aim;
+    return TransformDeepChildExtension::FindDeepChild(root, name);
+}
+
 }  // namespace
 
 void StandInHumanoidRig::awake() {
     host::Transform& root = transform();
     int layer = host::LayerMask::nameToLayer(boneLayer);
     for (const RigBone& b : kRig) {
-        host::Transform* t = TransformDeepChildExtension::FindDeepChild(root, b.name);
+        host::Transform* t = rigBone(root, b.name);
         if (!t || t->sceneObject().getComponent<host::Collider>()) continue;
         host::SceneObject& o = t->sceneObject();
         if (layer >= 0) o.setLayer(layer);
+        host::Vector3 center = b.center;
+        if (host::Transform* own = TransformDeepChildExtension::FindDeepChild(root, b.name); own && own != t)
+            center = t->inverseTransformPoint(own->transformPoint(b.center));
         auto& box = o.addComponent<host::BoxCollider>();
-        box.setCenter(b.center);
+        box.setCenter(center);
         box.setSize(b.size);
         auto& rb = o.addComponent<host::Rigidbody>();
         rb.setMass(b.mass);
@@ -139,8 +155,8 @@ void StandInHumanoidRig::awake() {
     }
     for (const RigBone& b : kRig) {
         if (!b.parent) continue;
-        host::Transform* t = TransformDeepChildExtension::FindDeepChild(root, b.name);
-        host::Transform* p = TransformDeepChildExtension::FindDeepChild(root, b.parent);
+        host::Transform* t = rigBone(root, b.name);
+        host::Transform* p = rigBone(root, b.parent);
         if (!t || !p || t->sceneObject().getComponent<host::CharacterJoint>()) continue;
         auto* parentBody = p->sceneObject().getComponent<host::Rigidbody>();
         if (!parentBody) continue;

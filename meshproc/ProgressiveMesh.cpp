@@ -9,6 +9,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "host/core/Log.h"
 
@@ -55,62 +58,6 @@ constexpr float kDeferLimit = 800000.0f;
 // All bits set in the first k lanes of row k: clears the lanes past the last face.
 alignas(16) constexpr uint32_t kLaneMask[4][4] = {{0, 0, 0, 0}, {~0u, 0, 0, 0}, {~0u, ~0u, 0, 0}, {~0u, ~0u, ~0u, 0}};
 #endif
-
-// A four-way heap: half the depth of a binary one, and the four children share a cache line.
-template <typename E, typename After>
-void heapSiftUp(std::vector<E>& h, size_t i, After after) {
-    E x = h[i];
-    while (i > 0) {
-        size_t parent = (i - 1) / 4;
-        if (!after(h[parent], x)) break;
-        h[i] = h[parent];
-        i = parent;
-    }
-    h[i] = x;
-}
-
-template <typename E, typename After>
-void heapSiftDown(std::vector<E>& h, size_t i, After after) {
-    const size_t n = h.size();
-    E x = h[i];
-    for (;;) {
-        size_t first = 4 * i + 1;
-        if (first >= n) break;
-        size_t best = first;
-        if (first + 4 <= n) {
-            // All four children: picked by selects, since which one is least is a coin toss.
-            const size_t b01 = first + size_t(after(h[first], h[first + 1]));
-            const size_t b23 = first + 2 + size_t(after(h[first + 2], h[first + 3]));
-            best = b01 + (b23 - b01) * size_t(after(h[b01], h[b23]));
-        } else {
-            for (size_t c = first + 1; c < n; ++c)
-                if (after(h[best], h[c])) best = c;
-        }
-        if (!after(x, h[best])) break;
-        h[i] = h[best];
-        i = best;
-    }
-    h[i] = x;
-}
-
-template <typename E, typename After>
-void heapPush(std::vector<E>& h, const E& e, After after) {
-    h.push_back(e);
-    heapSiftUp(h, h.size() - 1, after);
-}
-
-template <typename E, typename After>
-void heapPopTop(std::vector<E>& h, After after) {
-    h.front() = h.back();
-    h.pop_back();
-    if (!h.empty()) heapSiftDown(h, 0, after);
-}
-
-template <typename E, typename After>
-void heapMake(std::vector<E>& h, After after) {
-    if (h.size() < 2) return;
-    for (size_t i = (h.size() - 2) / 4 + 1; i-- > 0;) heapSiftDown(h, i, after);
-}
 
 inline void prefetch(const void* p) {
 #if defined(__GNUC__)
@@ -200,7 +147,9 @@ void EdgeCollapser::AddVertex(const std::vector<Vector3>& vert) {
     m_positions = vert;
     m_slotMark.assign(m_vertexCount, 0);
     m_scratch.assign(m_vertexCount, 0);
-    m_state.assign(m_vertexCount, State());
+    m_all.reset(m_vertexCount);
+    m_inner.reset(m_vertexCount);
+    m_noTarget.reset(m_vertexCount);
     m_alive = static_cast<int32_t>(vert.size());
 }
 
@@ -285,8 +234,6 @@ float EdgeCollapser::ComputeEdgeCollapseCost(Index u, Index v, bool& bBorderEdge
 
 void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
     Vertex& v = m_vertices[vi];
-    const float oldCost = v.objdist;
-    const bool oldSilhouette = v.silhouette, oldNoTarget = v.collapse == kNone;
     if (v.neighbor.empty()) {
         if (m_variant == Variant::Silhouette) v.silhouette = HasSilhouetteEdge(vi);
         v.collapse = kNone;
@@ -358,22 +305,57 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
             uint32_t* const pairCount = m_pairCount.data();
             uint32_t* const pairSides = m_pairSides.data();
             for (size_t i = 0; i < count; ++i) pairCount[i] = 0;
-            for (size_t f = 0; f < faceCount; ++f) {
-                const Index* c = tris[faces[f]].vertex;
-                const Index a = c[0], b = c[1], d = c[2];
-                if ((a == b) | (b == d) | (a == d) | ((a != vi) & (b != vi) & (d != vi))) {
-                    paired = false;
-                    break;
-                }
-                const int s1 = slotOf(a == vi ? b : a), s2 = slotOf(d == vi ? b : d);
-                if ((s1 | s2) < 0 || pairCount[s1] == 2 || pairCount[s2] == 2) {
-                    paired = false;
-                    break;
-                }
+            // One face: false when it breaks the common case.
+            auto pairFace = [&](size_t f, int s1, int s2) {
+                if ((s1 | s2) < 0 || pairCount[s1] == 2 || pairCount[s2] == 2) return false;
                 pairSides[2 * s1 + pairCount[s1]++] = static_cast<uint32_t>(f);
                 pairSides[2 * s2 + pairCount[s2]++] = static_cast<uint32_t>(f);
+                return true;
+            };
+            auto improper = [vi](Index a, Index b, Index d) {
+                return (a == b) | (b == d) | (a == d) | ((a != vi) & (b != vi) & (d != vi));
+            };
+#if defined(__SSE2__)
+            if (count <= 8) {
+                // The usual fan: both other corners of a face looked up at once, with no choice of method.
+                for (size_t f = 0; f < faceCount && paired; ++f) {
+                    const Index* c = tris[faces[f]].vertex;
+                    const Index a = c[0], b = c[1], d = c[2];
+                    const __m128i k1 = _mm_set1_epi32(static_cast<int>(a == vi ? b : a));
+                    const __m128i k2 = _mm_set1_epi32(static_cast<int>(d == vi ? b : d));
+                    auto hits = [&](__m128i key) {
+                        return (unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(nb0, key)))) |
+                                unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(nb1, key)))) << 4) &
+                               listed;
+                    };
+                    const unsigned h1 = hits(k1), h2 = hits(k2);
+                    paired = !improper(a, b, d) && h1 && h2 &&
+                             pairFace(f, std::countr_zero(h1), std::countr_zero(h2));
+                }
+            } else
+#endif
+                for (size_t f = 0; f < faceCount && paired; ++f) {
+                    const Index* c = tris[faces[f]].vertex;
+                    const Index a = c[0], b = c[1], d = c[2];
+                    paired = !improper(a, b, d) && pairFace(f, slotOf(a == vi ? b : a), slotOf(d == vi ? b : d));
+                }
+            bool counted = false;
+#if defined(__SSE2__)
+            if (paired && count <= 8) {
+                counted = true;
+                // Eight counts at once (the buffer holds at least eight); those past the end are dropped.
+                const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairCount));
+                const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairCount + 4));
+                auto lanes = [](__m128i l, __m128i h, int value) {
+                    const __m128i k = _mm_set1_epi32(value);
+                    return unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(l, k)))) |
+                           unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(h, k)))) << 4;
+                };
+                paired = (lanes(low, high, 0) & listed) == 0;
+                open = (lanes(low, high, 1) & listed) != 0;
             }
-            for (size_t i = 0; i < count && paired; ++i) {
+#endif
+            for (size_t i = 0; i < count && paired && !counted; ++i) {
                 paired = pairCount[i] != 0;
                 open = open || pairCount[i] == 1;
             }
@@ -422,8 +404,7 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
                 if (allShort) {
                     v.deferred = true;
                     v.collapse = nb[0];
-                    v.queued = false;
-                    noteState(vi);
+                    requeue(vi);
                     return;
                 }
             }
@@ -433,15 +414,18 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
         // Face normals side by side, with four zeros after the last so that whole groups of four can be
         // read: a pole or a fan vertex has hundreds of faces, visited once per neighbour.
         m_faceCount = faceCount;
-        if (m_normalX.size() < faceCount + 4) {
-            m_normalX.resize(faceCount + 4);
-            m_normalY.resize(faceCount + 4);
-            m_normalZ.resize(faceCount + 4);
+        if (m_normalX.size() < faceCount + 8) {  // groups of up to eight are read past the last
+            m_normalX.resize(faceCount + 8);
+            m_normalY.resize(faceCount + 8);
+            m_normalZ.resize(faceCount + 8);
         }
         float* const nx = m_normalX.data();
         float* const ny = m_normalY.data();
         float* const nz = m_normalZ.data();
-        for (size_t f = 0; f < faceCount; ++f) {
+        // A short list is read in eight steps whatever its length (the slots past it hold older, valid
+        // triangles, and their lanes are masked off): no branch on the length.
+        const size_t gathered = faceCount <= 8 ? 8 : faceCount;
+        for (size_t f = 0; f < gathered; ++f) {
             const Vector3& n = tris[faces[f]].normal;
             nx[f] = n.x;
             ny[f] = n.y;
@@ -530,13 +514,7 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
         v.collapse = target;
         if (target != kNone) v.bBorderEdge = targetBorder;
     }
-    noteState(vi);
-    if (v.removed) return;
-    // Entries already queued stay right when nothing the choice reads has changed.
-    if (v.queued && v.objdist == oldCost && v.silhouette == oldSilhouette && (v.collapse == kNone) == oldNoTarget)
-        return;
-    v.queued = true;
-    pushEntries(vi);
+    requeue(vi);
 }
 
 float EdgeCollapser::curvatureOver(const uint32_t* sides, size_t sideCount) const {
@@ -624,6 +602,61 @@ void pairCurvatures(const float* fx, const float* fy, const float* fz, size_t fa
     }
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define PM_WIDE_LANES 1
+// All bits set in the first k of eight lanes when read from kWideMask + 8 - k.
+alignas(32) constexpr uint32_t kWideMask[16] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, 0, 0, 0, 0, 0, 0, 0, 0};
+
+bool wideLanes() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx") != 0;
+    }();
+    return has;
+}
+
+// pairCurvatures over groups of eight faces, where the processor has them: the same operations per lane.
+template <size_t G>
+__attribute__((target("avx"))) void pairCurvaturesWide(const float* fx, const float* fy, const float* fz,
+                                                       size_t faces, size_t count, const uint32_t* pairCount,
+                                                       const uint32_t* pairSides, float* terms, float* out) {
+    constexpr size_t stride = 8 * G;
+    const __m256 one = _mm256_set1_ps(1.0f), half = _mm256_set1_ps(0.5f);
+    const size_t inLast = faces - 8 * (G - 1);
+    const __m256 tail = _mm256_loadu_ps(reinterpret_cast<const float*>(kWideMask + 8 - inLast));
+    __m256 x[G], y[G], z[G];
+    for (size_t g = 0; g < G; ++g) {
+        x[g] = _mm256_loadu_ps(fx + 8 * g);
+        y[g] = _mm256_loadu_ps(fy + 8 * g);
+        z[g] = _mm256_loadu_ps(fz + 8 * g);
+    }
+    for (size_t s = 0; s < faces; ++s) {
+        const __m256 sx = _mm256_broadcast_ss(fx + s), sy = _mm256_broadcast_ss(fy + s), sz = _mm256_broadcast_ss(fz + s);
+        float* row = terms + s * stride;
+        for (size_t g = 0; g < G; ++g) {
+            const __m256 d = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(x[g], sx), _mm256_mul_ps(y[g], sy)),
+                                           _mm256_mul_ps(z[g], sz));
+            __m256 t = _mm256_mul_ps(_mm256_sub_ps(one, d), half);
+            if (g + 1 == G) t = _mm256_and_ps(t, tail);
+            _mm256_storeu_ps(row + 8 * g, t);
+        }
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const float* ra = terms + pairSides[2 * i] * stride;
+        const float* rb = terms + pairSides[2 * i + pairCount[i] - 1] * stride;
+        __m256 acc = _mm256_setzero_ps();
+        for (size_t g = 0; g < G; ++g) {
+            __m256 m = _mm256_min_ps(_mm256_loadu_ps(ra + 8 * g), one);  // min(1, ta)
+            m = _mm256_min_ps(_mm256_loadu_ps(rb + 8 * g), m);           // min(m, tb)
+            acc = _mm256_max_ps(m, acc);                                 // max(c, m)
+        }
+        __m128 half4 = _mm_max_ps(_mm256_castps256_ps128(acc), _mm256_extractf128_ps(acc, 1));
+        half4 = _mm_max_ps(half4, _mm_movehl_ps(half4, half4));
+        out[i] = _mm_cvtss_f32(_mm_max_ss(half4, _mm_shuffle_ps(half4, half4, 1)));
+    }
+}
+#endif
+
 }  // namespace
 #endif
 
@@ -641,6 +674,17 @@ void EdgeCollapser::pairedCurvatures(size_t count) {
     const float *fx = m_normalX.data(), *fy = m_normalY.data(), *fz = m_normalZ.data();
     const uint32_t *pc = m_pairCount.data(), *ps = m_pairSides.data();
     float *terms = m_terms.data(), *out = m_curvature.data();
+#if defined(PM_WIDE_LANES)
+    if (faces <= 16 && wideLanes()) {
+        if (m_terms.size() < faces * 16) m_terms.resize(faces * 16);
+        terms = m_terms.data();
+        if (faces <= 8)
+            pairCurvaturesWide<1>(fx, fy, fz, faces, count, pc, ps, terms, out);
+        else
+            pairCurvaturesWide<2>(fx, fy, fz, faces, count, pc, ps, terms, out);
+        return;
+    }
+#endif
     switch (groups) {
         case 1:
             pairCurvatures<1>(fx, fy, fz, faces, groups, count, pc, ps, terms, out);
@@ -664,75 +708,120 @@ void EdgeCollapser::ComputeAllEdgeCollapseCosts() {
     for (size_t i = 0; i < m_vertexCount; ++i) ComputeEdgeCostAtVertex(static_cast<Index>(i));
 }
 
-void EdgeCollapser::pushHeap(Queue q, std::vector<Entry>& heap, const Entry& e) {
-    // Stale entries only leave when they surface; once they outnumber the live vertices a few times
-    // over, they are swept out so the heap stays small enough for the cache. The order is the same.
-    if (heap.size() > 4 * size_t(m_alive) + 1024) {
-        heap.erase(std::remove_if(heap.begin(), heap.end(), [&](const Entry& x) { return !isCurrent(q, x); }), heap.end());
-        heapMake(heap, EntryAfter());
-    }
-    heapPush(heap, e, EntryAfter());
+void EdgeCollapser::Queue::reset(size_t vertexCount) {
+    m_heap.clear();
+    m_at.assign(vertexCount, kNone);
 }
 
-void EdgeCollapser::pushEntries(Index vi) {
+void EdgeCollapser::Queue::place(size_t at, uint64_t key) {
+    m_heap[at] = key;
+    m_at[uint32_t(key)] = static_cast<uint32_t>(at);
+}
+
+// Four children per node: half the depth of a binary heap, and the four share a cache line.
+void EdgeCollapser::Queue::up(size_t at, uint64_t key) {
+    while (at > 0) {
+        const size_t parent = (at - 1) / 4;
+        if (m_heap[parent] <= key) break;
+        place(at, m_heap[parent]);
+        at = parent;
+    }
+    place(at, key);
+}
+
+void EdgeCollapser::Queue::down(size_t at, uint64_t key) {
+    const size_t n = m_heap.size();
+    const uint64_t* h = m_heap.data();
+    for (;;) {
+        const size_t first = 4 * at + 1;
+        if (first >= n) break;
+        size_t best = first;
+        if (first + 4 <= n) {
+            // All four children: picked by selects, since which one is least is a coin toss.
+            const size_t b01 = first + size_t(h[first + 1] < h[first]);
+            const size_t b23 = first + 2 + size_t(h[first + 3] < h[first + 2]);
+            best = b01 + (b23 - b01) * size_t(h[b23] < h[b01]);
+        } else {
+            for (size_t c = first + 1; c < n; ++c)
+                if (h[c] < h[best]) best = c;
+        }
+        if (key <= h[best]) break;
+        place(at, h[best]);
+        at = best;
+    }
+    place(at, key);
+}
+
+void EdgeCollapser::Queue::set(uint64_t key) {
+    const uint32_t at = m_at[uint32_t(key)];
+    if (at == kNone) {
+        m_heap.push_back(key);
+        up(m_heap.size() - 1, key);
+    } else if (key < m_heap[at]) {
+        up(at, key);
+    } else if (key > m_heap[at]) {
+        down(at, key);
+    }
+}
+
+void EdgeCollapser::Queue::erase(Index v) {
+    const uint32_t at = m_at[v];
+    if (at == kNone) return;
+    m_at[v] = kNone;
+    const uint64_t last = m_heap.back();
+    m_heap.pop_back();
+    if (at == m_heap.size()) return;
+    if (last < m_heap[at])
+        up(at, last);
+    else
+        down(at, last);
+}
+
+void EdgeCollapser::requeue(Index vi) {
     const Vertex& v = m_vertices[vi];
-    Entry e{v.objdist, v.id};
+    if (v.removed) {
+        m_all.erase(vi);
+        m_inner.erase(vi);
+        m_noTarget.erase(vi);
+        return;
+    }
+    const uint64_t key = keyOf(v.objdist, vi);
     // The third generator needs the queue of all vertices only once every vertex is on a border.
-    if (m_variant != Variant::Silhouette || m_allInUse) pushHeap(Queue::All, m_all, e);
+    if (m_variant != Variant::Silhouette || m_allInUse) m_all.set(key);
     if (m_variant != Variant::Silhouette) return;
-    if (v.collapse == kNone) pushHeap(Queue::NoTarget, m_noTarget, {0.0f, v.id});
-    if (!v.silhouette) pushHeap(Queue::Inner, m_inner, e);
-}
-
-void EdgeCollapser::noteState(Index vi) {
-    const Vertex& v = m_vertices[vi];
-    State& s = m_state[vi];
-    s.objdist = v.objdist;
-    s.removed = v.removed;
-    s.silhouette = v.silhouette;
-    s.noTarget = v.collapse == kNone;
-}
-
-bool EdgeCollapser::isCurrent(Queue q, const Entry& e) const {
-    const State& v = m_state[e.id()];
-    if (v.removed) return false;
-    switch (q) {
-        case Queue::NoTarget:
-            return v.noTarget;
-        case Queue::Inner:
-            return !v.silhouette && v.objdist == e.cost();
-        case Queue::All:
-            break;
-    }
-    return v.objdist == e.cost();
-}
-
-Index EdgeCollapser::popCurrent(Queue q, std::vector<Entry>& heap) {
-    while (!heap.empty()) {
-        const Entry top = heap.front();
-        if (isCurrent(q, top)) return static_cast<Index>(top.id());
-        heapPopTop(heap, EntryAfter());
-    }
-    return kNone;
+    if (v.silhouette)
+        m_inner.erase(vi);
+    else
+        m_inner.set(key);
+    if (v.collapse == kNone)
+        m_noTarget.set(keyOf(0.0f, vi));
+    else
+        m_noTarget.erase(vi);
 }
 
 Index EdgeCollapser::MinimumCostEdge() {
     if (m_variant == Variant::Silhouette) {
-        if (Index v = popCurrent(Queue::NoTarget, m_noTarget); v != kNone) return v;
-        if (Index v = popCurrent(Queue::Inner, m_inner); v != kNone) return v;
+        if (!m_noTarget.empty()) return m_noTarget.top();
+        if (!m_inner.empty()) {
+            m_next = m_inner.runnerUp();
+            return m_inner.top();
+        }
         if (m_minResolution == -1) m_minResolution = m_alive;
         if (!m_allInUse) {
             m_allInUse = true;
             for (size_t i = 0; i < m_vertexCount; ++i) {
-                Vertex& v = m_vertices[i];
-                if (v.removed) continue;
-                if (v.deferred) ComputeEdgeCostAtVertex(static_cast<Index>(i));
-                m_all.push_back({v.objdist, v.id});
+                const Index v = static_cast<Index>(i);
+                if (m_vertices[v].removed) continue;
+                if (m_vertices[v].deferred)
+                    ComputeEdgeCostAtVertex(v);
+                else
+                    requeue(v);
             }
-            heapMake(m_all, EntryAfter());
         }
     }
-    return popCurrent(Queue::All, m_all);
+    if (m_all.empty()) return kNone;
+    m_next = m_all.runnerUp();
+    return m_all.top();
 }
 
 void EdgeCollapser::deleteFace(Index ti, Index leaving) {
@@ -754,7 +843,7 @@ void EdgeCollapser::deleteVertex(Index ui) {
     for (Index n : u.neighbor) m_vertices[n].neighbor.removeFirst(ui);
     u.neighbor.clear();
     u.removed = true;
-    noteState(ui);
+    requeue(ui);
     --m_alive;
 }
 
@@ -786,8 +875,23 @@ void EdgeCollapser::Collapse(Index ui, Index vi) {
         ReplaceVertex(u.face[i], ui, vi, true);
     }
     deleteVertex(ui);
-    for (Index n : m_ring)
-        for (Index t : m_vertices[n].face) prefetch(&m_triangles[t]);
+    // The first eight face slots of each (a shorter list holds older, valid triangles past its end):
+    // a fixed count, so no branch on the list lengths.
+    for (Index n : m_ring) {
+        const Index* faces = m_vertices[n].face.begin();
+        for (size_t k = 0; k < 8; ++k) prefetch(&m_triangles[faces[k]]);
+    }
+    // The likely next collapse's record has arrived by now: its faces and neighbours are asked for
+    // while this ring is costed.
+    if (m_next != kNone) {
+        const Vertex& next = m_vertices[m_next];
+        const Index* nf = next.face.begin();
+        const Index* nn = next.neighbor.begin();
+        for (size_t k = 0; k < 8; ++k) {
+            prefetch(&m_triangles[nf[k]]);
+            prefetchVertex(m_vertices[nn[k]]);
+        }
+    }
     for (Index n : m_ring) ComputeEdgeCostAtVertex(n);
 }
 
@@ -820,8 +924,10 @@ bool EdgeCollapser::run(const std::vector<Vector3>& vert, const std::vector<int3
     map.assign(count, 0);
     int32_t firstBorderLevel = -1;
     for (int32_t n = static_cast<int32_t>(count); n > 0; --n) {
+        m_next = kNone;
         const Index vi = MinimumCostEdge();
         if (vi == kNone) break;  // cannot happen while vertices remain; kept as a guard against a hang
+        if (m_next != kNone) prefetchVertex(m_vertices[m_next]);
         const Vertex& v = m_vertices[vi];
         if (m_variant == Variant::Border && firstBorderLevel == -1 && v.bBorderEdge) firstBorderLevel = n;
         permutation[v.id] = n - 1;

@@ -6,11 +6,12 @@
 // LODGen is the plain method, LODGen2 adds a penalty for border edges, LODGen3 keeps vertices of open
 // borders to the end and reports the vertex count below which only they remain (the minimum resolution).
 //
-// The cheapest vertex is found through a priority queue with lazy invalidation (stale entries are
-// dropped as they surface), so a run costs O(n log n) and gives the same order as a scan over all
-// vertices per step: lowest cost first, the lowest input index on ties.
+// The cheapest vertex is found through priority queues that hold one key per vertex, moved whenever its
+// cost changes, so a run costs O(n log n) and gives the same order as a scan over all vertices per step:
+// lowest cost first, the lowest input index on ties.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <memory>
@@ -63,22 +64,24 @@ public:
     Index operator[](size_t i) const { return m_data[i]; }
     Index front() const { return m_data[0]; }
 #if defined(__SSE2__)
-    // Bit i set when entry i (of the first eight) is x. Short lists are compared all at once, without a
-    // branch per entry: the storage always has room for eight entries, and the bits of those past the end
-    // are dropped.
+    // Bit i set when entry i is x, for lists of up to sixteen. Short lists are compared all at once,
+    // without a branch per entry: the storage always has room for eight entries, and for sixteen once
+    // it has outgrown the first eight; the bits of those past the end are dropped.
     unsigned shortMatches(Index x) const {
         const __m128i key = _mm_set1_epi32(static_cast<int>(x));
-        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_data));
-        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_data + 4));
-        return (unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(low, key)))) |
-                unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(high, key)))) << 4) &
-               ((1u << m_size) - 1);
+        auto bits = [&](size_t at) {
+            const __m128i lanes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m_data + at));
+            return unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(lanes, key))));
+        };
+        unsigned hits = bits(0) | bits(4) << 4;
+        if (m_size > 8) hits |= bits(8) << 8 | bits(12) << 12;
+        return hits & ((1u << m_size) - 1);
     }
 #endif
     // Place of the first x, or -1.
     int find(Index x) const {
 #if defined(__SSE2__)
-        if (m_size <= 8) {
+        if (m_size <= 16) {
             const unsigned hits = shortMatches(x);
             return hits ? std::countr_zero(hits) : -1;
         }
@@ -89,7 +92,7 @@ public:
     }
     bool contains(Index x) const {
 #if defined(__SSE2__)
-        if (m_size <= 8) return shortMatches(x) != 0;
+        if (m_size <= 16) return shortMatches(x) != 0;
 #endif
         return find(x) >= 0;
     }
@@ -158,7 +161,6 @@ struct alignas(64) Vertex {
     // Bookkeeping of the queue, not of the method.
     bool removed = false;
     bool silhouette = false;  // HasSilhouetteEdge as of the last costing (it only changes then)
-    bool queued = false;      // entries for the current cost are in the queues
     bool deferred = false;    // a border vertex whose exact cost is worked out only when it is needed
 
     IndexList<8> neighbor;  // share a live triangle; each once, in order of first linking
@@ -201,47 +203,44 @@ public:
     bool TriHasSilhouetteEdge(const Triangle& tri, Index u) const;
     bool HasSilhouetteEdge(Index u);  // uses per-vertex scratch counts
 
-    const Vertex& vertex(Index v) const { return m_vertices[v]; }
-    const Triangle& triangle(Index t) const { return m_triangles[t]; }
-
 private:
-    // An entry is current while its vertex is there and still has that cost (and, for the queue of
-    // non-border vertices, no border; for the queue of vertices without a target, no target).
     // Cost and index packed in one key that orders as (cost, index): the cost's bits made to sort as
     // unsigned numbers in the high half (both zeros read as +0), the index in the low half.
-    struct Entry {
-        Entry(float cost, int32_t id) {
-            uint32_t bits = std::bit_cast<uint32_t>(cost == 0 ? 0.0f : cost);
-            bits = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
-            key = (uint64_t(bits) << 32) | uint32_t(id);
+    static uint64_t keyOf(float cost, Index v) {
+        uint32_t bits = std::bit_cast<uint32_t>(cost == 0 ? 0.0f : cost);
+        bits = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+        return (uint64_t(bits) << 32) | v;
+    }
+    // A four-way heap of keys that knows where each vertex's key sits, so a new cost moves the key in
+    // place and a vertex that leaves takes its key along: the top is always a current choice.
+    class Queue {
+    public:
+        void reset(size_t vertexCount);
+        bool empty() const { return m_heap.empty(); }
+        Index top() const { return Index(uint32_t(m_heap.front())); }
+        // The least of the top's children: the likely next top, or kNone.
+        Index runnerUp() const {
+            const size_t n = m_heap.size();
+            if (n < 2) return kNone;
+            uint64_t best = m_heap[1];
+            for (size_t c = 2; c < 5 && c < n; ++c) best = std::min(best, m_heap[c]);
+            return Index(uint32_t(best));
         }
-        float cost() const {
-            const uint32_t bits = uint32_t(key >> 32);
-            return std::bit_cast<float>((bits & 0x80000000u) ? bits & 0x7fffffffu : ~bits);
-        }
-        int32_t id() const { return int32_t(uint32_t(key)); }
-        uint64_t key;
+        void set(uint64_t key);  // adds the key's vertex, or moves it to the key
+        void erase(Index v);
+
+    private:
+        void place(size_t at, uint64_t key);
+        void up(size_t at, uint64_t key);
+        void down(size_t at, uint64_t key);
+        std::vector<uint64_t> m_heap;
+        std::vector<uint32_t> m_at;  // by vertex: place in m_heap, or kNone
     };
-    enum class Queue { All, Inner, NoTarget };
-    struct EntryAfter {
-        bool operator()(const Entry& a, const Entry& b) const { return a.key > b.key; }
-    };
-    void pushEntries(Index v);
-    void pushHeap(Queue q, std::vector<Entry>& heap, const Entry& e);
-    bool isCurrent(Queue q, const Entry& e) const;
     // Curvature of the costed vertex's edge whose sides are the given faces (indices into its face list).
     float curvatureOver(const uint32_t* sides, size_t sideCount) const;
     void pairedCurvatures(size_t count);  // every neighbour's, when each has one or two sides
-    Index popCurrent(Queue q, std::vector<Entry>& heap);
-    void noteState(Index v);  // keeps m_state in step with what the queues read
-
-    // What the queues read of each vertex, side by side: checking a surfacing entry then touches one
-    // small record instead of a whole vertex.
-    struct State {
-        float objdist = 0;
-        bool removed = false, silhouette = false, noTarget = true;
-    };
-    std::vector<State> m_state;
+    void requeue(Index v);  // puts v in the queues its state calls for, at its cost
+    Index m_next = kNone;   // the likely next choice, fetched ahead
 
     Variant m_variant;
     float m_startCost;
@@ -265,7 +264,7 @@ private:
     std::vector<Vector3> m_positions;                // by index, side by side: read for every edge length
     uint32_t m_stamp = 0;                            // current costing, for the neighbour slots
     bool m_allInUse = false;                         // the third generator has reached its last rule
-    std::vector<Entry> m_all, m_inner, m_noTarget;  // heaps: every vertex, non-silhouette ones, null targets
+    Queue m_all, m_inner, m_noTarget;  // every vertex, the non-silhouette ones, those without a target
     int32_t m_alive = 0;
     int32_t m_minResolution = -1;
     const char* m_prefix;

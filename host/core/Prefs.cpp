@@ -159,6 +159,13 @@ bool PrefsStore::hasKey(std::string_view key) const {
     return m_values.find(key) != m_values.end();
 }
 
+size_t PrefsStore::countKeysWithPrefix(std::string_view prefix) const {
+    size_t n = 0;
+    for (auto it = m_values.lower_bound(prefix); it != m_values.end() && it->first.starts_with(prefix); ++it)
+        ++n;
+    return n;
+}
+
 void PrefsStore::deleteKey(std::string_view key) {
     auto it = m_values.find(key);
     if (it == m_values.end()) return;

@@ -29,6 +29,7 @@ public:
                    std::string_view value);   // text that is not UTF-8 refused with a warning
     bool hasKey(std::string_view key) const;  // of any type
     void deleteKey(std::string_view key);
+    size_t countKeysWithPrefix(std::string_view prefix) const;
 
     bool save();         // writes now; false (logged) when it cannot, and stays dirty
     bool saveIfDirty();  // true when there was nothing to write or the write worked
@@ -68,6 +69,7 @@ public:
     static void setFloat(std::string_view key, float value) { store().setFloat(key, value); }
     static void setString(std::string_view key, std::string_view value) { store().setString(key, value); }
     static bool hasKey(std::string_view key) { return store().hasKey(key); }
+    static size_t countKeysWithPrefix(std::string_view prefix) { return store().countKeysWithPrefix(prefix); }
     static void deleteKey(std::string_view key) { store().deleteKey(key); }
     static bool save() { return store().save(); }
     static bool saveIfDirty() { return store().saveIfDirty(); }

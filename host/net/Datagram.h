@@ -26,7 +26,7 @@ public:
     static bool sendTo(std::string_view address, int port, std::span<const uint8_t> bytes, std::string& error,
                        uintptr_t sender = 0);
 
-    // The destinations datagrams may go to, as dotted IPv4 texts; only loopback by default.
+    // The destinations datagrams may go to, as dotted IPv4 texts; only 127.0.0.1 by default.
     static void setAllowedDestinations(std::vector<std::string> addresses);
     static void allowDestination(const std::string& address);
     static const std::vector<std::string>& allowedDestinations();

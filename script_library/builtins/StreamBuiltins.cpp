@@ -186,6 +186,9 @@ namespace {
 constexpr const char* kScriptKeyPrefix = "script.";
 constexpr size_t kMaxPrefsKeyBytes = 256;
 constexpr size_t kMaxPrefsValueBytes = size_t(16) << 10;
+// With the length caps this keeps the store well under the size at which it reads as corrupt (and
+// everything in it, money too, would be lost).
+constexpr size_t kMaxScriptPrefsKeys = 512;
 }  // namespace
 
 ValuePtr FunctionAccessors::Function_setPlayerPrefsString(ScriptThread*, const ValueList* args) {
@@ -197,7 +200,15 @@ ValuePtr FunctionAccessors::Function_setPlayerPrefsString(ScriptThread*, const V
                            key.substr(0, 64));
         return nullptr;
     }
-    host::Prefs::setString(kScriptKeyPrefix + key, value);
+    const std::string stored = kScriptKeyPrefix + key;
+    if (!host::Prefs::hasKey(stored) &&
+        host::Prefs::countKeysWithPrefix(kScriptKeyPrefix) >= kMaxScriptPrefsKeys) {
+        host::Log::warning("Function_setPlayerPrefsString: scripts keep at most " +
+                           std::to_string(kMaxScriptPrefsKeys) + " keys; nothing stored under " +
+                           key.substr(0, 64));
+        return nullptr;
+    }
+    host::Prefs::setString(stored, value);
     return nullptr;
 }
 

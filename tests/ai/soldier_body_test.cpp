@@ -8,6 +8,7 @@
 #include "characters/PlayerSkills.h"
 #include "foundation/Extensions.h"
 #include "host/core/Log.h"
+#include "host/physics/Physics.h"
 
 using host::Vector3;
 using T = AI_Team;
@@ -117,6 +118,32 @@ TEST_F(SoldierBody, DamageByHitLocation) {
         }
         host::destroy(&s->transform().root()->sceneObject());
         frames(1);
+    }
+}
+
+// The stand-in soldier's own boxes, hit by rays as a bullet hits them: the chest box counts as the
+// torso, the head box as the head, a thigh as neither.
+TEST_F(SoldierBody, ShotsIntoTheStandInsBoxesFindTheirLocation) {
+    AI_Soldier* s = soldier({0, 0, 0}, T::Military, ItemType::None);
+    frames(2);
+    ASSERT_TRUE(s->tag_head && s->tag_chest);
+    struct Row {
+        const char* name;
+        host::Transform* aimAt;
+        HitLocation expected;
+    } rows[] = {
+        {"chest", s->tag_chest.get(), HitLocation::Torso},
+        {"head", s->tag_head.get(), HitLocation::Head},
+        {"thigh", TransformDeepChildExtension::FindDeepChild(s->transform(), "Bip01 L Thigh"), HitLocation::Unknown},
+    };
+    int human = host::LayerMask::getMask({"Human"});
+    for (const Row& r : rows) {
+        ASSERT_TRUE(r.aimAt) << r.name;
+        // Just inside the box that hangs on (or stands in for) the aimed-at bone.
+        Vector3 target = r.aimAt->position() + Vector3::up() * (r.expected == HitLocation::Unknown ? -0.15f : 0.08f);
+        host::RaycastHit hit;
+        ASSERT_TRUE(host::Physics::raycast(target + Vector3(0, 0, 3), Vector3(0, 0, -1), &hit, 10, human)) << r.name;
+        EXPECT_EQ(s->determineLocation(hit.gameObject()), r.expected) << r.name << ": hit " << hit.gameObject()->name();
     }
 }
 

@@ -83,6 +83,52 @@ fixtures::Soup withRepeatedFaces() {
     return s;
 }
 
+fixtures::Soup withFarVertices() {
+    // A bumpy grid under an apex thirty million units up, joined to its whole outline, and a tetrahedron
+    // of that size apart: every edge of the apex and of the tetrahedron costs more than the start value,
+    // so they have no target, are removed alone and leave their triangles to the outline behind.
+    const int nx = 5, nz = 4;
+    fixtures::Soup s = fixtures::grid(nx, nz, 1.0f, 0.4f);
+    auto at = [&](int x, int z) { return z * (nx + 1) + x; };
+    std::vector<int32_t> outline;
+    for (int x = 0; x < nx; ++x) outline.push_back(at(x, 0));
+    for (int z = 0; z < nz; ++z) outline.push_back(at(nx, z));
+    for (int x = nx; x > 0; --x) outline.push_back(at(x, nz));
+    for (int z = nz; z > 0; --z) outline.push_back(at(0, z));
+    const int32_t apex = static_cast<int32_t>(s.positions.size());
+    s.positions.emplace_back(2.5f, 3e7f, 2.0f);
+    for (size_t k = 0; k < outline.size(); ++k)
+        s.indices.insert(s.indices.end(), {apex, outline[(k + 1) % outline.size()], outline[k]});
+    const int32_t t = static_cast<int32_t>(s.positions.size());
+    s.positions.insert(s.positions.end(), {{0, 0, -3e7f}, {3e7f, 0, -3e7f}, {0, 3e7f, -3e7f}, {0, 0, -6e7f}});
+    s.indices.insert(s.indices.end(), {t, t + 2, t + 1, t, t + 1, t + 3, t, t + 3, t + 2, t + 1, t + 2, t + 3});
+    return s;
+}
+
+fixtures::Soup tangledGrid(int nx, int nz, int extra, uint32_t seed) {
+    // A bumpy grid with extra triangles between scattered vertices, half of them on an existing edge:
+    // edges on three or more triangles, degenerate corners, and inner vertices that come to lie on an
+    // open border as the collapses go on. A fixed linear congruential sequence keeps it the same
+    // everywhere.
+    fixtures::Soup s = fixtures::grid(nx, nz, 1.0f, 0.5f);
+    uint32_t state = seed;
+    auto next = [&](uint32_t n) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % n;
+    };
+    const uint32_t n = static_cast<uint32_t>(s.positions.size()), tris = static_cast<uint32_t>(s.indices.size() / 3);
+    for (int k = 0; k < extra; ++k) {
+        if (k % 2) {
+            const uint32_t t = next(tris);
+            s.indices.insert(s.indices.end(), {s.indices[3 * t], s.indices[3 * t + 1], int32_t(next(n))});
+        } else {
+            const int32_t a = int32_t(next(n)), b = int32_t(next(n)), c = int32_t(next(n));
+            s.indices.insert(s.indices.end(), {a, b, c});
+        }
+    }
+    return s;
+}
+
 TEST(ProgressiveMesh, FastAndLiteralGiveTheSameOrderAndMap) {
     struct Case {
         const char* name;
@@ -100,9 +146,12 @@ TEST(ProgressiveMesh, FastAndLiteralGiveTheSameOrderAndMap) {
         {"wide flat grid", fixtures::grid(14, 11)},
         {"flat grid of two sizes", fixtures::grid(9, 2, 0.5f)},
         {"fan of 7", bumpyFan(7)},
+        {"fan of 14", bumpyFan(14)},
         {"fan of 37", bumpyFan(37)},
         {"repeated faces", withRepeatedFaces()},
         {"bumpy grid, larger", fixtures::grid(20, 16, 0.8f, 0.5f)},
+        {"far vertices", withFarVertices()},
+        {"tangled grid", tangledGrid(8, 6, 50, 5)},
     };
     const reference::Variant variants[] = {reference::Variant::Plain, reference::Variant::Border,
                                            reference::Variant::Silhouette};
@@ -110,6 +159,10 @@ TEST(ProgressiveMesh, FastAndLiteralGiveTheSameOrderAndMap) {
         for (reference::Variant v : variants) {
             LogCapture quiet;
             Result a = fast(v, c.soup), b = literal(v, c.soup);
+            // The literal method can leave an entry pointing at a later vertex (a target removed alone
+            // before it); the generators set such an entry to 0, or the reading rule would not end.
+            for (size_t i = 1; i < b.map.size(); ++i)
+                if (b.map[i] >= int32_t(i)) b.map[i] = 0;
             const std::string what = std::string(c.name) + " variant " + std::to_string(int(v));
             EXPECT_EQ(a.permutation, b.permutation) << what;
             EXPECT_EQ(a.map, b.map) << what;

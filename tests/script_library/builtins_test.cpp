@@ -148,6 +148,29 @@ TEST_F(Builtins, Arrays) {
     EXPECT_EQ(eval("getArrayElement(a, 2)")->valueFloat, 5);
     EXPECT_EQ(eval("getArrayElement(a, 5)")->valueFloat, 50);
     EXPECT_EQ(eval("shuffleArray(a)"), ctx.getVariable("a")) << "the same array value comes back";
+    EXPECT_EQ(eval("chooseRandomly(a)"), ctx.getVariable("a")) << "an argument itself, not a copy";
+    struct Case {
+        const char* line;
+        const char* error;
+    };
+    const Case refused[] = {
+        {"setArrayElement(3, 0, 1)", "Function_setArrayElement: first argument should be an array"},
+        {"setArrayElement(missing, 0, 1)", "Function_setArrayElement: first argument should be an array"},
+        {"addToArrayEnd(3, 1)", "Function_addToArrayEnd: first argument should be an array"},
+        {"addToArrayFront(\"a\", 1)", "Function_addToArrayFront: first argument should be an array"},
+        {"insertToArray(makeVec3(1, 2, 3), 0, 1)",
+         "Function_insertToArray: first argument should be an array"},
+        {"randomizeArrayOrder(missing)", "Function_radomizeArrayOrder - first argument is NULL"},
+        {"setArrayElement(a, 6, 1)", "setArrayElement: SVM array index out of range (6) while size is 6"},
+        {"insertToArray(a, 7, 1)", "insertToArray: SVM array index out of range (7) while size is 6"},
+        {"insertToArray(a, -1, 1)", "insertToArray: SVM array index out of range (-1) while size is 6"},
+    };
+    for (const Case& c : refused) {
+        host::LogCapture one;
+        eval(c.line);
+        EXPECT_EQ(one.texts(host::LogLevel::Error), std::vector<std::string>{c.error}) << c.line;
+        EXPECT_EQ(ctx.getVariable("a")->getArraySize(), 6) << c.line << ": nothing changes";
+    }
     EXPECT_EQ(eval("getArrayElement(makeArray(), 0)"), nullptr);
     EXPECT_TRUE(log.contains(host::LogLevel::Error,
                              "getArrayElement: SVM array index out of range (0) while size is 0"));
@@ -346,4 +369,17 @@ TEST_F(ThreadBuiltins, FrameDelaysAndObjectWaits) {
                                                                  door);
     step();
     EXPECT_EQ(staticOf("w.txt", "g_aim"), 10) << "a component handle holds no script object to wait on";
+}
+
+TEST_F(ThreadBuiltins, AScriptFunctionOfTheCallingFileComesBeforeTheBuiltIn) {
+    scripts.texts["own.txt"] =
+        "static_var g_hit = 0;\nvoid printf(var x){\ng_hit = x;\n}\nvoid t(){\nprintf(5);\n}\n";
+    scripts.texts["other.txt"] = "void t(){\nprintf(6);\n}\n";
+    host::LogCapture log;
+    manager->runScriptFileOn(nullptr, "own.txt::t");
+    manager->runScriptFileOn(nullptr, "other.txt::t");
+    step();
+    EXPECT_EQ(staticOf("own.txt", "g_hit"), 5);
+    EXPECT_FALSE(log.contains(host::LogLevel::Info, "[SVM]: 5"));
+    EXPECT_TRUE(log.contains(host::LogLevel::Info, "[SVM]: 6")) << "another file's function is not reached";
 }

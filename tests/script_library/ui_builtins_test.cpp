@@ -380,6 +380,21 @@ TEST(StreamBuiltins, PreferencesFilesAndTextures) {
     host::Paths::setDataFolder("");
 }
 
+TEST(StreamBuiltins, ScriptPreferencesHaveABoundedNumberOfKeys) {
+    host::Prefs::useMemoryOnly();
+    for (int i = 0; i < 40; ++i) host::Prefs::setString("game" + std::to_string(i), "x");  // not counted
+    Scene s;
+    for (int i = 0; i < 512; ++i) s.eval("setPlayerPrefsString(\"k" + std::to_string(i) + "\", 1)");
+    host::LogCapture log;
+    s.eval("setPlayerPrefsString(\"k512\", 1)");
+    EXPECT_TRUE(log.contains(host::LogLevel::Warning,
+                             "Function_setPlayerPrefsString: scripts keep at most 512 keys; nothing stored under k512"));
+    EXPECT_EQ(Scene::printed(s.eval("getPlayerPrefsString(\"k512\", \"none\")")), "none");
+    s.eval("setPlayerPrefsString(\"k0\", 2)");
+    EXPECT_EQ(Scene::printed(s.eval("getPlayerPrefsString(\"k0\")")), "2") << "a stored key can still change";
+    EXPECT_EQ(host::Prefs::countKeysWithPrefix("script."), 512u);
+}
+
 TEST(StreamBuiltins, TemplatesComeOnlyOutOfListedPackages) {
     const std::string data = ::testing::TempDir() + "script_packages";
     host::Paths::setDataFolder(data);
