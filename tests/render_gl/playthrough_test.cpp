@@ -239,6 +239,11 @@ struct Playthrough : startuptest::StartupTest {
             }
         return best;
     }
+    // Where a zombie's head is: a shot there is the one that stops it.
+    static Vector3 headOf(AI_Zombie& z) {
+        if (Transform* h = z.bone_head.get()) return h->position();
+        return z.transform().position() + Vector3{0, 1.6f, 0};
+    }
     static bool hasMethod(const char* type, const char* name) {
         const TypeInfo* t = TypeRegistry::find(type);
         return t && t->findMethod(name);
@@ -394,7 +399,7 @@ TEST_F(Playthrough, FromBootToASecondSessionThatFindsEverythingAgain) {
         press(ButtonAction::Use);
         bool inHand = holdItem(ItemType::WP_Makarov);
         for (int i = 0; inHand && i < 60 && target->bIsAlive && player()->bIsAlive; ++i) {
-            lookAt(target->transform().position() + Vector3{0, 1.2f, 0});
+            lookAt(headOf(*target));
             press(ButtonAction::Attack);
             frames(20);
             if (player()->wpn && player()->wpn->curClipSize == 0) {
@@ -418,7 +423,7 @@ TEST_F(Playthrough, FromBootToASecondSessionThatFindsEverythingAgain) {
         bool inHand = holdItem(ItemType::WP_Fire_Axe);
         for (int i = 0; inHand && i < 80 && other->bIsAlive && player()->bIsAlive; ++i) {
             walkTo(other->transform().position(), 1.5f, 200);
-            lookAt(other->transform().position() + Vector3{0, 1.2f, 0});
+            lookAt(headOf(*other));
             press(ButtonAction::Attack);
             frames(40);
         }
