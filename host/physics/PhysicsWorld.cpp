@@ -2,6 +2,7 @@
 
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <LinearMath/btConvexHullComputer.h>
 
 #include <algorithm>
@@ -244,6 +245,7 @@ bool PhysicsWorld::buildShape(ColliderRecord& r) {
     r.meshArrays.reset();
     r.vertices.clear();
     r.indices.clear();
+    r.heights.clear();
     r.concave = false;
     r.offset.setIdentity();
 
@@ -353,30 +355,24 @@ bool PhysicsWorld::buildShape(ColliderRecord& r) {
         }
     } else if (auto* hf = dynamic_cast<HeightfieldCollider*>(&c)) {
         if (hf->rows() < 2 || hf->columns() < 2) return false;
-        // A triangle tree over the grid, split as Bullet's own height field splits its cells. Its
-        // height field shape lets thin bodies sink through the middle of a cell after a sweep has
-        // stopped them on it, so items fell through the ground; the tree holds them.
         Vector3 size = Vector3::scale(absolute(hf->size()), as);
-        const int rows = hf->rows(), cols = hf->columns();
-        const float dx = size.x / static_cast<float>(cols - 1), dz = size.z / static_cast<float>(rows - 1);
-        const std::vector<float>& h = hf->heights();
-        r.vertices.clear();
-        r.vertices.reserve(static_cast<size_t>(rows) * cols * 3);
-        for (int j = 0; j < rows; ++j)
-            for (int x = 0; x < cols; ++x)
-                r.vertices.insert(r.vertices.end(), {x * dx, h[static_cast<size_t>(j) * cols + x] * size.y, j * dz});
-        r.indices.clear();
-        r.indices.reserve(static_cast<size_t>(rows - 1) * (cols - 1) * 6);
-        for (int j = 0; j + 1 < rows; ++j)
-            for (int x = 0; x + 1 < cols; ++x) {
-                int a = j * cols + x;   // (x, j); the cell's two triangles face up
-                r.indices.insert(r.indices.end(), {a, a + cols, a + 1, a + 1, a + cols, a + cols + 1});
-            }
-        r.meshArrays = std::make_unique<btTriangleIndexVertexArray>(
-            static_cast<int>(r.indices.size() / 3), r.indices.data(), 3 * static_cast<int>(sizeof(int)),
-            rows * cols, r.vertices.data(), 3 * static_cast<int>(sizeof(float)));
-        r.shape = std::make_unique<btBvhTriangleMeshShape>(r.meshArrays.get(), true);
+        r.heights.reserve(hf->heights().size());
+        float lo = INFINITY, hi = -INFINITY;
+        for (float h : hf->heights()) {
+            float m = h * size.y;
+            r.heights.push_back(m);
+            lo = std::min(lo, m);
+            hi = std::max(hi, m);
+        }
+        if (hi - lo < 1e-4f) hi = lo + 1e-4f;
+        auto shape = std::make_unique<btHeightfieldTerrainShape>(hf->columns(), hf->rows(), r.heights.data(), lo, hi,
+                                                                 1, false);
+        shape->setLocalScaling(btVector3(size.x / static_cast<float>(hf->columns() - 1), 1.0f,
+                                         size.z / static_cast<float>(hf->rows() - 1)));
+        r.shape = std::move(shape);
         r.concave = true;
+        // Bullet centres the grid on its box; our origin is the grid's minimum corner.
+        r.offset.setOrigin(btVector3(size.x * 0.5f, 0.5f * (lo + hi), size.z * 0.5f));
     } else {
         return false;   // wheels and unknown kinds have no shape of their own
     }

@@ -49,9 +49,10 @@ struct ColliderRecord {
     WheelCollider* wheel = nullptr;                    // likewise
     uint64_t seq = 0;                                  // collider creation order
     std::unique_ptr<btCollisionShape> shape;           // scaled; null for an empty collider
-    std::unique_ptr<btTriangleIndexVertexArray> meshArrays;   // mesh and height colliders: views of the arrays below
+    std::unique_ptr<btTriangleIndexVertexArray> meshArrays;   // mesh colliders: views of the arrays below
     std::vector<float> vertices;                       // scaled, x y z per vertex
     std::vector<int> indices;                          // the mesh's concatenated list
+    std::vector<float> heights;                        // heightfield copy, in metres
     bool concave = false;                              // a triangle mesh or heightfield
     btTransform offset = btTransform::getIdentity();   // shape frame in its object's unscaled frame
     std::unique_ptr<btCollisionObject> object;         // own object, when not a part of a body
