@@ -328,6 +328,17 @@ void CampArea::spawnCamp(SpawnCampMode) {
         s->setPosition(at);
         s->transform().setRotation(place.rotation());
     };
+    // A soldier of the camp at a route's start or a camp place; none when it could not be made.
+    auto manPlace = [&](host::Transform& place) -> AI_Soldier* {
+        AI_Soldier* s = internalSpawnSoldier();
+        if (!s) {
+            host::Log::info("Failed to spawn soldier.");
+            return nullptr;
+        }
+        s->ownerArea = this;
+        placeAt(s, place);
+        return s;
+    };
     for (TraderSpawn* t : live(traderSpawns)) {
         AI_Soldier* s = internalSpawnSoldier();
         if (!s) continue;
@@ -344,25 +355,11 @@ void CampArea::spawnCamp(SpawnCampMode) {
             m_warnedEmptyRoute = true;
             continue;
         }
-        AI_Soldier* s = internalSpawnSoldier();
-        if (!s) {
-            host::Log::info("Failed to spawn soldier.");
-            continue;
-        }
-        s->ownerArea = this;
-        placeAt(s, first->transform());
-        s->setAI_Advanced_Patrol(g);
+        if (AI_Soldier* s = manPlace(first->transform())) s->setAI_Advanced_Patrol(g);
     }
     for (HintCampPosition* p : live(areaCampPositions)) {
         if (occupied(p)) continue;
-        AI_Soldier* s = internalSpawnSoldier();
-        if (!s) {
-            host::Log::info("Failed to spawn soldier.");
-            continue;
-        }
-        s->ownerArea = this;
-        placeAt(s, p->transform());
-        s->setAI_Advanced_Camp(p);
+        if (AI_Soldier* s = manPlace(p->transform())) s->setAI_Advanced_Camp(p);
     }
 }
 

@@ -63,6 +63,18 @@ int addSpawnGrid(host::World& world) {
     return n;
 }
 
+// One frame of the loop walk: the player moves on along the circle, over the ground; the step's
+// CPU time is returned.
+double walkStep(host::World& world, TestVMAnim* player, float& angle) {
+    angle += kWalkSpeed * kStep / kLoopRadius;
+    host::Vector3 at{kLoopRadius * std::cos(angle), 0, kLoopRadius * std::sin(angle)};
+    if (auto ts = host::Terrain::activeTerrains(); !ts.empty()) at.y = ts[0]->sampleHeight(at) + 0.1f;
+    player->setPosition(at);
+    double t0 = cpuSeconds();
+    world.step(kStep);
+    return cpuSeconds() - t0;
+}
+
 int aliveAIs() {
     int n = 0;
     for (const auto& r : AI_Target::ai_targets)
@@ -72,14 +84,10 @@ int aliveAIs() {
 
 void BM_ThirtyMinutesOfPopulatedPlay(benchmark::State& state) {
     host::World world;
-    if (!demobench::loadDemoMap(world)) {
-        state.SkipWithError("the demo map did not load");
-        return;
-    }
-    for (int i = 0; i < 5; ++i) world.step(kStep);
-    TestVMAnim* player = TestVMAnim::Singleton.get();
-    if (!player || !WorldAIManager::Singleton) {
-        state.SkipWithError("no player or no world population in the demo map");
+    TestVMAnim* player = demobench::startWithPlayer(world, state, kStep);
+    if (!player) return;
+    if (!WorldAIManager::Singleton) {
+        state.SkipWithError("no world population in the demo map");
         return;
     }
     addSpawnGrid(world);
@@ -100,13 +108,7 @@ void BM_ThirtyMinutesOfPopulatedPlay(benchmark::State& state) {
     for (auto _ : state) {
         for (int minute = 0; minute < kMinutes; ++minute) {
             for (int f = 0; f < kFramesPerMinute; ++f) {
-                angle += kWalkSpeed * kStep / kLoopRadius;
-                host::Vector3 at{kLoopRadius * std::cos(angle), 0, kLoopRadius * std::sin(angle)};
-                if (auto ts = host::Terrain::activeTerrains(); !ts.empty()) at.y = ts[0]->sampleHeight(at) + 0.1f;
-                player->setPosition(at);
-                double t0 = cpuSeconds();
-                world.step(kStep);
-                stepCpu += cpuSeconds() - t0;
+                stepCpu += walkStep(world, player, angle);
                 int alive = aliveAIs();
                 characterFrames += alive;
                 most = std::max(most, alive);
@@ -121,15 +123,7 @@ void BM_ThirtyMinutesOfPopulatedPlay(benchmark::State& state) {
     world.step(kStep);
     double baseCpu = 0;
     const int baseFrames = 2 * kFramesPerMinute;
-    for (int f = 0; f < baseFrames; ++f) {
-        angle += kWalkSpeed * kStep / kLoopRadius;
-        host::Vector3 at{kLoopRadius * std::cos(angle), 0, kLoopRadius * std::sin(angle)};
-        if (auto ts = host::Terrain::activeTerrains(); !ts.empty()) at.y = ts[0]->sampleHeight(at) + 0.1f;
-        player->setPosition(at);
-        double t0 = cpuSeconds();
-        world.step(kStep);
-        baseCpu += cpuSeconds() - t0;
-    }
+    for (int f = 0; f < baseFrames; ++f) baseCpu += walkStep(world, player, angle);
     DebugTools::bDisabledAISpawn = false;
     if (most > cap) state.SkipWithError("more characters alive than the spawn points and camps allow");
     const double frames = double(kMinutes) * kFramesPerMinute;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "characters/CharacterMotorC.h"
 #include "characters/DynamicCrosshairController.h"
 #include "characters/PlayerAudio.h"
 #include "characters/PlayerExpSkillsEvents.h"
@@ -361,6 +362,11 @@ void TestVMAnim::onCarryButton() {
     carryPickupPos = p->transform().position();
     carryPickupRot = p->transform().rotation();
     setCollidersState(&p->sceneObject(), false);
+    // The body may stand on the box's edge; left as its platform, the box would drag the player
+    // along as it follows the view.
+    if (CharacterMotorC* motor = ch.get())
+        if (host::Transform* platform = motor->movingPlatform.activePlatform.get(); platform && platform->isChildOf(p->transform()))
+            motor->movingPlatform.activePlatform.reset();
     setDefaultCarryObjectOffset();
     PlayerExpSkillsEvents::onPlayerBeganCarrying(this, p);
 }

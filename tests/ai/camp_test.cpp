@@ -7,6 +7,8 @@
 #include "ai/WorldAIManager.h"
 #include "house/Polyline.h"
 #include "host/core/Log.h"
+#include "items/TriggerBase.h"
+#include "ui/dialogue/CheckpointPass.h"
 
 using host::Vector3;
 
@@ -210,6 +212,58 @@ TEST_F(Camps, AnAttackedCampSendsReinforcementsTowardsThePlayer) {
     EXPECT_FALSE(c->sendAnotherAlertSoldier(SendAlertSoldierMode::SecondNearest)) << "only one area left";
     west->spawnedCount = west->maxSpawnCount;
     EXPECT_FALSE(c->sendAnotherAlertSoldier(SendAlertSoldierMode::Random));
+}
+
+TEST_F(Camps, CrossingACampsTerritoryTurnsItOnThePlayerUnlessHeHoldsItsPass) {
+    makePlayer({0, 0, -150});
+    frames(2);
+    world.createObject("Passes")->addComponent<CheckpointPass>().givePlayerPassForTeam(AI_Team::Mudeaters);
+    const std::string violated = "You've violated <color=red>territory</color> restrictions!";
+    struct Case {
+        const char* name;
+        AI_Team team;
+        bool warned;       // the violation line is shown
+        bool setOnPlayer;  // the camp's soldiers go after the player
+    };
+    const Case cases[] = {
+        {"a neutral camp", AI_Team::Military, true, true},
+        {"a camp already hostile", AI_Team::Reds, false, true},
+        {"a camp whose pass the player holds", AI_Team::Mudeaters, false, false},
+    };
+    float x = -150;  // out of each other's sight: enemy camps would take each other on first
+    for (const Case& c : cases) {
+        const bool wasEnemy = TeamRelations::isEnemy(c.team, AI_Team::Player);
+        CampArea* area = camp(c.name, {x, 0, 0}, c.team);
+        x += 150;
+        area->spawnCamp(SpawnCampMode::OnPlayerSpawn);
+        frames(1);
+        TriggerAttackPlayer& border = area->sceneObject().addComponent<TriggerAttackPlayer>();
+        border.area = area;
+        const size_t linesBefore = logLines().size();
+        host::LogCapture log;
+
+        border.onPlayerEnteredTrigger(motor);
+
+        EXPECT_TRUE(log.contains(host::LogLevel::Info, "TriggerAttackPlayer::onPlayerEnteredTrigger:! ")) << c.name;
+        std::vector<std::string> lines = logLines();
+        const bool warned = std::find(lines.begin() + static_cast<long>(linesBefore), lines.end(), violated) != lines.end();
+        EXPECT_EQ(warned, c.warned) << c.name;
+        EXPECT_EQ(TeamRelations::isEnemy(c.team, AI_Team::Player), wasEnemy || c.warned) << c.name;
+        EXPECT_EQ(TeamRelations::isEnemy(AI_Team::Player, c.team), wasEnemy || c.warned) << c.name << ", both ways";
+        int manned = 0;
+        for (const auto& pos : area->areaCampPositions) {
+            AI_Soldier* s = pos && pos->currentUser ? pos->currentUser.get() : nullptr;
+            if (!s) continue;
+            ++manned;
+            EXPECT_EQ(s->myEnemy.get() == player, c.setOnPlayer) << c.name;
+        }
+        EXPECT_EQ(manned, 3) << c.name;
+    }
+
+    // A boundary without its camp does nothing, not even the log line.
+    host::LogCapture log;
+    world.createObject("Border")->addComponent<TriggerAttackPlayer>().onPlayerEnteredTrigger(motor);
+    EXPECT_FALSE(log.contains(host::LogLevel::Info, "TriggerAttackPlayer::onPlayerEnteredTrigger:! "));
 }
 
 TEST_F(Camps, TheAreaKnowsWhenThePlayerIsInside) {

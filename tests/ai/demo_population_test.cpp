@@ -1,7 +1,7 @@
 // The maps' population as the game loads them: in the demo map the world population manager mans
 // the camp by the train station, the one-shot spawners place their rabbit and zombie, and the
 // faction zones and named places are there; the team-match arena fields both teams and the player.
-#include "../ui/ScreenFixture.h"
+#include "../ui/DemoMapFixture.h"
 #include "ai/AI_Animal.h"
 #include "ai/AI_Zombie.h"
 #include "ai/CampArea.h"
@@ -13,22 +13,13 @@
 #include "foundation/CanvasLoadingScreen.h"
 #include "foundation/GameMode_TeamMatch.h"
 #include "host/core/Log.h"
-#include "host/core/Paths.h"
 
 using host::Vector3;
 
 namespace {
 
-struct DemoPopulation : ScreenFixture {
-    DemoPopulation() {
-        host::Paths::setStreamingAssetsFolder(ASHGROVE_SOURCE_DIR "/content");
-        world.addSceneFolder(ASHGROVE_SOURCE_DIR "/content/world/bundles/demo_map/scenes");
-        world.addSceneFolder(ASHGROVE_SOURCE_DIR "/content/world/bundles/teammatch_map/scenes");
-    }
-    ~DemoPopulation() override { host::Paths::setStreamingAssetsFolder(""); }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) world.step(0.02f);
-    }
+struct DemoPopulation : DemoMapFixture {
+    DemoPopulation() { world.addSceneFolder(ASHGROVE_SOURCE_DIR "/content/world/bundles/teammatch_map/scenes"); }
     template <typename T>
     static std::vector<T*> bodies() {
         std::vector<T*> out;
@@ -42,9 +33,6 @@ TEST_F(DemoPopulation, TheCampSpawnersAndZonesComeAlive) {
     // Starting at the old coal mine, 25 m from the camp, makes it the nearest camp whatever else
     // the map holds.
     CanvasLoadingScreen::chosenSpawnPoint = SpawnLocation::OldCoalMine;
-    struct Reset {
-        ~Reset() { CanvasLoadingScreen::chosenSpawnPoint = SpawnLocation::Debug_TestLocation; }
-    } reset;
     host::LogCapture log;
     ASSERT_TRUE(world.loadSceneNow("Ashgrove_Demo", host::LoadSceneMode::Single));
     frames(40);
@@ -74,7 +62,7 @@ TEST_F(DemoPopulation, TheCampSpawnersAndZonesComeAlive) {
     EXPECT_EQ(zones2, 1);
     EXPECT_TRUE(SpawnPoint::findSpawnByLocation(SpawnLocation::OldCoalMine));
     EXPECT_GE(SpawnPoint::getSpawnPointsWithLocation().size(), 5u);
-    EXPECT_EQ(log.count(host::LogLevel::Error), 0u) << (log.texts(host::LogLevel::Error).empty() ? "" : log.texts(host::LogLevel::Error)[0]);
+    EXPECT_EQ(log.count(host::LogLevel::Error), 0u) << firstError(log);
 }
 
 TEST_F(DemoPopulation, TheArenaFieldsBothTeamsAndThePlayerOnHisSide) {
@@ -102,7 +90,7 @@ TEST_F(DemoPopulation, TheArenaFieldsBothTeamsAndThePlayerOnHisSide) {
     TestVMAnim* player = TestVMAnim::Singleton.get();
     ASSERT_TRUE(player);
     EXPECT_LT(TestVMAnim::getPositionSafe().x, -30) << "the player's faction is the first team's";
-    EXPECT_EQ(log.count(host::LogLevel::Error), 0u) << (log.texts(host::LogLevel::Error).empty() ? "" : log.texts(host::LogLevel::Error)[0]);
+    EXPECT_EQ(log.count(host::LogLevel::Error), 0u) << firstError(log);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The soldiers of the demo map: their templates are cached by kind, the placed soldiers hold their
 // weapons in the hand, the farm's patrol route is one loop, and a soldier spawned from a template
 // and sent towards the player attacks.
-#include "../ui/ScreenFixture.h"
+#include "../ui/DemoMapFixture.h"
 #include "ai/AI_Soldier.h"
 #include "ai/CoverDetector.h"
 #include "ai/DevTools.h"
@@ -9,25 +9,12 @@
 #include "ai/SoldierAIController.h"
 #include "characters/TestVMAnim.h"
 #include "foundation/CanvasLoadingScreen.h"
-#include "host/core/Paths.h"
 #include "items/ViewWeapon.h"
 #include "items/WeaponManager.h"
 
 namespace {
 
-struct DemoSoldiers : ScreenFixture {
-    DemoSoldiers() {
-        host::Paths::setStreamingAssetsFolder(ASHGROVE_SOURCE_DIR "/content");
-        world.addSceneFolder(ASHGROVE_SOURCE_DIR "/content/world/bundles/demo_map/scenes");
-    }
-    ~DemoSoldiers() override {
-        host::Paths::setStreamingAssetsFolder("");
-        CanvasLoadingScreen::chosenSpawnPoint = SpawnLocation::Debug_TestLocation;
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) world.step(0.02f);
-    }
-};
+using DemoSoldiers = DemoMapFixture;
 
 }  // namespace
 
@@ -36,8 +23,7 @@ TEST_F(DemoSoldiers, PlacedTemplatedRoutedAndCovered) {
     host::LogCapture log;
     ASSERT_TRUE(world.loadSceneNow("Ashgrove_Demo", host::LoadSceneMode::Single));
     frames(10);
-    EXPECT_EQ(log.count(host::LogLevel::Error), 0u)
-        << (log.texts(host::LogLevel::Error).empty() ? "" : log.texts(host::LogLevel::Error)[0]);
+    EXPECT_EQ(log.count(host::LogLevel::Error), 0u) << firstError(log);
 
     std::vector<AI_Soldier*> placed = world.findObjectsOfType<AI_Soldier>();
     ASSERT_GE(placed.size(), 5u);

@@ -1,6 +1,6 @@
 // The demo map's roads as the game loads them: traffic starts around the player, the cars drive
 // on the ground, and the parked car by the start can be driven.
-#include "../ui/ScreenFixture.h"
+#include "../ui/DemoMapFixture.h"
 #include "ai/TrafficSystem.h"
 #include "ai/VehicleAI.h"
 #include "ai/VehicleCar.h"
@@ -8,24 +8,11 @@
 #include "characters/PlayerVehicleInput.h"
 #include "characters/TestVMAnim.h"
 #include "foundation/CanvasLoadingScreen.h"
-#include "host/core/Paths.h"
 #include "house/PolylineRoad.h"
 
 namespace {
 
-struct DemoTraffic : ScreenFixture {
-    DemoTraffic() {
-        host::Paths::setStreamingAssetsFolder(ASHGROVE_SOURCE_DIR "/content");
-        world.addSceneFolder(ASHGROVE_SOURCE_DIR "/content/world/bundles/demo_map/scenes");
-    }
-    ~DemoTraffic() override {
-        host::Paths::setStreamingAssetsFolder("");
-        host::Input::reset();
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) world.step(0.02f);
-    }
-};
+using DemoTraffic = DemoMapFixture;
 
 TEST_F(DemoTraffic, CarsDriveTheDemoRoadsAndTheParkedCarCanBeDriven) {
     host::LogCapture log;

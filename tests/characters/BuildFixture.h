@@ -71,12 +71,24 @@ struct BuildWorld : PlayerWorld {
         player->activateWeapon(hammer);
         frames(2);
     }
-    // Turns the view until the screen centre looks at `target`, and lets the preview follow.
+    // Turns the view until the screen centre looks at `target`, and lets the preview follow. The
+    // camera sits off the look pivot and the held item tilts the view, so the turn is corrected by
+    // what the camera's ray actually shows.
     void aimAt(host::Vector3 target) {
-        for (int i = 0; i < 4; ++i) {
-            host::Vector3 d = target - cam->transform().position();
-            player->camYaw = std::atan2(d.x, d.z) * host::mathf::Rad2Deg;
-            player->camPitch = -std::asin(d.y / d.magnitude()) * host::mathf::Rad2Deg;
+        auto yawPitch = [](host::Vector3 d) {
+            d = d.normalized();
+            return std::pair{std::atan2(d.x, d.z) * host::mathf::Rad2Deg, -std::asin(d.y) * host::mathf::Rad2Deg};
+        };
+        auto [yaw, pitch] = yawPitch(target - cam->transform().position());
+        player->camYaw = yaw;
+        player->camPitch = pitch;
+        frames(2);
+        for (int i = 0; i < 6; ++i) {
+            host::Ray r = cam->viewportPointToRay(TestVMAnim::halves);
+            auto [wantYaw, wantPitch] = yawPitch(target - r.origin);
+            auto [gotYaw, gotPitch] = yawPitch(r.direction);
+            player->camYaw += wantYaw - gotYaw;
+            player->camPitch += wantPitch - gotPitch;
             frames(2);
         }
     }

@@ -2,6 +2,7 @@
 // may not stand, and placing takes what it costs or, when that is missing, nothing at all.
 #include "BuildFixture.h"
 #include "characters/AI_Target.h"
+#include "items/Workbench.h"
 #include "ui/common/UIMessageBox.h"
 
 using host::Vector3;
@@ -178,6 +179,108 @@ TEST_F(Building, CharactersNearTheSpotBlockBuilding) {
         host::destroy(o);
         frames(1);
     }
+}
+
+TEST_F(Building, FloorsAndWallsSnapToAStandingFloor) {
+    struct Case {
+        const char* name;
+        int scroll;       // from the wall: +1 is the floor
+        float floorYaw;   // of the standing floor at (0, floorY, 2)
+        float floorY;
+        Vector3 aim;
+        CanPlaceOnResult result;
+        Vector3 pos;
+        float yaw;
+    };
+    const Case cases[] = {
+        {"a floor, the tile on the right", 1, 0, 0, {0.7f, 0.2f, 2.2f}, CanPlaceOnResult::Snap_FloorToFloor, {2, 0, 2}, 0},
+        {"a floor, the tile on the left", 1, 0, 0, {-0.7f, 0.2f, 2.1f}, CanPlaceOnResult::Snap_FloorToFloor, {-2, 0, 2}, 0},
+        {"a floor, the tile beyond", 1, 0, 0, {0.1f, 0.2f, 2.6f}, CanPlaceOnResult::Snap_FloorToFloor, {0, 0, 4}, 0},
+        {"a floor, the tile on this side", 1, 0, 0, {0.1f, 0.2f, 1.3f}, CanPlaceOnResult::Snap_FloorToFloor, {0, 0, 0}, 0},
+        {"a floor beside a turned floor, by its own axes", 1, 90, 0, {0.7f, 0.2f, 2.2f},
+         CanPlaceOnResult::Snap_FloorToFloor, {2, 0, 2}, 0},
+        {"a wall on the far edge", 0, 0, 0, {0.1f, 0.2f, 2.6f}, CanPlaceOnResult::Snap_WallToFloor, {0, 0, 3}, 0},
+        {"a wall on the right edge, turned along it", 0, 0, 0, {0.8f, 0.2f, 2.1f}, CanPlaceOnResult::Snap_WallToFloor,
+         {1, 0, 2}, 90},
+        {"a wall under a floor seen from below hangs from it", 0, 0, 2.5f, {0.2f, 2.5f, 2.7f},
+         CanPlaceOnResult::Snap_WallToFloor, {0, 0.5f, 3}, 0},
+    };
+    for (const Case& c : cases) {
+        player->curBuildable = 0;
+        player->scrollBuilds(c.scroll);
+        Buildable* standing = placed(SharedPrefabCode::Buildable_WoodenFloor, {0, c.floorY, 2}, c.floorYaw);
+        aimAt(c.aim);
+        ASSERT_NE(preview(), nullptr) << c.name;
+        host::Transform& t = preview()->transform();
+        EXPECT_EQ(player->lastPlaceResult, c.result) << c.name;
+        EXPECT_TRUE(player->bPlaceOnGroundOkPos) << c.name;
+        expectNear(t.position(), c.pos, c.name, "position");
+        expectNear(t.forward(), host::Quaternion::euler(0, c.floorYaw + c.yaw, 0) * Vector3::forward(), c.name, "forward");
+        host::destroy(&standing->sceneObject());
+        frames(1);
+    }
+}
+
+// A wall hanging under a floor at (0, 2.5, 2) stands at (0, 0.5, 3); what else is in its space.
+TEST_F(Building, WhatStandsInTheWayOfAWall) {
+    struct Case {
+        const char* name;
+        bool floor;     // else a plain box or a workbench
+        bool bench;
+        Vector3 at;
+        bool free;
+    };
+    const Case cases[] = {
+        {"nothing", false, false, {0, -5, 0}, true},
+        {"a floor at its base", true, false, {0, 0.5f, 3.5f}, true},
+        {"a floor across its middle", true, false, {0, 1.2f, 3.5f}, false},
+        {"a box that is no building", false, false, {0, 1.5f, 3}, true},
+        {"a workbench", false, true, {0.5f, 1.5f, 3}, false},
+    };
+    for (const Case& c : cases) {
+        Buildable* ceiling = placed(SharedPrefabCode::Buildable_WoodenFloor, {0, 2.5f, 2});
+        host::SceneObject* other = nullptr;
+        if (c.floor) {
+            other = &placed(SharedPrefabCode::Buildable_WoodenFloor, c.at)->sceneObject();
+        } else {
+            other = box("Other", c.at, {0.3f, 0.3f, 0.3f});
+            if (c.bench) other->addComponent<Workbench>();
+        }
+        aimAt({0.2f, 2.5f, 2.7f});
+        ASSERT_NE(preview(), nullptr) << c.name;
+        EXPECT_EQ(player->lastPlaceResult, CanPlaceOnResult::Snap_WallToFloor) << c.name;
+        expectNear(preview()->transform().position(), {0, 0.5f, 3}, c.name, "position");
+        EXPECT_EQ(player->bPlaceOnGroundOkPos, c.free) << c.name;
+        EXPECT_TRUE(isTinted(preview()->sceneObject(), c.free ? host::Color::green() : host::Color::red())) << c.name;
+        host::destroy(&ceiling->sceneObject());
+        host::destroy(other);
+        frames(1);
+    }
+}
+
+TEST(Colorizer, ATintIsMadeOncePerMaterialAndColourAndNeverOfATint) {
+    auto wood = host::Material::create("Mobile/Diffuse");
+    auto stone = host::Material::create("Mobile/Bumped Diffuse");
+    const size_t before = Colorizer::coloredMats.size();
+
+    auto green = Colorizer::registerColoredMat(wood, host::Color::green());
+    ASSERT_NE(green, nullptr);
+    EXPECT_NE(green, wood);
+    EXPECT_EQ(green->color(), host::Color::green());
+    EXPECT_NE(wood->color(), host::Color::green()) << "the original keeps its colour";
+    EXPECT_EQ(green->shader()->name(), "Legacy Shaders/Diffuse Fast");
+    EXPECT_EQ(Colorizer::registerColoredMat(wood, host::Color::green()), green) << "made once";
+    EXPECT_EQ(Colorizer::registerColoredMat(green, host::Color::green()), green) << "a tint of a tint is the tint";
+
+    auto red = Colorizer::registerColoredMat(green, host::Color::red());
+    EXPECT_EQ(Colorizer::decolorizeMat(red), wood) << "red is a tint of the wood, not of the green";
+    EXPECT_EQ(Colorizer::decolorizeMat(green), wood);
+    EXPECT_EQ(Colorizer::decolorizeMat(wood), wood);
+    EXPECT_EQ(Colorizer::registerColoredMat(stone, host::Color::red())->shader()->name(), "Legacy Shaders/Bumped Diffuse");
+    EXPECT_EQ(Colorizer::coloredMats.size(), before + 3);
+
+    EXPECT_EQ(Colorizer::registerColoredMat(nullptr, host::Color::red()), nullptr);
+    EXPECT_EQ(Colorizer::decolorizeMat(nullptr), nullptr);
 }
 
 }  // namespace

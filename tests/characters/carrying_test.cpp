@@ -56,6 +56,16 @@ TEST_F(Carrying, LookingAtTheSkyTheBoxFloatsAheadRedAndStaysCarried) {
     EXPECT_TRUE(player->isCarryingNow());
 }
 
+TEST_F(Carrying, PickingUpTheBoxThePlayerLeansOnLeavesHimWhereHeStands) {
+    pickUp();
+    const Vector3 at = body->transform().position();
+    player->camPitch = 60;  // looking down: the box follows the view under the camera
+    frames(10);
+    EXPECT_LT((body->transform().position() - at).magnitude(), 0.1f)
+        << "(" << body->transform().position().x << ", " << body->transform().position().y << ", "
+        << body->transform().position().z << ")";
+}
+
 TEST_F(Carrying, OnFlatGroundTheBoxIsPutDownUprightUntintedAndSolid) {
     pickUp();
     player->currentPlacingRotation = 45;

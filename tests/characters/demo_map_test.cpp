@@ -1,11 +1,10 @@
 // The demo map as the game loads it: the player spawns at the chosen location with the role's kit,
 // over the ground, and walks; its ladder, pond, platform and trigger are where the motor finds them.
-#include "../ui/ScreenFixture.h"
+#include "../ui/DemoMapFixture.h"
 #include "characters/CharacterMotorC.h"
 #include "characters/TestVMAnim.h"
 #include "foundation/CanvasLoadingScreen.h"
 #include "host/anim/Animation.h"
-#include "host/core/Paths.h"
 #include "host/render/Camera.h"
 #include "ai/AI_Zombie.h"
 #include "ai/CampArea.h"
@@ -19,21 +18,7 @@
 
 namespace {
 
-struct DemoMap : ScreenFixture {
-    DemoMap() {
-        host::Paths::setStreamingAssetsFolder(ASHGROVE_SOURCE_DIR "/content");
-        world.addSceneFolder(ASHGROVE_SOURCE_DIR "/content/world/bundles/demo_map/scenes");
-    }
-    ~DemoMap() override {
-        host::Paths::setStreamingAssetsFolder("");
-        host::Input::reset();
-        CanvasLoadingScreen::chosenSpawnPoint = SpawnLocation::Debug_TestLocation;
-        CanvasLoadingScreen::chosenSpawnRole = SpawnRole::NotSet;
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) world.step(0.02f);
-    }
-};
+using DemoMap = DemoMapFixture;
 
 TEST_F(DemoMap, ThePlayerSpawnsAtTheChosenLocationWithItsKitAndWalks) {
     CanvasLoadingScreen::chosenSpawnPoint = SpawnLocation::Farmhouse;
@@ -44,7 +29,7 @@ TEST_F(DemoMap, ThePlayerSpawnsAtTheChosenLocationWithItsKitAndWalks) {
     TestVMAnim* player = TestVMAnim::Singleton.get();
     ASSERT_NE(player, nullptr);
     EXPECT_TRUE(log.contains(host::LogLevel::Info, "New game; spawnPoint Farmhouse, role Builder"));
-    EXPECT_EQ(log.count(host::LogLevel::Error), 0u) << (log.texts(host::LogLevel::Error).empty() ? "" : log.texts(host::LogLevel::Error)[0]);
+    EXPECT_EQ(log.count(host::LogLevel::Error), 0u) << firstError(log);
     ASSERT_NE(WeaponManager::Singleton.get(), nullptr);
     EXPECT_GE(WeaponManager::Singleton->weapons.size(), 30u);
 
@@ -102,7 +87,7 @@ TEST_F(DemoMap, BuildingPiecesBenchLootAreasAndTriggersAreInPlace) {
     host::LogCapture log;
     ASSERT_TRUE(world.loadSceneNow("Ashgrove_Demo", host::LoadSceneMode::Single));
     frames(20);
-    EXPECT_EQ(log.count(host::LogLevel::Error), 0u) << (log.texts(host::LogLevel::Error).empty() ? "" : log.texts(host::LogLevel::Error)[0]);
+    EXPECT_EQ(log.count(host::LogLevel::Error), 0u) << firstError(log);
     std::erase_if(Buildable::prefabs, [](const host::Ref<Buildable>& b) { return !b; });  // earlier maps' templates
     std::vector<SharedPrefabCode> kinds;
     for (const auto& b : Buildable::prefabs) kinds.push_back(b->code);

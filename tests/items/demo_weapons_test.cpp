@@ -7,11 +7,10 @@
 
 #include "ai/DevTools.h"
 #include "Artefacts.h"
-#include "../ui/ScreenFixture.h"
+#include "../ui/DemoMapFixture.h"
 #include "characters/TestVMAnim.h"
 #include "foundation/CanvasLoadingScreen.h"
 #include "host/core/Files.h"
-#include "host/core/Paths.h"
 #include "host/core/Screen.h"
 #include "host/render/Camera.h"
 #include "host/render/RenderSystem.h"
@@ -25,21 +24,14 @@
 
 namespace {
 
-struct DemoWeapons : ScreenFixture {
+struct DemoWeapons : DemoMapFixture {
     DemoWeapons() {
-        host::Paths::setStreamingAssetsFolder(ASHGROVE_SOURCE_DIR "/content");
-        world.addSceneFolder(ASHGROVE_SOURCE_DIR "/content/world/bundles/demo_map/scenes");
         host::Screen::setSize(480, 270);
         host::RenderSystem::attach(host::RenderBackends::createHeadless(), false);
     }
     ~DemoWeapons() override {
         host::RenderSystem::attach(nullptr, false);
-        host::Paths::setStreamingAssetsFolder("");
-        host::Input::reset();
         Decal::decals.clear();
-    }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) world.step(0.02f);
     }
     void picture(const char* file) {
         if (!host::RenderSystem::backend() || host::RenderSystem::backend()->isNull()) return;
@@ -62,7 +54,7 @@ TEST_F(DemoWeapons, AGunIsRaisedShotsBreakACrateAndTheFenceFallsWithItsPost) {
     TestVMAnim* player = TestVMAnim::Singleton.get();
     ASSERT_NE(player, nullptr);
     ASSERT_NE(HitEffectsManager::Singleton.get(), nullptr);
-    EXPECT_EQ(log.count(host::LogLevel::Error), 0u) << (log.texts(host::LogLevel::Error).empty() ? "" : log.texts(host::LogLevel::Error)[0]);
+    EXPECT_EQ(log.count(host::LogLevel::Error), 0u) << firstError(log);
 
     // Shots, hits and explosions are heard: the map names the stand-in sounds.
     ViewWeapon* rifle = WeaponManager::Singleton->getWeaponPrefabByType(ItemType::WP_AK47);

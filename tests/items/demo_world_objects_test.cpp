@@ -2,11 +2,10 @@
 // the ground, open with their loot once, the trees fall stage by stage for wood, and the fire cooks.
 #include <gtest/gtest.h>
 
-#include "../ui/ScreenFixture.h"
+#include "../ui/DemoMapFixture.h"
 #include "characters/TestVMAnim.h"
 #include "foundation/CanvasLoadingScreen.h"
 #include "foundation/LoadableObject.h"
-#include "host/core/Paths.h"
 #include "host/core/Random.h"
 #include "host/physics/Collider.h"
 #include "host/terrain/Terrain.h"
@@ -18,15 +17,7 @@
 
 namespace {
 
-struct DemoWorldObjects : ScreenFixture {
-    DemoWorldObjects() {
-        host::Paths::setStreamingAssetsFolder(ASHGROVE_SOURCE_DIR "/content");
-        world.addSceneFolder(ASHGROVE_SOURCE_DIR "/content/world/bundles/demo_map/scenes");
-    }
-    ~DemoWorldObjects() override { host::Paths::setStreamingAssetsFolder(""); }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) world.step(0.02f);
-    }
+struct DemoWorldObjects : DemoMapFixture {
     // The lowest point of the object's collider above the ground under it.
     float aboveGround(host::SceneObject& o) {
         auto* col = o.getComponent<host::Collider>();
@@ -45,7 +36,7 @@ TEST_F(DemoWorldObjects, ContainersCorpseAndTrees) {
     host::LogCapture log;
     ASSERT_TRUE(world.loadSceneNow("Ashgrove_Demo", host::LoadSceneMode::Single));
     frames(10);
-    EXPECT_EQ(log.count(host::LogLevel::Error), 0u) << (log.texts(host::LogLevel::Error).empty() ? "" : log.texts(host::LogLevel::Error)[0]);
+    EXPECT_EQ(log.count(host::LogLevel::Error), 0u) << firstError(log);
     TestVMAnim* player = TestVMAnim::Singleton.get();
     ASSERT_NE(player, nullptr);
     host::SceneObject* root = world.find("LootAndCamp");
