@@ -147,9 +147,10 @@ void EdgeCollapser::AddVertex(const std::vector<Vector3>& vert) {
     m_positions = vert;
     m_slotMark.assign(m_vertexCount, 0);
     m_scratch.assign(m_vertexCount, 0);
-    m_all.reset(m_vertexCount);
-    m_inner.reset(m_vertexCount);
-    m_noTarget.reset(m_vertexCount);
+    m_all.clear();
+    m_inner.clear();
+    m_noTarget.clear();
+    m_version.assign(m_vertexCount, 0);
     m_alive = static_cast<int32_t>(vert.size());
 }
 
@@ -234,6 +235,7 @@ float EdgeCollapser::ComputeEdgeCollapseCost(Index u, Index v, bool& bBorderEdge
 
 void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
     Vertex& v = m_vertices[vi];
+    const float oldCost = v.objdist;
     if (v.neighbor.empty()) {
         if (m_variant == Variant::Silhouette) v.silhouette = HasSilhouetteEdge(vi);
         v.collapse = kNone;
@@ -404,7 +406,7 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
                 if (allShort) {
                     v.deferred = true;
                     v.collapse = nb[0];
-                    requeue(vi);
+                    requeue(vi, v.objdist != oldCost);
                     return;
                 }
             }
@@ -514,7 +516,7 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
         v.collapse = target;
         if (target != kNone) v.bBorderEdge = targetBorder;
     }
-    requeue(vi);
+    requeue(vi, v.objdist != oldCost);
 }
 
 float EdgeCollapser::curvatureOver(const uint32_t* sides, size_t sideCount) const {
@@ -708,104 +710,119 @@ void EdgeCollapser::ComputeAllEdgeCollapseCosts() {
     for (size_t i = 0; i < m_vertexCount; ++i) ComputeEdgeCostAtVertex(static_cast<Index>(i));
 }
 
-void EdgeCollapser::Queue::reset(size_t vertexCount) {
-    m_heap.clear();
-    m_at.assign(vertexCount, kNone);
-}
-
-void EdgeCollapser::Queue::place(size_t at, uint64_t key) {
-    m_heap[at] = key;
-    m_at[uint32_t(key)] = static_cast<uint32_t>(at);
-}
-
 // Four children per node: half the depth of a binary heap, and the four share a cache line.
-void EdgeCollapser::Queue::up(size_t at, uint64_t key) {
+size_t EdgeCollapser::Queue::leastChild(const Entry* h, size_t first, size_t n) {
+    if (first + 4 > n) {
+        size_t best = first;
+        for (size_t c = first + 1; c < n; ++c)
+            if (h[c].key < h[best].key) best = c;
+        return best;
+    }
+    // All four children: picked by selects, since which one is least is a coin toss.
+    const size_t b01 = first + size_t(h[first + 1].key < h[first].key);
+    const size_t b23 = first + 2 + size_t(h[first + 3].key < h[first + 2].key);
+    return b01 + (b23 - b01) * size_t(h[b23].key < h[b01].key);
+}
+
+void EdgeCollapser::Queue::up(size_t at, Entry e) {
     while (at > 0) {
         const size_t parent = (at - 1) / 4;
-        if (m_heap[parent] <= key) break;
-        place(at, m_heap[parent]);
+        if (m_heap[parent].key <= e.key) break;
+        m_heap[at] = m_heap[parent];
         at = parent;
     }
-    place(at, key);
+    m_heap[at] = e;
 }
 
-void EdgeCollapser::Queue::down(size_t at, uint64_t key) {
+void EdgeCollapser::Queue::down(size_t at, Entry e) {
     const size_t n = m_heap.size();
-    const uint64_t* h = m_heap.data();
+    const Entry* h = m_heap.data();
     for (;;) {
         const size_t first = 4 * at + 1;
         if (first >= n) break;
-        size_t best = first;
-        if (first + 4 <= n) {
-            // All four children: picked by selects, since which one is least is a coin toss.
-            const size_t b01 = first + size_t(h[first + 1] < h[first]);
-            const size_t b23 = first + 2 + size_t(h[first + 3] < h[first + 2]);
-            best = b01 + (b23 - b01) * size_t(h[b23] < h[b01]);
-        } else {
-            for (size_t c = first + 1; c < n; ++c)
-                if (h[c] < h[best]) best = c;
-        }
-        if (key <= h[best]) break;
-        place(at, h[best]);
+        const size_t best = leastChild(h, first, n);
+        if (e.key <= h[best].key) break;
+        m_heap[at] = h[best];
         at = best;
     }
-    place(at, key);
+    m_heap[at] = e;
 }
 
-void EdgeCollapser::Queue::set(uint64_t key) {
-    const uint32_t at = m_at[uint32_t(key)];
-    if (at == kNone) {
-        m_heap.push_back(key);
-        up(m_heap.size() - 1, key);
-    } else if (key < m_heap[at]) {
-        up(at, key);
-    } else if (key > m_heap[at]) {
-        down(at, key);
-    }
+void EdgeCollapser::Queue::push(const Entry& e) {
+    m_heap.push_back(e);
+    up(m_heap.size() - 1, e);
 }
 
-void EdgeCollapser::Queue::erase(Index v) {
-    const uint32_t at = m_at[v];
-    if (at == kNone) return;
-    m_at[v] = kNone;
-    const uint64_t last = m_heap.back();
+void EdgeCollapser::Queue::pop() {
+    // The last entry, put at the top, nearly always sinks back to the bottom: the hole is walked down
+    // along the least children first (no comparison with it on the way), then it rises from there.
+    const Entry last = m_heap.back();
     m_heap.pop_back();
-    if (at == m_heap.size()) return;
-    if (last < m_heap[at])
-        up(at, last);
-    else
-        down(at, last);
+    const size_t n = m_heap.size();
+    if (n == 0) return;
+    const Entry* h = m_heap.data();
+    size_t at = 0;
+    for (;;) {
+        const size_t first = 4 * at + 1;
+        if (first >= n) break;
+        const size_t best = leastChild(h, first, n);
+        m_heap[at] = h[best];
+        at = best;
+    }
+    up(at, last);
 }
 
-void EdgeCollapser::requeue(Index vi) {
-    const Vertex& v = m_vertices[vi];
+void EdgeCollapser::Queue::make() {
+    if (m_heap.size() < 2) return;
+    for (size_t i = (m_heap.size() - 2) / 4 + 1; i-- > 0;) down(i, m_heap[i]);
+}
+
+void EdgeCollapser::push(Queue& q, const Entry& e) {
+    // Stale entries only leave when they surface; once they outnumber the live vertices (about half
+    // the heap), they are swept out so the heap stays small enough for the cache. The order is the same.
+    if (q.size() > 2 * size_t(m_alive) + 1024) q.sweep([this](const Entry& x) { return isCurrent(x); });
+    q.push(e);
+}
+
+void EdgeCollapser::requeue(Index vi, bool keyChanged) {
+    Vertex& v = m_vertices[vi];
     if (v.removed) {
-        m_all.erase(vi);
-        m_inner.erase(vi);
-        m_noTarget.erase(vi);
+        ++m_version[vi];
+        v.queuedIn = 0;
         return;
     }
-    const uint64_t key = keyOf(v.objdist, vi);
     // The third generator needs the queue of all vertices only once every vertex is on a border.
-    if (m_variant != Variant::Silhouette || m_allInUse) m_all.set(key);
-    if (m_variant != Variant::Silhouette) return;
-    if (v.silhouette)
-        m_inner.erase(vi);
-    else
-        m_inner.set(key);
-    if (v.collapse == kNone)
-        m_noTarget.set(keyOf(0.0f, vi));
-    else
-        m_noTarget.erase(vi);
+    uint8_t in = kQueued;
+    if (m_variant != Variant::Silhouette || m_allInUse) in |= kInAll;
+    if (m_variant == Variant::Silhouette) {
+        if (!v.silhouette) in |= kInInner;
+        if (v.collapse == kNone) in |= kInNoTarget;
+    }
+    // Entries already queued stay right when nothing the choice reads has changed.
+    if (!keyChanged && v.queuedIn == in) return;
+    v.queuedIn = in;
+    const uint32_t version = ++m_version[vi];
+    const uint64_t key = keyOf(v.objdist, vi);
+    if (in & kInAll) push(m_all, {key, version});
+    if (in & kInInner) push(m_inner, {key, version});
+    if (in & kInNoTarget) push(m_noTarget, {keyOf(0.0f, vi), version});
+}
+
+Index EdgeCollapser::topCurrent(Queue& q, bool fetchNext) {
+    while (!q.empty()) {
+        if (isCurrent(q.top())) {
+            if (fetchNext) m_next = q.runnerUp();
+            return q.top().vertex();
+        }
+        q.pop();
+    }
+    return kNone;
 }
 
 Index EdgeCollapser::MinimumCostEdge() {
     if (m_variant == Variant::Silhouette) {
-        if (!m_noTarget.empty()) return m_noTarget.top();
-        if (!m_inner.empty()) {
-            m_next = m_inner.runnerUp();
-            return m_inner.top();
-        }
+        if (Index v = topCurrent(m_noTarget, false); v != kNone) return v;
+        if (Index v = topCurrent(m_inner, true); v != kNone) return v;
         if (m_minResolution == -1) m_minResolution = m_alive;
         if (!m_allInUse) {
             m_allInUse = true;
@@ -815,13 +832,11 @@ Index EdgeCollapser::MinimumCostEdge() {
                 if (m_vertices[v].deferred)
                     ComputeEdgeCostAtVertex(v);
                 else
-                    requeue(v);
+                    requeue(v, false);
             }
         }
     }
-    if (m_all.empty()) return kNone;
-    m_next = m_all.runnerUp();
-    return m_all.top();
+    return topCurrent(m_all, true);
 }
 
 void EdgeCollapser::deleteFace(Index ti, Index leaving) {
@@ -843,7 +858,7 @@ void EdgeCollapser::deleteVertex(Index ui) {
     for (Index n : u.neighbor) m_vertices[n].neighbor.removeFirst(ui);
     u.neighbor.clear();
     u.removed = true;
-    requeue(ui);
+    requeue(ui, false);
     --m_alive;
 }
 

@@ -6,9 +6,9 @@
 // LODGen is the plain method, LODGen2 adds a penalty for border edges, LODGen3 keeps vertices of open
 // borders to the end and reports the vertex count below which only they remain (the minimum resolution).
 //
-// The cheapest vertex is found through priority queues that hold one key per vertex, moved whenever its
-// cost changes, so a run costs O(n log n) and gives the same order as a scan over all vertices per step:
-// lowest cost first, the lowest input index on ties.
+// The cheapest vertex is found through priority queues with lazy invalidation (stale entries are
+// dropped as they surface), so a run costs O(n log n) and gives the same order as a scan over all
+// vertices per step: lowest cost first, the lowest input index on ties.
 #pragma once
 
 #include <algorithm>
@@ -162,6 +162,7 @@ struct alignas(64) Vertex {
     bool removed = false;
     bool silhouette = false;  // HasSilhouetteEdge as of the last costing (it only changes then)
     bool deferred = false;    // a border vertex whose exact cost is worked out only when it is needed
+    uint8_t queuedIn = 0;     // the queues that hold a current entry of it
 
     IndexList<8> neighbor;  // share a live triangle; each once, in order of first linking
     IndexList<8> face;      // live triangles using this vertex, in order of attachment
@@ -211,35 +212,55 @@ private:
         bits = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
         return (uint64_t(bits) << 32) | v;
     }
-    // A four-way heap of keys that knows where each vertex's key sits, so a new cost moves the key in
-    // place and a vertex that leaves takes its key along: the top is always a current choice.
+    // An entry is current while its version is its vertex's: a vertex whose cost, border or target
+    // changes gets a new version and fresh entries, and the older ones are dropped as they surface.
+    struct Entry {
+        uint64_t key;
+        uint32_t version;
+        Index vertex() const { return Index(uint32_t(key)); }
+    };
+    // A four-way heap of entries, least key on top.
     class Queue {
     public:
-        void reset(size_t vertexCount);
+        void clear() { m_heap.clear(); }
         bool empty() const { return m_heap.empty(); }
-        Index top() const { return Index(uint32_t(m_heap.front())); }
-        // The least of the top's children: the likely next top, or kNone.
+        size_t size() const { return m_heap.size(); }
+        const Entry& top() const { return m_heap.front(); }
+        // The least of the top's children: the likely next top (perhaps a stale entry), or kNone.
         Index runnerUp() const {
             const size_t n = m_heap.size();
             if (n < 2) return kNone;
-            uint64_t best = m_heap[1];
-            for (size_t c = 2; c < 5 && c < n; ++c) best = std::min(best, m_heap[c]);
+            uint64_t best = m_heap[1].key;
+            for (size_t c = 2; c < 5 && c < n; ++c) best = std::min(best, m_heap[c].key);
             return Index(uint32_t(best));
         }
-        void set(uint64_t key);  // adds the key's vertex, or moves it to the key
-        void erase(Index v);
+        void push(const Entry& e);
+        void pop();
+        // Drops the entries current says are stale; the top stays the least current one.
+        template <typename Current>
+        void sweep(Current current) {
+            m_heap.erase(std::remove_if(m_heap.begin(), m_heap.end(), [&](const Entry& e) { return !current(e); }),
+                         m_heap.end());
+            make();
+        }
 
     private:
-        void place(size_t at, uint64_t key);
-        void up(size_t at, uint64_t key);
-        void down(size_t at, uint64_t key);
-        std::vector<uint64_t> m_heap;
-        std::vector<uint32_t> m_at;  // by vertex: place in m_heap, or kNone
+        static size_t leastChild(const Entry* h, size_t first, size_t n);  // of the n entries
+        void up(size_t at, Entry e);
+        void down(size_t at, Entry e);
+        void make();
+        std::vector<Entry> m_heap;
     };
+    // Which queues hold a current entry of a vertex (kQueued set while any does).
+    static constexpr uint8_t kQueued = 1, kInAll = 2, kInInner = 4, kInNoTarget = 8;
+    bool isCurrent(const Entry& e) const { return e.version == m_version[e.vertex()]; }
+    void push(Queue& q, const Entry& e);
+    Index topCurrent(Queue& q, bool fetchNext);  // pops stale entries; kNone when none is left
     // Curvature of the costed vertex's edge whose sides are the given faces (indices into its face list).
     float curvatureOver(const uint32_t* sides, size_t sideCount) const;
     void pairedCurvatures(size_t count);  // every neighbour's, when each has one or two sides
-    void requeue(Index v);  // puts v in the queues its state calls for, at its cost
+    // Puts v in the queues its state calls for, at its cost; keyChanged: its cost is not the queued one.
+    void requeue(Index v, bool keyChanged);
     Index m_next = kNone;   // the likely next choice, fetched ahead
 
     Variant m_variant;
@@ -265,6 +286,7 @@ private:
     uint32_t m_stamp = 0;                            // current costing, for the neighbour slots
     bool m_allInUse = false;                         // the third generator has reached its last rule
     Queue m_all, m_inner, m_noTarget;  // every vertex, the non-silhouette ones, those without a target
+    std::vector<uint32_t> m_version;   // by vertex: the version of its current entries
     int32_t m_alive = 0;
     int32_t m_minResolution = -1;
     const char* m_prefix;
