@@ -388,7 +388,16 @@ TEST_F(Playthrough, FromBootToASecondSessionThatFindsEverythingAgain) {
 
     // Shoot a zombie dead with the pistol lying by the start.
     ViewWeapon* gun = nearest<ViewWeapon>(feet(), [](ViewWeapon* w) { return w->itemType == ItemType::WP_Makarov && !w->owner; });
-    AI_Zombie* target = nearest<AI_Zombie>(feet(), [](AI_Zombie* z) { return z->bIsAlive; });
+    // Zombies are held by handle: the game may remove one while the test is still after it.
+    auto standing = [](const Ref<AI_Zombie>& z) { return z && z->bIsAlive; };
+    auto outcome = [this](const Ref<AI_Zombie>& z, const std::string& name, const char* how) {
+        if (!z) return std::make_pair(Outcome::Failed, "zombie " + name + " left the map before it fell");
+        if (z->bIsAlive)
+            return std::make_pair(Outcome::Failed, std::string(player()->bIsAlive ? "the zombie is still standing" : "the zombies killed the player first"));
+        return std::make_pair(Outcome::Done, "zombie " + name + " " + how);
+    };
+    Ref<AI_Zombie> target = nearest<AI_Zombie>(feet(), [](AI_Zombie* z) { return z->bIsAlive; });
+    const std::string targetName = target ? target->sceneObject().name() : "";
     if (!canUse) {
         record("shoot", Outcome::Missing, noUse);
     } else if (!gun || !target) {
@@ -398,7 +407,7 @@ TEST_F(Playthrough, FromBootToASecondSessionThatFindsEverythingAgain) {
         aimAt(gun->transform().position());
         press(ButtonAction::Use);
         bool inHand = holdItem(ItemType::WP_Makarov);
-        for (int i = 0; inHand && i < 60 && target->bIsAlive && player()->bIsAlive; ++i) {
+        for (int i = 0; inHand && i < 60 && standing(target) && player()->bIsAlive; ++i) {
             lookAt(headOf(*target));
             press(ButtonAction::Attack);
             frames(20);
@@ -407,29 +416,28 @@ TEST_F(Playthrough, FromBootToASecondSessionThatFindsEverythingAgain) {
                 frames(120);
             }
         }
-        record("shoot", !target->bIsAlive ? Outcome::Done : Outcome::Failed,
-               inHand ? (target->bIsAlive ? (player()->bIsAlive ? "the zombie is still standing" : "the zombies killed the player first")
-                                          : "zombie " + target->sceneObject().name() + " shot dead")
-                      : "the pistol did not reach the hands", false);
+        auto [o, detail] = outcome(target, targetName, "shot dead");
+        record("shoot", inHand ? o : Outcome::Failed, inHand ? detail : "the pistol did not reach the hands", false);
     }
 
     // Melee another with the fire axe.
-    AI_Zombie* other = nearest<AI_Zombie>(feet(), [](AI_Zombie* z) { return z->bIsAlive; });
+    Ref<AI_Zombie> other = nearest<AI_Zombie>(feet(), [](AI_Zombie* z) { return z->bIsAlive; });
+    const std::string otherName = other ? other->sceneObject().name() : "";
     if (!hasMethod("TestVMAnim", "doAxeMeleePrimary")) {
         record("melee", Outcome::Missing, "melee swings are not in the game yet");
     } else if (!other) {
         record("melee", Outcome::Missing, "no zombie left standing");
     } else {
         bool inHand = holdItem(ItemType::WP_Fire_Axe);
-        for (int i = 0; inHand && i < 80 && other->bIsAlive && player()->bIsAlive; ++i) {
+        for (int i = 0; inHand && i < 80 && standing(other) && player()->bIsAlive; ++i) {
             walkTo(other->transform().position(), 1.5f, 200);
+            if (!other) break;
             lookAt(headOf(*other));
             press(ButtonAction::Attack);
             frames(40);
         }
-        record("melee", !other->bIsAlive ? Outcome::Done : Outcome::Failed,
-               other->bIsAlive ? (player()->bIsAlive ? "the zombie is still standing" : "the zombies killed the player first")
-                               : "zombie " + other->sceneObject().name() + " cut down", false);
+        auto [o, detail] = outcome(other, otherName, "cut down");
+        record("melee", o, detail, false);
     }
 
     // Craft at the workbench.
