@@ -97,6 +97,10 @@ PhysicsWorld::PhysicsWorld() {
     // Bullet lets a swept body move up to 4 cm into a surface before a sweep stops it: more than
     // the half thickness of a knife or a pack of meat, which then passes through the ground.
     m_world->getDispatchInfo().m_allowedCcdPenetration = 0.001f;
+    // A box on terrain or a mesh gets its whole face clipped against each triangle, not one
+    // closest point a step: on one point a thin item lying flat tips over that point, loses its
+    // contacts and sinks through the ground.
+    m_world->getDispatchInfo().m_enableSatConvex = true;
     m_emptyShape = std::make_unique<btEmptyShape>();
     gContactAddedCallback = combineMaterials;
     for (uint32_t& row : m_matrix) row = 0xffffffffu;
@@ -254,6 +258,7 @@ bool PhysicsWorld::buildShape(ColliderRecord& r) {
         half = Vector3::max(half, Vector3::one() * 1e-4f);
         auto shape = std::make_unique<btBoxShape>(bt(half));
         shape->setMargin(std::min(0.04f, 0.2f * std::min(half.x, std::min(half.y, half.z))));
+        shape->initializePolyhedralFeatures();   // faces for clipping against triangles
         r.shape = std::move(shape);
         r.offset.setOrigin(bt(Vector3::scale(box->center(), s)));
     } else if (auto* sphere = dynamic_cast<SphereCollider*>(&c)) {
