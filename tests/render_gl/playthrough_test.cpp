@@ -300,6 +300,14 @@ struct Playthrough : startuptest::StartupTest {
         if (UIMessageBox* box = UIMessageBox::Singleton.get(); box && UIMessageBox::isMessageBoxVisibleSafe())
             clickOn(box->bt_yes ? &box->bt_yes->sceneObject() : nullptr);
     }
+    // Yes to the video ad question, then to the "Good job!" box that says what it unlocked.
+    void watchVideo() {
+        frames(2);
+        answerBoxYes();
+        frames(5);
+        answerBoxYes();
+        frames(2);
+    }
 };
 
 TEST_F(Playthrough, FromBootToASecondSessionThatFindsEverythingAgain) {
@@ -332,21 +340,13 @@ TEST_F(Playthrough, FromBootToASecondSessionThatFindsEverythingAgain) {
         // The old farm, unlocked by a video: the map's one start near the pistol, the bench and the loot.
         stage = "the spawn locations";
         menus = clickButton(shopRow([](UIShopItem* r) { return r->loc == SpawnLocation::Farmhouse; }));
-        frames(2);
-        answerBoxYes();  // watch the video
-        frames(5);
-        answerBoxYes();  // "Spawn location has been set!"
-        frames(2);
+        watchVideo();
         menus = menus && UIShop::Singleton && UIShop::Singleton->chosenLocation == SpawnLocation::Farmhouse;
     }
     if (menus) {
         stage = "the roles";
         menus = clickButton(shopRow([](UIShopItem* r) { return r->role == SpawnRole::Builder; }));
-        frames(2);
-        answerBoxYes();  // watch the video
-        frames(5);
-        answerBoxYes();  // "Spawn role has been set!"
-        frames(2);
+        watchVideo();
         menus = menus && CanvasLoadingScreen::isLoadingMap();
     }
     if (!menus) {
