@@ -101,8 +101,13 @@ void CharacterMotorC::fixedUpdate() {
             Vector3 before = mp.lastMatrix.multiplyPoint3x4(mp.activeLocalPoint);
             mp.platformVelocity = (now - before) / dt;
         }
-        mp.lastMatrix = platform->localToWorldMatrix();
-        mp.newPlatform = false;
+        if (mp.platformVelocity.magnitude() > kMaxPlatformSpeed || !platform->sceneObject().activeInHierarchy()) {
+            mp.activePlatform.reset();
+            mp.platformVelocity = Vector3::zero();
+        } else {
+            mp.lastMatrix = platform->localToWorldMatrix();
+            mp.newPlatform = false;
+        }
     } else {
         mp.platformVelocity = Vector3::zero();
     }

@@ -76,6 +76,9 @@ public:
     static constexpr float kSwimSpeed = 10.0f;           // [Units: m/s]
     static constexpr float kLadderStep = 0.05f;          // [Units: m] per physics step at full input
     static constexpr float kLadderTopMargin = 0.8f;      // [Units: m] above the ladder's top the climb ends
+    // [Units: m/s] a platform faster than this was moved by a jump (a body pooled or warped away),
+    // not carried: it is let go, or its jump would fling the player after it.
+    static constexpr float kMaxPlatformSpeed = 50.0f;
     static constexpr int kWaterLayer = 4;
     static constexpr int kNotPushedLayer = 16;
 

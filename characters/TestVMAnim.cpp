@@ -144,7 +144,28 @@ void TestVMAnim::start() {
     PlayerSettings::cacheSettings();
     Singleton = this;
     buildRig();
+    // A map asks for its module scenes in the frame its player starts, and they come in with the
+    // next frame's scene loads: the inventory that takes the kit or the saved grid, the pickup feed,
+    // the crosshair. The rest of the start waits for them, or the kit would land on the ground.
+    if (GameMapDef::modulesLoading()) {
+        // A new game stands at its start already: what starts with the map, the population's
+        // first fill among it, looks where the player is.
+        if (!SaveLoad::isDuringGameRead() && !GameMode_Base::Singleton)
+            if (SpawnPoint* sp = SpawnPoint::findSpawnByLocation(CanvasLoadingScreen::chosenSpawnPoint))
+                setPosition(sp->transform().position());
+        host::world().startRoutine(*this, finishStartOnceModulesAreIn());
+    } else {
+        finishStart();
+    }
+}
 
+host::Routine TestVMAnim::finishStartOnceModulesAreIn() {
+    host::Wait loaded = host::until([] { return !GameMapDef::modulesLoading(); });
+    co_await loaded;
+    finishStart();
+}
+
+void TestVMAnim::finishStart() {
     // Read before the start is chosen: continuing the save clears it, and the base attack of a
     // loaded game still has to be announced below.
     bool bReadingSave = SaveLoad::isDuringGameRead();

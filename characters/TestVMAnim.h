@@ -348,6 +348,8 @@ private:
     void giveRoleKit(SpawnRole role);
     void giveWithAmmo(ItemType t, int32_t count, int32_t ammo);
     void buildRig();
+    void finishStart();                          // the rest of the start: a save, a game mode or a new game
+    host::Routine finishStartOnceModulesAreIn();  // the same, once the map's module scenes are loaded
     void refreshAmmoDisplay();
     void flushDelayedMessages();
     void onAttackerDeath(AI_Target* dead, AI_Target* attacker);

@@ -147,6 +147,7 @@ void GameMapDef::describe(host::TypeBuilder<GameMapDef>& t) {
 }
 
 void GameMapDef::awake() {
+    s_current = this;
     MyAdsLib::allocIfNeeded();
     layer_decals = 0;  // the layer table names "Decals" when it comes
     UIScaler::resetUIScale();
@@ -160,6 +161,14 @@ void GameMapDef::start() {
     PlayerSettings::cacheSettings();
     updateTerrainGrassDrawingSetting();
     host::world().invoke(*this, "hideLoadingScreenIfIdle", 0.5f);
+}
+
+bool GameMapDef::modulesLoading() {
+    if (!s_current) return false;
+    host::World& w = host::world();
+    for (const char* scene : CurrentProjectModules::requiredModules)
+        if (w.sceneExists(scene) && !w.findScene(scene)) return true;
+    return false;
 }
 
 void GameMapDef::hideLoadingScreenIfIdle() {

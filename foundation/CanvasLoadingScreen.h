@@ -57,10 +57,15 @@ class GameMapDef : public host::Component {
 public:
     static int32_t layer_decals;
     static void updateTerrainGrassDrawingSetting();
+    // A map is up whose module scenes are not all in yet (they load the frame after it starts).
+    static bool modulesLoading();
 
     void awake() override;
     void start() override;
     void hideLoadingScreenIfIdle();
 
     static void describe(host::TypeBuilder<GameMapDef>& t);
+
+private:
+    static inline host::Ref<GameMapDef> s_current;  // weak: the map scene's own, while it lives
 };

@@ -94,6 +94,9 @@ PhysicsWorld::PhysicsWorld() {
     m_filter = std::make_unique<LayerFilter>();
     m_world->getPairCache()->setOverlapFilterCallback(m_filter.get());
     m_world->setForceUpdateAllAabbs(false);   // static objects are updated when they move
+    // Bullet lets a swept body move up to 4 cm into a surface before a sweep stops it: more than
+    // the half thickness of a knife or a pack of meat, which then passes through the ground.
+    m_world->getDispatchInfo().m_allowedCcdPenetration = 0.001f;
     m_emptyShape = std::make_unique<btEmptyShape>();
     gContactAddedCallback = combineMaterials;
     for (uint32_t& row : m_matrix) row = 0xffffffffu;

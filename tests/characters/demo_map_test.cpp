@@ -11,10 +11,13 @@
 #include "host/render/MeshFilter.h"
 #include "items/Buildable.h"
 #include "items/GroundItemsSpawner.h"
+#include "items/InventoryEventsListener.h"
 #include "items/TriggerBase.h"
 #include "items/ViewWeapon.h"
 #include "items/Workbench.h"
 #include "items/WeaponManager.h"
+#include "ui/inventory/UICanvasGridInventories.h"
+#include "ui/inventory/UIGridObject.h"
 
 namespace {
 
@@ -48,17 +51,26 @@ TEST_F(DemoMap, ThePlayerSpawnsAtTheChosenLocationWithItsKitAndWalks) {
     host::Vector3 rig = player->cameraContainer->transform().position();
     EXPECT_LT((eyes - rig).magnitude(), 0.01f);
 
-    // The kit: the bag, the hammer and the wood, among others, beside the player or in its bag.
-    int wood = 0, hammers = 0, bags = 0;
-    for (const auto& r : ViewWeapon::instances)
-        if (ViewWeapon* w = r.get()) {
-            wood += w->itemType == ItemType::Wood ? w->curClipSize : 0;
-            hammers += w->itemType == ItemType::WP_Hammer;
-            bags += w->itemType == ItemType::SleepingBag;
+    // The kit: the bag, the hammer and the wood, among others, in the inventory. The map's module
+    // scenes, the inventory among them, come in the frame after the player starts; the kit waits.
+    for (auto [kind, n] : {std::pair{ItemType::Wood, 355}, {ItemType::WP_Hammer, 1}, {ItemType::SleepingBag, 1},
+                           {ItemType::WP_Fire_Axe, 1}, {ItemType::Stone, 45}})
+        EXPECT_EQ(UICanvasGridInventories::safeCountAmmo(kind), n) << host::enumName(kind);
+    for (const auto& r : ViewWeapon::instances) {
+        ViewWeapon* w = r.get();
+        if (w && !w->owner && w->sceneObject().activeInHierarchy()) {
+            EXPECT_GT((w->transform().position() - at).magnitude(), 3.0f) << host::enumName(w->itemType) << " lies by the player";
         }
-    EXPECT_EQ(wood, 355);
-    EXPECT_EQ(hammers, 1);
-    EXPECT_EQ(bags, 1);
+    }
+    // The inventory module brings the bridge to the player: what the grid takes in is the player's,
+    // and what goes into its weapon slot comes into the hands.
+    ASSERT_NE(InventoryEventsListener::Singleton.get(), nullptr);
+    for (const auto& r : ViewWeapon::instances) {
+        ViewWeapon* w = r.get();
+        if (w && w->linkedUISlot) {
+            EXPECT_EQ(w->owner.get(), &player->sceneObject()) << host::enumName(w->itemType);
+        }
+    }
 
     host::Input::injectKey(host::KeyCode::W, true);
     frames(50);

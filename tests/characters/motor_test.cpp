@@ -1,6 +1,7 @@
 // The player's body driven through injected keys over fixed frame times: walking, the jump grace
 // time, a ladder, water and a moving platform.
 #include <cmath>
+#include <string>
 
 #include "PlayerFixture.h"
 #include "foundation/StandInShape.h"
@@ -177,6 +178,28 @@ TEST_F(MotorTest, StandingOnAMovingPlatformCarriesTheBody) {
     }
     EXPECT_NEAR(feet().x - x0, 1.0f, 0.1f);
     EXPECT_NEAR(feet().z, 0.0f, 0.05f);
+}
+
+// A body the player stands on that is warped or pooled away in one step is let go: the player stays
+// where it stood instead of being flung after it.
+TEST_F(MotorTest, APlatformThatJumpsAwayInOneStepIsLetGo) {
+    const Vector3 jumps[] = {{0, 6.25f, 0}, {0, -100, 0}, {30, 0.25f, 0}};
+    for (Vector3 to : jumps) {
+        SCOPED_TRACE("to " + std::to_string(to.x) + ", " + std::to_string(to.y));
+        host::SceneObject* platform = box("Platform", {0, 0.25f, 0}, {4, 0.5f, 4});
+        platform->addComponent<host::Rigidbody>().setKinematic(true);
+        player->setPosition({0, 0.6f, 0});
+        frames(30);
+        ASSERT_TRUE(motor->grounded);
+        ASSERT_TRUE(motor->movingPlatform.activePlatform);
+        const Vector3 stood = feet();
+        platform->transform().setPosition(to);
+        frames(60);
+        EXPECT_LT((feet() - stood).magnitude(), 1.0f);
+        EXPECT_LT(motor->movement.velocity.magnitude(), 1.0f);
+        host::destroy(platform);
+        frames(2);
+    }
 }
 
 TEST_F(MotorTest, EnteringAPlainTriggerRunsItsTriggerHandler) {

@@ -101,7 +101,7 @@ struct StartupTest : ::testing::Test {
     }
 
     // One frame; the loading screen's text is recorded when it changes.
-    void frame() {
+    virtual void frame() {
         host::Http::waitForActivity(5);
         world->step(frameSeconds);
         if (CanvasLoadingScreen* s = CanvasLoadingScreen::Singleton())

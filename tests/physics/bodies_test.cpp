@@ -425,3 +425,46 @@ TEST_F(PhysicsTest, PhysicMaterialsSetFrictionAndBounce) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PhysicsTest, SmallBodiesComeToRestAnywhereOnAHeightfield) {
+    // A terrain's grid: 3.75 m cells with a ridge along one edge, the ground at y 0. Thin items
+    // used to pass through the middle of a cell; they rest where they land.
+    SceneObject* terrain = world.createObject("Terrain");
+    terrain->transform().setPosition({-240, -3, -240});
+    const int n = 129;
+    std::vector<float> h(n * n, 0.05f);
+    for (int i = 0; i < n; ++i) h[i] = 0.5f;
+    ASSERT_TRUE(terrain->addComponent<HeightfieldCollider>().setHeights(n, n, h, {480, 60, 480}));
+    struct Case {
+        const char* name;
+        Vector3 at;       // where it is let go
+        Vector3 size;     // [Units: m] the item's box
+    };
+    const Case cases[] = {
+        {"meat on a grid point", {0, 0.1f, 0}, {0.15f, 0.05f, 0.1f}},
+        {"meat on a cell edge", {0, 0.1f, 1.5f}, {0.15f, 0.05f, 0.1f}},
+        {"meat inside a cell", {1, 0.1f, 1}, {0.15f, 0.05f, 0.1f}},
+        {"meat dropped from 1 m", {2, 1, 2}, {0.15f, 0.05f, 0.1f}},
+        {"a knife dropped from 1 m", {2.5f, 1, -1}, {0.02f, 0.03f, 0.3f}},
+        {"a hammer dropped from 1 m", {-2, 1, -2}, {0.05f, 0.3f, 0.1f}},
+    };
+    std::vector<SceneObject*> items;
+    for (const Case& c : cases) {
+        SceneObject* o = world.createObject(c.name);
+        o->transform().setPosition(c.at);
+        o->transform().setLocalScale(c.size);
+        o->addComponent<BoxCollider>();
+        o->addComponent<Rigidbody>().setCollisionDetectionMode(CollisionDetectionMode::Continuous);
+        items.push_back(o);
+    }
+    steps(150);
+    for (size_t i = 0; i < items.size(); ++i) {
+        Vector3 p = items[i]->transform().position();
+        EXPECT_GT(p.y, 0.005f) << cases[i].name << " sank into the ground";
+        EXPECT_LT(p.y, 0.2f) << cases[i].name << " did not come down";
+    }
+}
+
+}  // namespace

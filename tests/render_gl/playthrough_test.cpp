@@ -2,8 +2,8 @@
 // host, a new game through the menus, a walk, looting, shooting, melee, crafting, building, the
 // sleeping bag and a save; then a second session that loads the save and finds everything again.
 // Each step keeps a picture (artefacts/playthrough_NN_step.png) and prints one summary line; the
-// lines are also kept in artefacts/playthrough.txt. A step whose feature the game does not have yet
-// is reported as missing and the steps that need it are skipped, never faked.
+// lines are also kept in artefacts/playthrough.txt. Random draws are seeded, so a run plays the same
+// way each time.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,7 +15,8 @@
 #include "RenderFixture.h"
 #include "ai/AI_Zombie.h"
 #include "characters/CharacterMotorC.h"
-#include "characters/DynamicCrosshairController.h"
+#include "characters/PlayerHealth.h"
+#include "characters/PlayerSettings.h"
 #include "characters/TestVMAnim.h"
 #include "environment/TimeOfDay.h"
 #include "foundation/SaveLoad.h"
@@ -24,8 +25,10 @@
 #include "host/content/ContentBundle.h"
 #include "host/content/Digest.h"
 #include "host/core/Files.h"
-#include "host/core/Reflection.h"
+#include "host/core/Random.h"
 #include "host/core/Screen.h"
+#include "host/physics/Physics.h"
+#include "host/terrain/Terrain.h"
 #include "host/render/Camera.h"
 #include "host/ui/Selectable.h"
 #include "host/ui/Input.h"
@@ -49,16 +52,22 @@ using namespace host;
 
 namespace {
 
+// Missing: a step that could not be tried because an earlier one failed.
 enum class Outcome { Done, Missing, Failed };
 
 struct Playthrough : startuptest::StartupTest {
     std::shared_ptr<ContentBundle> bundle;
     std::vector<std::string> summary;
     int stepNo = 0;
-    bool failed = false;
+    long framesRun = 0, framesAtLastStep = 0;
 
-    Playthrough() { Screen::setSize(640, 360); }
+    Playthrough() {
+        Screen::setSize(640, 360);
+        // A player who chose Easy in the options: the fights are the game's, the margin is wider.
+        Prefs::setInt("difficultyIndex", 0);
+    }
     ~Playthrough() override {
+        PlayerSettings::cached_difficulty = 1;
         std::string text;
         for (const std::string& s : summary) text += s + "\n";
         Files::writeBytes(artefact("playthrough.txt"), std::vector<uint8_t>(text.begin(), text.end()));
@@ -68,27 +77,40 @@ struct Playthrough : startuptest::StartupTest {
     }
 
     // ---- the record ----
-    // A failed step fails the test when `fatal`; the steps that need features still being built
-    // elsewhere are reported in the summary without failing it.
-    void record(const std::string& name, Outcome o, const std::string& detail, bool fatal = true) {
+    // Every step must be done; one that is not fails the test, and the run goes on so the summary
+    // shows how far the rest gets.
+    void record(const std::string& name, Outcome o, const std::string& detail) {
         ++stepNo;
         char num[8];
         std::snprintf(num, sizeof num, "%02d", stepNo);
         const char* word = o == Outcome::Done ? "done" : o == Outcome::Missing ? "MISSING" : "FAILED";
-        std::string line = std::string("playthrough ") + num + " " + name + ": " + word + (detail.empty() ? "" : " - " + detail);
+        std::string line = std::string("playthrough ") + num + " " + name + ": " + word + (detail.empty() ? "" : " - " + detail) +
+                           " (" + std::to_string(framesRun - framesAtLastStep) + " frames" + state() + ")";
+        framesAtLastStep = framesRun;
         std::printf("%s\n", line.c_str());
         summary.push_back(line);
         if (RenderSystem::backend()) {
             RgbaImage img;
             if (RenderSystem::capture(img)) writePng(artefact(std::string("playthrough_") + num + "_" + name + ".png"), img);
         }
-        if (o == Outcome::Failed && fatal) {
-            failed = true;
-            ADD_FAILURE() << line;
-        }
+        if (o != Outcome::Done) ADD_FAILURE() << line;
+    }
+
+    // The player's health and the zombies about, for reading a step that went wrong.
+    std::string state() const {
+        if (!world || !player() || !PlayerHealth::Singleton) return "";
+        int near = 0;
+        for (AI_Zombie* z : world->findObjectsOfType<AI_Zombie>())
+            near += z->bIsAlive && (z->transform().position() - feet()).magnitude() < 25.0f;
+        return ", health " + std::to_string(PlayerHealth::Singleton->curHealth) + ", " + std::to_string(near) +
+               " zombies within 25 m";
     }
 
     // ---- input ----
+    void frame() override {
+        ++framesRun;
+        StartupTest::frame();
+    }
     void frames(int n) {
         for (int i = 0; i < n; ++i) frame();
     }
@@ -113,21 +135,61 @@ struct Playthrough : startuptest::StartupTest {
     }
     static TestVMAnim* player() { return TestVMAnim::Singleton.get(); }
     Vector3 feet() const { return player()->ch ? player()->ch->transform().position() : player()->transform().position(); }
-    // The look input turned straight at a point.
+    // The look input turned straight at a point. Moving the mouse rests auto-aim for half a
+    // second, so the view stays where it was turned.
     void lookAt(Vector3 target) {
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 4; ++i) {
             Camera* cam = player()->cam.get();
             if (!cam) return;
             Vector3 d = target - cam->transform().position();
             if (d.magnitude() < 1e-3f) return;
-            player()->camYaw = std::atan2(d.x, d.z) * mathf::Rad2Deg;
-            player()->camPitch = -std::asin(d.y / d.magnitude()) * mathf::Rad2Deg;
+            // Turned by what is still missing, as a hand on the mouse would: the view's own
+            // offsets (bob, the held item's aim) stay in.
+            Vector3 f = cam->transform().forward();
+            auto yaw = [](Vector3 v) { return std::atan2(v.x, v.z) * mathf::Rad2Deg; };
+            auto pitch = [](Vector3 v) { return -std::asin(mathf::clamp(v.y / v.magnitude(), -1.0f, 1.0f)) * mathf::Rad2Deg; };
+            float dYaw = yaw(d) - yaw(f);
+            if (dYaw > 180) dYaw -= 360;
+            if (dYaw < -180) dYaw += 360;
+            player()->camYaw += dYaw;
+            player()->camPitch += pitch(d) - pitch(f);
+            player()->timeUntilAutoAimEnabled = std::max(player()->timeUntilAutoAimEnabled, 0.5f);
             frames(2);
         }
     }
-    // Walks with the forward key towards a point until within `reach` metres (on the ground).
-    bool walkTo(Vector3 target, float reach, int maxFrames = 1200) {
-        for (int i = 0; i < maxFrames; ++i) {
+    // A spot on open ground about `dist` metres from the player: the ray down meets the terrain
+    // and nothing else stands within a metre and a half.
+    Vector3 openGround(float dist) const {
+        for (int k = 0; k < 24; ++k) {
+            float a = k * 15.0f * mathf::Deg2Rad;
+            Vector3 p = feet() + Vector3{std::sin(a), 0, std::cos(a)} * dist;
+            RaycastHit h;
+            if (!Physics::raycast(p + Vector3{0, 5, 0}, {0, -1, 0}, &h, 10) || !h.gameObject() ||
+                !h.gameObject()->getComponent<Terrain>())
+                continue;
+            bool clear = true;
+            for (Collider* c : Physics::overlapSphere(h.point + Vector3{0, 1.6f, 0}, 1.5f))
+                clear = clear && (c->getComponent<Terrain>() || c->sceneObject().getComponentInParent<TestVMAnim>() ||
+                                  c->sceneObject().getComponentInParent<CharacterMotorC>());
+            if (clear) return h.point;
+        }
+        return feet() + Vector3{0, 0, dist};
+    }
+    // Looks at a point long enough for the crosshair to find what is there (it looks four times a
+    // second).
+    void aimAt(Vector3 target) {
+        for (int i = 0; i < 4; ++i) {
+            lookAt(target);
+            frames(4);
+        }
+    }
+    // Walks with the forward key towards a point until within `reach` metres (on the ground). A
+    // question that comes up on the way (the save icons ask) is answered no, as a player passing by.
+    bool walkTo(Vector3 target, float reach, int maxFrames = 1200, bool answerNo = true) {
+        for (int i = 0; i < maxFrames && player()->bIsAlive; ++i) {
+            if (UIMessageBox* box = UIMessageBox::Singleton.get();
+                answerNo && box && UIMessageBox::isMessageBoxVisibleSafe() && box->bt_no)
+                clickOn(&box->bt_no->sceneObject());
             Vector3 d = target - feet();
             d.y = 0;
             if (d.magnitude() <= reach) {
@@ -201,9 +263,10 @@ struct Playthrough : startuptest::StartupTest {
             }
         return best;
     }
-    static bool hasMethod(const char* type, const char* name) {
-        const TypeInfo* t = TypeRegistry::find(type);
-        return t && t->findMethod(name);
+    // Where a zombie's head is: a shot there is the one that stops it.
+    static Vector3 headOf(AI_Zombie& z) {
+        if (Transform* h = z.bone_head.get()) return h->position();
+        return z.transform().position() + Vector3{0, 1.6f, 0};
     }
 
     // ---- sessions ----
@@ -243,6 +306,19 @@ struct Playthrough : startuptest::StartupTest {
         if (UIMessageBox* box = UIMessageBox::Singleton.get(); box && UIMessageBox::isMessageBoxVisibleSafe())
             clickOn(box->bt_yes ? &box->bt_yes->sceneObject() : nullptr);
     }
+    // Yes to the video ad question, then to the "Good job!" box that says what it unlocked. The ad
+    // service answers from its own thread, so the wait is for its answer, not a number of frames.
+    void watchVideo() {
+        frames(2);
+        answerBoxYes();
+        for (int i = 0; i < 200; ++i) {
+            AdsSdk::waitIdle();
+            frame();
+            if (UIMessageBox::isMessageBoxVisibleSafe() && UIMessageBox::Singleton->txtLabel->text() == "Good job!") break;
+        }
+        answerBoxYes();
+        frames(2);
+    }
 };
 
 TEST_F(Playthrough, FromBootToASecondSessionThatFindsEverythingAgain) {
@@ -251,6 +327,8 @@ TEST_F(Playthrough, FromBootToASecondSessionThatFindsEverythingAgain) {
     RenderSystem::attach(RenderBackends::createHeadless(), false);
     record("boot", Outcome::Done, "start-up fetched the world list over HTTPS and reached the main menu");
 
+    // The same draws every run (spawn point, the zombies about), however long start-up took.
+    Random::seed(38);
     // A new game through the menus: name, map, spawn location, role (a video unlocks the builder).
     UIMainMenu* menu = UIMainMenu::Singleton();
     std::string stage = "the start button";
@@ -270,18 +348,16 @@ TEST_F(Playthrough, FromBootToASecondSessionThatFindsEverythingAgain) {
         menus = clickButton(row) && shopRow([](UIShopItem*) { return true; });
     }
     if (menus) {
+        // The old farm, unlocked by a video: the map's one start near the pistol, the bench and the loot.
         stage = "the spawn locations";
-        menus = clickButton(shopRow([](UIShopItem* r) { return r->price == 0 && r->loc == SpawnLocation::Farmhouse; })) ||
-                clickButton(shopRow([](UIShopItem* r) { return r->price == 0 && r->loc != SpawnLocation::NotSet; }));
+        menus = clickButton(shopRow([](UIShopItem* r) { return r->loc == SpawnLocation::Farmhouse; }));
+        watchVideo();
+        menus = menus && UIShop::Singleton && UIShop::Singleton->chosenLocation == SpawnLocation::Farmhouse;
     }
     if (menus) {
         stage = "the roles";
         menus = clickButton(shopRow([](UIShopItem* r) { return r->role == SpawnRole::Builder; }));
-        frames(2);
-        answerBoxYes();  // watch the video
-        frames(5);
-        answerBoxYes();  // "Spawn role has been set!"
-        frames(2);
+        watchVideo();
         menus = menus && CanvasLoadingScreen::isLoadingMap();
     }
     if (!menus) {
@@ -292,27 +368,15 @@ TEST_F(Playthrough, FromBootToASecondSessionThatFindsEverythingAgain) {
     record("new_game", menus ? Outcome::Done : Outcome::Missing,
            menus ? "name, map, location and the builder role chosen in the menus"
                  : "the menus stopped at " + stage + "; started through the new-game shortcut");
-    // The kit may lie beside the player: it is handed out when the player starts, which can come
-    // before the inventory screen's module has loaded. Then it is picked up with the use button.
-    const size_t kindsAtStart = inventory().size();
-    int pickedUp = 0;
-    for (int i = 0; i < 80; ++i) {
-        ViewWeapon* loose = nearest<ViewWeapon>(feet(), [this](ViewWeapon* w) {
-            return !w->owner && w->sceneObject().activeInHierarchy() && (w->transform().position() - feet()).magnitude() < 3.0f;
-        });
-        if (!loose) break;
-        lookAt(loose->transform().position());
-        frames(16);  // the crosshair looks four times a second
-        press(ButtonAction::Use);
-        frames(2);
-        if (!loose->sceneObject().activeInHierarchy() || loose->owner) ++pickedUp;
-    }
-    record("spawn", SaveLoad::current_game == "Walkthrough" || !menus ? Outcome::Done : Outcome::Failed,
+    const bool atFarm = world->find("SpawnPoint_Farmhouse") &&
+                        (feet() - world->find("SpawnPoint_Farmhouse")->transform().position()).magnitude() < 3.0f;
+    record("spawn", SaveLoad::current_game == "Walkthrough" && atFarm ? Outcome::Done : Outcome::Failed,
            "at " + TestVMAnim::transformToString(player()->ch->transform()) + " as " + SaveLoad::current_game);
-    record("kit", !inventory().empty() ? Outcome::Done : Outcome::Failed,
-           std::to_string(kindsAtStart) + " kinds of item in the inventory at start, " + std::to_string(pickedUp) +
-               " picked up from beside the player, " + std::to_string(inventory().size()) + " kinds now",
-           false);
+    // The builder's kit: the hammer, wood and the bag the later steps use.
+    const bool kit = count(ItemType::WP_Hammer) > 0 && count(ItemType::Wood) > 0 && count(ItemType::SleepingBag) > 0;
+    record("kit", kit ? Outcome::Done : Outcome::Failed,
+           std::to_string(inventory().size()) + " kinds of item, " + std::to_string(count(ItemType::Wood)) + " wood" +
+               (kit ? "" : "; the hammer, wood or the bag is missing"));
 
     // Walk.
     Vector3 start = feet();
@@ -320,54 +384,57 @@ TEST_F(Playthrough, FromBootToASecondSessionThatFindsEverythingAgain) {
     record("walk", (feet() - start).magnitude() > 2.0f ? Outcome::Done : Outcome::Failed,
            "walked " + std::to_string((feet() - start).magnitude()) + " m");
 
-    // Using and picking up things goes through the crosshair's object under it.
-    const bool canUse = DynamicCrosshairController::Singleton.get() != nullptr;
-    const std::string noUse = "no crosshair in the game's scenes, so nothing can be used or picked up";
-    const std::string noKit = "the kit lies beside the player (handed out before the inventory screen loaded) and " + noUse;
-
-    // Loot a container.
-    StorageInventory* box = nearest<StorageInventory>(feet());
-    if (!canUse) {
-        record("loot", Outcome::Missing, noUse);
-    } else if (!box) {
-        record("loot", Outcome::Missing, "no loot container in the demo map yet");
+    // Loot a crate (its loot is rolled when it is first opened): everything in it is taken.
+    auto carried = [this] {
+        int n = 0;
+        for (const auto& [kind, amount] : inventory()) n += amount;
+        return n;
+    };
+    StorageInventory* box =
+        nearest<StorageInventory>(feet(), [](StorageInventory* b) { return b->type == StorageInventoryKind::WoodenCrate; });
+    if (!box) {
+        record("loot", Outcome::Failed, "no loot container in the map");
     } else {
         walkTo(box->transform().position(), 1.6f);
-        lookAt(box->transform().position());
-        frames(20);
-        int before = static_cast<int>(inventory().size());
+        aimAt(box->transform().position());
+        const int before = carried();
         press(ButtonAction::Use);
         frames(5);
         bool took = clickOn(world->find("btTakeAll"));
         frames(5);
         clickOn(world->find("btClose"));
-        record("loot", took ? Outcome::Done : Outcome::Failed,
-               "kinds of item " + std::to_string(before) + " -> " + std::to_string(inventory().size()), false);
+        record("loot", took && carried() > before ? Outcome::Done : Outcome::Failed,
+               box->sceneObject().name() + ": items carried " + std::to_string(before) + " -> " + std::to_string(carried()));
     }
 
     // Shoot a zombie dead with the pistol lying by the start.
     ViewWeapon* gun = nearest<ViewWeapon>(feet(), [](ViewWeapon* w) { return w->itemType == ItemType::WP_Makarov && !w->owner; });
     // Zombies are held by handle: the game may remove one while the test is still after it.
     auto standing = [](const Ref<AI_Zombie>& z) { return z && z->bIsAlive; };
-    auto outcome = [](const Ref<AI_Zombie>& z, const std::string& name, const char* how) {
+    auto outcome = [this](const Ref<AI_Zombie>& z, const std::string& name, const char* how) {
         if (!z) return std::make_pair(Outcome::Failed, "zombie " + name + " left the map before it fell");
-        if (z->bIsAlive) return std::make_pair(Outcome::Failed, std::string("the zombie is still standing"));
+        if (z->bIsAlive)
+            return std::make_pair(Outcome::Failed, std::string(player()->bIsAlive ? "the zombie is still standing" : "the zombies killed the player first"));
         return std::make_pair(Outcome::Done, "zombie " + name + " " + how);
     };
     Ref<AI_Zombie> target = nearest<AI_Zombie>(feet(), [](AI_Zombie* z) { return z->bIsAlive; });
     const std::string targetName = target ? target->sceneObject().name() : "";
-    if (!canUse) {
-        record("shoot", Outcome::Missing, noUse);
-    } else if (!gun || !target) {
-        record("shoot", Outcome::Missing, gun ? "no zombie in the map" : "no pistol lying in the map");
+    if (!gun || !target) {
+        record("shoot", Outcome::Failed, gun ? "no zombie in the map" : "no pistol lying in the map");
     } else {
         walkTo(gun->transform().position(), 1.2f);
-        lookAt(gun->transform().position());
-        frames(20);
+        aimAt(gun->transform().position());
         press(ButtonAction::Use);
+        // The box of rounds beside it, for the reloads.
+        if (ViewWeapon* rounds = nearest<ViewWeapon>(feet(), [](ViewWeapon* w) {
+                return w->itemType == ItemType::Ammo_Pistol_9mm && !w->owner && w->sceneObject().activeInHierarchy();
+            })) {
+            aimAt(rounds->transform().position());
+            press(ButtonAction::Use);
+        }
         bool inHand = holdItem(ItemType::WP_Makarov);
-        for (int i = 0; inHand && i < 60 && standing(target); ++i) {
-            lookAt(target->transform().position() + Vector3{0, 1.2f, 0});
+        for (int i = 0; inHand && i < 60 && standing(target) && player()->bIsAlive; ++i) {
+            lookAt(headOf(*target));
             press(ButtonAction::Attack);
             frames(20);
             if (player()->wpn && player()->wpn->curClipSize == 0) {
@@ -376,39 +443,42 @@ TEST_F(Playthrough, FromBootToASecondSessionThatFindsEverythingAgain) {
             }
         }
         auto [o, detail] = outcome(target, targetName, "shot dead");
-        record("shoot", inHand ? o : Outcome::Failed, inHand ? detail : "the pistol did not reach the hands", false);
+        record("shoot", inHand ? o : Outcome::Failed, inHand ? detail : "the pistol did not reach the hands");
     }
 
-    // Melee another with the fire axe.
-    Ref<AI_Zombie> other = nearest<AI_Zombie>(feet(), [](AI_Zombie* z) { return z->bIsAlive; });
-    const std::string otherName = other ? other->sceneObject().name() : "";
-    if (!hasMethod("TestVMAnim", "doAxeMeleePrimary")) {
-        record("melee", Outcome::Missing, "melee swings are not in the game yet");
-    } else if (!other) {
-        record("melee", Outcome::Missing, "no zombie left standing");
+    // Melee another with the fire axe: each swing goes at the nearest zombie, the one a player would
+    // have to fight off first.
+    auto nearestStanding = [this] { return Ref<AI_Zombie>(nearest<AI_Zombie>(feet(), [](AI_Zombie* z) { return z->bIsAlive; })); };
+    if (!nearestStanding()) {
+        record("melee", Outcome::Failed, "no zombie left standing");
     } else {
+        const int killedBefore = player()->skills.killed_zombies;
         bool inHand = holdItem(ItemType::WP_Fire_Axe);
-        for (int i = 0; inHand && i < 80 && standing(other); ++i) {
-            walkTo(other->transform().position(), 1.5f, 200);
-            if (!other) break;
-            lookAt(other->transform().position() + Vector3{0, 1.2f, 0});
+        std::string cut;
+        for (int i = 0; inHand && i < 120 && cut.empty() && player()->bIsAlive; ++i) {
+            Ref<AI_Zombie> z = nearestStanding();
+            if (!z) break;
+            const std::string name = z->sceneObject().name();
+            walkTo(z->transform().position(), 1.5f, 60);
+            if (!standing(z)) continue;
+            lookAt(headOf(*z));
             press(ButtonAction::Attack);
-            frames(40);
+            frames(30);
+            if (z && !z->bIsAlive && player()->skills.killed_zombies > killedBefore) cut = name;
         }
-        auto [o, detail] = outcome(other, otherName, "cut down");
-        record("melee", o, detail, false);
+        record("melee", inHand && !cut.empty() ? Outcome::Done : Outcome::Failed,
+               !inHand ? "the axe did not reach the hands"
+               : !cut.empty() ? "zombie " + cut + " cut down"
+               : player()->bIsAlive ? "no zombie fell to the axe" : "the zombies killed the player first");
     }
 
-    // Craft at the workbench.
+    // Craft at the workbench: the first recipe the crafting screen says can be paid for.
     Workbench* bench = nearest<Workbench>(feet());
-    if (!canUse) {
-        record("craft", Outcome::Missing, noUse);
-    } else if (!bench) {
-        record("craft", Outcome::Missing, "no workbench in the map");
+    if (!bench) {
+        record("craft", Outcome::Failed, "no workbench in the map");
     } else {
         walkTo(bench->transform().position(), 1.8f);
-        lookAt(bench->transform().position());
-        frames(20);
+        aimAt(bench->transform().position());
         press(ButtonAction::Use);
         frames(3);
         bool shown = UICanvasWorkbench::isWorkbenchUIVisible();
@@ -416,9 +486,7 @@ TEST_F(Playthrough, FromBootToASecondSessionThatFindsEverythingAgain) {
         int before = 0;
         for (int i = 0; shown && i < 30; ++i) {
             const WorkbenchRecipe& r = UICanvasWorkbench::Singleton->showingRecipe;
-            bool enough = !r.ingredients.empty();
-            for (const WorkbenchIngredient& g : r.ingredients) enough = enough && count(g.item) >= g.cnt;
-            if (enough) {
+            if (UICanvasWorkbench::Singleton->bHasAllRequirements) {  // the button reads "Craft!"
                 made = r.tg;
                 before = count(made);
                 clickOn(world->find("btCraft"));
@@ -430,19 +498,19 @@ TEST_F(Playthrough, FromBootToASecondSessionThatFindsEverythingAgain) {
         clickOn(world->find("btClose"));
         frames(3);
         record("craft", made != ItemType::None && count(made) > before ? Outcome::Done : Outcome::Failed,
-               made == ItemType::None ? "no recipe the kit can pay for"
-                                      : "made " + enumName(made) + ", " + std::to_string(before) + " -> " + std::to_string(count(made)), false);
+               !shown ? "the workbench did not open"
+               : made == ItemType::None
+                   ? "no recipe the kit can pay for"
+                   : "made " + enumName(made) + ", " + std::to_string(before) + " -> " + std::to_string(count(made)));
     }
 
     // Build a wall with the hammer.
     Vector3 wallPos, bagPos;
     bool wallBuilt = false;
-    if (count(ItemType::WP_Hammer) == 0 && !canUse) {
-        record("build_wall", Outcome::Missing, noKit);
-    } else if (!holdItem(ItemType::WP_Hammer)) {
-        record("build_wall", Outcome::Failed, "the hammer did not reach the hands", false);
+    if (!holdItem(ItemType::WP_Hammer)) {
+        record("build_wall", Outcome::Failed, "the hammer did not reach the hands");
     } else {
-        const Vector3 spot = feet() + Vector3{0, 0, 2.5f};
+        const Vector3 spot = openGround(2.2f);
         lookAt(spot);
         frames(10);
         int wood = count(ItemType::Wood);
@@ -453,23 +521,19 @@ TEST_F(Playthrough, FromBootToASecondSessionThatFindsEverythingAgain) {
             if (b != player()->creatingBuildable.get() && b->code == SharedPrefabCode::Buildable_WoodenWall) built = b;
         wallBuilt = built != nullptr;
         if (built) wallPos = built->transform().position();
-        if (!built && !hasMethod("TestVMAnim", "doAxeMeleePrimary"))
-            record("build_wall", Outcome::Missing, "the hammer swing does not place yet (it comes with melee)");
-        else
-            record("build_wall", built ? Outcome::Done : Outcome::Failed,
-                   built ? "wall at " + std::to_string(wallPos.x) + ", " + std::to_string(wallPos.z) + ", wood " +
-                               std::to_string(wood) + " -> " + std::to_string(count(ItemType::Wood))
-                         : "no wall after the swing", false);
+        const bool paid = count(ItemType::Wood) < wood;
+        record("build_wall", built && paid ? Outcome::Done : Outcome::Failed,
+               built ? "wall at " + std::to_string(wallPos.x) + ", " + std::to_string(wallPos.z) + ", wood " +
+                           std::to_string(wood) + " -> " + std::to_string(count(ItemType::Wood))
+                     : "no wall after the swing");
     }
 
     // Put the sleeping bag down.
     bool bagPlaced = false;
-    if (count(ItemType::SleepingBag) == 0 && !canUse) {
-        record("sleeping_bag", Outcome::Missing, noKit);
-    } else if (!holdItem(ItemType::SleepingBag)) {
-        record("sleeping_bag", Outcome::Failed, "the bag did not reach the hands", false);
+    if (!holdItem(ItemType::SleepingBag)) {
+        record("sleeping_bag", Outcome::Failed, "the bag did not reach the hands");
     } else {
-        lookAt(feet() + Vector3{2.5f, 0, 0});
+        lookAt(openGround(2.0f));
         frames(10);
         press(ButtonAction::Attack);
         frames(10);
@@ -477,22 +541,23 @@ TEST_F(Playthrough, FromBootToASecondSessionThatFindsEverythingAgain) {
         bagPlaced = bag != nullptr;
         if (bag) bagPos = bag->transform().position();
         record("sleeping_bag", bag ? Outcome::Done : Outcome::Failed,
-               bag ? "bag at " + std::to_string(bagPos.x) + ", " + std::to_string(bagPos.z) : "no bag on the ground", false);
+               bag ? "bag at " + std::to_string(bagPos.x) + ", " + std::to_string(bagPos.z) : "no bag on the ground");
     }
 
     // Save at the icon over the bag.
     bool saved = false;
     if (bagPlaced) {
-        frames(300);  // the question is asked only 5 s after spawning
-        walkTo(bagPos + Vector3{3, 0, 0}, 0.5f);
-        walkTo(bagPos, 0.2f);
+        walkTo(bagPos + Vector3{3, 0, 0}, 0.5f, 1200, false);
+        auto asking = [] { return UIMessageBox::isMessageBoxVisibleSafe() && UIMessageBox::Singleton->txtLabel->text() == "Save Game?"; };
+        for (int i = 0; i < 20 && !asking(); ++i) walkTo(bagPos, 0.2f, 30, false);
+        Input::injectKey(KeyCode::W, false);
         frames(10);
-        bool asked = UIMessageBox::isMessageBoxVisibleSafe() && UIMessageBox::Singleton->txtLabel->text() == "Save Game?";
+        bool asked = asking();
         if (asked) answerBoxYes();
         frames(5);
         saved = asked && Files::isFile(SaveLoad::saveName2SavePath(SaveLoad::current_game));
         record("save", saved ? Outcome::Done : Outcome::Failed,
-               asked ? (saved ? "saved as " + SaveLoad::current_game : "no save file after Yes") : "the save question did not come", false);
+               asked ? (saved ? "saved as " + SaveLoad::current_game : "no save file after Yes") : "the save question did not come");
     } else {
         record("save", Outcome::Missing, "no bag to save at");
     }
@@ -552,9 +617,14 @@ TEST_F(Playthrough, FromBootToASecondSessionThatFindsEverythingAgain) {
     SleepingBag* bag = SleepingBedAreaTracker::getCurBagSafe();
     record("bag_kept", bag && (bag->transform().position() - bagPos).magnitude() < 0.01f ? Outcome::Done : Outcome::Failed,
            bag ? "the bag lies where it was put" : "no bag");
-    const float hourNow = TimeOfDayManager::Singleton ? TimeOfDayManager::Singleton->timeline : -1;
-    record("hour_kept", std::abs(hourNow - hour) < 0.1f ? Outcome::Done : Outcome::Failed,
-           "hour " + std::to_string(hour) + " -> " + std::to_string(hourNow));
+    // The save keeps the hour, and a game loaded at the bag wakes at 8 in the morning.
+    if (!TimeOfDayManager::Singleton) {
+        record("hour_kept", Outcome::Missing, "the map has no time of day");
+    } else {
+        const float hourNow = TimeOfDayManager::Singleton->timeline;
+        record("hour_kept", std::abs(hourNow - 8.0f) < 0.1f ? Outcome::Done : Outcome::Failed,
+               "saved at " + std::to_string(hour) + ", woke at " + std::to_string(hourNow));
+    }
 }
 
 }  // namespace
