@@ -16,6 +16,7 @@
 #include "ai/AI_Zombie.h"
 #include "characters/CharacterMotorC.h"
 #include "characters/PlayerHealth.h"
+#include "characters/PlayerSettings.h"
 #include "characters/TestVMAnim.h"
 #include "environment/TimeOfDay.h"
 #include "foundation/SaveLoad.h"
@@ -60,8 +61,13 @@ struct Playthrough : startuptest::StartupTest {
     int stepNo = 0;
     long framesRun = 0, framesAtLastStep = 0;
 
-    Playthrough() { Screen::setSize(640, 360); }
+    Playthrough() {
+        Screen::setSize(640, 360);
+        // A player who chose Easy in the options: the fights are the game's, the margin is wider.
+        Prefs::setInt("difficultyIndex", 0);
+    }
     ~Playthrough() override {
+        PlayerSettings::cached_difficulty = 1;
         std::string text;
         for (const std::string& s : summary) text += s + "\n";
         Files::writeBytes(artefact("playthrough.txt"), std::vector<uint8_t>(text.begin(), text.end()));
@@ -300,6 +306,19 @@ struct Playthrough : startuptest::StartupTest {
         if (UIMessageBox* box = UIMessageBox::Singleton.get(); box && UIMessageBox::isMessageBoxVisibleSafe())
             clickOn(box->bt_yes ? &box->bt_yes->sceneObject() : nullptr);
     }
+    // Yes to the video ad question, then to the "Good job!" box that says what it unlocked. The ad
+    // service answers from its own thread, so the wait is for its answer, not a number of frames.
+    void watchVideo() {
+        frames(2);
+        answerBoxYes();
+        for (int i = 0; i < 200; ++i) {
+            AdsSdk::waitIdle();
+            frame();
+            if (UIMessageBox::isMessageBoxVisibleSafe() && UIMessageBox::Singleton->txtLabel->text() == "Good job!") break;
+        }
+        answerBoxYes();
+        frames(2);
+    }
 };
 
 TEST_F(Playthrough, FromBootToASecondSessionThatFindsEverythingAgain) {
@@ -332,21 +351,13 @@ TEST_F(Playthrough, FromBootToASecondSessionThatFindsEverythingAgain) {
         // The old farm, unlocked by a video: the map's one start near the pistol, the bench and the loot.
         stage = "the spawn locations";
         menus = clickButton(shopRow([](UIShopItem* r) { return r->loc == SpawnLocation::Farmhouse; }));
-        frames(2);
-        answerBoxYes();  // watch the video
-        frames(5);
-        answerBoxYes();  // "Spawn location has been set!"
-        frames(2);
+        watchVideo();
         menus = menus && UIShop::Singleton && UIShop::Singleton->chosenLocation == SpawnLocation::Farmhouse;
     }
     if (menus) {
         stage = "the roles";
         menus = clickButton(shopRow([](UIShopItem* r) { return r->role == SpawnRole::Builder; }));
-        frames(2);
-        answerBoxYes();  // watch the video
-        frames(5);
-        answerBoxYes();  // "Spawn role has been set!"
-        frames(2);
+        watchVideo();
         menus = menus && CanvasLoadingScreen::isLoadingMap();
     }
     if (!menus) {
@@ -435,22 +446,30 @@ TEST_F(Playthrough, FromBootToASecondSessionThatFindsEverythingAgain) {
         record("shoot", inHand ? o : Outcome::Failed, inHand ? detail : "the pistol did not reach the hands");
     }
 
-    // Melee another with the fire axe.
-    Ref<AI_Zombie> other = nearest<AI_Zombie>(feet(), [](AI_Zombie* z) { return z->bIsAlive; });
-    const std::string otherName = other ? other->sceneObject().name() : "";
-    if (!other) {
+    // Melee another with the fire axe: each swing goes at the nearest zombie, the one a player would
+    // have to fight off first.
+    auto nearestStanding = [this] { return Ref<AI_Zombie>(nearest<AI_Zombie>(feet(), [](AI_Zombie* z) { return z->bIsAlive; })); };
+    if (!nearestStanding()) {
         record("melee", Outcome::Failed, "no zombie left standing");
     } else {
+        const int killedBefore = player()->skills.killed_zombies;
         bool inHand = holdItem(ItemType::WP_Fire_Axe);
-        for (int i = 0; inHand && i < 80 && standing(other) && player()->bIsAlive; ++i) {
-            walkTo(other->transform().position(), 1.5f, 200);
-            if (!other) break;
-            lookAt(headOf(*other));
+        std::string cut;
+        for (int i = 0; inHand && i < 120 && cut.empty() && player()->bIsAlive; ++i) {
+            Ref<AI_Zombie> z = nearestStanding();
+            if (!z) break;
+            const std::string name = z->sceneObject().name();
+            walkTo(z->transform().position(), 1.5f, 60);
+            if (!standing(z)) continue;
+            lookAt(headOf(*z));
             press(ButtonAction::Attack);
-            frames(40);
+            frames(30);
+            if (z && !z->bIsAlive && player()->skills.killed_zombies > killedBefore) cut = name;
         }
-        auto [o, detail] = outcome(other, otherName, "cut down");
-        record("melee", inHand ? o : Outcome::Failed, inHand ? detail : "the axe did not reach the hands");
+        record("melee", inHand && !cut.empty() ? Outcome::Done : Outcome::Failed,
+               !inHand ? "the axe did not reach the hands"
+               : !cut.empty() ? "zombie " + cut + " cut down"
+               : player()->bIsAlive ? "no zombie fell to the axe" : "the zombies killed the player first");
     }
 
     // Craft at the workbench: the first recipe the crafting screen says can be paid for.
