@@ -17,6 +17,9 @@ namespace host {
 
 namespace {
 
+// [Units: m] boxes with a half extent below this are thin items: they get face-clipped contacts.
+constexpr float kThinBoxHalf = 0.1f;
+
 // Broadphase pairs: the layer matrix, and never two things that cannot move (static against
 // static), which would only cost narrowphase time and never call anyone.
 struct LayerFilter final : btOverlapFilterCallback {
@@ -97,9 +100,9 @@ PhysicsWorld::PhysicsWorld() {
     // Bullet lets a swept body move up to 4 cm into a surface before a sweep stops it: more than
     // the half thickness of a knife or a pack of meat, which then passes through the ground.
     m_world->getDispatchInfo().m_allowedCcdPenetration = 0.001f;
-    // A box on terrain or a mesh gets its whole face clipped against each triangle, not one
+    // A thin box on terrain or a mesh gets its whole face clipped against each triangle, not one
     // closest point a step: on one point a thin item lying flat tips over that point, loses its
-    // contacts and sinks through the ground.
+    // contacts and sinks through the ground (only boxes given face data take this path).
     m_world->getDispatchInfo().m_enableSatConvex = true;
     m_emptyShape = std::make_unique<btEmptyShape>();
     gContactAddedCallback = combineMaterials;
@@ -257,8 +260,11 @@ bool PhysicsWorld::buildShape(ColliderRecord& r) {
         Vector3 half = Vector3::scale(absolute(box->size()), as) * 0.5f;
         half = Vector3::max(half, Vector3::one() * 1e-4f);
         auto shape = std::make_unique<btBoxShape>(bt(half));
-        shape->setMargin(std::min(0.04f, 0.2f * std::min(half.x, std::min(half.y, half.z))));
-        shape->initializePolyhedralFeatures();   // faces for clipping against triangles
+        const float thinnest = std::min(half.x, std::min(half.y, half.z));
+        shape->setMargin(std::min(0.04f, 0.2f * thinnest));
+        // Faces for clipping against triangles, only where one closest point fails: thin items.
+        // Thicker boxes keep the cheaper one-point contact, which holds them.
+        if (thinnest < kThinBoxHalf) shape->initializePolyhedralFeatures();
         r.shape = std::move(shape);
         r.offset.setOrigin(bt(Vector3::scale(box->center(), s)));
     } else if (auto* sphere = dynamic_cast<SphereCollider*>(&c)) {
