@@ -12,6 +12,7 @@
 #include "host/core/Files.h"
 #include "host/core/Log.h"
 #include "host/core/Paths.h"
+#include "host/physics/Joint.h"
 
 namespace host {
 
@@ -240,6 +241,11 @@ void PhysicsWorld::keepMeshShape(ColliderRecord& r) {
     mc->keptShape() = std::move(k);
 }
 
+// Whether the collider's body hangs on a joint of its own.
+static bool jointed(const ColliderRecord& r) {
+    return r.body && r.body->rb && r.body->rb->getComponent<Joint>() != nullptr;
+}
+
 bool PhysicsWorld::buildShape(ColliderRecord& r) {
     Collider& c = *r.collider;
     const Transform& t = c.transform();
@@ -262,9 +268,11 @@ bool PhysicsWorld::buildShape(ColliderRecord& r) {
         auto shape = std::make_unique<btBoxShape>(bt(half));
         const float thinnest = std::min(half.x, std::min(half.y, half.z));
         shape->setMargin(std::min(0.04f, 0.2f * thinnest));
-        // Faces for clipping against triangles, only where one closest point fails: thin items.
-        // Thicker boxes keep the cheaper one-point contact, which holds them.
-        if (thinnest < kThinBoxHalf) shape->initializePolyhedralFeatures();
+        // Faces for clipping against triangles, only where one closest point fails: thin loose
+        // items. Thicker boxes keep the cheaper one-point contact, which holds them, and so do
+        // jointed parts (a ragdoll's limbs), which the clipped contact pulls through the ground.
+        r.builtJointed = jointed(r);
+        if (thinnest < kThinBoxHalf && !r.builtJointed) shape->initializePolyhedralFeatures();
         r.shape = std::move(shape);
         r.offset.setOrigin(bt(Vector3::scale(box->center(), s)));
     } else if (auto* sphere = dynamic_cast<SphereCollider*>(&c)) {
@@ -652,7 +660,7 @@ void PhysicsWorld::rebuildBody(BodyRecord& b) {
     Vector3 weighted;
     float total = 0;
     for (ColliderRecord* p : b.parts) {
-        if (p->shapeVersion != p->collider->shapeVersion() ||
+        if (p->shapeVersion != p->collider->shapeVersion() || p->builtJointed != jointed(*p) ||
             !Vector3::approximately(p->scale, p->collider->transform().lossyScale()) ||
             (p->concave && !rb.isKinematic()))
             buildShape(*p);
@@ -762,6 +770,8 @@ void PhysicsWorld::addJoint(Joint& j) {
     m_joints[&j] = std::move(rec);
     m_jointList.push_back(raw);
     j.setRecord(raw);
+    // Its body's shapes are built anew for a jointed part (see buildShape).
+    if (Rigidbody* own = j.getComponent<Rigidbody>(); own && own->record()) own->record()->dirty = true;
     buildJoint(*raw);
 }
 
