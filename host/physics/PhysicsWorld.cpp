@@ -12,14 +12,10 @@
 #include "host/core/Files.h"
 #include "host/core/Log.h"
 #include "host/core/Paths.h"
-#include "host/physics/Joint.h"
 
 namespace host {
 
 namespace {
-
-// [Units: m] boxes with a half extent below this are thin items: they get face-clipped contacts.
-constexpr float kThinBoxHalf = 0.1f;
 
 // Broadphase pairs: the layer matrix, and never two things that cannot move (static against
 // static), which would only cost narrowphase time and never call anyone.
@@ -101,10 +97,6 @@ PhysicsWorld::PhysicsWorld() {
     // Bullet lets a swept body move up to 4 cm into a surface before a sweep stops it: more than
     // the half thickness of a knife or a pack of meat, which then passes through the ground.
     m_world->getDispatchInfo().m_allowedCcdPenetration = 0.001f;
-    // A thin box on terrain or a mesh gets its whole face clipped against each triangle, not one
-    // closest point a step: on one point a thin item lying flat tips over that point, loses its
-    // contacts and sinks through the ground (only boxes given face data take this path).
-    m_world->getDispatchInfo().m_enableSatConvex = true;
     m_emptyShape = std::make_unique<btEmptyShape>();
     gContactAddedCallback = combineMaterials;
     for (uint32_t& row : m_matrix) row = 0xffffffffu;
@@ -241,11 +233,6 @@ void PhysicsWorld::keepMeshShape(ColliderRecord& r) {
     mc->keptShape() = std::move(k);
 }
 
-// Whether the collider's body hangs on a joint of its own.
-static bool jointed(const ColliderRecord& r) {
-    return r.body && r.body->rb && r.body->rb->getComponent<Joint>() != nullptr;
-}
-
 bool PhysicsWorld::buildShape(ColliderRecord& r) {
     Collider& c = *r.collider;
     const Transform& t = c.transform();
@@ -266,13 +253,7 @@ bool PhysicsWorld::buildShape(ColliderRecord& r) {
         Vector3 half = Vector3::scale(absolute(box->size()), as) * 0.5f;
         half = Vector3::max(half, Vector3::one() * 1e-4f);
         auto shape = std::make_unique<btBoxShape>(bt(half));
-        const float thinnest = std::min(half.x, std::min(half.y, half.z));
-        shape->setMargin(std::min(0.04f, 0.2f * thinnest));
-        // Faces for clipping against triangles, only where one closest point fails: thin loose
-        // items. Thicker boxes keep the cheaper one-point contact, which holds them, and so do
-        // jointed parts (a ragdoll's limbs), which the clipped contact pulls through the ground.
-        r.builtJointed = jointed(r);
-        if (thinnest < kThinBoxHalf && !r.builtJointed) shape->initializePolyhedralFeatures();
+        shape->setMargin(std::min(0.04f, 0.2f * std::min(half.x, std::min(half.y, half.z))));
         r.shape = std::move(shape);
         r.offset.setOrigin(bt(Vector3::scale(box->center(), s)));
     } else if (auto* sphere = dynamic_cast<SphereCollider*>(&c)) {
@@ -660,7 +641,7 @@ void PhysicsWorld::rebuildBody(BodyRecord& b) {
     Vector3 weighted;
     float total = 0;
     for (ColliderRecord* p : b.parts) {
-        if (p->shapeVersion != p->collider->shapeVersion() || p->builtJointed != jointed(*p) ||
+        if (p->shapeVersion != p->collider->shapeVersion() ||
             !Vector3::approximately(p->scale, p->collider->transform().lossyScale()) ||
             (p->concave && !rb.isKinematic()))
             buildShape(*p);
@@ -770,8 +751,6 @@ void PhysicsWorld::addJoint(Joint& j) {
     m_joints[&j] = std::move(rec);
     m_jointList.push_back(raw);
     j.setRecord(raw);
-    // Its body's shapes are built anew for a jointed part (see buildShape).
-    if (Rigidbody* own = j.getComponent<Rigidbody>(); own && own->record()) own->record()->dirty = true;
     buildJoint(*raw);
 }
 

@@ -69,7 +69,6 @@ struct ColliderRecord {
     // Contact hooks that a component on its object or its body's object may override, as last
     // worked out (bits as in Contacts.cpp); stale once a component is added or a type is learnt quiet.
     uint8_t listeners = 0;
-    bool builtJointed = false;                         // its body had a joint when the shape was built
     uint64_t listenersAdds = UINT64_MAX;
     uint64_t listenersQuiet = 0;
     bool ownObject() const { return object != nullptr; }

@@ -23,6 +23,8 @@
 #include "host/core/Prefs.h"
 #include "host/net/Http.h"
 #include "host/net/LocalContentHost.h"
+#include "host/ui/Canvas.h"
+#include "host/ui/RectTransform.h"
 #include "ui/UIMainMenu.h"
 
 namespace startuptest {
@@ -114,6 +116,33 @@ struct StartupTest : ::testing::Test {
         }
         return done();
     }
+    // The demo map and its lighting as the content host serves them, two packages named by the
+    // world list; false when one cannot be built. autoUpdate: the list asks start-up to update them.
+    bool serveDemoWorld(bool autoUpdate) {
+        std::string entries;
+        for (const char* part : {"map", "lighting"}) {
+            const std::string name = std::string("demo_") + part;
+            auto bundle = host::buildBundleFromFolder(std::string(ASHGROVE_SOURCE_DIR) + "/content/world/bundles/" + name);
+            auto package = bundle ? host::buildPackage(name, *bundle) : std::nullopt;
+            if (!package) return false;
+            serve("andr_" + name + ".zip", *package);
+            entries += std::string("<package_") + part + ">" + url(name + ".zip") + "</package_" + part + "><package_" + part +
+                       "_checksum>" + host::md5OfBytes(*package) + "</package_" + part + "_checksum>";
+        }
+        serveText("ashgrove.xml", "<worldList><map><sceneName>Ashgrove_Demo</sceneName><displayName>Ashgrove Valley</displayName>"
+                                  "<isForFree>1</isForFree><bAutoDownloadOnStart>1</bAutoDownloadOnStart>" +
+                                      std::string(autoUpdate ? "<bAutoUpdateOnStart>1</bAutoUpdateOnStart>" : "") + entries +
+                                      "</map></worldList>");
+        return true;
+    }
+    // Where a tap on an interface element lands: the centre of its rect.
+    static host::Vector2 centreOf(host::RectTransform& rt) {
+        host::Canvas::forceUpdateCanvases();
+        auto c = rt.worldCorners();
+        return {(c[0].x + c[2].x) * 0.5f, (c[0].y + c[2].y) * 0.5f};
+    }
+    static host::Vector2 centreOf(host::SceneObject& o) { return centreOf(host::RectTransform::of(o)); }
+
     void boot() { world->loadScene("MainMenu"); }
     bool bootToMenu() {
         boot();

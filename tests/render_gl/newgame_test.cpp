@@ -37,32 +37,6 @@ struct NewGameTest : startuptest::StartupTest {
         CanvasLoadingScreen::chosenSpawnRole = SpawnRole::NotSet;
     }
 
-    // The demo map and its lighting served as packages, listed by the world list.
-    void serveDemoWorld() {
-        std::string root = std::string(ASHGROVE_SOURCE_DIR) + "/content/world/bundles/";
-        auto package = [&](const char* name) {
-            auto bundle = buildBundleFromFolder(root + name);
-            EXPECT_TRUE(bundle);
-            auto p = buildPackage(name, bundle ? *bundle : std::vector<uint8_t>{});
-            EXPECT_TRUE(p);
-            serve(std::string("andr_") + name + ".zip", p ? *p : std::vector<uint8_t>{});
-            return p ? md5OfBytes(*p) : std::string();
-        };
-        std::string mapSum = package("demo_map"), lightSum = package("demo_lighting");
-        serveText("ashgrove.xml",
-                  "<worldList><map><sceneName>Ashgrove_Demo</sceneName><displayName>Ashgrove Valley</displayName>"
-                  "<isForFree>1</isForFree><bAutoDownloadOnStart>1</bAutoDownloadOnStart>"
-                  "<package_map>" + url("demo_map.zip") + "</package_map><package_map_checksum>" + mapSum +
-                      "</package_map_checksum><package_lighting>" + url("demo_lighting.zip") +
-                      "</package_lighting><package_lighting_checksum>" + lightSum +
-                      "</package_lighting_checksum></map></worldList>");
-    }
-
-    Vector2 centreOf(SceneObject& o) {
-        Canvas::forceUpdateCanvases();
-        auto c = RectTransform::of(o).worldCorners();
-        return {(c[0].x + c[2].x) * 0.5f, (c[0].y + c[2].y) * 0.5f};
-    }
     void clickOn(SceneObject& o) {
         Input::injectMouseMove(centreOf(o));
         frame();
@@ -97,7 +71,7 @@ struct NewGameTest : startuptest::StartupTest {
 
 TEST_F(NewGameTest, FromTheMainMenuIntoTheDemoMapAndASave) {
     Prefs::deleteKey("AgreedGDPR");  // a first start: the consent notice has not been answered
-    serveDemoWorld();
+    EXPECT_TRUE(serveDemoWorld(false));
     ASSERT_TRUE(bootToMenu());
     ASSERT_TRUE(stepUntil([] { return !CanvasLoadingScreen::Singleton()->isShown(); }));
     RenderSystem::attach(RenderBackends::createHeadless(), false);

@@ -114,11 +114,6 @@ struct Playthrough : startuptest::StartupTest {
     void frames(int n) {
         for (int i = 0; i < n; ++i) frame();
     }
-    static Vector2 centreOf(SceneObject& o) {
-        Canvas::forceUpdateCanvases();
-        auto c = RectTransform::of(o).worldCorners();
-        return {(c[0].x + c[2].x) * 0.5f, (c[0].y + c[2].y) * 0.5f};
-    }
     // A mouse click at the centre of the object's rect, as a player's tap.
     bool clickOn(SceneObject* o) {
         if (!o || !o->activeInHierarchy()) return false;
@@ -211,11 +206,6 @@ struct Playthrough : startuptest::StartupTest {
         player()->onKeyUp(a);
         frame();
     }
-    static Vector2 centreOfRect(RectTransform* rt) {
-        Canvas::forceUpdateCanvases();
-        auto c = rt->worldCorners();
-        return {(c[0].x + c[2].x) * 0.5f, (c[0].y + c[2].y) * 0.5f};
-    }
     // Takes `kind` in hand the player's way: the inventory opened with its button, the item's tile
     // dragged onto the weapon slot, the inventory closed.
     bool holdItem(ItemType kind) {
@@ -230,7 +220,7 @@ struct Playthrough : startuptest::StartupTest {
             for (auto& t : grid->objects)
                 if (t && t->weapon && t->weapon->itemType == kind && t->rectTransform) tile = t.get();
         if (tile && grid->currentWeaponSlot && grid->currentWeaponSlot->rtt) {
-            Vector2 from = centreOfRect(tile->rectTransform.get()), to = centreOfRect(grid->currentWeaponSlot->rtt.get());
+            Vector2 from = centreOf(*tile->rectTransform), to = centreOf(*grid->currentWeaponSlot->rtt);
             Input::injectMouseMove(from);
             Input::injectMouseButton(0, true);
             frame();
@@ -271,23 +261,7 @@ struct Playthrough : startuptest::StartupTest {
 
     // ---- sessions ----
     bool bootServed() {
-        // The demo map as the content host serves it: its two packages, which start-up downloads.
-        std::string entries;
-        for (const char* part : {"map", "lighting"}) {
-            const std::string bundleName = std::string("demo_") + part;
-            auto bytes = buildBundleFromFolder(std::string(ASHGROVE_SOURCE_DIR) + "/content/world/bundles/" + bundleName);
-            auto package = bytes ? buildPackage(bundleName, *bytes) : std::nullopt;
-            if (!package) return false;
-            serve(bundleName + ".zip", *package);
-            serve("andr_" + bundleName + ".zip", *package);
-            entries += std::string("<package_") + part + ">" + url(bundleName + ".zip") + "</package_" + part + "><package_" +
-                       part + "_checksum>" + md5OfBytes(*package) + "</package_" + part + "_checksum>";
-        }
-        serveText("ashgrove.xml", "<worldList><map><sceneName>Ashgrove_Demo</sceneName><displayName>Ashgrove Valley</displayName>"
-                                  "<isForFree>1</isForFree><bAutoDownloadOnStart>1</bAutoDownloadOnStart>"
-                                  "<bAutoUpdateOnStart>1</bAutoUpdateOnStart>" +
-                                      entries + "</map></worldList>");
-        return bootToMenu() && stepUntil([] {
+        return serveDemoWorld(true) && bootToMenu() && stepUntil([] {
                    CanvasLoadingScreen* s = CanvasLoadingScreen::Singleton();
                    return !s || !s->isShown();
                });
