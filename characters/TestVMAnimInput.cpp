@@ -5,6 +5,7 @@
 #include "characters/PlayerVehicleInput.h"
 #include "characters/TestVMAnim.h"
 #include "characters/TouchInputCanvas.h"
+#include "host/core/Log.h"
 #include "host/core/World.h"
 #include "host/ui/Input.h"
 #include "items/InteractionableBase.h"
@@ -46,6 +47,7 @@ void TestVMAnim::processCursorVisiblity() {
 }
 
 void TestVMAnim::onKeyDown(ButtonAction action) {
+    if (host::Log::enabled(host::LogLevel::Debug)) host::Log::debug("Input: " + host::enumName(action) + " down");
     if (action == ButtonAction::Pause) {
         // Before the gate: pausing works while another screen is open.
         onPauseButton();
