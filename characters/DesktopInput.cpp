@@ -144,14 +144,13 @@ void DesktopInput::update() {
         const bool wentDown = isKey ? Input::getKeyDown(b.key) : Input::getMouseButtonDown(b.mouseButton);
         const bool held = isKey ? Input::getKey(b.key) : Input::getMouseButton(b.mouseButton);
         if (wentDown && !m_down[i]) {
-            if (b.action == ButtonAction::Pause) {
-                // Escape closes what is open; only with nothing open does it pause.
-                if (closeOpenScreen() || UIMessageBox::isMessageBoxVisibleSafe()) continue;
-            } else if (closeScreenOf(b.action)) {
-                continue;
-            } else if (!TestVMAnim::isInputEnabled()) {
-                continue;  // a press that began on a screen is the screen's, not the game's
-            }
+            // Escape closes what is open and pauses only with nothing open; a question that waits
+            // for its answer keeps it from doing either.
+            if (b.action == ButtonAction::Pause && closeOpenScreen()) continue;
+            if (closeScreenOf(b.action)) continue;
+            // A press that began on a screen is the screen's, also when its click closed the
+            // screen within this frame: the game had the input at the last frame's end too.
+            if (!TestVMAnim::bLastInputEnabled || !TestVMAnim::isInputEnabled()) continue;
             if (!player) continue;
             m_down[i] = true;
             player->onKeyDown(b.action);
@@ -172,7 +171,7 @@ void DesktopInput::update() {
     if (mouse) m_wheel += Input::mouseScrollDelta().y;
     const int notches = static_cast<int>(std::trunc(m_wheel));
     m_wheel -= float(notches);
-    if (notches != 0 && player && TestVMAnim::isInputEnabled()) {
+    if (notches != 0 && player && TestVMAnim::bLastInputEnabled && TestVMAnim::isInputEnabled()) {
         if (scopeUp()) {
             const ButtonAction zoom = notches > 0 ? ButtonAction::ZoomPlus : ButtonAction::ZoomMinus;
             if (m_zoom != zoom) {

@@ -19,6 +19,7 @@
 #include "ui/hud/UIGameLog.h"
 #include "ui/inventory/UICanvasGridInventories.h"
 #include "ui/level/CanvasLevel.h"
+#include "ui/menus/CanvasGDPR.h"
 #include "ui/menus/UIOptions.h"
 #include "ui/missions/UICanvasMissions.h"
 #include "ui/workbench/UICanvasWorkbench.h"
@@ -35,7 +36,9 @@ bool TestVMAnim::isInputEnabled() {
     return !UIDialogue::isBlockingCursor() && !UIMainMenu::isMainMenuVisible() && !UIOptions::isAnyOptionsMenuVisible() &&
            !UICanvasGridInventories::isAnyGridInventoryVisible() && !UICanvasWorkbench::isWorkbenchUIVisible() &&
            !UIMessageBox::isMessageBoxVisibleSafe() && !CanvasLevel::isLevelMenuVisibleSafe() &&
-           !UICanvasMissions::isMissionMenuVisibleSafe() && !UIEnterTextBox::isEnterTextBoxVisibleSafe();
+           !UICanvasMissions::isMissionMenuVisibleSafe() && !UIEnterTextBox::isEnterTextBoxVisibleSafe() &&
+           // Modal as well: shown over a game started past the menus, it must get the free cursor.
+           !CanvasGDPR::isVisibleSafe();
 }
 
 void TestVMAnim::processCursorVisiblity() {

@@ -14,6 +14,7 @@
 #include "ui/common/UIMessageBox.h"
 #include "ui/inventory/UICanvasGridInventories.h"
 #include "ui/level/CanvasLevel.h"
+#include "ui/menus/CanvasGDPR.h"
 #include "ui/menus/UIOptions.h"
 #include "ui/missions/UICanvasMissions.h"
 #include "ui/workbench/UICanvasWorkbench.h"
@@ -39,10 +40,11 @@ struct DesktopKeys : PlayerWorld {
     RecordingPlayer* rec = nullptr;
 
     DesktopKeys() {
+        host::Prefs::setInt("AgreedGDPR", 1);  // the notice is shown by hand below
         box("Ground", {0, -0.5f, 0}, {40, 1, 40});
         for (const char* m :
              {"Module_MessageBox", "Module_EnterTextBox", "Module_UI_Inventory", "Module_UI_Workbench",
-              "Module_UI_Mission", "Module_Level", "Module_Options", "Module_Menu"})
+              "Module_UI_Mission", "Module_Level", "Module_Options", "Module_Menu", "Module_GDPR_Caution"})
             loadModule(m);
         makePlayer<RecordingPlayer>({0, 0, 0});
         rec = static_cast<RecordingPlayer*>(player);
@@ -164,6 +166,8 @@ TEST_F(DesktopKeys, WithAScreenOpenNothingReachesThePlayerAndEscapeClosesItAsIts
         {"text box",
          [hideText] { UIEnterTextBox::Singleton->showEnterTextBox("Name", "", hideText, hideText); },
          UIEnterTextBox::isEnterTextBoxVisibleSafe, KeyCode::Escape},
+        {"consent notice (waits for its answer)", [] { CanvasGDPR::setVisibleSafe(true); }, CanvasGDPR::isVisibleSafe,
+         KeyCode::Escape, false},
         {"question box (waits for its answer)",
          [hideBox] {
              UIMessageBox::Singleton->showMessageBox(false, "Save Game?", "", hideBox, hideBox, "Yes", "No");
@@ -185,12 +189,16 @@ TEST_F(DesktopKeys, WithAScreenOpenNothingReachesThePlayerAndEscapeClosesItAsIts
         EXPECT_TRUE(r.isOpen()) << r.name;
         tap({r.closeKey});
         EXPECT_EQ(r.isOpen(), !r.closes) << r.name;
+
         frames(2);
         Input::injectMouseButton(0, false);
         frames(1);
         EXPECT_TRUE(rec->got.empty()) << r.name << ": " << (rec->got.empty() ? "" : rec->got.front());
+        EXPECT_FALSE(UIMainMenu::isMainMenuVisible() && r.closeKey == KeyCode::Escape && !r.closes)
+            << r.name << ": Escape paused under a question";
         rec->got.clear();
         UIMessageBox::hideMessageBoxSafe();
+        CanvasGDPR::setVisibleSafe(false);
         if (UIMainMenu::isMainMenuVisible()) UIMainMenu::Singleton()->hideMainMenu();
         frames(1);
     }
@@ -203,6 +211,17 @@ TEST_F(DesktopKeys, WithAScreenOpenNothingReachesThePlayerAndEscapeClosesItAsIts
     EXPECT_FALSE(UIMainMenu::isMainMenuVisible());
     EXPECT_TRUE(TestVMAnim::isInputEnabled());
     EXPECT_TRUE(rec->got.empty());
+}
+
+TEST_F(DesktopKeys, AClickThatClosesAScreenWithinOneFrameIsNoAttack) {
+    UICanvasGridInventories::showSafe_PlayerInventory();
+    frames(1);
+    Input::injectMouseMove(centreOf(*world.find("btClose")));
+    Input::injectMouseButton(0, true);  // down and up between two frames, as a quick click
+    Input::injectMouseButton(0, false);
+    frames(2);
+    EXPECT_FALSE(UICanvasGridInventories::isAnyGridInventoryVisible());
+    EXPECT_TRUE(rec->got.empty()) << rec->got.front();
 }
 
 struct DesktopPlay : PlayerWorld {

@@ -186,6 +186,8 @@ TEST_F(TouchModule, OnTheDesktopTheTouchCanvasStaysHidden) {
     world.step(0.02f);
     ASSERT_NE(TouchInputCanvas::Singleton.get(), nullptr);
     EXPECT_FALSE(TouchInputCanvas::Singleton->sceneObject().activeInHierarchy());
+    TouchInputCanvas::showTouchInput();  // what continuing from the pause menu calls
+    EXPECT_FALSE(TouchInputCanvas::Singleton->sceneObject().activeInHierarchy());
 }
 
 }  // namespace
@@ -349,12 +351,7 @@ struct PhonePlacing : BuildWorld {
 };
 
 TEST_F(PhonePlacing, TheShootStickPutsAnItemDownOneAPress) {
-    addTemplate(ItemType::Glass_Shards, WPAnimGroup::PlaceOnGround, 1, 10);
-    ViewWeapon* traps = wm->instantiateWeaponByType(ItemType::Glass_Shards);
-    traps->curClipSize = 3;
-    ASSERT_TRUE(UICanvasGridInventories::Singleton->addToPlayerInv(traps));
-    player->activateWeapon(traps);
-    frames(4);
+    ViewWeapon* traps = holdPlaceOnGroundItems(ItemType::Glass_Shards, 3);
     aimAt({0.4f, 0, 2.0f});
     ASSERT_TRUE(player->bPlaceOnGroundOkPos);
     tapShootStick();
