@@ -39,6 +39,9 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kLoopback = "127.0.0.1";
 constexpr auto kTrickleGap = std::chrono::milliseconds(50);  // one byte each: 20 bytes a second
 constexpr int kListenBacklog = 128;
+// What one connection may send before the others get their turn: a client that reads as fast
+// as we write would otherwise have the whole file sent before anyone else is served.
+constexpr size_t kBytesPerTurn = LocalContentHost::kChunkBytes * 4;
 
 struct KeyFree {
     void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
@@ -356,9 +359,10 @@ struct LocalContentHost::Impl {
         return false;
     }
 
-    // Moves c on as far as its socket allows.
+    // Moves c on as far as its socket allows, or its turn lasts.
     void advance(Connection& c, Clock::time_point now) {
         c.waitFor = POLLIN;
+        const size_t sentBefore = c.headSent + c.fileOffset;
         for (;;) {
             switch (c.stage) {
                 case Connection::Stage::Handshake: {
@@ -380,6 +384,7 @@ struct LocalContentHost::Impl {
                 }
                 case Connection::Stage::Respond: {
                     c.waitFor = POLLOUT;
+                    if (c.headSent + c.fileOffset - sentBefore >= kBytesPerTurn) return;  // still writable
                     if (c.headSent < c.head.size()) {
                         if (!send(c, c.head.data() + c.headSent, c.head.size() - c.headSent, c.headSent, now))
                             return;
