@@ -289,9 +289,6 @@ const HttpSettings& Http::settings() {
     return HttpClient::instance().settings;
 }
 
-std::string Http::refusal(std::string_view url) {
-    return refusalOf(HttpClient::instance().settings, url);
-}
 
 size_t Http::activeCount() {
     return HttpClient::instance().active.size();

@@ -67,8 +67,6 @@ public:
     static std::shared_ptr<HttpRequest> get(std::string_view url, size_t maxBytes = 0);
     static void setSettings(HttpSettings settings);
     static const HttpSettings& settings();
-    // Why the policy refuses an address (to fetch or to be redirected to); "" when it may be fetched.
-    static std::string refusal(std::string_view url);
     static void poll();  // advances every transfer; NetPoll calls it
     static size_t activeCount();
     // Blocks until some transfer has news or the time is up. For tools and tests only.

@@ -146,10 +146,6 @@ const char* reasonPhrase(int status) {
 // The request target's path, percent-decoded and without its query: "/a%20b?x=1" -> "/a b".
 // None when it is no path or an escape is broken.
 std::optional<std::string> requestPath(std::string_view target) {
-    if (target.substr(0, 8) == "https://" || target.substr(0, 7) == "http://") {  // absolute form
-        size_t slash = target.find('/', target.find("//") + 2);
-        target = slash == std::string_view::npos ? std::string_view("/") : target.substr(slash);
-    }
     target = target.substr(0, target.find_first_of("?#"));
     if (target.empty() || target[0] != '/') return std::nullopt;
     return percentDecode(target);
@@ -197,6 +193,7 @@ struct LocalContentHost::Impl {
     std::vector<std::unique_ptr<Connection>> connections;  // server thread only
     std::atomic<size_t> buffered{0}, peakBuffered{0};
     std::atomic<int> open{0};
+    Clock::time_point acceptPausedUntil;
     mutable std::mutex openMutex;
     mutable std::condition_variable openChanged;  // open went down
 
@@ -232,11 +229,15 @@ struct LocalContentHost::Impl {
     void accept(Clock::time_point now) {
         for (;;) {
             int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-            if (fd < 0) return;  // none waiting, or no descriptor to spare: the next round
+            if (fd < 0) {
+                // Out of descriptors: the queue waits a moment, or poll would answer at once for ever.
+                if (errno == EMFILE || errno == ENFILE) acceptPausedUntil = now + std::chrono::milliseconds(100);
+                return;
+            }
             if (static_cast<int>(connections.size()) >= limits.maxConnections) {
                 auto oldest = connections.end();
                 for (auto it = connections.begin(); it != connections.end(); ++it)
-                    if ((*it)->waitingForRequest() && (*it)->stage != Connection::Stage::Done &&
+                    if ((*it)->waitingForRequest() &&
                         (oldest == connections.end() || (*it)->accepted < (*oldest)->accepted))
                         oldest = it;
                 if (oldest == connections.end()) {
@@ -301,7 +302,7 @@ struct LocalContentHost::Impl {
                 extra = "Location: " + it->second + "\r\n";
             }
         }
-        if (status == 200 && method != "GET" && method != "HEAD") status = 405;
+        if (status == 200 && method != "GET") status = 405;
         if (status == 200 && fault == Fault::NotFound) status = 404;
         if (status == 200 && fault == Fault::ServerError) status = 500;
         if (status == 200 && fault != Fault::Empty) {
@@ -311,7 +312,7 @@ struct LocalContentHost::Impl {
             if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
                 c.file = fd;
                 length = static_cast<uint64_t>(st.st_size);
-                c.bodyLeft = method == "HEAD" ? 0 : fault == Fault::Drop ? length / 2 : length;
+                c.bodyLeft = fault == Fault::Drop ? length / 2 : length;
                 c.trickle = fault == Fault::Trickle;
             } else {
                 if (fd >= 0) ::close(fd);
@@ -426,7 +427,9 @@ struct LocalContentHost::Impl {
             Clock::time_point wake = now + std::chrono::seconds(1);
             fds.clear();
             fds.push_back({wakeFd, POLLIN, 0});
-            fds.push_back({listenFd, POLLIN, 0});
+            const bool accepting = now >= acceptPausedUntil;
+            if (!accepting) wake = std::min(wake, acceptPausedUntil);
+            fds.push_back({listenFd, static_cast<short>(accepting ? POLLIN : 0), 0});
             for (auto& c : connections) {
                 fds.push_back({c->fd, c->waitFor, 0});
                 wake = std::min(wake, deadline(*c));
