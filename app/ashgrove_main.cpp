@@ -6,13 +6,17 @@
 #include <string>
 
 #include "app/GameOptions.h"
-#include "app/GameWorld.h"
+#include "foundation/GameWorld.h"
 #include "host/core/App.h"
 #include "host/core/Log.h"
 #include "host/core/Paths.h"
 #include "host/platform/Window.h"
 #include "host/render/RenderBackend.h"
 #include "host/render/RenderSystem.h"
+
+#ifndef ASHGROVE_CONTENT_DIR
+#define ASHGROVE_CONTENT_DIR "content"
+#endif
 
 namespace {
 
@@ -44,7 +48,9 @@ int main(int argc, char** argv) {
     if (opt.phoneMode) host::App::setPhone(true);
 
     // Headless runs stay silent.
-    gameworld::GameWorld game({.sound = window != nullptr, .settingsFolder = host::Paths::dataFolder()});
+    GameWorld game({.contentFolder = ASHGROVE_CONTENT_DIR,
+                    .sound = window != nullptr,
+                    .settingsFolder = host::Paths::dataFolder()});
     host::World& world = game.world();
     world.addHook(host::Phase::EndOfFrame, [&opt] { gameoptions::stepNewGame(opt); });
     // Headless frames are drawn only when a screenshot wants them, so only then is a context made.

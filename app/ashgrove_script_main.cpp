@@ -10,13 +10,17 @@
 #include <vector>
 
 #include "app/CommandLine.h"
-#include "app/GameWorld.h"
+#include "foundation/GameWorld.h"
 #include "host/core/Files.h"
 #include "host/core/Log.h"
 #include "script/bindings/ScriptManager.h"
 #include "script/ScriptParser.h"
 #include "script/Trace.h"
 #include "script_library/builtins/FunctionAccessors.h"
+
+#ifndef ASHGROVE_CONTENT_DIR
+#define ASHGROVE_CONTENT_DIR "content"
+#endif
 
 namespace {
 
@@ -93,7 +97,7 @@ int main(int argc, char** argv) {
     // Scripts may read files only under the folder of the file given.
     SVM::setScriptRoot(path.parent_path().string());
 
-    gameworld::GameWorld game({});
+    GameWorld game({.contentFolder = ASHGROVE_CONTENT_DIR});
     host::World& world = game.world();
     SVM::ScriptManager* manager = SVM::ScriptManager::Singleton();
     if (!manager) return fail("no script manager");

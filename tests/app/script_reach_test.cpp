@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "Programs.h"
-#include "app/GameWorld.h"
 #include "characters/TestVMAnim.h"
+#include "foundation/GameWorld.h"
 #include "host/TempFolder.h"
 #include "host/core/Log.h"
 #include "host/core/Paths.h"
@@ -36,7 +36,7 @@ struct Printed {
 // The demo map, headless, in the world the game sets up; the script starts once the player is in.
 Printed runInTheDemoMap(const std::string& file) {
     Printed p;
-    gameworld::GameWorld game({});
+    GameWorld game({.contentFolder = ASHGROVE_SOURCE_DIR "/content"});
     host::World& world = game.world();
     host::Paths::setStreamingAssetsFolder(ASHGROVE_SOURCE_DIR "/content");
     world.addSceneFolder(ASHGROVE_SOURCE_DIR "/content/world/bundles/demo_map/scenes");

@@ -1,18 +1,12 @@
-#include "app/GameWorld.h"
+#include "foundation/GameWorld.h"
 
 #include "host/audio/AudioSystem.h"
 #include "host/core/Prefs.h"
 
-#ifndef ASHGROVE_CONTENT_DIR
-#define ASHGROVE_CONTENT_DIR "content"
-#endif
-
-namespace gameworld {
-
 GameWorld::GameWorld(const Setup& setup) {
     // A missing sound device falls back to silence.
     host::AudioSystem::start(setup.sound ? host::AudioOutput::Device : host::AudioOutput::Null);
-    m_world.addSceneFolder(std::string(ASHGROVE_CONTENT_DIR) + "/scenes");
+    m_world.addSceneFolder(setup.contentFolder + "/scenes");
     if (setup.settingsFolder) {
         host::Prefs::useFolder(*setup.settingsFolder);
         m_world.addHook(host::Phase::EndOfFrame, [] { host::Prefs::saveIfDirty(); });
@@ -26,5 +20,3 @@ GameWorld::~GameWorld() {
     if (m_savesSettings) host::Prefs::save();
     host::AudioSystem::shutdown();
 }
-
-}  // namespace gameworld

@@ -9,15 +9,14 @@
 
 #include "host/core/World.h"
 
-namespace gameworld {
-
-struct Setup {
-    bool sound = false;                         // a sound device; else silence
-    std::optional<std::string> settingsFolder;  // where the settings are kept; none: in memory only
-};
-
 class GameWorld {
 public:
+    struct Setup {
+        std::string contentFolder;                  // holds the built-in scenes, under scenes/
+        bool sound = false;                         // a sound device; else silence
+        std::optional<std::string> settingsFolder;  // where the settings are kept; none: in memory only
+    };
+
     explicit GameWorld(const Setup& setup);
     ~GameWorld();  // the settings are saved and the sound device closed
     GameWorld(const GameWorld&) = delete;
@@ -29,5 +28,3 @@ private:
     host::World m_world;
     bool m_savesSettings = false;
 };
-
-}  // namespace gameworld
