@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
     // Scripts may read files only under the folder of the file given.
     SVM::setScriptRoot(path.parent_path().string());
 
-    GameWorld game({.contentFolder = ASHGROVE_CONTENT_DIR});
+    GameWorld game({.contentFolder = ASHGROVE_CONTENT_DIR, .sound = false, .settingsFolder = std::nullopt});
     host::World& world = game.world();
     SVM::ScriptManager* manager = SVM::ScriptManager::Singleton();
     if (!manager) return fail("no script manager");

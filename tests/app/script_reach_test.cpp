@@ -36,7 +36,8 @@ struct Printed {
 // The demo map, headless, in the world the game sets up; the script starts once the player is in.
 Printed runInTheDemoMap(const std::string& file) {
     Printed p;
-    GameWorld game({.contentFolder = ASHGROVE_SOURCE_DIR "/content"});
+    GameWorld game(
+        {.contentFolder = ASHGROVE_SOURCE_DIR "/content", .sound = false, .settingsFolder = std::nullopt});
     host::World& world = game.world();
     host::Paths::setStreamingAssetsFolder(ASHGROVE_SOURCE_DIR "/content");
     world.addSceneFolder(ASHGROVE_SOURCE_DIR "/content/world/bundles/demo_map/scenes");
