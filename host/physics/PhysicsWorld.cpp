@@ -440,8 +440,28 @@ void PhysicsWorld::addOwnObject(ColliderRecord& r) {
     // A trigger riding on a body never tests against that body.
     if (r.body && r.body->body) obj->setIgnoreCollisionCheck(r.body->body.get(), true);
     m_world->addCollisionObject(obj.get(), static_cast<int>(1u << r.layer), static_cast<int>(m_matrix[r.layer]));
+    // Bullet never tests a sleeping body against something that does not move: a trigger made or
+    // switched on around a resting body would tell of it only once the body moved.
+    if (r.trigger && !moving) wakeBodiesTouching(*obj);
     r.object = std::move(obj);
     m_ownObjects.push_back(&r);
+}
+
+void PhysicsWorld::wakeBodiesTouching(btCollisionObject& trigger) {
+    struct Waker final : btBroadphaseAabbCallback {
+        const btBroadphaseProxy* self;
+        bool process(const btBroadphaseProxy* p) override {
+            auto* o = static_cast<btCollisionObject*>(p->m_clientObject);
+            const bool meet = (p->m_collisionFilterGroup & self->m_collisionFilterMask) &&
+                              (self->m_collisionFilterGroup & p->m_collisionFilterMask);
+            if (o && meet && o->getUserIndex() == kObjectBody && !o->isStaticOrKinematicObject() && !o->isActive())
+                o->activate(true);
+            return true;
+        }
+    } waker;
+    waker.self = trigger.getBroadphaseHandle();
+    if (!waker.self) return;
+    m_world->getBroadphase()->aabbTest(waker.self->m_aabbMin, waker.self->m_aabbMax, waker);
 }
 
 void PhysicsWorld::removeOwnObject(ColliderRecord& r) {

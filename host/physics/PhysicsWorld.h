@@ -190,6 +190,7 @@ private:
     void attach(ColliderRecord& r);                    // joins its body or gets its own object
     void detach(ColliderRecord& r);
     void addOwnObject(ColliderRecord& r);
+    void wakeBodiesTouching(btCollisionObject& trigger);  // sleeping bodies whose boxes meet it
     void removeOwnObject(ColliderRecord& r);
     BodyRecord* bodyFor(const Collider& c) const;
     void reattachAll();                                // after parenting changes
