@@ -97,6 +97,7 @@ PhysicsWorld::PhysicsWorld() {
     // Bullet lets a swept body move up to 4 cm into a surface before a sweep stops it: more than
     // the half thickness of a knife or a pack of meat, which then passes through the ground.
     m_world->getDispatchInfo().m_allowedCcdPenetration = 0.001f;
+    registerBoxFaceContacts();
     m_emptyShape = std::make_unique<btEmptyShape>();
     gContactAddedCallback = combineMaterials;
     for (uint32_t& row : m_matrix) row = 0xffffffffu;
@@ -247,13 +248,17 @@ bool PhysicsWorld::buildShape(ColliderRecord& r) {
     r.indices.clear();
     r.heights.clear();
     r.concave = false;
+    r.thinBox = false;
+    r.faced.reset();
     r.offset.setIdentity();
 
     if (auto* box = dynamic_cast<BoxCollider*>(&c)) {
         Vector3 half = Vector3::scale(absolute(box->size()), as) * 0.5f;
         half = Vector3::max(half, Vector3::one() * 1e-4f);
         auto shape = std::make_unique<btBoxShape>(bt(half));
-        shape->setMargin(std::min(0.04f, 0.2f * std::min(half.x, std::min(half.y, half.z))));
+        const float thinnest = std::min(half.x, std::min(half.y, half.z));
+        shape->setMargin(std::min(0.04f, 0.2f * thinnest));
+        r.thinBox = thinnest < kThinBoxHalf;
         r.shape = std::move(shape);
         r.offset.setOrigin(bt(Vector3::scale(box->center(), s)));
     } else if (auto* sphere = dynamic_cast<SphereCollider*>(&c)) {
@@ -905,6 +910,7 @@ void PhysicsWorld::simulate(float dt) {
         ColliderRecord* r = w->record();
         if (r && r->body && r->body->inWorld && !r->body->kinematic) w->simulate(*r->body->rb, dt, wheelsOn[r->body]);
     }
+    noteJointedBodies();
     m_world->stepSimulation(dt, 0, dt);
     writeBack();
     projectJoints();
