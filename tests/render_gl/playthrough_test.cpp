@@ -256,12 +256,18 @@ struct PlaythroughRun : startuptest::StartupTest {
     }
     // Walks with the forward key towards a point, steering with the mouse, until within `reach`
     // metres (on the ground). A question that comes up on the way (the save icons ask) is answered
-    // no, as a player passing by.
+    // no, as a player passing by. A player held up by a rock, a crate or a body on the ground steps
+    // sideways round it, one side and then the other, and walks on.
     bool walkTo(Vector3 target, float reach, int maxFrames = 1200, bool answerNo = true) {
-        int held = 0;
+        constexpr int kStuckFrames = 30;  // this long without 5 cm of way made: held up
+        constexpr int kSidestepFrames = 25;
+        Vector3 lastMark = feet();
+        int sinceMark = 0, sidestep = 0, side = 0;
+        int held = 0, stepped = 0;
         auto stop = [&] {
-            Input::injectKey(KeyCode::W, false);
+            for (KeyCode k : {KeyCode::W, KeyCode::A, KeyCode::D}) Input::injectKey(k, false);
             if (held) note("W held", held, "frames");
+            if (stepped) note("A or D held", stepped, "frames");
         };
         for (int i = 0; i < maxFrames && player()->bIsAlive; ++i) {
             if (UIMessageBox* box = UIMessageBox::Singleton.get();
@@ -274,12 +280,22 @@ struct PlaythroughRun : startuptest::StartupTest {
                 frames(2);
                 return true;
             }
+            if (sidestep == 0 && ++sinceMark >= kStuckFrames) {
+                Vector3 moved = feet() - lastMark;
+                moved.y = 0;
+                if (moved.magnitude() < 0.05f) sidestep = kSidestepFrames, side ^= 1;
+                lastMark = feet();
+                sinceMark = 0;
+            }
             if (Camera* cam = player()->cam.get()) {
                 Vector3 f = cam->transform().forward();
                 turnBy(wrapped(yawOf(d) - yawOf(f)), 10 - pitchOf(f));  // a little down, at the path
             }
             Input::injectKey(KeyCode::W, true);
             ++held;
+            Input::injectKey(side ? KeyCode::D : KeyCode::A, sidestep > 0);
+            stepped += sidestep > 0;
+            if (sidestep > 0 && --sidestep == 0) lastMark = feet();
             frame();
         }
         stop();
