@@ -11,6 +11,7 @@
 #include "host/core/Log.h"
 #include "host/core/Paths.h"
 #include "host/core/Prefs.h"
+#include "host/core/QualitySettings.h"
 #include "host/core/World.h"
 #include "host/platform/Window.h"
 #include "host/render/RenderBackend.h"
@@ -50,6 +51,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     host::Prefs::useFolder(host::Paths::dataFolder());
+    // The graphics level chosen in the options is in force from the start; a new player's is the lowest.
+    host::QualitySettings::setQualityLevel(host::Prefs::getInt("qualityIndex", 0), true);
+    host::Log::info("Graphics quality: " +
+                    host::QualitySettings::names()[size_t(host::QualitySettings::qualityLevel())]);
     if (opt.phoneMode) host::App::setPhone(true);
 
     host::World world;
