@@ -19,7 +19,7 @@ const std::vector<QualityLevel>& QualitySettings::levels() {
         {"Low", S::Off, 0, 0, 0, 1.0f, 1200, 0.5f},
         {"Medium", S::Hard, 40, 1024, 0, 1.2f, 2500, 0.7f},
         {"High", S::Soft, 60, 1024, 2, 1.5f, 5000, 0.85f},
-        {"Very High", S::Soft, 80, 2048, 4, 2.0f, 8000, 1.0f},
+        {"Very High", S::Soft, 80, 2048, 2, 2.0f, 8000, 1.0f},
         {"Ultra", S::Soft, 120, 2048, 4, 2.5f, 12000, 1.0f},
     };
     return kLevels;

@@ -173,7 +173,10 @@ void drawTerrain(Terrain& t, const Camera& cam, DrawSink& sink) {
     if (c.alphaVersion != d.alphaVersion()) refreshSplat(d, c);
     Vector3 origin = t.getPosition();
     Matrix4x4 model = Matrix4x4::translate(origin);
-    for (const auto& p : c.patches) sink.add(p.get(), 0, c.splat.get(), model, transformBounds(p->bounds(), model));
+    // The ground takes the shadows of what stands on it but casts none: drawn into the sun's map it
+    // would fill the whole map each frame for the little its slopes would shade.
+    for (const auto& p : c.patches)
+        sink.add(p.get(), 0, c.splat.get(), model, transformBounds(p->bounds(), model), {false, true});
     if (!t.drawTreesAndFoliage) return;
 
     // Trees, by prototype.
