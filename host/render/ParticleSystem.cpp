@@ -110,10 +110,6 @@ void ParticleSystem::describe(TypeBuilder<ParticleSystem>& t) {
         .field("sizeOverLifetime", &ParticleSystem::sizeOverLifetime)
         .field("colorOverLifetime", &ParticleSystem::colorOverLifetime);
     assetField(t, "shapeMesh", &ParticleSystem::shapeMesh);
-    t.method("Play", &ParticleSystem::play, MarkScriptVisible)
-        .method("Stop", static_cast<void (ParticleSystem::*)()>(&ParticleSystem::stop), MarkScriptVisible)
-        .method("Clear", &ParticleSystem::clear, MarkScriptVisible)
-        .method("Emit", &ParticleSystem::emit, MarkScriptVisible);
 }
 
 void ParticleSystem::awake() {

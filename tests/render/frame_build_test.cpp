@@ -36,6 +36,20 @@ struct FrameBuild : ::testing::Test {
         c->getComponent<MeshRenderer>()->setSharedMaterial(std::move(m));
         return c;
     }
+    // A group 2 m high: level 0 above a relative height of 0.4 (within 4.33 m), level 1 above 0.05
+    // (within 34.6 m), nothing past that.
+    LODGroup& twoLevels(SceneObject*& group) {
+        auto m = Material::create("Standard");
+        group = world.createObject("Group");
+        SceneObject* l0 = cube({0, 0, 0}, m);
+        SceneObject* l1 = cube({0, 0, 0}, m);
+        l0->transform().setParent(&group->transform());
+        l1->transform().setParent(&group->transform());
+        LODGroup& lod = group->addComponent<LODGroup>();
+        lod.setSize(2);
+        lod.setLODs({LOD(0.4f, {l0->getComponent<MeshRenderer>()}), LOD(0.05f, {l1->getComponent<MeshRenderer>()})});
+        return lod;
+    }
     const CameraFrame& build() {
         RenderSystem::buildFrame(frame, Screen::width(), Screen::height());
         EXPECT_EQ(frame.cameras.size(), 1u);
@@ -95,15 +109,8 @@ TEST_F(FrameBuild, OpaqueDrawsGroupByMaterialIntoBatchesAndTransparentOnesGoBack
 }
 
 TEST_F(FrameBuild, LodSelectionHidesTheOtherLevelsAndEverythingPastTheLast) {
-    auto m = Material::create("Standard");
-    SceneObject* group = world.createObject("Group");
-    SceneObject* l0 = cube({0, 0, 0}, m);
-    SceneObject* l1 = cube({0, 0, 0}, m);
-    l0->transform().setParent(&group->transform());
-    l1->transform().setParent(&group->transform());
-    LODGroup& lod = group->addComponent<LODGroup>();
-    lod.setSize(2);
-    lod.setLODs({LOD(0.4f, {l0->getComponent<MeshRenderer>()}), LOD(0.05f, {l1->getComponent<MeshRenderer>()})});
+    SceneObject* group = nullptr;
+    LODGroup& lod = twoLevels(group);
     // Relative height 2 / (2 d tan 30°): 0.4 at 4.33 m, 0.05 at 34.6 m.
     struct Row {
         float distance;
@@ -240,15 +247,8 @@ TEST_F(FrameBuild, TheSunsMapMovesByWholeTexels) {
 }
 
 TEST_F(FrameBuild, TheLevelsLodBiasKeepsDetailFartherOut) {
-    auto m = Material::create("Standard");
-    SceneObject* group = world.createObject("Group");
-    SceneObject* l0 = cube({0, 0, 0}, m);
-    SceneObject* l1 = cube({0, 0, 0}, m);
-    l0->transform().setParent(&group->transform());
-    l1->transform().setParent(&group->transform());
-    LODGroup& lod = group->addComponent<LODGroup>();
-    lod.setSize(2);
-    lod.setLODs({LOD(0.4f, {l0->getComponent<MeshRenderer>()}), LOD(0.05f, {l1->getComponent<MeshRenderer>()})});
+    SceneObject* group = nullptr;
+    LODGroup& lod = twoLevels(group);
     group->transform().setPosition({0, 0, 6});  // relative height 0.29: the second level at a bias of 1
     QualitySettings::reset();
     build();

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "Artefacts.h"
+#include "RenderFixture.h"
 #include "../ui/DemoMapFixture.h"
 #include "characters/PlayerHealth.h"
 #include "characters/TestVMAnim.h"
@@ -30,11 +31,6 @@
 using namespace host;
 
 namespace {
-
-int level(const char* name) {
-    const auto& n = QualitySettings::names();
-    return int(std::find(n.begin(), n.end(), name) - n.begin());
-}
 
 // Pixels that differ clearly between two pictures of one size.
 int changed(const RgbaImage& a, const RgbaImage& b, int threshold = 60) {
@@ -119,7 +115,7 @@ TEST_F(DemoEffects, TheMapAtNoonWithShadowsAndAtTheLowestAndHighestLevels) {
     ASSERT_TRUE(load());
     hour(12);
     look({-9, 2.2f, 1}, {-1, 0.6f, 10});  // the crates and the fence from the south-west
-    QualitySettings::setQualityLevel(level("High"), true);
+    QualitySettings::setQualityLevel(qualityLevel("High"), true);
     frames(2);
     RgbaImage shadows = picture("demo_noon_shadows.png");
     EXPECT_GT(RenderSystem::lastStats().shadowCasters, 0);
@@ -138,7 +134,7 @@ TEST_F(DemoEffects, TheMapAtNoonWithShadowsAndAtTheLowestAndHighestLevels) {
 
 TEST_F(DemoEffects, ShotsHitsBreakingGlassTheCampfireAndACrackShowTheirEffects) {
     ASSERT_TRUE(load());
-    QualitySettings::setQualityLevel(level("High"), true);
+    QualitySettings::setQualityLevel(qualityLevel("High"), true);
     hour(11);
     TestVMAnim* player = TestVMAnim::Singleton.get();
     ASSERT_NE(player, nullptr);

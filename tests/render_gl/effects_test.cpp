@@ -17,11 +17,6 @@ using namespace host;
 
 namespace {
 
-int level(const char* name) {
-    const auto& n = QualitySettings::names();
-    return int(std::find(n.begin(), n.end(), name) - n.begin());
-}
-
 struct Effects : RenderFixture {
     Effects() : RenderFixture(96, 96) {
         QualitySettings::reset();
@@ -157,7 +152,7 @@ TEST_F(Effects, TheSunCastsShadowsAtTheHigherLevelsAsTheFlagsAllow) {
         {"the floor takes none", "Ultra", true, false, false},
     };
     for (const Row& r : rows) {
-        QualitySettings::setQualityLevel(level(r.quality), true);
+        QualitySettings::setQualityLevel(qualityLevel(r.quality), true);
         pillar->getComponent<MeshRenderer>()->setCastShadows(r.casts);
         floor->getComponent<MeshRenderer>()->setReceiveShadows(r.receives);
         int dark = shade(under), bright = shade(open);
@@ -166,7 +161,7 @@ TEST_F(Effects, TheSunCastsShadowsAtTheHigherLevelsAsTheFlagsAllow) {
         else
             EXPECT_GT(dark, bright * 9 / 10) << r.name;
     }
-    QualitySettings::setQualityLevel(level("Ultra"), true);
+    QualitySettings::setQualityLevel(qualityLevel("Ultra"), true);
     pillar->getComponent<MeshRenderer>()->setCastShadows(true);
     floor->getComponent<MeshRenderer>()->setReceiveShadows(true);
     writePng(artefact("effects_shadow.png"), draw());
@@ -181,7 +176,7 @@ TEST_F(Effects, AShadowMapThatCannotBeMadeTurnsShadowsOffWithOneWarning) {
     gl::failShadowMapsForTests(true);
     RenderSystem::attach(RenderBackends::createHeadless(), false);  // a back end made from now on
     ASSERT_TRUE(expectGl());
-    QualitySettings::setQualityLevel(level("Ultra"), true);
+    QualitySettings::setQualityLevel(qualityLevel("Ultra"), true);
     blackCamera({0, 6, -6});
     Light& sun = world.createObject("Sun")->addComponent<Light>();
     sun.transform().setEulerAngles({90, 0, 0});
@@ -243,9 +238,9 @@ TEST_F(Effects, AntiAliasingSoftensEdgesAtTheLevelsThatAskForIt) {
         return n;
     };
     EXPECT_EQ(partial(), 0) << "one sample a pixel: every pixel is in or out";
-    QualitySettings::setQualityLevel(level("Ultra"), false);
+    QualitySettings::setQualityLevel(qualityLevel("Ultra"), false);
     EXPECT_EQ(partial(), 0) << "anti-aliasing waits for a switch with the expensive changes";
-    QualitySettings::setQualityLevel(level("Ultra"), true);
+    QualitySettings::setQualityLevel(qualityLevel("Ultra"), true);
     EXPECT_GT(partial(), 40);
     writePng(artefact("effects_antialiased.png"), draw());
 }

@@ -201,14 +201,6 @@ void main() {
 }
 )";
 
-// Blended by alpha, fading into the fog.
-const char* kParticleMain = R"(
-void main() {
-    vec4 base = baseColor();
-    fragColor = vec4(applyFog(base.rgb), base.a);
-}
-)";
-
 // Added onto what lies behind: the fog takes the light away instead of tinting it.
 const char* kParticleAdditiveMain = R"(
 void main() {
@@ -370,7 +362,7 @@ ProgramSource sceneProgramSource(ProgramId id) {
         case ProgramId::Glass: return {kSceneVertex, common + kLitMain};  // lit, blended by its alpha
         case ProgramId::Unlit: return {kSceneVertex, common + kUnlitMain};
         case ProgramId::Sky: return {kSkyVertex, kSkyFragment};
-        case ProgramId::Particle: return {kParticleVertex, common + kParticleMain};
+        case ProgramId::Particle: return {kParticleVertex, common + kUnlitMain};  // blended, into the fog
         case ProgramId::ParticleAdditive: return {kParticleVertex, common + kParticleAdditiveMain};
         case ProgramId::Crack: return {kSceneVertex, common + kCrackMain};
         case ProgramId::Fallback:
