@@ -114,7 +114,8 @@ struct DemoEffects : DemoMapFixture {
 TEST_F(DemoEffects, TheMapAtNoonWithShadowsAndAtTheLowestAndHighestLevels) {
     ASSERT_TRUE(load());
     hour(12);
-    look({-9, 2.2f, 1}, {-1, 0.6f, 10});  // the crates and the fence from the south-west
+    // From above: the noon sun stands straight overhead, so shadows lie at the feet of what casts them.
+    look({-11, 7, -2}, {-1, 0, 10});  // the crates and the fence from the south-west
     QualitySettings::setQualityLevel(qualityLevel("High"), true);
     frames(2);
     RgbaImage shadows = picture("demo_noon_shadows.png");
