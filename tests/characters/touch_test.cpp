@@ -13,6 +13,8 @@
 #include "characters/SmartButton.h"
 #include "characters/TouchInputCanvas.h"
 #include "foundation/GameMode_Base.h"
+#include "host/anim/Animation.h"
+#include "host/anim/AnimationClip.h"
 #include "host/core/App.h"
 #include "host/ui/Canvas.h"
 #include "host/ui/EventSystem.h"
@@ -356,6 +358,28 @@ TEST_F(PhonePlacing, TheShootStickPutsAnItemDownOneAPress) {
     ASSERT_TRUE(player->bPlaceOnGroundOkPos);
     tapShootStick();
     EXPECT_EQ(traps->curClipSize, 2) << "one put down for the one press";
+}
+
+// With the hammer's green preview showing, a press on the shoot stick swings and the swing builds.
+TEST_F(PhonePlacing, TheShootStickBuildsThePreviewedPart) {
+    // The hands' axe clips, so the hammer swings.
+    auto& anim = player->sceneObject().addComponent<host::Animation>();
+    for (const char* n : {"Axe_Start", "Axe_Idle", "Axe_Show", "Axe_Primary", "Axe_Secondary"})
+        anim.addClip(host::AnimationClip::create(n, 0.5f), n);
+    player->an = &anim;
+    takeHammer();
+    giveWood(9);
+    aimAt({0, 0, 2.2f});
+    ASSERT_TRUE(player->bPlaceOnGroundOkPos);
+    Buildable* first = preview();
+    ASSERT_NE(first, nullptr);
+    frames(30);  // the hammer out and ready
+    ASSERT_EQ(player->wpState, WeaponState::Idle);
+    tapShootStick();
+    frames(90);  // the swing's impact places it
+    EXPECT_EQ(woodHeld(), 5) << "the wall's four pieces of wood paid";
+    EXPECT_TRUE(allCollidersOn(first->sceneObject())) << "the previewed wall stands";
+    EXPECT_NE(preview(), first);
 }
 
 }  // namespace
