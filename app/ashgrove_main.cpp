@@ -8,6 +8,7 @@
 #include "app/GameOptions.h"
 #include "host/audio/AudioSystem.h"
 #include "host/core/App.h"
+#include "host/core/Files.h"
 #include "host/core/Log.h"
 #include "host/core/Paths.h"
 #include "host/core/Prefs.h"
@@ -22,6 +23,8 @@
 
 namespace {
 
+constexpr const char* kLogFileName = "ashgrove.log";  // the run before is kept as ashgrove.log.1
+
 std::string plural(size_t n, const char* word) {
     return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
 }
@@ -33,6 +36,21 @@ int main(int argc, char** argv) {
     if (cli::Result r = gameoptions::parse(argc, argv, opt); r != cli::Result::Run)
         return cli::CommandLine::exitCode(r);
 
+    if (!opt.dataDir.empty()) host::Paths::setDataFolder(opt.dataDir);
+    if (!host::Paths::ensureDataFolder()) {
+        std::fprintf(stderr, "ashgrove: could not make the data folder %s\n",
+                     host::Paths::dataFolder().c_str());
+        return 1;
+    }
+    // The whole log goes to the data folder from the first line on; the console shows only what
+    // --log-level asks for.
+    const std::string logFile = host::Files::join(host::Paths::dataFolder(), kLogFileName);
+    if (host::Log::openFile(logFile))
+        host::Log::noteCrashSignals();
+    else
+        std::fprintf(stderr, "ashgrove: could not write the log file %s\n", logFile.c_str());
+    host::Prefs::useFolder(host::Paths::dataFolder());
+
     std::unique_ptr<host::Window> window;
     std::string mode = "headless (--headless)";
     if (!opt.headless) {
@@ -42,19 +60,14 @@ int main(int argc, char** argv) {
     if (opt.frames < 0 && !window) opt.frames = gameoptions::kHeadlessFrames;  // a window runs until closed
     // Headless runs stay silent; a missing sound device falls back to silence too.
     host::AudioSystem::start(window ? host::AudioOutput::Device : host::AudioOutput::Null);
-
-    if (!opt.dataDir.empty()) host::Paths::setDataFolder(opt.dataDir);
-    if (!host::Paths::ensureDataFolder()) {
-        std::fprintf(stderr, "ashgrove: could not make the data folder %s\n",
-                     host::Paths::dataFolder().c_str());
-        return 1;
-    }
-    host::Prefs::useFolder(host::Paths::dataFolder());
     if (opt.phoneMode) host::App::setPhone(true);
 
     host::World world;
     world.addSceneFolder(std::string(ASHGROVE_CONTENT_DIR) + "/scenes");
-    world.addHook(host::Phase::EndOfFrame, [&opt] { gameoptions::stepNewGame(opt); });
+    world.addHook(host::Phase::EndOfFrame, [&opt] {
+        gameoptions::noteProgress();
+        gameoptions::stepNewGame(opt);
+    });
     world.addHook(host::Phase::EndOfFrame, [] { host::Prefs::saveIfDirty(); });
     // Headless frames are drawn only when a screenshot wants them, so only then is a context made.
     if (window)
@@ -89,8 +102,11 @@ int main(int argc, char** argv) {
     host::AudioSystem::shutdown();
 
     gameoptions::Outcome outcome = gameoptions::outcome(opt, world);
-    std::printf("ashgrove: %s; %s, %s; %s, %s\n", outcome.where.c_str(), plural(ran, "frame").c_str(),
+    std::string log = host::Log::filePath();
+    host::Log::closeFile();
+    std::printf("ashgrove: %s; %s, %s; %s, %s%s\n", outcome.where.c_str(), plural(ran, "frame").c_str(),
                 mode.c_str(), plural(host::Log::linesWritten(host::LogLevel::Error), "error").c_str(),
-                plural(host::Log::linesWritten(host::LogLevel::Warning), "warning").c_str());
+                plural(host::Log::linesWritten(host::LogLevel::Warning), "warning").c_str(),
+                log.empty() ? "" : ("; the log is in " + log).c_str());
     return outcome.reached ? 0 : 1;
 }
