@@ -566,7 +566,6 @@ const host::FieldInfo* namedField(const ValueList* args, host::Component*& comp)
     return f;
 }
 
-const void* fieldBase(const host::Component* c) { return static_cast<const host::Object*>(c); }
 void* fieldBase(host::Component* c) { return static_cast<host::Object*>(c); }
 
 std::string textForm(const host::FieldInfo& f, const host::Value& v) {
