@@ -6,13 +6,11 @@
 #include <string>
 
 #include "app/GameOptions.h"
-#include "host/audio/AudioSystem.h"
+#include "foundation/GameWorld.h"
 #include "host/core/App.h"
 #include "host/core/Files.h"
 #include "host/core/Log.h"
 #include "host/core/Paths.h"
-#include "host/core/Prefs.h"
-#include "host/core/World.h"
 #include "host/platform/Window.h"
 #include "host/render/RenderBackend.h"
 #include "host/render/RenderSystem.h"
@@ -49,7 +47,6 @@ int main(int argc, char** argv) {
         host::Log::noteCrashSignals();
     else
         std::fprintf(stderr, "ashgrove: could not write the log file %s\n", logFile.c_str());
-    host::Prefs::useFolder(host::Paths::dataFolder());
 
     std::unique_ptr<host::Window> window;
     std::string mode = "headless (--headless)";
@@ -58,50 +55,51 @@ int main(int argc, char** argv) {
         mode = window ? "windowed" : "headless (no display)";
     }
     if (opt.frames < 0 && !window) opt.frames = gameoptions::kHeadlessFrames;  // a window runs until closed
-    // Headless runs stay silent; a missing sound device falls back to silence too.
-    host::AudioSystem::start(window ? host::AudioOutput::Device : host::AudioOutput::Null);
     if (opt.phoneMode) host::App::setPhone(true);
 
-    host::World world;
-    world.addSceneFolder(std::string(ASHGROVE_CONTENT_DIR) + "/scenes");
-    world.addHook(host::Phase::EndOfFrame, [&opt] {
-        gameoptions::noteProgress();
-        gameoptions::stepNewGame(opt);
-    });
-    world.addHook(host::Phase::EndOfFrame, [] { host::Prefs::saveIfDirty(); });
-    // Headless frames are drawn only when a screenshot wants them, so only then is a context made.
-    if (window)
-        host::RenderSystem::attach(window->createRenderBackend(), true);
-    else if (!opt.screenshot.empty())
-        host::RenderSystem::attach(host::RenderBackends::createHeadless(), false);
-    if (opt.debugOverlay) host::RenderSystem::setDebugOverlay(true);
-    world.loadScene(opt.scene.empty() ? gameoptions::bootScene() : opt.scene);
     int ran = 0;
-    auto last = std::chrono::steady_clock::now();
-    for (; (opt.frames < 0 || ran < opt.frames) && !host::App::quitRequested(); ++ran) {
-        float dt = 1.0f / 60.0f;  // headless runs use a fixed frame time
-        if (window) {
-            auto now = std::chrono::steady_clock::now();
-            dt = std::chrono::duration<float>(now - last).count();
-            last = now;
-            window->pumpEvents();
+    gameoptions::Outcome outcome;
+    {
+        // Headless runs stay silent.
+        GameWorld game({.contentFolder = ASHGROVE_CONTENT_DIR,
+                        .sound = window != nullptr,
+                        .settingsFolder = host::Paths::dataFolder()});
+        host::World& world = game.world();
+        world.addHook(host::Phase::EndOfFrame, [&opt] {
+            gameoptions::noteProgress();
+            gameoptions::stepNewGame(opt);
+        });
+        // Headless frames are drawn only when a screenshot wants them, so only then is a context made.
+        if (window)
+            host::RenderSystem::attach(window->createRenderBackend(), true);
+        else if (!opt.screenshot.empty())
+            host::RenderSystem::attach(host::RenderBackends::createHeadless(), false);
+        if (opt.debugOverlay) host::RenderSystem::setDebugOverlay(true);
+        world.loadScene(opt.scene.empty() ? gameoptions::bootScene() : opt.scene);
+        auto last = std::chrono::steady_clock::now();
+        for (; (opt.frames < 0 || ran < opt.frames) && !host::App::quitRequested(); ++ran) {
+            float dt = 1.0f / 60.0f;  // headless runs use a fixed frame time
+            if (window) {
+                auto now = std::chrono::steady_clock::now();
+                dt = std::chrono::duration<float>(now - last).count();
+                last = now;
+                window->pumpEvents();
+            }
+            if (!window) gameoptions::waitForNetwork(16);  // headless frames are fast: give transfers their time
+            if (!opt.screenshot.empty() && opt.frames >= 0 && ran == opt.frames - 1)
+                host::RenderSystem::requestScreenshot(opt.screenshot);
+            world.step(dt);
+            if (window) window->present();
         }
-        if (!window) gameoptions::waitForNetwork(16);  // headless frames are fast: give transfers their time
-        if (!opt.screenshot.empty() && opt.frames >= 0 && ran == opt.frames - 1)
-            host::RenderSystem::requestScreenshot(opt.screenshot);
-        world.step(dt);
-        if (window) window->present();
-    }
-    if (!opt.screenshot.empty() && (opt.frames < 0 || ran < opt.frames)) {
-        // Closed or quit before the last frame: the picture as the world stands now.
-        host::RgbaImage image;
-        if (host::RenderSystem::capture(image) && host::writePng(opt.screenshot, image))
-            host::Log::info("Screenshot: wrote " + opt.screenshot);
-    }
-    host::Prefs::save();
-    host::AudioSystem::shutdown();
+        if (!opt.screenshot.empty() && (opt.frames < 0 || ran < opt.frames)) {
+            // Closed or quit before the last frame: the picture as the world stands now.
+            host::RgbaImage image;
+            if (host::RenderSystem::capture(image) && host::writePng(opt.screenshot, image))
+                host::Log::info("Screenshot: wrote " + opt.screenshot);
+        }
+        outcome = gameoptions::outcome(opt, world);
+    }  // the settings are saved and the sound device closed while the log file is still open
 
-    gameoptions::Outcome outcome = gameoptions::outcome(opt, world);
     std::string log = host::Log::filePath();
     host::Log::closeFile();
     std::printf("ashgrove: %s; %s, %s; %s, %s%s\n", outcome.where.c_str(), plural(ran, "frame").c_str(),
