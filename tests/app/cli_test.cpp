@@ -335,6 +335,27 @@ TEST_F(CommandLines, GameLogGoesToItsFileAndTheConsoleShowsWhatNeedsEyes) {
     EXPECT_TRUE(has(host::Files::readText(log + ".1").value_or(""), info)) << "only one run before is kept";
 }
 
+// The graphics level chosen in the options (the stored "qualityIndex") is in force from the start of
+// the next run; a new player starts at the lowest; a stored value outside the levels is clamped.
+TEST_F(CommandLines, TheStoredGraphicsLevelIsInForceFromTheStart) {
+    const auto O = Stream::Out;
+    const auto F = Line::First;
+    const char* done = "ashgrove: reached scene Module_Menu; 2 frames, headless (--headless); 0 errors, 0 warnings";
+    write(*scratch / "data-q4/prefs.json", R"({"values": {"qualityIndex": {"int": 4}}})");
+    write(*scratch / "data-q99/prefs.json", R"({"values": {"qualityIndex": {"int": 99}}})");
+    std::vector<Row> rows;
+    for (auto [dir, level] : {std::pair{"data-qnew", "Very Low"}, {"data-q4", "Very High"}, {"data-q99", "Ultra"}}) {
+        // The level is an info line: the console shows it when asked to.
+        Row r{dir, "ashgrove",
+              {"--headless", "--frames", "2", "--data-dir", std::string("{scratch}/") + dir, "--scene", "Module_Menu",
+               "--log-level", "info"},
+              0, O, F, std::string(done) + "; the log is in {scratch}/" + dir + "/ashgrove.log"};
+        r.errHas = std::string("Graphics quality: ") + level;
+        rows.push_back(r);
+    }
+    check(rows, fill, scratch->path());
+}
+
 TEST_F(CommandLines, ContentHostServesUntilStoppedWithItsCertificateOutsideTheFolder) {
     programs::Running host("ashgrove-content-host", {*scratch / "served"}, scratch->path());
     std::string line = host.readLine();
