@@ -37,6 +37,8 @@ public:
     // "--log-level LEVEL", applied when parse gives Run: the host's log level (byDefault when the
     // option is not given), and the script parser's traces on standard output only at debug.
     void addLogLevel(bool scriptTraces = false, host::LogLevel byDefault = host::LogLevel::Info);
+    // --script-memory MIB: the script machine's memory budget (SVM::ScriptMemory).
+    void addScriptMemory();
     // The next bare argument goes to `out`; a required one missing is an error.
     void addOperand(std::string name, std::string& out, bool required);
 

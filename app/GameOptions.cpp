@@ -118,6 +118,7 @@ cli::Result parse(int argc, char** argv, Options& out) {
             enumValue(out.location)});
     cl.add({"--role", "NAME", "the new game's role (default Civilian)", enumValue(out.role)});
     cl.add({"--phone-mode", "", "touch controls on the desktop: the mouse is finger 0", cli::flag(out.phoneMode)});
+    cl.addScriptMemory();
     cl.addLogLevel(true);
     return cl.parse(argc, argv);
 }

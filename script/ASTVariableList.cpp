@@ -51,12 +51,30 @@ int VariableLayout::find(std::string_view name) const {
     return it == m_index.end() ? -1 : it->second;
 }
 
+namespace {
+
+// [Units: bytes] a variable kept by name: its entry, its name and its index node.
+size_t extraBytes(const std::string& name) {
+    return sizeof(ASTVariableValue) + name.size() + 64;
+}
+
+}  // namespace
+
+ASTVariableList::~ASTVariableList() {
+    ScriptMemory::give(m_counted);
+}
+
 void ASTVariableList::clearAll() {
     for (ASTVariableValue& v : m_slots) {
         if (v.value) v.value.reset();
         v.created = 0;
     }
     if (!m_extra.empty()) {
+        for (const std::string& name : m_extraNames) {
+            const size_t bytes = extraBytes(name);
+            ScriptMemory::give(bytes);
+            m_counted -= bytes;
+        }
         m_extra.clear();
         m_extraNames.clear();
         m_extraIndex.clear();
@@ -70,7 +88,13 @@ void ASTVariableList::relayout(const VariableLayout* layout) {
     size_t n = layout ? static_cast<size_t>(layout->size()) : 0;
     uint64_t id = layout ? layout->id() : 0;
     if (m_slots.size() == n && m_layoutId == id) return;  // the slots carry this layout's names already
+    const size_t before = m_slots.capacity();
     m_slots.resize(n);
+    if (m_slots.capacity() > before) {
+        const size_t bytes = (m_slots.capacity() - before) * sizeof(ASTVariableValue);
+        ScriptMemory::take(bytes);
+        m_counted += bytes;
+    }
     for (size_t i = 0; i < n; ++i) m_slots[i].name = layout->name(static_cast<int>(i));
     m_layoutId = id;
 }
@@ -95,6 +119,9 @@ ASTVariableValue& ASTVariableList::registerVariable(const std::string& name) {
     }
     auto it = m_extraIndex.find(name);
     if (it != m_extraIndex.end()) return *it->second;
+    const size_t bytes = extraBytes(name);
+    ScriptMemory::take(bytes);
+    m_counted += bytes;
     m_extraNames.push_back(name);
     m_extra.push_back({nullptr, m_extraNames.back(), ++m_count});
     ASTVariableValue* v = &m_extra.back();

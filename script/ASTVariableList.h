@@ -48,6 +48,7 @@ public:
     explicit ASTVariableList(const VariableLayout* layout) { reset(layout); }
     ASTVariableList(const ASTVariableList& other) { *this = other; }
     ASTVariableList& operator=(const ASTVariableList& other);
+    ~ASTVariableList();  // its variables leave the script memory's count
     // Empty again, with the slots of a layout (none: names only). A frame's list is reused.
     void reset(const VariableLayout* layout) {
         if (m_count == 0 && layout && m_layoutId == layout->id() &&
@@ -89,6 +90,12 @@ public:
         ValuePtr& v = m_slots[static_cast<size_t>(slot)].value;
         return v ? &v : nullptr;
     }
+    // The slots side by side, for code that reaches them by their place; they stay where they are
+    // until the list is laid out again. created() counts a slot written through its place.
+    ASTVariableValue* slots() { return m_slots.data(); }
+    void created(ASTVariableValue& v) {
+        if (!v.created) v.created = ++m_count;
+    }
 
     ValuePtr getVariableInternal(const std::string& path);                     // reads split at the last "."
     void setVariableInternal(const std::string& path, const ValuePtr& value);  // writes at the first "."
@@ -125,6 +132,7 @@ private:
     std::deque<std::string> m_extraNames;
     std::unordered_map<std::string_view, ASTVariableValue*> m_extraIndex;
     uint32_t m_count = 0;  // variables created (their creation numbers run 1..count)
+    size_t m_counted = 0;  // [Units: bytes] what this list holds in the script memory's count
 };
 
 }  // namespace SVM

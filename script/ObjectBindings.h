@@ -27,6 +27,7 @@ public:
     virtual std::shared_ptr<SVMObjectAccessor> arrayHandle(std::shared_ptr<ValueList> elements) = 0;
     virtual std::string shortName(const SVMObjectAccessor& handle) = 0;  // "GenericSVMObject" without object
     virtual int arraySize(const SVMObjectAccessor& handle) = 0;          // -1: not an array
+    virtual ValueList* arrayElements(SVMObjectAccessor& handle) = 0;     // none: not an array
     virtual void shuffleArray(SVMObjectAccessor& handle) = 0;
     virtual host::Transform* transform(const SVMObjectAccessor& handle) = 0;
     virtual host::SceneObject* gameObject(const SVMObjectAccessor& handle) = 0;

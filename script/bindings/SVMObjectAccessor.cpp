@@ -324,6 +324,7 @@ void SVMObjectAccessor::addToArrayEnd(const ValuePtr& v) {
         host::Log::error("addToArrayEnd: this is not an array");
         return;
     }
+    if (!roomForOneMore(*array)) return;  // past the script memory budget: the thread stops
     array->push_back(v);
 }
 
@@ -332,6 +333,7 @@ void SVMObjectAccessor::addToArrayFront(const ValuePtr& v) {
         host::Log::error("addToArrayFront: this is not an array");
         return;
     }
+    if (!roomForOneMore(*array)) return;
     array->insert(array->begin(), v);
 }
 
@@ -346,6 +348,7 @@ void SVMObjectAccessor::insertToArray(int i, const ValuePtr& v) {
                          ") while size is " + std::to_string(size));
         return;
     }
+    if (!roomForOneMore(*array)) return;
     array->insert(array->begin() + i, v);
 }
 

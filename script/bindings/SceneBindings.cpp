@@ -27,6 +27,7 @@ public:
     }
     std::string shortName(const SVMObjectAccessor& h) override { return h.getStringShortName(); }
     int arraySize(const SVMObjectAccessor& h) override { return h.isArray() ? h.getArraySize() : -1; }
+    ValueList* arrayElements(SVMObjectAccessor& h) override { return h.array.get(); }
     void shuffleArray(SVMObjectAccessor& h) override { h.shuffleArray(); }
     host::Transform* transform(const SVMObjectAccessor& h) override { return h.getTransform(); }
     host::SceneObject* gameObject(const SVMObjectAccessor& h) override { return h.getGameObject(); }

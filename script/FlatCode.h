@@ -1,0 +1,121 @@
+// A linked function's blocks compiled once into one flat list of instructions, which a thread
+// runs in place of the trees. Each block's code ends in an instruction that counts the block and
+// goes on to another block, so the budget of blocks per step, the waits and the ends of frames
+// fall where the block-by-block run puts them. Values are computed in operands: a frame slot, a
+// temporary of the block, or a fixed place (a static variable, a constant). Numbers take the
+// short way; anything else goes through the same operations as the trees, in the same order.
+// A block the compiler does not cover runs in full, as an unlinked block would.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "script/Lexer.h"
+#include "script/ScriptHandles.h"
+#include "script/ScriptValue.h"
+
+namespace SVM {
+
+class ScriptFunction;
+class ResolvedExpr;
+struct RNode;
+
+enum class FOp : uint8_t {
+    // Block ends: count the block just run, then go on at block t (see FInsn).
+    Next,         // t
+    Branch,       // a true: t, else e
+    BranchLess,   // a < b: t, else e (numbers; anything else as the operator gives it)
+    BranchMore,
+    BranchLessEq,
+    BranchMoreEq,
+    BranchEquals,
+    BranchNotEquals,
+    Full,         // block t runs in full, then the block loop looks again
+    Call,         // enters node's function with argc values from temporary a; receiver: target
+    Return,       // leaves the frame with a (none when absent)
+    // Values: d = a op b, d a temporary or the variable assigned.
+    Copy,    // d = a
+    Add,     // the binary operators, lex saying which for the general way
+    Sub,
+    Mul,
+    Div,
+    Less,
+    More,
+    LessEq,
+    MoreEq,
+    Equals,
+    NotEquals,
+    And,
+    Or,
+    AddTo,      // d op= a on a slot or static d (node: the assignment)
+    SubTo,
+    MulTo,
+    DivTo,
+    LoadName,   // d = the name node (a path or "$" name), read now
+    StoreName,  // the name target of node gets a; d (when set) the assignment's result
+    Assign,     // node's compound assignment to the name target, with a; d the result
+    Builtin,    // d = the built-in of node, with argc values from temporary a
+    Deref,      // d: a value that is a name becomes the name's value
+    Bad         // logs "TODO - " and the node's type; d gets no value
+};
+
+// Where an operand lives, in one word: the low two bits say the base (0 the top frame's slots,
+// 1 the thread's temporaries, 2 a fixed address), the rest is the offset from it (for a fixed
+// place, its address). Every place is 8-byte aligned. The default is a fixed place holding no value.
+struct FOperand {
+    uintptr_t word = fixed(none()).word;
+
+    static constexpr uintptr_t SLOTS = 0, TEMPS = 1, FIXED = 2;
+    uintptr_t base() const { return word & 3; }
+    uintptr_t offset() const { return word & ~uintptr_t{3}; }
+    static FOperand make(uintptr_t base, uintptr_t offset) { return FOperand{offset | base}; }
+    static FOperand fixed(const ValuePtr& v) { return make(FIXED, reinterpret_cast<uintptr_t>(&v)); }
+    static const ValuePtr& none();  // no value; never written
+};
+
+// One way a block end goes on: the block, the run of moves after it that is taken at once when the
+// budget allows all of them, and the block after those.
+struct FSide {
+    const struct FInsn* pc = nullptr;  // the first instruction of block
+    const struct FInsn* fusedPc = nullptr;
+    int32_t block = -1;
+    int32_t fusedBlock = -1;
+    int32_t moves = 0;
+    bool plain = false;  // block is in the frame (else the frame ends there)
+};
+
+struct FInsn {
+    FOp op = FOp::Bad;
+    LexemType lex = LexemType::Bad;
+    bool derefA = false;    // a may be a name made by an operation: its value is read first
+    bool derefB = false;
+    bool dVar = false;      // d is the variable assigned (a slot counts as created)
+    bool derefOut = false;  // d: a value that is a name is read in turn (an argument's, a statement's)
+    uint16_t argc = 0;
+    FOperand a, b, d;
+    bool argsMoved = false;      // calls: the arguments are temporaries, theirs to take
+    const FOperand* argv = nullptr;  // calls: where the arguments are, argc of them
+    uint32_t argIndex = 0;       // calls: argv's place in the code's argument list
+    mutable SlotHandle arrayHandle;        // built-ins done in place: the array handle last seen
+    mutable ValueList* arrayList = nullptr;  // and its elements
+    FSide t, e;  // block ends: where to go on (t when true or always, e when false)
+    const RNode* node = nullptr;
+    const RNode* target = nullptr;  // Call: the receiver of "name = f(...)"; compound ones: the name
+};
+
+struct FlatCode {
+    static constexpr int MAX_TEMPS = 64;  // a block needing more runs in full
+
+    std::vector<FInsn> code;     // never changed once compiled: block ends point into it
+    std::vector<FOperand> args;  // the calls' arguments, each call's side by side
+    std::vector<int32_t> entry;  // per block, its first instruction
+    int blocks = 0;
+    int temps = 0;    // the temporaries its blocks use at most
+    int compiled = 0;  // blocks with code of their own (the others run in full)
+};
+
+// Compiles fn's blocks (after its trees were resolved). Every block gets code.
+std::unique_ptr<FlatCode> compileFunction(ScriptFunction& fn);
+
+}  // namespace SVM
