@@ -187,15 +187,17 @@ ValuePtr ASTVariableList::getVariableInternal(const std::string& path) {
     return readMember(getVariableInternal(owner), owner, member);
 }
 
-ValuePtr ASTVariableList::readMember(ValuePtr o, std::string_view owner, const std::string& member) {
+ValuePtr ASTVariableList::readMember(ValuePtr o, std::string_view owner, const std::string& member,
+                                     MemberHit* hit) {
     if (!o) {
         host::Log::error("getVariableInternal: " + std::string(owner) + " is null (of " + member + ")");
         return ScriptValue::makeNull();
     }
     if (o->type == ValueType::Vector3) return readVectorMember(o->vec3, member);
     if (o->type == ValueType::SVMObject) {
-        if (!o->valueGo) return ScriptValue::makeNull();
-        return objectBindings().getProperty(*o->valueGo, member);
+        SVMObjectAccessor* h = o->valueGo.get();
+        if (!h) return ScriptValue::makeNull();
+        return hit ? objectBindings().getProperty(*h, member, *hit) : objectBindings().getProperty(*h, member);
     }
     host::Log::error(std::string("Owner is not an object, it's ") + valueTypeName(o->type) + ", can't get " +
                      member + "!");
@@ -219,10 +221,16 @@ void ASTVariableList::setVariableInternal(const std::string& path, const ValuePt
     writeMember(v->value, member, value);
 }
 
-void ASTVariableList::writeMember(ValuePtr o, const std::string& member, const ValuePtr& value) {
+void ASTVariableList::writeMember(ValuePtr o, const std::string& member, const ValuePtr& value,
+                                  MemberHit* hit) {
     if (!o) return;
     if (o->type == ValueType::SVMObject) {
-        if (o->valueGo) objectBindings().setProperty(*o->valueGo, member, value);
+        if (SVMObjectAccessor* h = o->valueGo.get()) {
+            if (hit)
+                objectBindings().setProperty(*h, member, value, *hit);
+            else
+                objectBindings().setProperty(*h, member, value);
+        }
     } else if (o->type == ValueType::Vector3) {
         float f = value ? value->getFloatValue() : 0.0f;
         if (member == "x")

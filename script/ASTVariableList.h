@@ -16,6 +16,7 @@ namespace SVM {
 
 class SVMObject;
 class SVMObjectAccessor;
+struct MemberHit;
 
 struct ASTVariableValue {
     ValuePtr value;         // none: the variable has no value
@@ -100,8 +101,11 @@ public:
     ValuePtr getVariableInternal(const std::string& path);                     // reads split at the last "."
     void setVariableInternal(const std::string& path, const ValuePtr& value);  // writes at the first "."
     // The member step of those paths on the owner's value (held: the access may replace the variable).
-    static ValuePtr readMember(ValuePtr owner, std::string_view ownerName, const std::string& member);
-    static void writeMember(ValuePtr owner, const std::string& member, const ValuePtr& value);
+    // hit: told where the member was when a script object's variables answered it.
+    static ValuePtr readMember(ValuePtr owner, std::string_view ownerName, const std::string& member,
+                               MemberHit* hit = nullptr);
+    static void writeMember(ValuePtr owner, const std::string& member, const ValuePtr& value,
+                            MemberHit* hit = nullptr);
 
     // Scene lookups of "$" names, defined with the bindings (script/bindings).
     // The script object for a "$" name: the registry, then active objects, then the active

@@ -60,18 +60,24 @@ enum class FOp : uint8_t {
     Bad         // logs "TODO - " and the node's type; d gets no value
 };
 
-// Where an operand lives, in one word: the low two bits say the base (0 the top frame's slots,
-// 1 the thread's temporaries, 2 a fixed address), the rest is the offset from it (for a fixed
-// place, its address). Every place is 8-byte aligned. The default is a fixed place holding no value.
+// Where an operand lives: base 0 the top frame's slots, 1 the thread's temporaries, 2 a fixed
+// address (off is the address itself). The default is a fixed place holding no value.
 struct FOperand {
-    uintptr_t word = fixed(none()).word;
+    static constexpr uint8_t SLOTS = 0, TEMPS = 1, FIXED = 2;
+    uintptr_t off = reinterpret_cast<uintptr_t>(&none());
+    uint8_t base = FIXED;
 
-    static constexpr uintptr_t SLOTS = 0, TEMPS = 1, FIXED = 2;
-    uintptr_t base() const { return word & 3; }
-    uintptr_t offset() const { return word & ~uintptr_t{3}; }
-    static FOperand make(uintptr_t base, uintptr_t offset) { return FOperand{offset | base}; }
+    static FOperand make(uint8_t base, uintptr_t offset) {
+        FOperand o;
+        o.off = offset;
+        o.base = base;
+        return o;
+    }
     static FOperand fixed(const ValuePtr& v) { return make(FIXED, reinterpret_cast<uintptr_t>(&v)); }
-    static const ValuePtr& none();  // no value; never written
+    static const ValuePtr& none() { return s_none; }  // no value; never written
+
+private:
+    static const ValuePtr s_none;
 };
 
 // One way a block end goes on: the block, the run of moves after it that is taken at once when the
@@ -110,6 +116,8 @@ struct FlatCode {
     std::vector<FInsn> code;     // never changed once compiled: block ends point into it
     std::vector<FOperand> args;  // the calls' arguments, each call's side by side
     std::vector<int32_t> entry;  // per block, its first instruction
+    std::vector<const FInsn*> blockPc;  // the same as addresses
+    FSide start;  // arriving at block 0 (the header): the moves from it on
     int blocks = 0;
     int temps = 0;    // the temporaries its blocks use at most
     int compiled = 0;  // blocks with code of their own (the others run in full)

@@ -12,19 +12,13 @@
 
 namespace SVM {
 
-const ValuePtr& FOperand::none() {
-    static const ValuePtr nothing;
-    return nothing;
-}
+const ValuePtr FOperand::s_none;
 
 namespace {
 
 static_assert(offsetof(ASTVariableValue, value) == 0, "a slot's operand is its variable's address");
 
 constexpr int MAX_MOVES = 16;  // fused after a block end; a goto loop is a cycle of moves
-
-static_assert(sizeof(ASTVariableValue) % 8 == 0 && sizeof(ValuePtr) % 8 == 0 && alignof(ValuePtr) == 8,
-              "operands keep their base in the low bits of 8-byte aligned offsets");
 
 FOperand slotOperand(int slot) {
     return FOperand::make(FOperand::SLOTS, static_cast<uintptr_t>(slot) * sizeof(ASTVariableValue));
@@ -146,6 +140,11 @@ private:
     }
     void end(FInsn& insn, int t, int e = -1);
     void side(FSide& s, int block) const;
+
+public:
+    void arrive(FSide& s, int block) const { side(s, block); }
+
+private:
 
     Val operand(const ResolvedExpr& x, const RNode& n);
     void settle(Val& v);
@@ -598,12 +597,19 @@ std::unique_ptr<FlatCode> compileFunction(ScriptFunction& fn) {
         if (block < 0 || block >= out->blocks) return nullptr;
         return out->code.data() + out->entry[static_cast<size_t>(block)];
     };
+    out->blockPc.resize(out->entry.size());
+    for (int i = 0; i < out->blocks; ++i) out->blockPc[static_cast<size_t>(i)] = pcOf(i);
     for (FInsn& in : out->code) {
         if (in.argc) in.argv = out->args.data() + in.argIndex;
         for (FSide* s : {&in.t, &in.e}) {
             s->pc = pcOf(s->block);
             s->fusedPc = pcOf(s->fusedBlock);
         }
+    }
+    if (out->blocks > 0) {
+        c.arrive(out->start, 0);
+        out->start.pc = pcOf(0);
+        out->start.fusedPc = pcOf(out->start.fusedBlock);
     }
     return out;
 }

@@ -90,11 +90,11 @@ namespace {
 
 // Where an operand is: the top frame's slots, the temporaries, or a fixed place.
 inline ValuePtr& at(const FOperand& o, char* const* bases) {
-    return *reinterpret_cast<ValuePtr*>(bases[o.base()] + o.offset());
+    return *reinterpret_cast<ValuePtr*>(bases[o.base] + o.off);
 }
 
 inline void noteCreated(const FOperand& o, ValuePtr& d, ScriptThreadCall& f) {
-    if (o.base() == FOperand::SLOTS) f.vars.created(*reinterpret_cast<ASTVariableValue*>(&d));
+    if (o.base == FOperand::SLOTS) f.vars.created(*reinterpret_cast<ASTVariableValue*>(&d));
 }
 
 }  // namespace
@@ -281,7 +281,7 @@ int ScriptThread::runFlat(int counter) {
         &&op_Return,   &&op_Copy,        &&op_Add,        &&op_Sub,        &&op_Mul,
         &&op_Div,      &&op_Less,        &&op_More,       &&op_LessEq,     &&op_MoreEq,
         &&op_Equals,   &&op_NotEquals,   &&op_And,        &&op_Or,         &&op_AddTo,
-        &&op_SubTo,    &&op_MulTo,       &&op_DivTo,      &&op_Slow,       &&op_Slow,
+        &&op_SubTo,    &&op_MulTo,       &&op_DivTo,      &&op_LoadName,   &&op_StoreName,
         &&op_Slow,     &&op_Builtin,     &&op_Slow,       &&op_Slow};
     static_assert(sizeof(handlers) / sizeof(handlers[0]) == static_cast<size_t>(FOp::Bad) + 1,
                   "one handler per instruction");
@@ -292,7 +292,7 @@ int ScriptThread::runFlat(int counter) {
     if (m_temps.size() < static_cast<size_t>(fc->temps)) m_temps.resize(static_cast<size_t>(fc->temps));
     char* bases[3] = {reinterpret_cast<char*>(f->vars.slots()), reinterpret_cast<char*>(m_temps.data()),
                       nullptr};
-    const FInsn* pc = fc->code.data() + fc->entry[static_cast<size_t>(f->curBlock)];
+    const FInsn* pc = fc->blockPc[static_cast<size_t>(f->curBlock)];
     const FSide* side = nullptr;  // the way a block end takes
     // The block running took a slow way (a built-in, a name, an operation on other values than
     // numbers): its end looks at what that may have done (a wait, a stop, a text past its cap).
@@ -407,9 +407,26 @@ op_Full: {
 }
 op_Call: {
     f->curBlock = pc->t.block;  // the called function returns to the next block
-    SVMFunctionCallType callType = SVMFunctionCallType::Failed;
+    ScriptFunction* fn = pc->node->function;
     ValuePtr* argv = pc->argc ? &SVM_AT(pc->a) : nullptr;
-    ScriptThreadCall* callee = enterFunction(pc->node->function, pc->node->name, argv, pc->argc, callType);
+    ScriptThreadCall* callee;
+    if (stack.size() < MAX_CALL_DEPTH && fn->parametersInSlots && fn->flat &&
+        !host::Log::enabled(host::LogLevel::Info)) [[likely]] {
+        // What enterFunction does, with nothing to log: the arguments go into the slots of the
+        // parameters, the rest of the new frame stays unset.
+        callee = takeFrame(fn);
+        const size_t n = std::min<size_t>(fn->parameterTargets.size(), pc->argc);
+        ASTVariableValue* slots = callee->vars.slots();
+        for (size_t i = 0; i < n; ++i) {
+            ASTVariableValue& v = slots[fn->parameterTargets[i].slot];
+            callee->vars.created(v);
+            v.value = std::move(argv[i]);
+        }
+        stack.push();
+    } else {
+        SVMFunctionCallType callType = SVMFunctionCallType::Failed;
+        callee = enterFunction(fn, pc->node->name, argv, pc->argc, callType);
+    }
     ++counter;
     if (!callee) [[unlikely]] {  // past the depth cap: the thread stops
         if (pc->target) writeName(*pc->target, *f, nullptr);
@@ -425,16 +442,48 @@ op_Call: {
         m_abort = true;
         return counter;
     }
-    if (counter >= MAX_BLOCKS_PER_STEP || (looked && isWaiting())) return counter;
-    f = callee;  // its first block is next: the header, which every function has
-    goto enter;
+    if (counter >= MAX_BLOCKS_PER_STEP || (looked && isWaiting()) || !fn->flat) return counter;
+    // Its first block, the header, is next: with the moves after it, as a block end goes on.
+    f = callee;
+    fc = fn->flat.get();
+    size = fc->blocks;
+    if (m_temps.size() < static_cast<size_t>(fc->temps)) [[unlikely]]
+        m_temps.resize(static_cast<size_t>(fc->temps));
+    bases[0] = reinterpret_cast<char*>(f->vars.slots());
+    bases[1] = reinterpret_cast<char*>(m_temps.data());
+    looked = false;
+    side = &fc->start;
+    if (counter + side->moves < MAX_BLOCKS_PER_STEP) [[likely]] {
+        counter += side->moves;
+        pc = side->fusedPc;
+        SVM_DISPATCH();
+    }
+    goto budgetEnd;
 }
 op_Return: {
-    ValuePtr v = SVM_AT(pc->a);
-    if (pc->derefA && !v.isNumber()) v = derefName(v);
-    f->curBlock = pc->t.block;
+    const ValuePtr& A = SVM_AT(pc->a);
     const ScriptFunction* running = f->function;
-    ScriptThreadCall* caller = leaveFunction(v);
+    ScriptThreadCall* caller;
+    if (A.isNumber() && stack.size() >= 2 && !f->m_finishesCaller && !f->returnTarget &&
+        !host::Log::enabled(host::LogLevel::Info)) [[likely]] {
+        // What leaveFunction does for a number: into the receiver's slot when it has one.
+        caller = stack[stack.size() - 2].get();
+        if (const RNode* n = f->m_returnNode) {
+            if (n->op == ROp::Local && caller->m_id == f->m_returnFrameId) {
+                ASTVariableValue& v = caller->vars.slots()[n->slot];
+                caller->vars.created(v);
+                v.value.setNumberValue(A.number());
+            } else {
+                storeReturn(*caller, *f, A);
+            }
+        }
+        popFrame();
+    } else {
+        ValuePtr v = A;
+        if (pc->derefA) v = derefName(v);
+        f->curBlock = pc->t.block;
+        caller = leaveFunction(v);
+    }
     ++counter;
     if (looked && overLimit(running)) [[unlikely]] {
         m_abort = true;
@@ -452,6 +501,10 @@ op_Copy: {
         ValuePtr& D = SVM_AT(pc->d);
         noteCreated(pc->d, D, *f);
         D.setNumberValue(A.number());
+    } else if (!pc->derefA && !pc->derefOut) {
+        ValuePtr& D = SVM_AT(pc->d);
+        noteCreated(pc->d, D, *f);
+        D = A;
     } else {
         SVM_SLOW(flatSlow(*pc, *f, bases));
     }
@@ -490,6 +543,39 @@ op_MulTo:
     SVM_COMPOUND(d * a)
 op_DivTo:
     SVM_COMPOUND(d / a)
+op_LoadName: {
+    // A member of a slot's or static's script object reached before: its variable, read again.
+    const RNode& n = *pc->node;
+    if (n.kept.variable && n.owner.op != ROp::Bad && n.memberIsLast) {
+        const ValuePtr& o = n.owner.op == ROp::Static ? n.owner.staticVar->value : f->vars.slotValue(n.owner.slot);
+        if (ASTVariableValue* v = keptMember(n, o); v && v->value && v->value->type != ValueType::Variable) {
+            ValuePtr& D = SVM_AT(pc->d);
+            noteCreated(pc->d, D, *f);
+            D = v->value;
+            ++pc;
+            SVM_DISPATCH();
+        }
+    }
+    SVM_SLOW(flatSlow(*pc, *f, bases));
+    ++pc;
+    SVM_DISPATCH();
+}
+op_StoreName: {
+    const RNode& n = *pc->target;
+    const ValuePtr& A = SVM_AT(pc->a);
+    if (n.kept.variable && n.owner.op != ROp::Bad && n.memberIsLast && A && A->type != ValueType::Variable &&
+        &SVM_AT(pc->d) == &FOperand::none()) {
+        const ValuePtr& o = n.owner.op == ROp::Static ? n.owner.staticVar->value : f->vars.slotValue(n.owner.slot);
+        if (ASTVariableValue* v = keptMember(n, o)) {
+            v->value = A;
+            ++pc;
+            SVM_DISPATCH();
+        }
+    }
+    SVM_SLOW(flatSlow(*pc, *f, bases));
+    ++pc;
+    SVM_DISPATCH();
+}
 op_Builtin:
     if (pc->node->intrinsic != Intrinsic::None && pc->node->builtinGeneration == functionTableGeneration() &&
         flatIntrinsic(*pc, *f, bases)) {
@@ -519,7 +605,18 @@ lookedEnd: {
     }
     if (target >= size) {
         f->curBlock = target;
-        finishCurrentCall(nullptr);  // the frame ran past its last block
+        // The frame ran past its last block: it ends with no value, as finishCurrentCall ends it.
+        if (stack.size() >= 2 && !f->m_finishesCaller && !host::Log::enabled(host::LogLevel::Info)) {
+            popFrame();
+            ScriptThreadCall* caller = stack.back().get();
+            if (!looked && counter < MAX_BLOCKS_PER_STEP && caller->function && caller->function->flat &&
+                caller->curBlock < caller->function->flat->blocks) {
+                f = caller;
+                goto enter;
+            }
+        } else {
+            finishCurrentCall(nullptr);
+        }
         goto resume;
     }
     if (looked && isWaiting()) {
@@ -564,7 +661,7 @@ enter:
     bases[0] = reinterpret_cast<char*>(f->vars.slots());
     bases[1] = reinterpret_cast<char*>(m_temps.data());
     looked = false;
-    pc = fc->code.data() + fc->entry[static_cast<size_t>(f->curBlock)];
+    pc = fc->blockPc[static_cast<size_t>(f->curBlock)];
     SVM_DISPATCH();
 
 #undef SVM_COMPOUND

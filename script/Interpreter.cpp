@@ -7,6 +7,7 @@
 // holds it (which no script can tell apart from a new value).
 #include "host/core/Log.h"
 #include "script/FunctionTable.h"
+#include "script/ObjectBindings.h"
 #include "script/ResolvedExpr.h"
 #include "script/ScriptThread.h"
 
@@ -122,8 +123,13 @@ ValuePtr ScriptThread::readName(const RNode& n, ScriptThreadCall& f) {
         if (n.op == ROp::Local) return f.vars.slotValue(n.slot);
         if (n.op == ROp::Static) return n.staticVar->value;
         if (n.memberIsLast) {
+            const ValuePtr& o = ownerValue(n, f);
+            if (ASTVariableValue* v = keptMember(n, o)) return v->value ? v->value : ScriptValue::makeNull();
             const std::string_view owner(n.name.data(), n.name.size() - n.member.size() - 1);
-            return ASTVariableList::readMember(ownerValue(n, f), owner, n.member);
+            MemberHit hit;
+            ValuePtr read = ASTVariableList::readMember(o, owner, n.member, &hit);
+            keepMember(n, o, hit);
+            return read;
         }
     }
     return getVariable(n.name);  // a path, a "$" name, or another frame on top since a call
@@ -145,7 +151,18 @@ void ScriptThread::writeName(const RNode& n, ScriptThreadCall& f, const ValuePtr
             return;
         }
         if (n.owner.op != ROp::Bad) {
-            ASTVariableList::writeMember(ownerValue(n, f), n.member, v);
+            const ValuePtr& o = ownerValue(n, f);
+            if (n.memberIsLast) {
+                if (ASTVariableValue* kept = keptMember(n, o)) {
+                    kept->value = v;
+                    return;
+                }
+                MemberHit hit;
+                ASTVariableList::writeMember(o, n.member, v, &hit);
+                keepMember(n, o, hit);
+                return;
+            }
+            ASTVariableList::writeMember(o, n.member, v);
             return;
         }
     }

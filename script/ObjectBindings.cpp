@@ -33,6 +33,7 @@ ObjectBindings* g_bindings = nullptr;
 
 void setObjectBindings(ObjectBindings* bindings) {
     g_bindings = bindings;
+    memberRoutingChanged();
 }
 
 ObjectBindings& objectBindings() {

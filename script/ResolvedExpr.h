@@ -11,6 +11,7 @@
 
 #include "script/ASTVariableList.h"
 #include "script/FunctionTable.h"
+#include "script/ObjectBindings.h"
 #include "script/Lexer.h"
 #include "script/ScriptValue.h"
 
@@ -52,6 +53,11 @@ struct RNode {
     OwnerRef owner;
     std::string member;
     bool memberIsLast = false;  // the member holds no point: a read takes it from the owner directly
+    // The script object variable the member last reached, through which handle, while the routing
+    // stays (MemberHit): a handle's script object never changes once it is made.
+    mutable MemberHit kept;
+    mutable SlotHandle keptHandle;
+    mutable uint64_t keptRouting = 0;
     ScriptFunction* function = nullptr;      // Call: the function of the file with that name, if any
     mutable uint64_t builtinGeneration = 0;  // Call: the built-in table the handle below came from
     mutable const void* builtin = nullptr;   // Call: the built-in found at the first call
@@ -60,6 +66,24 @@ struct RNode {
     bool isName() const { return op == ROp::Local || op == ROp::Static || op == ROp::Name; }
     bool isLeaf() const { return isName() || op == ROp::Const; }
 };
+
+// The variable a member of a script object reached last time, when the same handle's member is
+// read or written again, its object still lives and nothing that answers members changed since.
+inline ASTVariableValue* keptMember(const RNode& n, const ValuePtr& owner) {
+    if (!n.kept.variable || !owner || owner->type != ValueType::SVMObject) return nullptr;
+    const SlotHandle h = owner->valueGo.handle();
+    if (h.slot != n.keptHandle.slot || h.generation != n.keptHandle.generation ||
+        n.keptRouting != memberRoutingGeneration() || !host::ObjectTable::resolve(n.kept.owner))
+        return nullptr;
+    return n.kept.variable;
+}
+
+inline void keepMember(const RNode& n, const ValuePtr& owner, const MemberHit& hit) {
+    if (!hit.variable || !owner || owner->type != ValueType::SVMObject) return;
+    n.kept = hit;
+    n.keptHandle = owner->valueGo.handle();
+    n.keptRouting = memberRoutingGeneration();
+}
 
 class ResolvedExpr {
 public:

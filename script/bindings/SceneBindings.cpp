@@ -39,6 +39,14 @@ public:
     void setProperty(SVMObjectAccessor& h, const std::string& name, const ValuePtr& value) override {
         h.setPropertyValue(name, value);
     }
+    ValuePtr getProperty(SVMObjectAccessor& h, const std::string& name, MemberHit& hit) override {
+        return h.getPropertyValue(name, &hit);
+    }
+    void setProperty(SVMObjectAccessor& h, const std::string& name, const ValuePtr& value,
+                     MemberHit& hit) override {
+        h.setPropertyValue(name, value, &hit);
+    }
+    host::Handle scriptObjectOf(const SVMObjectAccessor& h) override { return h.go.handle(); }
 
     ValuePtr namedObject(const std::string& name) override {
         return ScriptValue::makeObject(
