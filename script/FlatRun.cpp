@@ -90,7 +90,8 @@ namespace {
 
 // Where an operand is: the top frame's slots, the temporaries, or a fixed place.
 inline ValuePtr& at(const FOperand& o, char* const* bases) {
-    return *reinterpret_cast<ValuePtr*>(bases[o.base] + o.off);
+    // As numbers: the fixed base is 0, and the offset is then the address itself.
+    return *reinterpret_cast<ValuePtr*>(reinterpret_cast<uintptr_t>(bases[o.base]) + o.off);
 }
 
 inline void noteCreated(const FOperand& o, ValuePtr& d, ScriptThreadCall& f) {

@@ -173,7 +173,7 @@ void ScriptThread::writeName(const RNode& n, ScriptThreadCall& f, const ValuePtr
 // or is reached by its text.
 ValuePtr* ScriptThread::nameSlot(const RNode& n, ScriptThreadCall& f) {
     if (stack.empty() || stack.back().get() != &f) return nullptr;
-    if (n.op == ROp::Static) return &n.staticVar->value;
+    if (n.op == ROp::Static) return n.staticVar->value ? &n.staticVar->value : nullptr;
     if (n.op == ROp::Local) return f.vars.slotIfSet(n.slot);
     return nullptr;
 }

@@ -171,6 +171,10 @@ const std::vector<Case>& cases() {
          "static_var g_a = 0;\nstatic_var g_b = 0;\nvoid Add(var k){\ng_b += k;\ndelay_frames(1);\n}\nvoid main(){\n"
          "for(i = 0; i < 6; i += 1){\ng_a += 1;\ndelay_frames(2);\nAdd(i);\nx = Add(1);\n}\n}\n",
          30},
+        {"compound assignments on statics that hold nothing yet",
+         "static_var g_s;\nstatic_var g_t;\nstatic_var g_u;\nstatic_var g_v;\nvoid main(){\ng_s += \"x\";\n"
+         "g_t += makeVec3(1, 2, 3);\ng_u -= \"4\";\ng_v *= five();\ng_s += g_t;\n}\n",
+         2},
         {"members of paths in operands and compound assignments",
          "static_var g_s;\nstatic_var g_x;\nvoid main(){\nv = makeVec3(1, 2, 3);\ng_s = v.x + v.y * v.z;\nv.x += 4;\n"
          "v.y = v.y + v.x;\ng_x = v.x + v.y;\nw = v;\nw.z -= 10;\ng_s += v.z;\n}\n",
