@@ -18,7 +18,6 @@
 namespace SVM {
 
 class ScriptFunction;
-class ResolvedExpr;
 struct RNode;
 
 enum class FOp : uint8_t {
@@ -55,9 +54,15 @@ enum class FOp : uint8_t {
     LoadName,   // d = the name node (a path or "$" name), read now
     StoreName,  // the name target of node gets a; d (when set) the assignment's result
     Assign,     // node's compound assignment to the name target, with a; d the result
-    Builtin,    // d = the built-in of node, with argc values from temporary a
+    Builtin,    // d = the built-in of node, with the argc values at argv
     Deref,      // d: a value that is a name becomes the name's value
-    Bad         // logs "TODO - " and the node's type; d gets no value
+    Bad,        // logs "TODO - " and the node's type; d gets no value
+    // A Builtin once its built-in is known to be one a thread may do itself (FunctionTable.h);
+    // arguments that are not plain, or another table, send it back to the built-in.
+    ArrayGet,
+    ArraySet,
+    ArrayAppend,
+    ArraySize
 };
 
 // Where an operand lives: base 0 the top frame's slots, 1 the thread's temporaries, 2 a fixed
@@ -92,12 +97,14 @@ struct FSide {
 };
 
 struct FInsn {
-    FOp op = FOp::Bad;
+    mutable FOp op = FOp::Bad;  // a Builtin becomes one of the array operations once it is known
     LexemType lex = LexemType::Bad;
     bool derefA = false;    // a may be a name made by an operation: its value is read first
     bool derefB = false;
     bool dVar = false;      // d is the variable assigned (a slot counts as created)
     bool derefOut = false;  // d: a value that is a name is read in turn (an argument's, a statement's)
+    bool endsBlock = false;  // the block's last value: its end (t) follows at once, as the Next after it would
+    bool unused = false;     // a statement's value: read for nothing (none and numbers need no place)
     uint16_t argc = 0;
     FOperand a, b, d;
     bool argsMoved = false;      // calls: the arguments are temporaries, theirs to take

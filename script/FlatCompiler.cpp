@@ -104,6 +104,38 @@ bool mayBeName(const RNode& n) {
 
 struct Unsupported {};  // the block runs in full
 
+// Instructions that go on to the next one, so they can take over a block end that follows.
+bool takesOverEnd(FOp op) {
+    switch (op) {
+        case FOp::Copy:
+        case FOp::Add:
+        case FOp::Sub:
+        case FOp::Mul:
+        case FOp::Div:
+        case FOp::Less:
+        case FOp::More:
+        case FOp::LessEq:
+        case FOp::MoreEq:
+        case FOp::Equals:
+        case FOp::NotEquals:
+        case FOp::And:
+        case FOp::Or:
+        case FOp::AddTo:
+        case FOp::SubTo:
+        case FOp::MulTo:
+        case FOp::DivTo:
+        case FOp::LoadName:
+        case FOp::StoreName:
+        case FOp::Assign:
+        case FOp::Builtin:
+        case FOp::Deref:
+        case FOp::Bad:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // A slot, a static or a constant: an operand read where it is (a path or "$" name is read by its
 // text instead).
 bool held(const RNode& n) {
@@ -443,6 +475,7 @@ void Compiler::statement(const ResolvedExpr* x) {
     const FOperand t = tempOperand(newTemp());
     into(*x, root, t, false);
     if (mayBeName(root)) m_out.code.back().derefOut = true;
+    m_out.code.back().unused = true;
     m_temps = mark;
 }
 
@@ -599,6 +632,18 @@ std::unique_ptr<FlatCode> compileFunction(ScriptFunction& fn) {
     };
     out->blockPc.resize(out->entry.size());
     for (int i = 0; i < out->blocks; ++i) out->blockPc[static_cast<size_t>(i)] = pcOf(i);
+    // A block's last value, followed by a plain end, takes that end over: one instruction less.
+    for (int i = 0; i < out->blocks; ++i) {
+        const size_t first = static_cast<size_t>(out->entry[static_cast<size_t>(i)]);
+        const size_t end = i + 1 < out->blocks ? static_cast<size_t>(out->entry[static_cast<size_t>(i) + 1])
+                                               : out->code.size();
+        if (end - first < 2 || out->code[end - 1].op != FOp::Next) continue;
+        FInsn& last = out->code[end - 2];
+        if (takesOverEnd(last.op)) {
+            last.endsBlock = true;
+            last.t = out->code[end - 1].t;
+        }
+    }
     for (FInsn& in : out->code) {
         if (in.argc) in.argv = out->args.data() + in.argIndex;
         for (FSide* s : {&in.t, &in.e}) {

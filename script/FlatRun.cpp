@@ -177,7 +177,11 @@ void ScriptThread::flatSlow(const FInsn& in, ScriptThreadCall& f, char* const* b
             if (in.derefOut) derefName(d);  // an assignment's statement: its value read for nothing
             return;
         }
-        case FOp::Builtin: {
+        case FOp::Builtin:
+        case FOp::ArrayGet:
+        case FOp::ArraySet:
+        case FOp::ArrayAppend:
+        case FOp::ArraySize: {
             m_flatArgs.clear();
             for (uint16_t i = 0; i < in.argc; ++i) {
                 ValuePtr& v = at(in.argv[i], bases);
@@ -202,73 +206,29 @@ void ScriptThread::flatSlow(const FInsn& in, ScriptThreadCall& f, char* const* b
     }
 }
 
-// A built-in a thread does itself (FunctionTable.h), when its arguments are plain; false, with
-// nothing done, when the built-in must run.
-[[gnu::always_inline]] inline bool ScriptThread::flatIntrinsic(const FInsn& in, ScriptThreadCall& f,
-                                                              char* const* bases) {
-    if (in.argc == 0) return false;
-    const ValuePtr& array = at(in.argv[0], bases);
-    if (!array || array->type != ValueType::SVMObject) return false;
-    // The array of the handle last seen here, while the value holds that very handle: a handle's
-    // array is set when it is made, and the value keeps the handle alive.
-    ValueList* list;
-    const SlotHandle h = array->valueGo.handle();
-    if (h.slot == in.arrayHandle.slot && h.generation == in.arrayHandle.generation && h.slot != 0) {
-        list = in.arrayList;
-    } else {
-        SVMObjectAccessor* accessor = array->valueGo.get();
-        list = accessor ? objectBindings().arrayElements(*accessor) : nullptr;
-        if (!list) return false;
+// The elements of an array argument of a built-in done in place: those of the handle last seen
+// there while the value holds that very handle (a handle's array is set when it is made, and the
+// value keeps the handle alive). None for anything but an array.
+inline ValueList* arrayOf(const FInsn& in, const ValuePtr& v) {
+    if (!v || v->type != ValueType::SVMObject) return nullptr;
+    const SlotHandle h = v->valueGo.handle();
+    if (h.slot == in.arrayHandle.slot && h.generation == in.arrayHandle.generation && h.slot != 0)
+        return in.arrayList;
+    SVMObjectAccessor* accessor = v->valueGo.get();
+    ValueList* list = accessor ? objectBindings().arrayElements(*accessor) : nullptr;
+    if (list) {
         in.arrayHandle = h;
         in.arrayList = list;
     }
-    auto index = [&](int& i) {
-        if (in.argc < 2) return false;
-        const ValuePtr& v = at(in.argv[1], bases);
-        if (!v.isNumber()) return false;
-        i = ScriptValue::wholeNumber(v.number());
-        return i >= 0 && static_cast<size_t>(i) < list->size();
-    };
-    // A statement's value is read for nothing: none and numbers need no place.
-    const bool unused = in.derefOut && !in.dVar;
-    int i = 0;
-    switch (in.node->intrinsic) {
-        case Intrinsic::ArrayGet: {
-            if (!index(i)) return false;
-            const ValuePtr& e = (*list)[static_cast<size_t>(i)];
-            if (e.isNumber()) {
-                if (unused) return true;
-                ValuePtr& d = at(in.d, bases);
-                noteCreated(in.d, d, f);
-                d.setNumberValue(e.number());
-            } else {
-                flatStore(in, e, f, bases);
-            }
-            return true;
-        }
-        case Intrinsic::ArraySet:
-            if (!index(i)) return false;
-            (*list)[static_cast<size_t>(i)] = in.argc >= 3 ? at(in.argv[2], bases) : FOperand::none();
-            break;
-        case Intrinsic::ArrayAppend:
-            if (!roomForOneMore(*list)) return false;  // the built-in refuses it in turn
-            list->push_back(in.argc >= 2 ? at(in.argv[1], bases) : FOperand::none());
-            break;
-        case Intrinsic::ArraySize: {
-            if (unused) return true;
-            ValuePtr& d = at(in.d, bases);
-            noteCreated(in.d, d, f);
-            d.setNumberValue(static_cast<float>(static_cast<int>(list->size())));
-            return true;
-        }
-        case Intrinsic::None:
-            return false;
-    }
-    if (!unused) {  // no value
-        ValuePtr& d = at(in.d, bases);
-        noteCreated(in.d, d, f);
-        d.reset();
-    }
+    return list;
+}
+
+// An index argument that is a number within the list, as the built-ins read it.
+inline bool indexIn(const ValuePtr& v, const ValueList& list, size_t& out) {
+    if (!v.isNumber()) return false;
+    const int i = ScriptValue::wholeNumber(v.number());
+    if (i < 0 || static_cast<size_t>(i) >= list.size()) return false;
+    out = static_cast<size_t>(i);
     return true;
 }
 
@@ -283,8 +243,9 @@ int ScriptThread::runFlat(int counter) {
         &&op_Div,      &&op_Less,        &&op_More,       &&op_LessEq,     &&op_MoreEq,
         &&op_Equals,   &&op_NotEquals,   &&op_And,        &&op_Or,         &&op_AddTo,
         &&op_SubTo,    &&op_MulTo,       &&op_DivTo,      &&op_LoadName,   &&op_StoreName,
-        &&op_Slow,     &&op_Builtin,     &&op_Slow,       &&op_Slow};
-    static_assert(sizeof(handlers) / sizeof(handlers[0]) == static_cast<size_t>(FOp::Bad) + 1,
+        &&op_Slow,     &&op_Builtin,     &&op_Slow,       &&op_Slow,       &&op_ArrayGet,
+        &&op_ArraySet, &&op_ArrayAppend, &&op_ArraySize};
+    static_assert(sizeof(handlers) / sizeof(handlers[0]) == static_cast<size_t>(FOp::ArraySize) + 1,
                   "one handler per instruction");
 
     ScriptThreadCall* f = stack.back().get();
@@ -321,6 +282,13 @@ int ScriptThread::runFlat(int counter) {
         }                                                         \
         goto budgetEnd;                                           \
     } while (0)
+// An instruction done: the next one, or the block end it took over when it ends its block.
+#define SVM_NEXT()                    \
+    do {                              \
+        if (pc->endsBlock) SVM_GO(t); \
+        ++pc;                         \
+        SVM_DISPATCH();               \
+    } while (0)
 #define SVM_BRANCH(YES) \
     do {                \
         if (YES)        \
@@ -353,8 +321,7 @@ int ScriptThread::runFlat(int counter) {
         } else {                                                              \
             SVM_SLOW(flatGeneral(*pc, *f, bases, false));                     \
         }                                                                     \
-        ++pc;                                                                 \
-        SVM_DISPATCH();                                                       \
+        SVM_NEXT();                                                           \
     }
 #define SVM_COMPOUND(EXPR)                                                    \
     {                                                                         \
@@ -366,8 +333,7 @@ int ScriptThread::runFlat(int counter) {
         } else {                                                              \
             SVM_SLOW(flatSlow(*pc, *f, bases));                               \
         }                                                                     \
-        ++pc;                                                                 \
-        SVM_DISPATCH();                                                       \
+        SVM_NEXT();                                                           \
     }
 
     SVM_DISPATCH();
@@ -509,8 +475,7 @@ op_Copy: {
     } else {
         SVM_SLOW(flatSlow(*pc, *f, bases));
     }
-    ++pc;
-    SVM_DISPATCH();
+    SVM_NEXT();
 }
 op_Add:
     SVM_NUMBERS(a + b)
@@ -553,13 +518,11 @@ op_LoadName: {
             ValuePtr& D = SVM_AT(pc->d);
             noteCreated(pc->d, D, *f);
             D = v->value;
-            ++pc;
-            SVM_DISPATCH();
+            SVM_NEXT();
         }
     }
     SVM_SLOW(flatSlow(*pc, *f, bases));
-    ++pc;
-    SVM_DISPATCH();
+    SVM_NEXT();
 }
 op_StoreName: {
     const RNode& n = *pc->target;
@@ -569,25 +532,86 @@ op_StoreName: {
         const ValuePtr& o = n.owner.op == ROp::Static ? n.owner.staticVar->value : f->vars.slotValue(n.owner.slot);
         if (ASTVariableValue* v = keptMember(n, o)) {
             v->value = A;
-            ++pc;
-            SVM_DISPATCH();
+            SVM_NEXT();
         }
     }
     SVM_SLOW(flatSlow(*pc, *f, bases));
-    ++pc;
-    SVM_DISPATCH();
+    SVM_NEXT();
 }
 op_Builtin:
-    if (pc->node->intrinsic != Intrinsic::None && pc->node->builtinGeneration == functionTableGeneration() &&
-        flatIntrinsic(*pc, *f, bases)) {
-        ++pc;
+    // Known to be a built-in done in place: the instruction becomes that operation.
+    if (pc->node->intrinsic != Intrinsic::None && pc->node->builtinGeneration == functionTableGeneration()) {
+        pc->op = static_cast<FOp>(static_cast<int>(FOp::ArrayGet) + static_cast<int>(pc->node->intrinsic) -
+                                  static_cast<int>(Intrinsic::ArrayGet));
         SVM_DISPATCH();
     }
+    goto op_Slow;
+#define SVM_INTRINSIC_CHECK()                                                  \
+    if (pc->node->builtinGeneration != functionTableGeneration()) [[unlikely]] { \
+        pc->op = FOp::Builtin; /* another table: looked up again */             \
+        goto op_Slow;                                                           \
+    }
+op_ArrayGet: {
+    SVM_INTRINSIC_CHECK()
+    size_t i;
+    ValueList* list = pc->argc >= 2 ? arrayOf(*pc, SVM_AT(pc->argv[0])) : nullptr;
+    if (!list || !indexIn(SVM_AT(pc->argv[1]), *list, i)) goto op_Slow;
+    if (const ValuePtr& e = (*list)[i]; e.isNumber()) {
+        if (!pc->unused) {
+            ValuePtr& D = SVM_AT(pc->d);
+            noteCreated(pc->d, D, *f);
+            D.setNumberValue(e.number());
+        }
+    } else {
+        flatStore(*pc, e, *f, bases);
+    }
+    SVM_NEXT();
+}
+op_ArraySet: {
+    SVM_INTRINSIC_CHECK()
+    size_t i;
+    ValueList* list = pc->argc >= 2 ? arrayOf(*pc, SVM_AT(pc->argv[0])) : nullptr;
+    if (!list || !indexIn(SVM_AT(pc->argv[1]), *list, i)) goto op_Slow;
+    const ValuePtr& v = pc->argc >= 3 ? SVM_AT(pc->argv[2]) : FOperand::none();
+    if (v.isNumber())
+        (*list)[i].setNumberValue(v.number());
+    else
+        (*list)[i] = v;
+    if (!pc->unused) {
+        ValuePtr& D = SVM_AT(pc->d);
+        noteCreated(pc->d, D, *f);
+        D.reset();
+    }
+    SVM_NEXT();
+}
+op_ArrayAppend: {
+    SVM_INTRINSIC_CHECK()
+    ValueList* list = pc->argc >= 1 ? arrayOf(*pc, SVM_AT(pc->argv[0])) : nullptr;
+    if (!list || !roomForOneMore(*list)) goto op_Slow;  // the built-in refuses what passes the budget
+    list->push_back(pc->argc >= 2 ? SVM_AT(pc->argv[1]) : FOperand::none());
+    if (!pc->unused) {
+        ValuePtr& D = SVM_AT(pc->d);
+        noteCreated(pc->d, D, *f);
+        D.reset();
+    }
+    SVM_NEXT();
+}
+op_ArraySize: {
+    SVM_INTRINSIC_CHECK()
+    ValueList* list = pc->argc >= 1 ? arrayOf(*pc, SVM_AT(pc->argv[0])) : nullptr;
+    if (!list) goto op_Slow;
+    if (!pc->unused) {
+        ValuePtr& D = SVM_AT(pc->d);
+        noteCreated(pc->d, D, *f);
+        D.setNumberValue(static_cast<float>(static_cast<int>(list->size())));
+    }
+    SVM_NEXT();
+}
+#undef SVM_INTRINSIC_CHECK
     // The built-in runs.
 op_Slow:
     SVM_SLOW(flatSlow(*pc, *f, bases));
-    ++pc;
-    SVM_DISPATCH();
+    SVM_NEXT();
 
 lookedEnd: {
     // A block end with something to look at first: what a slow way may have done (a text past its
@@ -669,6 +693,7 @@ enter:
 #undef SVM_NUMBERS
 #undef SVM_COMPARE
 #undef SVM_BRANCH
+#undef SVM_NEXT
 #undef SVM_GO
 #undef SVM_SLOW
 #undef SVM_DISPATCH

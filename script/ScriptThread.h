@@ -184,7 +184,6 @@ private:
     void flatStore(const FInsn& in, ValuePtr v, ScriptThreadCall& f, char* const* bases);
     bool flatGeneral(const FInsn& in, ScriptThreadCall& f, char* const* bases, bool test);
     [[gnu::noinline]] void flatSlow(const FInsn& in, ScriptThreadCall& f, char* const* bases);
-    bool flatIntrinsic(const FInsn& in, ScriptThreadCall& f, char* const* bases);
     ValuePtr callBuiltin(const RNode& n, const ValueList* args);
     bool overLimit(const ScriptFunction* running);  // a text or the script memory passed its cap in the block just run
     void executeBlock(ScriptThreadCall& f);

@@ -1,10 +1,12 @@
-// Linked scripts run resolved trees and block shortcuts; the plain tree walk must give the very
-// same results. Each script runs both ways, step by step, and every static is compared after
-// every step.
+// Linked scripts run as flat code compiled from their resolved trees; the plain tree walk must give
+// the very same results. Each script runs both ways, step by step, and every static is compared
+// after every step.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -287,5 +289,24 @@ TEST(ResolutionWithBuiltins, ArraysWorkedInPlaceGiveTheBuiltinsResults) {
     EXPECT_EQ(r.steps.back(),
               (std::vector<std::string>{"g_a=two(4.0, 5.0, 6.0)", "g_s=10two3(4.0, 5.0, 6.0)", "g_n=9"}))
         << "a text in the sum makes it a text; the appended nothing reads as 0";
+    SVM::setTraceEnabled(true);
+}
+
+TEST(ResolutionWithBuiltins, EveryBlockOfTheBenchProgramsIsCompiled) {
+    // What the script bench times is written as content authors write: none of it may fall back to
+    // running its blocks in full.
+    SVM::setTraceEnabled(false);
+    for (const char* name : {"assign", "fib", "loop", "method", "position", "sieve", "string"}) {
+        std::ifstream in(std::string(ASHGROVE_SOURCE_DIR) + "/bench/script/" + name + ".txt");
+        std::stringstream text;
+        text << in.rdbuf();
+        SVM::ScriptParser parser;
+        auto file = parser.parseText(text.str(), name);
+        ASSERT_NE(file, nullptr) << name;
+        for (const auto& fn : file->funcs) {
+            ASSERT_NE(fn->flat, nullptr) << name << "::" << fn->name;
+            EXPECT_EQ(fn->flat->compiled, fn->flat->blocks) << name << "::" << fn->name;
+        }
+    }
     SVM::setTraceEnabled(true);
 }
