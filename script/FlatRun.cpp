@@ -98,6 +98,13 @@ inline void noteCreated(const FOperand& o, ValuePtr& d, ScriptThreadCall& f) {
     if (o.base == FOperand::SLOTS) f.vars.created(*reinterpret_cast<ASTVariableValue*>(&d));
 }
 
+// A built-in done in place that gives no value: its d holds none.
+inline void noValue(const FInsn& in, ScriptThreadCall& f, char* const* bases) {
+    ValuePtr& d = at(in.d, bases);
+    noteCreated(in.d, d, f);
+    d.reset();
+}
+
 }  // namespace
 
 // A value an instruction computed, stored in its d: a variable assigned reads a name it got (the
@@ -361,17 +368,10 @@ op_BranchEquals:
     SVM_COMPARE(ScriptValue::sameNumber(a, b))
 op_BranchNotEquals:
     SVM_COMPARE(!ScriptValue::sameNumber(a, b))
-op_Full: {
+op_Full:
     f->curBlock = pc->t.block;
-    const uint64_t id = f->m_id;
-    const ScriptFunction* running = f->function;
-    executeBlock(*f);
-    ++counter;
-    if (overLimit(running)) m_abort = true;
-    if (!m_abort && !stack.empty() && stack.back()->m_id == id && f->curBlock >= size)
-        finishCurrentCall(nullptr);
-    return counter;
-}
+    runInFull(*f, size);
+    return counter + 1;
 op_Call: {
     f->curBlock = pc->t.block;  // the called function returns to the next block
     ScriptFunction* fn = pc->node->function;
@@ -577,11 +577,7 @@ op_ArraySet: {
         (*list)[i].setNumberValue(v.number());
     else
         (*list)[i] = v;
-    if (!pc->unused) {
-        ValuePtr& D = SVM_AT(pc->d);
-        noteCreated(pc->d, D, *f);
-        D.reset();
-    }
+    if (!pc->unused) noValue(*pc, *f, bases);
     SVM_NEXT();
 }
 op_ArrayAppend: {
@@ -589,11 +585,7 @@ op_ArrayAppend: {
     ValueList* list = pc->argc >= 1 ? arrayOf(*pc, SVM_AT(pc->argv[0])) : nullptr;
     if (!list || !roomForOneMore(*list)) goto op_Slow;  // the built-in refuses what passes the budget
     list->push_back(pc->argc >= 2 ? SVM_AT(pc->argv[1]) : FOperand::none());
-    if (!pc->unused) {
-        ValuePtr& D = SVM_AT(pc->d);
-        noteCreated(pc->d, D, *f);
-        D.reset();
-    }
+    if (!pc->unused) noValue(*pc, *f, bases);
     SVM_NEXT();
 }
 op_ArraySize: {

@@ -384,6 +384,14 @@ bool ScriptThread::overLimit(const ScriptFunction* running) {
     return true;
 }
 
+void ScriptThread::runInFull(ScriptThreadCall& f, int size) {
+    const uint64_t id = f.m_id;
+    const ScriptFunction* running = f.function;
+    executeBlock(f);
+    if (overLimit(running)) m_abort = true;
+    if (!m_abort && !stack.empty() && stack.back()->m_id == id && f.curBlock >= size) finishCurrentCall(nullptr);
+}
+
 void ScriptThread::runBlocks() {
     int counter = 0;
     ScriptValue::clearTextRefused();
@@ -399,13 +407,8 @@ void ScriptThread::runBlocks() {
         if (f->function->flat) {
             counter = runFlat(counter);
         } else {  // not linked: every block in full
-            uint64_t id = f->m_id;
-            const ScriptFunction* running = f->function;
-            executeBlock(*f);
+            runInFull(*f, size);
             ++counter;
-            if (overLimit(running)) m_abort = true;
-            if (!m_abort && !stack.empty() && stack.back()->m_id == id && f->curBlock >= size)
-                finishCurrentCall(nullptr);
         }
         if (m_abort) {
             stack.clear();

@@ -176,6 +176,7 @@ private:
     };
 
     void runBlocks();  // the blocks of one step, up to the budget or a wait
+    void runInFull(ScriptThreadCall& f, int size);  // f's block at curBlock, the way an unlinked one runs
     int runFlat(int counter);  // blocks of compiled functions from the top frame on (FlatRun.cpp)
     ValuePtr derefName(const ValuePtr& v) {  // a value that is a name: the name's value
         return v && v->type == ValueType::Variable ? nameValue(*v) : v;
