@@ -268,6 +268,17 @@ int ScriptThread::runFlat(int counter) {
     bool looked = false;
 
 #define SVM_AT(o) at(o, bases)
+    // f goes on top: its code, its slots, room for its temporaries.
+#define SVM_TAKE_FRAME()                                                     \
+    do {                                                                     \
+        fc = f->function->flat.get();                                        \
+        size = fc->blocks;                                                   \
+        if (m_temps.size() < static_cast<size_t>(fc->temps)) [[unlikely]]    \
+            m_temps.resize(static_cast<size_t>(fc->temps));                  \
+        bases[0] = reinterpret_cast<char*>(f->vars.slots());                 \
+        bases[1] = reinterpret_cast<char*>(m_temps.data());                  \
+        looked = false;                                                      \
+    } while (0)
 #define SVM_DISPATCH() goto* handlers[static_cast<size_t>(pc->op)]
 #define SVM_SLOW(CALL) \
     do {               \
@@ -412,13 +423,7 @@ op_Call: {
     if (counter >= MAX_BLOCKS_PER_STEP || (looked && isWaiting()) || !fn->flat) return counter;
     // Its first block, the header, is next: with the moves after it, as a block end goes on.
     f = callee;
-    fc = fn->flat.get();
-    size = fc->blocks;
-    if (m_temps.size() < static_cast<size_t>(fc->temps)) [[unlikely]]
-        m_temps.resize(static_cast<size_t>(fc->temps));
-    bases[0] = reinterpret_cast<char*>(f->vars.slots());
-    bases[1] = reinterpret_cast<char*>(m_temps.data());
-    looked = false;
+    SVM_TAKE_FRAME();
     side = &fc->start;
     if (counter + side->moves < MAX_BLOCKS_PER_STEP) [[likely]] {
         counter += side->moves;
@@ -671,13 +676,7 @@ resume:
     }
 enter:
     // f is on top, with flat code and a block to run.
-    fc = f->function->flat.get();
-    size = fc->blocks;
-    if (m_temps.size() < static_cast<size_t>(fc->temps)) [[unlikely]]
-        m_temps.resize(static_cast<size_t>(fc->temps));
-    bases[0] = reinterpret_cast<char*>(f->vars.slots());
-    bases[1] = reinterpret_cast<char*>(m_temps.data());
-    looked = false;
+    SVM_TAKE_FRAME();
     pc = fc->blockPc[static_cast<size_t>(f->curBlock)];
     SVM_DISPATCH();
 
@@ -689,6 +688,7 @@ enter:
 #undef SVM_GO
 #undef SVM_SLOW
 #undef SVM_DISPATCH
+#undef SVM_TAKE_FRAME
 #undef SVM_AT
 }
 
