@@ -554,6 +554,7 @@ const Mesh* ParticleSystemRenderer::buildMesh(Vector3 eye, uint64_t stamp, Matri
         int32_t* t = &tri[q * 6];
         t[0] = b, t[1] = b + 1, t[2] = b + 2, t[3] = b, t[4] = b + 2, t[5] = b + 3;
     }
+    m_mesh->clear();  // last frame's triangles may refer past this frame's vertices
     m_mesh->setVertices(std::move(pos));
     m_mesh->setNormals(std::move(corner));
     m_mesh->setUV(0, std::move(uv));

@@ -323,6 +323,16 @@ TEST_F(Particles, QuadsAreSortedWithTheOtherTransparentThings) {
     RenderSystem::buildFrame(frame, 200, 100);
     EXPECT_EQ(frame.cameras[0].transparent[1].program, ProgramId::Particle);
     EXPECT_TRUE(frame.cameras[0].opaque.empty());
+    // Fewer particles next frame: the quads shrink with them, none dropped with an error.
+    {
+        LogCapture log;
+        s.stop(true);
+        s.emit(3);
+        RenderSystem::buildFrame(frame, 200, 100);
+        ASSERT_EQ(frame.cameras[0].transparent.size(), 3u);
+        EXPECT_EQ(frame.cameras[0].transparent[1].mesh->submeshTriangles(0).size(), 3u * 6);
+        EXPECT_EQ(log.count(LogLevel::Error), 0u);
+    }
     // Behind the camera: culled.
     s.transform().setPosition({0, 0, -10});
     s.stop(true);
