@@ -1,8 +1,11 @@
 #include "geometry/dBSPSimple.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 
@@ -84,19 +87,67 @@ int weight(const Candidate& splitter, const Candidate& other) {
     return side == dWinding::SIDE_ON ? 5 : side == dWinding::SIDE_CROSS ? -5 : 0;
 }
 
-void scoreAll(std::vector<Candidate>& list) {
+// A face's weight depends on the candidate only through its plane, and house faces share a few
+// hundred planes between thousands of them: each plane's sum over the list is formed once, and a
+// candidate's score is its plane's sum less its own weight. The sums are of integers, so the scores
+// are the same as summing pair by pair.
+struct PlaneKey {
+    uint64_t bits[4];
+    bool operator==(const PlaneKey&) const = default;
+};
+
+PlaneKey keyOf(const dPlane& pl) {
+    return {{std::bit_cast<uint64_t>(pl.normal.x), std::bit_cast<uint64_t>(pl.normal.y),
+             std::bit_cast<uint64_t>(pl.normal.z), std::bit_cast<uint64_t>(pl.dist)}};
+}
+
+struct PlaneKeyHash {
+    size_t operator()(const PlaneKey& k) const {
+        uint64_t h = 1469598103934665603ull;
+        for (uint64_t b : k.bits) h = (h ^ b) * 1099511628211ull ^ (b >> 29);
+        return static_cast<size_t>(h);
+    }
+};
+
+// The candidates of a list grouped by exact plane: group g's members in list order.
+struct PlaneGroups {
+    std::vector<int> groupOf;                // by candidate
+    std::vector<std::vector<size_t>> members;
+};
+
+PlaneGroups groupByPlane(const std::vector<Candidate>& list) {
+    PlaneGroups g;
+    g.groupOf.resize(list.size());
+    std::unordered_map<PlaneKey, int, PlaneKeyHash> index;
+    index.reserve(list.size());
     for (size_t i = 0; i < list.size(); ++i) {
-        int s = 0;
-        for (size_t j = 0; j < list.size(); ++j)
-            if (j != i) s += weight(list[i], list[j]);
-        list[i].score = s;
+        auto [it, fresh] = index.try_emplace(keyOf(list[i].side->plane), static_cast<int>(g.members.size()));
+        if (fresh) g.members.emplace_back();
+        g.groupOf[i] = it->second;
+        g.members[static_cast<size_t>(it->second)].push_back(i);
+    }
+    return g;
+}
+
+int weightOver(const Candidate& splitter, const std::vector<Candidate>& list) {
+    int s = 0;
+    for (const Candidate& other : list) s += weight(splitter, other);
+    return s;
+}
+
+void scoreAll(std::vector<Candidate>& list) {
+    const PlaneGroups groups = groupByPlane(list);
+    for (const std::vector<size_t>& members : groups.members) {
+        const int total = weightOver(list[members.front()], list);
+        for (size_t i : members) list[i].score = total - weight(list[i], list[i]);
     }
 }
 
 void rescore(const std::vector<Candidate>& parent, std::vector<Candidate>& child,
              const std::vector<int>& kept) {
-    // A child's score of an unsplit face is its parent score minus what the faces that left
-    // contributed, plus what the new fragments contribute. Recomputing is cheaper when most left.
+    // A plane's sum over the child list is its sum over the parent list minus what the faces that
+    // left contributed, plus what the new fragments contribute; the parent's sum is read off the
+    // score of a face on that plane that stayed. Recomputing is cheaper when most left.
     std::vector<bool> stays(parent.size(), false);
     std::vector<size_t> fragments;
     for (size_t i = 0; i < kept.size(); ++i) {
@@ -112,18 +163,20 @@ void rescore(const std::vector<Candidate>& parent, std::vector<Candidate>& child
         scoreAll(child);
         return;
     }
-    for (size_t i = 0; i < child.size(); ++i) {
-        if (kept[i] < 0) {
-            int s = 0;
-            for (size_t j = 0; j < child.size(); ++j)
-                if (j != i) s += weight(child[i], child[j]);
-            child[i].score = s;
-            continue;
+    const PlaneGroups groups = groupByPlane(child);
+    for (const std::vector<size_t>& members : groups.members) {
+        const Candidate& first = child[members.front()];
+        int total = 0;
+        auto stayer = std::find_if(members.begin(), members.end(), [&](size_t i) { return kept[i] >= 0; });
+        if (stayer == members.end()) {
+            total = weightOver(first, child);
+        } else {
+            const Candidate& was = parent[static_cast<size_t>(kept[*stayer])];
+            total = was.score + weight(was, was);
+            for (size_t j : gone) total -= weight(first, parent[j]);
+            for (size_t j : fragments) total += weight(first, child[j]);
         }
-        int s = parent[static_cast<size_t>(kept[i])].score;
-        for (size_t j : gone) s -= weight(child[i], parent[j]);
-        for (size_t j : fragments) s += weight(child[i], child[j]);
-        child[i].score = s;
+        for (size_t i : members) child[i].score = total - weight(child[i], child[i]);
     }
 }
 
