@@ -1,5 +1,6 @@
 // Subtraction of brushes by splitting along cutter planes, face cutting, and merging coplanar faces.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -206,7 +207,12 @@ SideList& Brush::mergeBrushSides(SideList& sides, host::BuildContext* given) {
             for (size_t q = p + 1; q < count; ++q) {
                 const BrushSide& b = *sides[byDist[q]];
                 if (b.plane.dist - a.plane.dist > PLANE_EQUAL_EPSILON) break;
-                if (b.isEmpty() || a.material != b.material || !a.plane.comparePlaneTo(b.plane)) continue;
+                if (b.isEmpty() || a.material != b.material) continue;
+                // A normal that differs by more than the tolerance along one axis differs by more in all.
+                const dVec3 dn = a.plane.normal - b.plane.normal;
+                if (std::abs(dn.x) > PLANE_EQUAL_EPSILON || std::abs(dn.y) > PLANE_EQUAL_EPSILON ||
+                    std::abs(dn.z) > PLANE_EQUAL_EPSILON || !a.plane.comparePlaneTo(b.plane))
+                    continue;
                 partners[byDist[p]].push_back(byDist[q]);
                 partners[byDist[q]].push_back(byDist[p]);
             }
@@ -227,13 +233,13 @@ SideList& Brush::mergeBrushSides(SideList& sides, host::BuildContext* given) {
     };
     std::vector<bool> gone(count, false);
 
-    // Merges face j into face i when they join; false when they do not.
+    // Merges face j into face i when they join; false when they do not. Partners share material and
+    // plane (faces of different materials stay apart: one would lose its material).
     auto tryMerge = [&](size_t i, size_t j) {
+        if (!touching(i, j)) return false;
         BrushSide& a = *sides[i];
         const BrushSide& b = *sides[j];
-        // Faces of different materials stay apart: one would lose its material.
-        if (a.isEmpty() || b.isEmpty() || a.material != b.material || !a.plane.comparePlaneTo(b.plane)) return false;
-        if (!touching(i, j)) return false;
+        if (a.isEmpty() || b.isEmpty()) return false;
         const TexCoords* ta = a.externalTexCoords ? &*a.externalTexCoords : nullptr;
         const TexCoords* tb = b.externalTexCoords ? &*b.externalTexCoords : nullptr;
         std::optional<dWinding> w = a.winding->tryToMergeWith(*b.winding, a.plane, ta, tb);
