@@ -170,30 +170,36 @@ std::vector<int> planeSums(const std::vector<const Candidate*>& splitters, const
         }
         for (const Candidate* f : faces) out[i] += weight(*splitters[i], *f);
     }
-    std::vector<const Candidate*> order, active;
+    // A face's reach along the axis.
+    struct Span {
+        double lo, hi;
+        const Candidate* face;
+    };
+    std::vector<Span> order, active;
     for (int axis = 0; axis < 3; ++axis) {
         std::vector<size_t>& list = square[axis];
         if (list.empty()) continue;
         // Where the plane crosses the axis: normal . p == dist with the normal +-1 along it.
-        auto at = [&](size_t i) {
+        std::vector<std::pair<double, size_t>> crossings;
+        crossings.reserve(list.size());
+        for (size_t i : list) {
             const dPlane& pl = splitters[i]->side->plane;
-            return pl.dist * pl.normal[axis];
-        };
-        std::sort(list.begin(), list.end(), [&](size_t a, size_t b) { return at(a) < at(b); });
+            crossings.emplace_back(pl.dist * pl.normal[axis], i);
+        }
+        std::sort(crossings.begin(), crossings.end());
         order.clear();
         for (const Candidate* f : faces)
-            if (f->side->winding) order.push_back(f);
-        std::sort(order.begin(), order.end(), [&](const Candidate* a, const Candidate* b) {
-            return a->centre[axis] - a->halfExtents[axis] < b->centre[axis] - b->halfExtents[axis];
-        });
+            if (f->side->winding) {
+                const double c = f->centre[axis], h = f->halfExtents[axis];
+                order.push_back({c - h, c + h, f});
+            }
+        std::sort(order.begin(), order.end(), [](const Span& a, const Span& b) { return a.lo < b.lo; });
         active.clear();
         size_t next = 0;
-        for (size_t i : list) {
-            const double c = at(i);
-            while (next < order.size() && order[next]->centre[axis] - order[next]->halfExtents[axis] <= c + kSweepMargin)
-                active.push_back(order[next++]);
-            std::erase_if(active, [&](const Candidate* f) { return f->centre[axis] + f->halfExtents[axis] < c - kSweepMargin; });
-            for (const Candidate* f : active) out[i] += weight(*splitters[i], *f);
+        for (const auto& [c, i] : crossings) {
+            while (next < order.size() && order[next].lo <= c + kSweepMargin) active.push_back(order[next++]);
+            std::erase_if(active, [&](const Span& f) { return f.hi < c - kSweepMargin; });
+            for (const Span& f : active) out[i] += weight(*splitters[i], *f.face);
         }
     }
     return out;
