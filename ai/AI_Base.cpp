@@ -215,7 +215,9 @@ void AI_Base::doFindEnemyInFOVIfNeeded(float refreshDelayMult) {
 void AI_Base::setMyEnemy(AI_Target* newEnemy, bool bForceAlert) {
     if (newEnemy == this || (newEnemy && !newEnemy->bIsAlive)) return;
     AI_Target* cur = myEnemy.get();
-    if (cur && newEnemy && timeSinceSeenEnemy < 5.0f) {
+    // A dead enemy never holds against a living one, however near it lies: every search resets
+    // timeSinceSeenEnemy, so it would lock the body for good.
+    if (cur && cur->bIsAlive && newEnemy && timeSinceSeenEnemy < 5.0f) {
         Vector3 here = transform().position();
         if ((cur->transform().position() - here).sqrMagnitude() < (newEnemy->transform().position() - here).sqrMagnitude())
             return;
@@ -472,10 +474,11 @@ int32_t AI_Base::countZombieAIs() {
 
 void AI_Base::describe(host::TypeBuilder<AI_Base>& t) {
     t.field("soldierType", &AI_Base::soldierType)
-        .field("fov", &AI_Base::fov)
+        .field("fov", &AI_Base::fov, host::MarkScriptVisible)
         .field("timeSinceSetEnemy", &AI_Base::timeSinceSetEnemy)
         .field("timeSinceSeenEnemy", &AI_Base::timeSinceSeenEnemy)
-        .field("enemySenseDistanceWithoutFOV", &AI_Base::enemySenseDistanceWithoutFOV)
+        .field("enemySenseDistanceWithoutFOV", &AI_Base::enemySenseDistanceWithoutFOV,
+               host::MarkScriptVisible)
         .field("myEnemy", &AI_Base::myEnemy)
         .field("maskStrings_canSeeRay", &AI_Base::maskStrings_canSeeRay)
         .field("helmetHitsTaken", &AI_Base::helmetHitsTaken);
