@@ -107,4 +107,45 @@ void BM_HundredZombiesChasingThePlayer(benchmark::State& state) {
 }
 BENCHMARK(BM_HundredZombiesChasingThePlayer)->Unit(benchmark::kMicrosecond)->Iterations(500);
 
+// A whole headless frame of the demo map with N zombies chasing the player, for N = 0, 10, 50, 100
+// and 200: how a frame's cost grows with the zombies in it. Target: 200 zombies under 12 ms a frame.
+void BM_FrameWithZombiesChasing(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    host::World world;
+    TestVMAnim* player = demobench::startWithPlayer(world, state, kStep);
+    if (!player) return;
+    std::vector<AI_Zombie*> zombies;
+    for (int i = 0; i < count; ++i) {
+        host::Vector3 at{-25.0f + 2.5f * float(i % 20), 0, 3.0f + 3.0f * float(i / 20)};
+        if (auto* z = dynamic_cast<AI_Zombie*>(DevTools::spawnGeneric(SharedPrefabCode::Zombie, at))) zombies.push_back(z);
+    }
+    if (zombies.size() != size_t(count)) {
+        state.SkipWithError("zombies could not be spawned from the zombie module");
+        return;
+    }
+    world.step(kStep);
+    for (AI_Zombie* z : zombies) {
+        z->setMyEnemy(player, true);
+        static_cast<ZombieAIController_Simple*>(z->ai.get())->setZombieState_GoingToEnemy();
+    }
+    for (int i = 0; i < 50; ++i) world.step(kStep);
+    host::Input::injectKey(host::KeyCode::W, true);
+    double spent = 0;
+    int frames = 0;
+    for (auto _ : state) {
+        player->camYaw += 0.5f;
+        const double t0 = cpuSeconds();
+        world.step(kStep);
+        spent += cpuSeconds() - t0;
+        ++frames;
+    }
+    host::Input::injectKey(host::KeyCode::W, false);
+    int chasing = 0;
+    for (AI_Zombie* z : zombies) chasing += z->nma && z->nma->isOnNavMesh() ? 1 : 0;
+    state.counters["frame_ms"] = benchmark::Counter(spent * 1e3 / frames);
+    state.counters["zombies_on_mesh"] = benchmark::Counter(chasing);
+    host::Paths::setStreamingAssetsFolder("");
+}
+BENCHMARK(BM_FrameWithZombiesChasing)->Arg(0)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Iterations(200)->Unit(benchmark::kMillisecond);
+
 }  // namespace
