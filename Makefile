@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 FRAMES ?= 300
 
-.PHONY: run test bench fuzz deps build-release build-test
+.PHONY: run test bench fuzz deps build-release build-test navbake
 
 deps:
 	@scripts/install-deps
@@ -15,6 +15,12 @@ build-release: deps
 # windowed when a display is there, else a fixed number of headless frames.
 run: build-release
 	@scripts/run-demo build/release $(FRAMES)
+
+# Bakes the demo map's navigation mesh into its scene: run after changing the map's geometry.
+navbake: deps
+	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DASHGROVE_TESTS=OFF
+	cmake --build build/release -j $(JOBS) --target ashgrove-navbake
+	build/release/app/ashgrove-navbake
 
 build-test: deps
 	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DASHGROVE_SANITIZE=ON \
