@@ -13,6 +13,7 @@
 
 #include "characters/SpawnRole.h"
 #include "foundation/CanvasLoadingScreen.h"
+#include "SceneFileLines.h"
 #include "host/core/Files.h"
 #include "host/core/Log.h"
 #include "host/core/Paths.h"
@@ -88,31 +89,7 @@ int main(int argc, char** argv) {
     }
     line += "]}";
 
-    // Only the bake's line changes: the scene keeps one top-level object per line.
-    std::string out;
-    const size_t at = text->find("\n    {\"id\": " + std::to_string(kId) + ",");
-    if (at != std::string::npos) {
-        const size_t end = text->find('\n', at + 1);
-        const std::string old = text->substr(at + 1, end - at - 1);
-        const bool comma = !old.empty() && old.back() == ',';
-        out = text->substr(0, at + 1) + line + (comma ? "," : "") + text->substr(end);
-    } else {
-        const size_t first = text->find("\n    {");
-        const size_t end = first == std::string::npos ? first : text->find('\n', first + 1);
-        if (end == std::string::npos) {
-            std::fprintf(stderr, "ashgrove-navbake: %s has no object lines\n", path.c_str());
-            return 1;
-        }
-        out = text->substr(0, end + 1) + line + ",\n" + text->substr(end + 1);
-    }
-    if (ordered_json::parse(out, nullptr, false).is_discarded()) {
-        std::fprintf(stderr, "ashgrove-navbake: the rewritten scene does not parse\n");
-        return 1;
-    }
-    if (!Files::writeText(path, out)) {
-        std::fprintf(stderr, "ashgrove-navbake: cannot write %s\n", path.c_str());
-        return 1;
-    }
+    if (!scenefile::writeObjectLine("ashgrove-navbake", path, kId, kName, line)) return 1;
     const NavMeshBuildStats s = NavMesh::lastBuildStats();
     std::printf("ashgrove-navbake: %s: %zu bake(s), %d polygons, %zu bytes\n", path.c_str(), bakes.size(), s.polygons,
                 line.size());
