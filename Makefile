@@ -4,7 +4,7 @@ FRAMES ?= 300
 # CI builds with WERROR=ON: a compiler warning fails its build, never a user's.
 WERROR ?= OFF
 
-.PHONY: run test bench fuzz deps build-release build-test
+.PHONY: run test bench fuzz deps build-release build-test navbake
 
 deps:
 	@scripts/install-deps
@@ -17,6 +17,12 @@ build-release: deps
 # windowed when a display is there, else a fixed number of headless frames.
 run: build-release
 	@scripts/run-demo build/release $(FRAMES)
+
+# Bakes the demo map's navigation mesh into its scene: run after changing the map's geometry.
+navbake: deps
+	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DASHGROVE_TESTS=OFF
+	cmake --build build/release -j $(JOBS) --target ashgrove-navbake
+	build/release/app/ashgrove-navbake
 
 build-test: deps
 	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DASHGROVE_SANITIZE=ON -DASHGROVE_WERROR=$(WERROR) \

@@ -168,9 +168,8 @@ void AI_Base::findEnemyInFOV() {
         result = cur;
     } else {
         Vector3 here = transform().position();
-        for (AI_Target* t : AI_Target::getAllWithinSphere(here, host::mathf::Infinity, AI_Team::SpecialTeamSkip,
-                                                          AI_Team::SpecialTeamSkip)) {
-            if (t == this || !TeamRelations::isEnemy(team, t->team)) continue;
+        for (AI_Target* t : AI_Target::getEnemiesOf(team, here)) {
+            if (t == this) continue;
             if (bISAiSoldier && t->isAnimal()) {
                 float d2 = (t->transform().position() - here).sqrMagnitude();
                 float limit = t->hasMyEnemyInTeam(team) ? 50.0f * 50.0f : 5.0f * 5.0f;

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "SceneFileLines.h"
 #include "app/CommandLine.h"
 #include "host/core/Files.h"
 #include "host/core/World.h"
@@ -116,31 +117,7 @@ int main(int argc, char** argv) {
 
     // Only the terrain's line changes: the scene keeps one top-level object per line (a few span
     // several), so the rest of the file is left as it is.
-    std::string line = "    " + oneLine(obj);
-    std::string out;
-    size_t at = text->find("\n    {\"id\": " + std::to_string(kId) + ", \"name\": \"Terrain\"");
-    if (at != std::string::npos) {
-        size_t end = text->find('\n', at + 1);
-        std::string old = text->substr(at + 1, end - at - 1);
-        bool comma = !old.empty() && old.back() == ',';
-        out = text->substr(0, at + 1) + line + (comma ? "," : "") + text->substr(end);
-    } else {
-        size_t first = text->find("\n    {");           // the first object
-        size_t end = first == std::string::npos ? first : text->find('\n', first + 1);
-        if (end == std::string::npos) {
-            std::fprintf(stderr, "ashgrove-terrain: %s has no object lines\n", path.c_str());
-            return 1;
-        }
-        out = text->substr(0, end + 1) + line + ",\n" + text->substr(end + 1);
-    }
-    if (ordered_json::parse(out, nullptr, false).is_discarded()) {
-        std::fprintf(stderr, "ashgrove-terrain: the rewritten scene does not parse\n");
-        return 1;
-    }
-    if (!Files::writeText(path, out)) {
-        std::fprintf(stderr, "ashgrove-terrain: cannot write %s\n", path.c_str());
-        return 1;
-    }
+    if (!scenefile::writeObjectLine("ashgrove-terrain", path, kId, "Terrain", "    " + oneLine(obj))) return 1;
     std::printf("ashgrove-terrain: %s: %d x %d heights, %d trees\n", path.c_str(), d.heightmapResolution(),
                 d.heightmapResolution(), trees);
     return 0;

@@ -113,6 +113,23 @@ void BM_BuildHouse60x40x3(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildHouse60x40x3)->Unit(benchmark::kMillisecond);
 
+// How a house's cost grows with its size: square two-storey houses of 20, 40 and 80 cells a side,
+// rooms of 10 cells. Target: no worse than cells^1.2, so each doubling of the side at most 5.3 times
+// the time.
+void BM_BuildHouseOfSide(benchmark::State& state) {
+    host::Log::setEchoToStderr(false);
+    host::World world;
+    auto& hg = world.createObject("House")->addComponent<house::HouseGrid>();
+    const int side = static_cast<int>(state.range(0));
+    hg.grid = paintedHouse(side, side, 2, 10);
+    host::BuildContext ctx(false, true);
+    for (auto _ : state) hg.createHouse(&ctx);
+    reportStages(state, ctx);
+    state.counters["cells"] = static_cast<double>(side * side);
+    host::Log::setEchoToStderr(true);
+}
+BENCHMARK(BM_BuildHouseOfSide)->Arg(20)->Arg(40)->Arg(80)->Unit(benchmark::kMillisecond);
+
 // A map of 20 houses of 1 to 3 storeys and 20 to 40 cells a side. Target: under 5 s.
 void BM_BuildMapOf20Houses(benchmark::State& state) {
     host::Log::setEchoToStderr(false);

@@ -55,21 +55,23 @@ public:
 };
 HOST_REGISTER(ZombiesEnd)
 
-void BM_HundredZombiesChasingThePlayer(benchmark::State& state) {
-    host::World world;
-    TestVMAnim* player = demobench::startWithPlayer(world, state, kStep);
-    if (!player) return;
-    world.createObject("ZombiesStart")->addComponent<ZombiesStart>();
+// `count` zombies from the zombie module in rows of `columns` in front of the player.
+std::vector<AI_Zombie*> spawnZombies(int count, int columns, float dx, float dz) {
     std::vector<AI_Zombie*> zombies;
-    for (int i = 0; i < kZombies; ++i) {
-        host::Vector3 at{-25.0f + 4.5f * float(i % 10), 0, 3.0f + 4.0f * float(i / 10)};
-        AI_Zombie* z = dynamic_cast<AI_Zombie*>(DevTools::spawnGeneric(SharedPrefabCode::Zombie, at));
-        if (z) zombies.push_back(z);
+    for (int i = 0; i < count; ++i) {
+        host::Vector3 at{-25.0f + dx * float(i % columns), 0, 3.0f + dz * float(i / columns)};
+        if (auto* z = dynamic_cast<AI_Zombie*>(DevTools::spawnGeneric(SharedPrefabCode::Zombie, at))) zombies.push_back(z);
     }
-    world.createObject("ZombiesEnd")->addComponent<ZombiesEnd>();
-    if (zombies.size() != size_t(kZombies)) {
+    return zombies;
+}
+
+// Sets every zombie after the player and lets the chase settle; false, with the benchmark
+// skipped, when not all `wanted` zombies came.
+bool setChasing(host::World& world, benchmark::State& state, const std::vector<AI_Zombie*>& zombies, int wanted,
+                TestVMAnim* player) {
+    if (zombies.size() != size_t(wanted)) {
         state.SkipWithError("zombies could not be spawned from the zombie module");
-        return;
+        return false;
     }
     world.step(kStep);
     for (AI_Zombie* z : zombies) {
@@ -77,6 +79,17 @@ void BM_HundredZombiesChasingThePlayer(benchmark::State& state) {
         static_cast<ZombieAIController_Simple*>(z->ai.get())->setZombieState_GoingToEnemy();
     }
     for (int i = 0; i < 50; ++i) world.step(kStep);
+    return true;
+}
+
+void BM_HundredZombiesChasingThePlayer(benchmark::State& state) {
+    host::World world;
+    TestVMAnim* player = demobench::startWithPlayer(world, state, kStep);
+    if (!player) return;
+    world.createObject("ZombiesStart")->addComponent<ZombiesStart>();
+    std::vector<AI_Zombie*> zombies = spawnZombies(kZombies, 10, 4.5f, 4.0f);
+    world.createObject("ZombiesEnd")->addComponent<ZombiesEnd>();
+    if (!setChasing(world, state, zombies, kZombies, player)) return;
 
     std::vector<int> hooks;
     hooks.push_back(world.addHook(host::Phase::Contacts, [] { g.contacts = cpuSeconds(); }));
@@ -106,5 +119,33 @@ void BM_HundredZombiesChasingThePlayer(benchmark::State& state) {
     host::Paths::setStreamingAssetsFolder("");
 }
 BENCHMARK(BM_HundredZombiesChasingThePlayer)->Unit(benchmark::kMicrosecond)->Iterations(500);
+
+// A whole headless frame of the demo map with N zombies chasing the player, for N = 0, 10, 50, 100
+// and 200: how a frame's cost grows with the zombies in it. Target: 200 zombies under 12 ms a frame.
+void BM_FrameWithZombiesChasing(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    host::World world;
+    TestVMAnim* player = demobench::startWithPlayer(world, state, kStep);
+    if (!player) return;
+    std::vector<AI_Zombie*> zombies = spawnZombies(count, 20, 2.5f, 3.0f);
+    if (!setChasing(world, state, zombies, count, player)) return;
+    host::Input::injectKey(host::KeyCode::W, true);
+    double spent = 0;
+    int frames = 0;
+    for (auto _ : state) {
+        player->camYaw += 0.5f;
+        const double t0 = cpuSeconds();
+        world.step(kStep);
+        spent += cpuSeconds() - t0;
+        ++frames;
+    }
+    host::Input::injectKey(host::KeyCode::W, false);
+    int chasing = 0;
+    for (AI_Zombie* z : zombies) chasing += z->nma && z->nma->isOnNavMesh() ? 1 : 0;
+    state.counters["frame_ms"] = benchmark::Counter(spent * 1e3 / frames);
+    state.counters["zombies_on_mesh"] = benchmark::Counter(chasing);
+    host::Paths::setStreamingAssetsFolder("");
+}
+BENCHMARK(BM_FrameWithZombiesChasing)->Arg(0)->Arg(10)->Arg(50)->Arg(100)->Arg(200)->Iterations(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace

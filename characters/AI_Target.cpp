@@ -118,6 +118,17 @@ std::vector<AI_Target*> AI_Target::getAllWithinSphere(Vector3 center, float radi
     return out;
 }
 
+std::vector<AI_Target*> AI_Target::getEnemiesOf(AI_Team side, Vector3 from) {
+    std::erase_if(ai_targets, [](const host::Ref<AI_Target>& r) { return !r; });
+    std::vector<AI_Target*> out;
+    const float unbounded = std::numeric_limits<float>::infinity();
+    for (const auto& r : ai_targets)
+        if (AI_Target* t = r.get(); t && TeamRelations::isEnemy(side, t->team) &&
+                                    (t->transform().position() - from).sqrMagnitude() <= unbounded)
+            out.push_back(t);
+    return out;
+}
+
 float AI_Target::calcDistanceToNearestAliveAI(Vector3 p) {
     float best = std::numeric_limits<float>::max();
     for (AI_Target* t : liveTargets())

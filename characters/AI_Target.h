@@ -90,6 +90,9 @@ public:
     // Dead characters and the player included; a filter set to SpecialTeamSkip is off.
     static std::vector<AI_Target*> getAllWithinSphere(host::Vector3 center, float radius, AI_Team skipTeam,
                                                       AI_Team requireTeam);
+    // Those of getAllWithinSphere(from, infinity, SpecialTeamSkip, SpecialTeamSkip) whose team is an
+    // enemy of `side`; the team is looked at first, so friends cost no position.
+    static std::vector<AI_Target*> getEnemiesOf(AI_Team side, host::Vector3 from);
     static float calcDistanceToNearestAliveAI(host::Vector3 p);  // sqrt(FLT_MAX) when nobody lives
     static bool isAnyAliveAIWithinRange(host::Vector3 point, float d);           // the player excluded
     static bool isAnyAlivePlayerEnemyWithinRange(host::Vector3 point, float d);  // the player excluded

@@ -1,4 +1,6 @@
 // Subtraction of brushes by splitting along cutter planes, face cutting, and merging coplanar faces.
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -184,14 +186,60 @@ SideList Brush::cutBrushesFromSide(const BrushSidePtr& bs, const BrushList& brus
 SideList& Brush::mergeBrushSides(SideList& sides, host::BuildContext* given) {
     host::BuildContextOrLog ctx(given);
     host::ScopedBuildTimer timer(ctx.get(), "CSG merge");
-    const size_t limit = 10 * sides.size();
+    const size_t count = sides.size();
+    const size_t limit = 10 * count;
     size_t merges = 0;
-    // Merges face j into face i when they join; false when they do not.
+
+    // Only faces of one material on one plane can join, and a merge changes neither: each face's
+    // possible partners are listed once, in list order, from the faces sorted by plane distance.
+    // Faces are named by their place in the list as given; a face merged into another is marked gone
+    // and the list is closed up at the end, so every pair is tried in the order of the list as it
+    // stands at that moment.
+    std::vector<std::vector<size_t>> partners(count);
+    {
+        std::vector<size_t> byDist(count);
+        for (size_t i = 0; i < count; ++i) byDist[i] = i;
+        std::stable_sort(byDist.begin(), byDist.end(),
+                         [&](size_t a, size_t b) { return sides[a]->plane.dist < sides[b]->plane.dist; });
+        for (size_t p = 0; p < count; ++p) {
+            const BrushSide& a = *sides[byDist[p]];
+            if (a.isEmpty()) continue;
+            for (size_t q = p + 1; q < count; ++q) {
+                const BrushSide& b = *sides[byDist[q]];
+                if (b.plane.dist - a.plane.dist > PLANE_EQUAL_EPSILON) break;
+                if (b.isEmpty() || a.material != b.material) continue;
+                // A normal that differs by more than the tolerance along one axis differs by more in all.
+                const dVec3 dn = a.plane.normal - b.plane.normal;
+                if (std::abs(dn.x) > PLANE_EQUAL_EPSILON || std::abs(dn.y) > PLANE_EQUAL_EPSILON ||
+                    std::abs(dn.z) > PLANE_EQUAL_EPSILON || !a.plane.comparePlaneTo(b.plane))
+                    continue;
+                partners[byDist[p]].push_back(byDist[q]);
+                partners[byDist[q]].push_back(byDist[p]);
+            }
+        }
+        for (auto& list : partners) std::sort(list.begin(), list.end());
+    }
+    // Two faces join only along a shared edge, whose ends match within 0.001 on each axis: faces whose
+    // boxes, widened by that, do not touch are never tried. A merged face's box is the two boxes'.
+    constexpr double kTouch = 0.002;
+    std::vector<dBounds> box(count, dBounds::empty());
+    for (size_t i = 0; i < count; ++i)
+        if (!sides[i]->isEmpty())
+            for (const dVec3& v : sides[i]->winding->p) box[i].addPoint(v);
+    auto touching = [&](size_t i, size_t j) {
+        const dBounds &a = box[i], &b = box[j];
+        return a.mins.x <= b.maxs.x + kTouch && b.mins.x <= a.maxs.x + kTouch && a.mins.y <= b.maxs.y + kTouch &&
+               b.mins.y <= a.maxs.y + kTouch && a.mins.z <= b.maxs.z + kTouch && b.mins.z <= a.maxs.z + kTouch;
+    };
+    std::vector<bool> gone(count, false);
+
+    // Merges face j into face i when they join; false when they do not. Partners share material and
+    // plane (faces of different materials stay apart: one would lose its material).
     auto tryMerge = [&](size_t i, size_t j) {
+        if (!touching(i, j)) return false;
         BrushSide& a = *sides[i];
         const BrushSide& b = *sides[j];
-        // Faces of different materials stay apart: one would lose its material.
-        if (a.isEmpty() || b.isEmpty() || a.material != b.material || !a.plane.comparePlaneTo(b.plane)) return false;
+        if (a.isEmpty() || b.isEmpty()) return false;
         const TexCoords* ta = a.externalTexCoords ? &*a.externalTexCoords : nullptr;
         const TexCoords* tb = b.externalTexCoords ? &*b.externalTexCoords : nullptr;
         std::optional<dWinding> w = a.winding->tryToMergeWith(*b.winding, a.plane, ta, tb);
@@ -206,7 +254,9 @@ SideList& Brush::mergeBrushSides(SideList& sides, host::BuildContext* given) {
             else
                 a.externalTexCoords.reset();
         }
-        sides.erase(sides.begin() + static_cast<std::ptrdiff_t>(j));
+        box[i].addPoint(box[j].mins);
+        box[i].addPoint(box[j].maxs);
+        gone[j] = true;
         ++merges;
         return true;
     };
@@ -216,22 +266,34 @@ SideList& Brush::mergeBrushSides(SideList& sides, host::BuildContext* given) {
     // changed face), and otherwise goes on at face i against every later face: the same merges in
     // the same order as rescanning from the start.
     size_t i = 0;
-    while (i < sides.size() && merges < limit) {
+    while (i < count && merges < limit) {
+        if (gone[i]) {
+            ++i;
+            continue;
+        }
         bool joined = false;
-        for (size_t j = i + 1; j < sides.size() && !joined; ++j) joined = tryMerge(i, j);
+        for (size_t j : partners[i])
+            if (j > i && !gone[j] && (joined = tryMerge(i, j))) break;
         if (!joined) {
             ++i;
             continue;
         }
         for (bool again = true; again && merges < limit;) {
             again = false;
-            for (size_t k = 0; k < i && !again; ++k)
-                if (tryMerge(k, i)) {
+            for (size_t k : partners[i]) {
+                if (k >= i) break;
+                if (!gone[k] && tryMerge(k, i)) {
                     i = k;
                     again = true;
+                    break;
                 }
+            }
         }
     }
+    size_t kept = 0;
+    for (size_t j = 0; j < count; ++j)
+        if (!gone[j]) sides[kept++] = std::move(sides[j]);
+    sides.resize(kept);
     ctx->info("Merged " + std::to_string(merges) + " windings!");
     return sides;
 }

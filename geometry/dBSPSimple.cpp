@@ -1,8 +1,11 @@
 #include "geometry/dBSPSimple.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 
@@ -51,19 +54,57 @@ std::unique_ptr<dBSPSimple> dBSPSimple::buildBSP(const BrushList& brushes, bool 
 
 namespace {
 
-// Weight of one face for a candidate splitter: +5 when it lies on the candidate's plane, -5 when it
-// crosses it, 0 otherwise (and for faces without polygon). The face's box settles most pairs
-// without looking at the points (walls are mostly square to the splitters, so their boxes are
-// flat where a sphere would not be); the answer is the same as the full classification.
+// A face of the list a node is made from, with its box and its score as a splitter.
 struct Candidate {
     BrushSidePtr side;
     dVec3 centre;       // of the face's box
     dVec3 halfExtents;  // of the face's box
     int score = 0;
+    int plane = 0;      // the side's plane, numbered by PlaneTable
 };
 
-Candidate makeCandidate(BrushSidePtr s) {
-    Candidate c{std::move(s), {}, {}, 0};
+// A face's weight depends on the candidate only through its plane, and house faces share a few
+// hundred planes between thousands of them: each plane's sum over the list is formed once, and a
+// candidate's score is its plane's sum less its own weight. The sums are of integers, so the scores
+// are the same as summing pair by pair.
+struct PlaneKey {
+    uint64_t bits[4];
+    bool operator==(const PlaneKey&) const = default;
+};
+
+PlaneKey keyOf(const dPlane& pl) {
+    return {{std::bit_cast<uint64_t>(pl.normal.x), std::bit_cast<uint64_t>(pl.normal.y),
+             std::bit_cast<uint64_t>(pl.normal.z), std::bit_cast<uint64_t>(pl.dist)}};
+}
+
+struct PlaneKeyHash {
+    size_t operator()(const PlaneKey& k) const {
+        uint64_t h = 1469598103934665603ull;
+        for (uint64_t b : k.bits) h = (h ^ b) * 1099511628211ull ^ (b >> 29);
+        return static_cast<size_t>(h);
+    }
+};
+
+// Every plane met while building one tree, numbered in order of appearance.
+struct PlaneTable {
+    std::unordered_map<PlaneKey, int, PlaneKeyHash> ids;
+    std::vector<int> slot;  // by plane: its group in the list being grouped, -1 between groupings
+
+    int idOf(const dPlane& pl) {
+        auto [it, fresh] = ids.try_emplace(keyOf(pl), static_cast<int>(slot.size()));
+        if (fresh) slot.push_back(-1);
+        return it->second;
+    }
+};
+
+// The candidates of a list grouped by exact plane: group g's members in list order.
+struct PlaneGroups {
+    std::vector<std::vector<size_t>> members;
+};
+
+Candidate makeCandidate(BrushSidePtr s, PlaneTable& planes) {
+    Candidate c{std::move(s), {}, {}, 0, 0};
+    c.plane = planes.idOf(c.side->plane);
     if (c.side->winding && !c.side->winding->isEmpty()) {
         dBounds box = dBounds::empty();
         for (const dVec3& v : c.side->winding->p) box.addPoint(v);
@@ -73,6 +114,10 @@ Candidate makeCandidate(BrushSidePtr s) {
     return c;
 }
 
+// Weight of one face for a candidate splitter: +5 when it lies on the candidate's plane, -5 when it
+// crosses it, 0 otherwise (and for faces without polygon). The face's box settles most pairs
+// without looking at the points (walls are mostly square to the splitters, so their boxes are
+// flat where a sphere would not be); the answer is the same as the full classification.
 int weight(const Candidate& splitter, const Candidate& other) {
     if (!other.side->winding) return 0;
     const dPlane& pl = splitter.side->plane;
@@ -84,47 +129,147 @@ int weight(const Candidate& splitter, const Candidate& other) {
     return side == dWinding::SIDE_ON ? 5 : side == dWinding::SIDE_CROSS ? -5 : 0;
 }
 
-void scoreAll(std::vector<Candidate>& list) {
+PlaneGroups groupByPlane(const std::vector<Candidate>& list, PlaneTable& planes) {
+    PlaneGroups g;
     for (size_t i = 0; i < list.size(); ++i) {
-        int s = 0;
-        for (size_t j = 0; j < list.size(); ++j)
-            if (j != i) s += weight(list[i], list[j]);
-        list[i].score = s;
+        int& at = planes.slot[static_cast<size_t>(list[i].plane)];
+        if (at < 0) {
+            at = static_cast<int>(g.members.size());
+            g.members.emplace_back();
+        }
+        g.members[static_cast<size_t>(at)].push_back(i);
     }
+    for (const std::vector<size_t>& members : g.members) planes.slot[static_cast<size_t>(list[members.front()].plane)] = -1;
+    return g;
 }
 
-void rescore(const std::vector<Candidate>& parent, std::vector<Candidate>& child,
-             const std::vector<int>& kept) {
-    // A child's score of an unsplit face is its parent score minus what the faces that left
-    // contributed, plus what the new fragments contribute. Recomputing is cheaper when most left.
+// The axis a plane is square to (its normal exactly plus or minus that axis), or -1.
+int axisOf(const dPlane& pl) {
+    const dVec3& n = pl.normal;
+    if (n.y == 0 && n.z == 0 && std::abs(n.x) == 1) return 0;
+    if (n.x == 0 && n.z == 0 && std::abs(n.y) == 1) return 1;
+    if (n.x == 0 && n.y == 0 && std::abs(n.z) == 1) return 2;
+    return -1;
+}
+
+// For each splitter, the sum of its weights over the faces. A plane square to an axis only weighs
+// faces whose box reaches it along that axis: those are found by a sweep along the axis (with room
+// to spare; the weight itself decides), the others by a pass over every face.
+std::vector<int> planeSums(const std::vector<const Candidate*>& splitters, const std::vector<const Candidate*>& faces) {
+    constexpr double kSweepMargin = 1e-3;  // [Units: m] far more than the weight's own reach
+    std::vector<int> out(splitters.size(), 0);
+    // Few pairs are summed directly: cheaper than sorting.
+    constexpr size_t kDirectPairs = 2048;
+    const bool direct = splitters.size() * faces.size() <= kDirectPairs;
+    std::vector<size_t> square[3];
+    for (size_t i = 0; i < splitters.size(); ++i) {
+        const int axis = direct ? -1 : axisOf(splitters[i]->side->plane);
+        if (axis >= 0) {
+            square[axis].push_back(i);
+            continue;
+        }
+        for (const Candidate* f : faces) out[i] += weight(*splitters[i], *f);
+    }
+    // A face's reach along the axis.
+    struct Span {
+        double lo, hi;
+        const Candidate* face;
+    };
+    std::vector<Span> order, active;
+    for (int axis = 0; axis < 3; ++axis) {
+        std::vector<size_t>& list = square[axis];
+        if (list.empty()) continue;
+        // Where the plane crosses the axis: normal . p == dist with the normal +-1 along it.
+        std::vector<std::pair<double, size_t>> crossings;
+        crossings.reserve(list.size());
+        for (size_t i : list) {
+            const dPlane& pl = splitters[i]->side->plane;
+            crossings.emplace_back(pl.dist * pl.normal[axis], i);
+        }
+        std::sort(crossings.begin(), crossings.end());
+        order.clear();
+        for (const Candidate* f : faces)
+            if (f->side->winding) {
+                const double c = f->centre[axis], h = f->halfExtents[axis];
+                order.push_back({c - h, c + h, f});
+            }
+        std::sort(order.begin(), order.end(), [](const Span& a, const Span& b) { return a.lo < b.lo; });
+        active.clear();
+        size_t next = 0;
+        for (const auto& [c, i] : crossings) {
+            while (next < order.size() && order[next].lo <= c + kSweepMargin) active.push_back(order[next++]);
+            std::erase_if(active, [&](const Span& f) { return f.hi < c - kSweepMargin; });
+            for (const Span& f : active) out[i] += weight(*splitters[i], *f.face);
+        }
+    }
+    return out;
+}
+
+std::vector<const Candidate*> pointersTo(const std::vector<Candidate>& list) {
+    std::vector<const Candidate*> out;
+    out.reserve(list.size());
+    for (const Candidate& c : list) out.push_back(&c);
+    return out;
+}
+
+void scoreAll(std::vector<Candidate>& list, PlaneTable& planes) {
+    const PlaneGroups groups = groupByPlane(list, planes);
+    std::vector<const Candidate*> splitters;
+    splitters.reserve(groups.members.size());
+    for (const std::vector<size_t>& members : groups.members) splitters.push_back(&list[members.front()]);
+    const std::vector<int> totals = planeSums(splitters, pointersTo(list));
+    for (size_t g = 0; g < groups.members.size(); ++g)
+        for (size_t i : groups.members[g]) list[i].score = totals[g] - weight(list[i], list[i]);
+}
+
+void rescore(const std::vector<Candidate>& parent, std::vector<Candidate>& child, const std::vector<int>& kept,
+             PlaneTable& planes) {
+    // A plane's sum over the child list is its sum over the parent list minus what the faces that
+    // left contributed, plus what the new fragments contribute; the parent's sum is read off the
+    // score of a face on that plane that stayed. Recomputing is cheaper when most left.
     std::vector<bool> stays(parent.size(), false);
-    std::vector<size_t> fragments;
+    std::vector<const Candidate*> fragments;
     for (size_t i = 0; i < kept.size(); ++i) {
         if (kept[i] >= 0)
             stays[static_cast<size_t>(kept[i])] = true;
         else
-            fragments.push_back(i);
+            fragments.push_back(&child[i]);
     }
-    std::vector<size_t> gone;
+    std::vector<const Candidate*> gone;
     for (size_t j = 0; j < parent.size(); ++j)
-        if (!stays[j]) gone.push_back(j);
+        if (!stays[j]) gone.push_back(&parent[j]);
     if (gone.size() + fragments.size() >= child.size()) {
-        scoreAll(child);
+        scoreAll(child, planes);
         return;
     }
-    for (size_t i = 0; i < child.size(); ++i) {
-        if (kept[i] < 0) {
-            int s = 0;
-            for (size_t j = 0; j < child.size(); ++j)
-                if (j != i) s += weight(child[i], child[j]);
-            child[i].score = s;
-            continue;
+    const PlaneGroups groups = groupByPlane(child, planes);
+    std::vector<size_t> whole, updated;                // groups summed anew, groups updated
+    std::vector<const Candidate*> wholeSplitters, updatedSplitters;
+    std::vector<int> totals(groups.members.size(), 0);
+    for (size_t g = 0; g < groups.members.size(); ++g) {
+        const std::vector<size_t>& members = groups.members[g];
+        auto stayer = std::find_if(members.begin(), members.end(), [&](size_t i) { return kept[i] >= 0; });
+        if (stayer == members.end()) {
+            whole.push_back(g);
+            wholeSplitters.push_back(&child[members.front()]);
+        } else {
+            const Candidate& was = parent[static_cast<size_t>(kept[*stayer])];
+            totals[g] = was.score + weight(was, was);
+            updated.push_back(g);
+            updatedSplitters.push_back(&child[members.front()]);
         }
-        int s = parent[static_cast<size_t>(kept[i])].score;
-        for (size_t j : gone) s -= weight(child[i], parent[j]);
-        for (size_t j : fragments) s += weight(child[i], child[j]);
-        child[i].score = s;
     }
+    if (!whole.empty()) {
+        const std::vector<int> sums = planeSums(wholeSplitters, pointersTo(child));
+        for (size_t k = 0; k < whole.size(); ++k) totals[whole[k]] = sums[k];
+    }
+    if (!updated.empty()) {
+        const std::vector<int> left = planeSums(updatedSplitters, gone);
+        const std::vector<int> came = planeSums(updatedSplitters, fragments);
+        for (size_t k = 0; k < updated.size(); ++k) totals[updated[k]] += came[k] - left[k];
+    }
+    for (size_t g = 0; g < groups.members.size(); ++g)
+        for (size_t i : groups.members[g]) child[i].score = totals[g] - weight(child[i], child[i]);
 }
 
 }  // namespace
@@ -136,10 +281,11 @@ dBSPSimpleNode* dBSPSimple::buildTree(SideList sides, host::BuildContext& ctx) {
         std::vector<Candidate> list;
         dBSPSimpleNode** slot;
     };
+    PlaneTable planes;
     std::vector<Candidate> first;
     first.reserve(sides.size());
-    for (BrushSidePtr& s : sides) first.push_back(makeCandidate(std::move(s)));
-    scoreAll(first);
+    for (BrushSidePtr& s : sides) first.push_back(makeCandidate(std::move(s), planes));
+    scoreAll(first, planes);
 
     dBSPSimpleNode* top = nullptr;
     std::vector<Work> stack;
@@ -187,11 +333,11 @@ dBSPSimpleNode* dBSPSimple::buildTree(SideList sides, host::BuildContext& ctx) {
                     std::optional<dWinding> wf, wb;
                     s->winding->splitWinding(node->plane, kSplitEpsilon, wf, wb);
                     if (wf && !wf->isEmpty()) {
-                        front.push_back(makeCandidate(BrushSide::fragment(std::move(*wf), *s, nullptr)));
+                        front.push_back(makeCandidate(BrushSide::fragment(std::move(*wf), *s, nullptr), planes));
                         keptFront.push_back(-1);
                     }
                     if (wb && !wb->isEmpty()) {
-                        back.push_back(makeCandidate(BrushSide::fragment(std::move(*wb), *s, nullptr)));
+                        back.push_back(makeCandidate(BrushSide::fragment(std::move(*wb), *s, nullptr), planes));
                         keptBack.push_back(-1);
                     }
                     break;
@@ -200,8 +346,8 @@ dBSPSimpleNode* dBSPSimple::buildTree(SideList sides, host::BuildContext& ctx) {
                     break;  // on the plane: the splitter's own node holds it
             }
         }
-        rescore(w.list, front, keptFront);
-        rescore(w.list, back, keptBack);
+        rescore(w.list, front, keptFront, planes);
+        rescore(w.list, back, keptBack, planes);
         // Back first onto the stack, so the front subtree is numbered first (pre-order).
         stack.push_back({std::move(back), &node->back});
         stack.push_back({std::move(front), &node->front});

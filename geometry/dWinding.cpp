@@ -302,15 +302,17 @@ void dWinding::chopWindingInPlace(const dPlane& plane, double crudeEpsilon) {
         return;
     }
     if (s.counts[SIDE_BACK] == 0) return;
-    std::vector<dVec3> out;
-    out.reserve(p.size() + 8);
+    // The points are gathered in a spare array that then trades places with this one, so chopping
+    // a winding again and again reuses two arrays instead of making one each time.
+    static thread_local std::vector<dVec3> out;
+    out.clear();
     for (int i = 0; i < n; ++i) {
         int side = s.sides[i];
         if (side != SIDE_BACK) out.push_back(p[i]);
         if (side == SIDE_ON || !crosses(side, s.sides[i + 1])) continue;
         out.push_back(crossingPoint(plane, p[i], p[(i + 1) % n], s.dists[i], s.dists[i + 1]));
     }
-    p = std::move(out);
+    p.swap(out);
 }
 
 std::optional<dWinding> dWinding::tryToMergeWith(const dWinding& b, const dPlane& pl,

@@ -1,6 +1,7 @@
 // The house generator's operations on a room record.
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "geometry/Brush.h"
 #include "host/core/Log.h"
@@ -47,6 +48,18 @@ void HouseGridRoom::detectCorners() {
 }
 
 void HouseGridRoom::detectCornersForList(const SideList& sides) {
+    // Two faces share a point only where their boxes, widened by the match distance, overlap: the
+    // boxes settle most pairs of a large room without looking at the points.
+    constexpr double kReach = 0.002;
+    std::vector<geom::dBounds> box(sides.size(), geom::dBounds::empty());
+    for (size_t i = 0; i < sides.size(); ++i)
+        if (sides[i]->winding)
+            for (const dVec3& v : sides[i]->winding->p) box[i].addPoint(v);
+    auto apart = [&](size_t i, size_t j) {
+        const geom::dBounds &a = box[i], &b = box[j];
+        return a.mins.x > b.maxs.x + kReach || b.mins.x > a.maxs.x + kReach || a.mins.y > b.maxs.y + kReach ||
+               b.mins.y > a.maxs.y + kReach || a.mins.z > b.maxs.z + kReach || b.mins.z > a.maxs.z + kReach;
+    };
     for (size_t i = 0; i < sides.size(); ++i) {
         for (size_t j = 0; j < sides.size(); ++j) {
             if (i == j) continue;
@@ -58,7 +71,7 @@ void HouseGridRoom::detectCornersForList(const SideList& sides) {
                 host::Log::info("detectCornersForList: Side " + std::to_string(j) + " has null winding.");
                 continue;
             }
-            if (sides[i]->plane.comparePlaneTo(sides[j]->plane)) continue;
+            if (apart(i, j) || sides[i]->plane.comparePlaneTo(sides[j]->plane)) continue;
             dVec3 v;
             if (sides[i]->winding->findFirstCommonVertex(*sides[j]->winding, v, 0.001)) registerCorner(v);
         }

@@ -103,7 +103,11 @@ void AnimatedLODGen::fGenLODs() {
         }
         auto m = source->copy();
         AnimatedLODGenForSingle single;
-        LODGen3().ProgressiveMesh(m->vertices(), m->triangles(), single.map, single.permutation, single.minResolution);
+        // The lists serve only the levels below, so the removals stop at the smallest of them.
+        int32_t lowest = m->vertexCount();
+        for (float frac : levels) lowest = std::min(lowest, levelVertexLimit(size_t(m->vertexCount()), frac, 0));
+        LODGen3().ProgressiveMesh(m->vertices(), m->triangles(), single.map, single.permutation, single.minResolution,
+                                  lowest);
         if (!PermuteVertices(*m, single.permutation)) continue;
         single.origTris = m->triangles();
         target.setActive(false);

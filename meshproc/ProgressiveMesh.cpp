@@ -911,7 +911,7 @@ void EdgeCollapser::Collapse(Index ui, Index vi) {
 }
 
 bool EdgeCollapser::run(const std::vector<Vector3>& vert, const std::vector<int32_t>& tri, std::vector<int32_t>& map,
-                        std::vector<int32_t>& permutation, int32_t* outMinResolution) {
+                        std::vector<int32_t>& permutation, int32_t* outMinResolution, int32_t stopAt) {
     map.clear();
     permutation.clear();
     if (outMinResolution) *outMinResolution = 0;
@@ -938,7 +938,9 @@ bool EdgeCollapser::run(const std::vector<Vector3>& vert, const std::vector<int3
     permutation.assign(count, 0);
     map.assign(count, 0);
     int32_t firstBorderLevel = -1;
-    for (int32_t n = static_cast<int32_t>(count); n > 0; --n) {
+    const int32_t last = std::clamp<int32_t>(stopAt, 0, static_cast<int32_t>(count));
+    int32_t n = static_cast<int32_t>(count);
+    for (; n > last; --n) {
         m_next = kNone;
         const Index vi = MinimumCostEdge();
         if (vi == kNone) break;  // cannot happen while vertices remain; kept as a guard against a hang
@@ -948,6 +950,15 @@ bool EdgeCollapser::run(const std::vector<Vector3>& vert, const std::vector<int3
         permutation[v.id] = n - 1;
         map[n - 1] = v.collapse != kNone ? m_vertices[v.collapse].id : -1;
         Collapse(vi, v.collapse);
+    }
+    // The vertices left by a stopped run, in input order: the lowest indices, standing for themselves.
+    if (n > 0) {
+        int32_t next = 0;
+        for (size_t i = 0; i < count; ++i)
+            if (!m_vertices[i].removed) {
+                permutation[i] = next;
+                map[next++] = -1;
+            }
     }
     for (int32_t& e : map) e = e == -1 ? 0 : permutation[e];
     // Every entry must point below itself, or the reading rule would never end.
@@ -966,20 +977,20 @@ bool EdgeCollapser::run(const std::vector<Vector3>& vert, const std::vector<int3
 }  // namespace pm
 
 void LODGen::ProgressiveMesh(const std::vector<Vector3>& vert, const std::vector<int32_t>& tri,
-                             std::vector<int32_t>& map, std::vector<int32_t>& permutation) {
-    pm::EdgeCollapser(pm::Variant::Plain).run(vert, tri, map, permutation, nullptr);
+                             std::vector<int32_t>& map, std::vector<int32_t>& permutation, int32_t stopAt) {
+    pm::EdgeCollapser(pm::Variant::Plain).run(vert, tri, map, permutation, nullptr, stopAt);
 }
 
 void LODGen2::ProgressiveMesh(const std::vector<Vector3>& vert, const std::vector<int32_t>& tri,
-                              std::vector<int32_t>& map, std::vector<int32_t>& permutation) {
-    pm::EdgeCollapser(pm::Variant::Border).run(vert, tri, map, permutation, nullptr);
+                              std::vector<int32_t>& map, std::vector<int32_t>& permutation, int32_t stopAt) {
+    pm::EdgeCollapser(pm::Variant::Border).run(vert, tri, map, permutation, nullptr, stopAt);
 }
 
 void LODGen3::ProgressiveMesh(const std::vector<Vector3>& vert, const std::vector<int32_t>& tri,
                               std::vector<int32_t>& map, std::vector<int32_t>& permutation,
-                              int32_t& outminresolution) {
+                              int32_t& outminresolution, int32_t stopAt) {
     min_resolution = -1;
-    pm::EdgeCollapser(pm::Variant::Silhouette).run(vert, tri, map, permutation, &outminresolution);
+    pm::EdgeCollapser(pm::Variant::Silhouette).run(vert, tri, map, permutation, &outminresolution, stopAt);
     min_resolution = outminresolution;
 }
 

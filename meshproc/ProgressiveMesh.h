@@ -184,9 +184,10 @@ class EdgeCollapser {
 public:
     explicit EdgeCollapser(Variant variant);
     // False (warning, empty lists) for positions that are not finite or too large to cost, indices outside
-    // the positions; a trailing partial triangle is ignored with a warning.
+    // the positions; a trailing partial triangle is ignored with a warning. Removals stop once stopAt
+    // vertices are left (see LODGen3::ProgressiveMesh).
     bool run(const std::vector<Vector3>& vert, const std::vector<int32_t>& tri, std::vector<int32_t>& map,
-             std::vector<int32_t>& permutation, int32_t* outMinResolution);
+             std::vector<int32_t>& permutation, int32_t* outMinResolution, int32_t stopAt = 0);
 
     void AddVertex(const std::vector<Vector3>& vert);
     void AddFaces(const std::vector<int32_t>& tri);
@@ -294,12 +295,17 @@ private:
 
 }  // namespace pm
 
+// stopAt: the fewest vertices any reading of the lists will ask for. The removals stop once that many
+// are left, which saves their work when only the upper levels are wanted; the vertices left then take
+// the lowest new indices in input order, with map entries of 0, so readings below stopAt come out
+// empty. The lists read the same as those of the whole run at stopAt vertices or more. 0 (or less)
+// runs the whole way down.
 class LODGen {
 public:
     using Vertex = pm::Vertex;
     using Triangle = pm::Triangle;
     void ProgressiveMesh(const std::vector<Vector3>& vert, const std::vector<int32_t>& tri, std::vector<int32_t>& map,
-                         std::vector<int32_t>& permutation);
+                         std::vector<int32_t>& permutation, int32_t stopAt = 0);
 };
 
 class LODGen2 {
@@ -308,7 +314,7 @@ public:
     using Triangle = pm::Triangle;
     // Also logs "Total verts <n> , minLOD <count at the first border collapse, or -1>".
     void ProgressiveMesh(const std::vector<Vector3>& vert, const std::vector<int32_t>& tri, std::vector<int32_t>& map,
-                         std::vector<int32_t>& permutation);
+                         std::vector<int32_t>& permutation, int32_t stopAt = 0);
 };
 
 class LODGen3 {
@@ -316,8 +322,10 @@ public:
     using Vertex = pm::Vertex;
     using Triangle = pm::Triangle;
     int32_t min_resolution = -1;
+    // A run stopped at stopAt vertices reports a minimum resolution it has reached, else 0: one below
+    // stopAt changes no reading at stopAt or more.
     void ProgressiveMesh(const std::vector<Vector3>& vert, const std::vector<int32_t>& tri, std::vector<int32_t>& map,
-                         std::vector<int32_t>& permutation, int32_t& outminresolution);
+                         std::vector<int32_t>& permutation, int32_t& outminresolution, int32_t stopAt = 0);
 };
 
 }  // namespace meshproc

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <string_view>
+#include <unordered_map>
 
 #include "host/core/Log.h"
 #include "host/core/World.h"
@@ -352,10 +355,45 @@ SceneObject::SceneObject(std::string name) {
     m_components.push_back(std::move(t));
 }
 
+namespace {
+// Objects by tag, so that a search by tag does not walk every object of every scene.
+constexpr std::string_view kUntagged = "Untagged";
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+std::unordered_map<std::string, std::vector<SceneObject*>, TextHash, std::equal_to<>>& taggedObjects() {
+    static std::unordered_map<std::string, std::vector<SceneObject*>, TextHash, std::equal_to<>> byTag;
+    return byTag;
+}
+void untag(SceneObject* o, const std::string& tag) {
+    if (tag == kUntagged) return;
+    auto& byTag = taggedObjects();
+    auto it = byTag.find(tag);
+    if (it == byTag.end()) return;
+    std::erase(it->second, o);
+    if (it->second.empty()) byTag.erase(it);
+}
+}  // namespace
+
 SceneObject::~SceneObject() {
+    untag(this, m_tag);
     // Components go first (newest first), the transform last.
     while (m_components.size() > 1) m_components.pop_back();
     m_components.clear();
+}
+
+void SceneObject::setTag(std::string tag) {
+    if (tag == m_tag) return;
+    untag(this, m_tag);
+    m_tag = std::move(tag);
+    if (m_tag != kUntagged) taggedObjects()[m_tag].push_back(this);
+}
+
+const std::vector<SceneObject*>* SceneObject::objectsTagged(std::string_view tag) {
+    auto& byTag = taggedObjects();
+    auto it = byTag.find(tag);
+    return it == byTag.end() ? nullptr : &it->second;
 }
 
 void SceneObject::setLayer(int layer) {

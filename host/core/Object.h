@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/core/Handle.h"
@@ -167,7 +168,10 @@ public:
     SceneObject(const SceneObject&) = delete;
 
     const std::string& tag() const { return m_tag; }
-    void setTag(std::string tag) { m_tag = std::move(tag); }
+    void setTag(std::string tag);
+    // Every live object with that tag, in no particular order; null when there is none. "Untagged"
+    // objects are not listed.
+    static const std::vector<SceneObject*>* objectsTagged(std::string_view tag);
     int layer() const { return m_layer; }
     void setLayer(int layer);                          // 0..31; others refused with a warning
     static uint64_t layerChangeCount() { return s_layerChanges; }   // grows with every layer change anywhere

@@ -165,8 +165,17 @@ void World::step(float unscaledDt) {
 }
 
 void World::startPass() {
+    // Components that were not active and enabled at an earlier pass can only start once an object
+    // was activated, a component enabled or an object moved under another parent: until then they
+    // are not looked at again. They come first, as the oldest.
     std::vector<Handle> pending;
-    pending.swap(m_pendingStart);
+    const uint64_t seen = m_activations + Transform::parentChangeCount();
+    if (seen != m_waitingSeen) {
+        pending.swap(m_waitingStart);
+        m_waitingSeen = seen;
+    }
+    pending.insert(pending.end(), m_pendingStart.begin(), m_pendingStart.end());
+    m_pendingStart.clear();
     std::vector<Handle> waiting;
     for (size_t i = 0; i < pending.size(); ++i) {
         auto* c = static_cast<Component*>(ObjectTable::resolve(pending[i]));
@@ -183,8 +192,7 @@ void World::startPass() {
             m_pendingStart.clear();
         }
     }
-    waiting.insert(waiting.end(), m_pendingStart.begin(), m_pendingStart.end());
-    m_pendingStart = std::move(waiting);
+    m_waitingStart.insert(m_waitingStart.end(), waiting.begin(), waiting.end());
 }
 
 void World::forEachComponent(void (Component::*hook)()) {
@@ -200,6 +208,9 @@ void World::forEachComponent(void (Component::*hook)()) {
 void World::registerComponent(Component& c) {
     c.m_worldIndex = m_components.size();
     m_components.push_back(&c);
+    if (const TypeInfo* ti = c.typeInfo())
+        for (auto& [type, slots] : m_typeIndex)
+            if (ti->isA(type)) slots.push_back(c.m_worldIndex);
 }
 
 void World::unregisterComponent(Component& c) {
@@ -218,6 +229,7 @@ void World::awakeComponent(Component& c) {
 }
 
 void World::enableComponent(Component& c) {
+    ++m_activations;
     if (c.m_enabledCalled) return;
     c.m_enabledCalled = true;
     if (!c.m_started) m_pendingStart.push_back(c.handle());
@@ -237,6 +249,7 @@ static void collectActiveSubtree(SceneObject& obj, std::vector<SceneObject*>& ou
 }
 
 void World::onActivated(SceneObject& obj) {
+    ++m_activations;
     if (m_buildDepth > 0) return;
     std::vector<SceneObject*> objs;
     collectActiveSubtree(obj, objs);

@@ -198,6 +198,9 @@ private:
         double due;                                    // scaled time; 0 = end of this frame
     };
 
+    // Where an object stands in query order: its scene's place, its root's, then the child index
+    // at each level down to it.
+    std::vector<size_t> hierarchyPlace(const SceneObject& o, const std::vector<Scene*>& scenes) const;
     void runHooks(Phase phase);
     void startPass();
     void runRoutines(bool fixedStep);
@@ -230,7 +233,13 @@ private:
     Scene* m_buildTarget = nullptr;
     int m_buildDepth = 0;
     std::vector<Component*> m_components;               // creation order; null where destroyed
-    std::vector<Handle> m_pendingStart;
+    // For each type searched for so far, the creation-order slots of its components (and of its
+    // subtypes'); slots emptied since are dropped when met.
+    mutable std::unordered_map<const TypeInfo*, std::vector<size_t>> m_typeIndex;
+    std::vector<Handle> m_pendingStart;                 // enabled since the last pass, not started
+    std::vector<Handle> m_waitingStart;                 // not started, waiting to be active and enabled
+    uint64_t m_activations = 0;                         // objects activated and components enabled
+    uint64_t m_waitingSeen = ~uint64_t(0);              // m_activations and reparentings when last looked at
     std::vector<std::unique_ptr<RoutineEntry>> m_routines;
     RoutineId m_nextRoutineId = 1;
     std::vector<InvokeEntry> m_invokes;

@@ -1,5 +1,7 @@
 // Destroying objects, components and assets: deferred to the end of the frame, or at once.
 #include <algorithm>
+#include <cstdint>
+#include <vector>
 
 #include "host/core/Log.h"
 #include "host/core/World_local.h"
@@ -131,10 +133,28 @@ void World::endOfFrame() {
 
     // Compact the creation-order list and the routine list.
     size_t w = 0;
-    for (size_t i = 0; i < m_components.size(); ++i)
-        if (Component* c = m_components[i]) {
-            c->m_worldIndex = w;
-            m_components[w++] = c;
+    // The type index keeps creation-order slots: they move with the components (the map of where
+    // each went is only made once one has gone).
+    std::vector<size_t> movedTo;
+    for (size_t i = 0; i < m_components.size(); ++i) {
+        Component* c = m_components[i];
+        if (!c) {
+            if (movedTo.empty() && !m_typeIndex.empty()) {
+                movedTo.assign(m_components.size(), SIZE_MAX);
+                for (size_t j = 0; j < i; ++j) movedTo[j] = j;
+            }
+            continue;
+        }
+        c->m_worldIndex = w;
+        if (!movedTo.empty()) movedTo[i] = w;
+        m_components[w++] = c;
+    }
+    if (!movedTo.empty())
+        for (auto& [type, slots] : m_typeIndex) {
+            size_t k = 0;
+            for (size_t slot : slots)
+                if (slot < movedTo.size() && movedTo[slot] != SIZE_MAX) slots[k++] = movedTo[slot];
+            slots.resize(k);
         }
     m_components.resize(w);
     m_routines.erase(std::remove_if(m_routines.begin(), m_routines.end(),

@@ -17,7 +17,7 @@ SceneObject* World::cloneTree(const SceneObject& original, Transform* parent, bo
         auto obj = std::make_unique<SceneObject>(src.name());
         SceneObject* o = obj.get();
         m_objects.emplace(o, std::move(obj));
-        o->m_tag = src.m_tag;
+        o->setTag(src.m_tag);
         o->m_layer = src.m_layer;
         o->m_static = src.m_static;
         o->m_activeSelf = (isRoot && forceInactiveRoot) ? false : src.m_activeSelf;

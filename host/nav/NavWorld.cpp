@@ -138,6 +138,9 @@ bool NavWorld::build(BuildContext& ctx, bool useBake, bool& bakeFailed) {
     NavTileSet tiles;
     bool fromBake = false;
     std::string bakeOwner;
+    // A map can carry a bake for each stage of its loading: one that is out of date is only worth
+    // a word when none matches.
+    std::vector<std::string> outOfDate;
     if (World* w = useBake ? World::current() : nullptr) {
         for (NavMeshData* d : w->findObjectsOfType<NavMeshData>()) {
             if (d->data().empty()) continue;
@@ -156,10 +159,13 @@ bool NavWorld::build(BuildContext& ctx, bool useBake, bool& bakeFailed) {
             }
             if (check == NavBlobCheck::Corrupt)
                 ctx.error("Navigation: the baked mesh of " + owner + " is corrupt (" + why + "); building anew");
-            else
-                ctx.info("Navigation: the baked mesh of " + owner + " is out of date (" + why + "); building anew");
+            else if (std::string text = "Navigation: the baked mesh of " + owner + " is out of date (" + why + "); building anew";
+                     std::find(outOfDate.begin(), outOfDate.end(), text) == outOfDate.end())
+                outOfDate.push_back(std::move(text));
         }
     }
+    if (!fromBake)
+        for (const std::string& line : outOfDate) ctx.info(line);
     if (!fromBake) buildNavTiles(src, m_settings, ctx, tiles);
     tiles.sourceChecksum = checksum;
 

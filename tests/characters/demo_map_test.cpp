@@ -9,6 +9,8 @@
 #include "ai/AI_Zombie.h"
 #include "ai/CampArea.h"
 #include "host/render/MeshFilter.h"
+#include "host/nav/NavMesh.h"
+#include "host/physics/Collider.h"
 #include "items/Buildable.h"
 #include "items/GroundItemsSpawner.h"
 #include "items/InventoryEventsListener.h"
@@ -133,6 +135,34 @@ TEST_F(DemoMap, BuildingPiecesBenchLootAreasAndTriggersAreInPlace) {
     host::Vector3 size = wall->getComponent<Buildable>()->originalSize;
     EXPECT_NEAR(size.x, 2, 1e-4f);
     EXPECT_NEAR(size.y, 2, 1e-4f);
+}
+
+// The map ships its navigation mesh: loading it builds nothing while its geometry is the one baked,
+// and a change to its static geometry has the mesh built anew from the scene.
+TEST_F(DemoMap, TheShippedNavigationBakeIsUsedUntilTheGeometryChanges) {
+    host::LogCapture log;
+    ASSERT_TRUE(world.loadSceneNow("Ashgrove_Demo", host::LoadSceneMode::Single));
+    frames(10);
+    ASSERT_TRUE(host::NavMesh::isBuilt());
+    EXPECT_TRUE(host::NavMesh::lastBuildStats().fromBake)
+        << "the bake no longer matches the map: run ashgrove-navbake (make navbake)";
+    EXPECT_GT(host::NavMesh::lastBuildStats().polygons, 0);
+    EXPECT_FALSE(log.containsPart(host::LogLevel::Info, "is out of date")) << "a stage of the load does not match the bake";
+
+    host::SceneObject* moved = nullptr;
+    for (host::SceneObject* o : world.allObjects(false))
+        if (o->isStatic() && o->getComponent<host::Collider>()) {
+            moved = o;
+            break;
+        }
+    ASSERT_NE(moved, nullptr);
+    moved->transform().setPosition(moved->transform().position() + host::Vector3(3, 0, 3));
+    host::LogCapture after;
+    EXPECT_TRUE(host::NavMesh::rebuild());
+    EXPECT_FALSE(host::NavMesh::lastBuildStats().fromBake);
+    EXPECT_TRUE(after.contains(host::LogLevel::Info,
+                               "Navigation: the baked mesh of NavMeshBake is out of date (the scene's geometry changed "
+                               "since it was baked); building anew"));
 }
 
 }  // namespace

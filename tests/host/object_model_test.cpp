@@ -382,6 +382,76 @@ TEST_F(WorldTest, MainThreadQueueRunsNextFrameAndSkipsGoneTargets) {
     EXPECT_EQ(ran, 1);
 }
 
+// Searches by tag and by type answer in hierarchy order (scene, root, then pre-order below it),
+// whatever order the objects were made or tagged in, and stay right as objects are re-tagged,
+// destroyed and compacted away over frames.
+TEST_F(WorldTest, TagAndTypeSearchesKeepHierarchyOrderThroughChanges) {
+    for (int i = 0; i < 60; ++i) world.createObject("filler");   // searches for few among many
+    SceneObject* second = world.createObject("second");
+    SceneObject* first = world.createObject("first");
+    SceneObject* child = world.createObject("child");
+    child->transform().setParent(&second->transform());
+    SceneObject* third = world.createObject("third");
+    for (SceneObject* o : {third, child, first, second}) {
+        o->setTag("Enemy");
+        probe(o, o->name());
+    }
+    first->transform().setSiblingIndex(0);
+    auto names = [](const auto& list) {
+        std::vector<std::string> out;
+        for (const auto* x : list) out.push_back(x->name());
+        return out;
+    };
+    auto probes = [&] {
+        std::vector<std::string> out;
+        for (Probe* p : world.findObjectsOfType<Probe>()) out.push_back(p->label);
+        return out;
+    };
+    EXPECT_EQ(names(world.findWithTag("Enemy")), (std::vector<std::string>{"first", "second", "child", "third"}));
+    EXPECT_EQ(probes(), (std::vector<std::string>{"first", "second", "child", "third"}));
+
+    second->setTag("Player");
+    child->setActive(false);
+    EXPECT_EQ(names(world.findWithTag("Enemy")), (std::vector<std::string>{"first", "third"}));
+    EXPECT_EQ(names(world.findWithTag("Player")), (std::vector<std::string>{"second"}));
+    EXPECT_EQ(probes(), (std::vector<std::string>{"first", "second", "third"}));
+
+    world.destroy(first);
+    world.step();   // gone at the end of the frame, and the creation-order list compacted
+    SceneObject* late = world.createObject("late");
+    late->setTag("Enemy");
+    probe(late, "late");
+    world.step();
+    EXPECT_EQ(names(world.findWithTag("Enemy")), (std::vector<std::string>{"third", "late"}));
+    EXPECT_EQ(probes(), (std::vector<std::string>{"second", "third", "late"}));
+    child->setActive(true);
+    EXPECT_EQ(world.findObjectsOfType<Probe>(true).size(), 4u);
+    EXPECT_TRUE(world.findWithTag("Nobody").empty());
+}
+
+// What waits to start (disabled, or under an inactive parent) starts in the first frame after it
+// becomes active and enabled, however it does.
+TEST_F(WorldTest, WaitingComponentsStartOnceActiveAndEnabled) {
+    SceneObject* off = world.createObject("off");
+    off->setActive(false);
+    SceneObject* moved = world.createObject("moved");
+    moved->transform().setParent(&off->transform());
+    Probe& m = probe(moved, "m");
+    SceneObject* plain = world.createObject("plain");
+    Probe& d = probe(plain, "d");
+    d.setEnabled(false);
+    for (int i = 0; i < 3; ++i) world.step();
+    EXPECT_FALSE(m.hasStarted());
+    EXPECT_FALSE(d.hasStarted());
+    d.setEnabled(true);
+    world.step();
+    EXPECT_TRUE(d.hasStarted());
+    EXPECT_FALSE(m.hasStarted());
+    moved->transform().setParent(nullptr);
+    world.step();
+    EXPECT_TRUE(m.hasStarted());
+}
+
 TEST(Transform, NonUniformScaleUnderRotatedParent) {
     World world;
     SceneObject* parent = world.createObject("parent");

@@ -243,6 +243,55 @@ TEST(ProgressiveMesh, ReducedLevelsShrinkAndKeepTheirOrder) {
     EXPECT_TRUE(reduceTriangles(r.map, permuted, 0).empty());
 }
 
+// A run stopped at some vertex count removes the same vertices in the same order as the whole run,
+// so every level it can be read at comes out as the same triangles on the same input vertices.
+TEST(ProgressiveMesh, StoppedRunsReadLikeTheWholeRunDownToWhereTheyStopped) {
+    struct Case {
+        const char* name;
+        fixtures::Soup soup;
+    } cases[] = {
+        {"bumpy grid", fixtures::grid(20, 16, 0.8f, 0.5f)},
+        {"sphere", fixtures::sphere(9, 23, 2.0f)},
+        {"odd parts", withOddParts()},
+        {"fan of 37", bumpyFan(37)},
+    };
+    auto run = [](int variant, const fixtures::Soup& s, int32_t stopAt) {
+        Result r;
+        if (variant == 0) LODGen().ProgressiveMesh(s.positions, s.indices, r.map, r.permutation, stopAt);
+        if (variant == 1) LODGen2().ProgressiveMesh(s.positions, s.indices, r.map, r.permutation, stopAt);
+        if (variant == 2) LODGen3().ProgressiveMesh(s.positions, s.indices, r.map, r.permutation, r.minResolution, stopAt);
+        return r;
+    };
+    // The level at mx as triangles on input vertex numbers.
+    auto level = [](const Result& r, const fixtures::Soup& s, int32_t mx) {
+        std::vector<int32_t> permuted = s.indices, inverse(r.permutation.size());
+        for (int32_t& i : permuted) i = r.permutation[i];
+        for (size_t i = 0; i < r.permutation.size(); ++i) inverse[r.permutation[i]] = int32_t(i);
+        std::vector<int32_t> tris = reduceTriangles(r.map, permuted, mx);
+        for (int32_t& i : tris) i = inverse[i];
+        return tris;
+    };
+    for (const Case& c : cases)
+        for (int variant = 0; variant < 3; ++variant) {
+            LogCapture quiet;
+            const int32_t count = int32_t(c.soup.positions.size());
+            const Result whole = run(variant, c.soup, 0);
+            for (int32_t stopAt : {count / 2, count / 4, count / 10, count}) {
+                const std::string what = std::string(c.name) + " variant " + std::to_string(variant) + " stopped at " +
+                                         std::to_string(stopAt);
+                const Result part = run(variant, c.soup, stopAt);
+                ASSERT_EQ(part.map.size(), whole.map.size()) << what;
+                for (size_t i = 0; i < whole.permutation.size(); ++i)
+                    if (whole.permutation[i] >= stopAt) EXPECT_EQ(part.permutation[i], whole.permutation[i]) << what;
+                for (int32_t mx : {count, (count + stopAt) / 2, stopAt})
+                    EXPECT_EQ(level(part, c.soup, mx), level(whole, c.soup, mx)) << what << ", read at " << mx;
+                for (size_t i = 1; i < part.map.size(); ++i) EXPECT_LT(part.map[i], int32_t(i)) << what;
+                if (variant == 2)
+                    EXPECT_EQ(part.minResolution, whole.minResolution > stopAt ? whole.minResolution : 0) << what;
+            }
+        }
+}
+
 TEST(ProgressiveMesh, BadInputIsRefusedWithAWarning) {
     struct Case {
         const char* name;
