@@ -14,6 +14,7 @@
 #include "characters/SpawnRole.h"
 #include "foundation/CanvasLoadingScreen.h"
 #include "SceneFileLines.h"
+#include "app/CommandLine.h"
 #include "host/core/Files.h"
 #include "host/core/Log.h"
 #include "host/core/Paths.h"
@@ -38,7 +39,14 @@ constexpr int kFrames = 10;   // the map's modules load over its first frames
 
 int main(int argc, char** argv) {
     const std::string content = ASHGROVE_CONTENT_DIR;
-    const std::string path = argc > 1 ? argv[1] : content + "/world/bundles/demo_map/scenes/Ashgrove_Demo.json";
+    std::string path;
+    cli::CommandLine cl("ashgrove-navbake", "[SCENE_FILE]",
+                        "Bakes the map's navigation mesh and writes it into SCENE_FILE as the object \"NavMeshBake\"\n"
+                        "(default: the demo map's scene); the rest of the file is left as it is.");
+    cl.addOperand("SCENE_FILE", path, false);
+    cl.addLogLevel(false, LogLevel::Error);
+    if (cli::Result r = cl.parse(argc, argv); r != cli::Result::Run) return cli::CommandLine::exitCode(r);
+    if (path.empty()) path = content + "/world/bundles/demo_map/scenes/Ashgrove_Demo.json";
     std::optional<std::string> text = Files::readText(path);
     if (!text || ordered_json::parse(*text, nullptr, false).is_discarded()) {
         std::fprintf(stderr, "ashgrove-navbake: cannot read %s as a scene\n", path.c_str());
@@ -50,7 +58,6 @@ int main(int argc, char** argv) {
 
     // Loaded as a new game at the debug spawn point loads it; an old bake in the file is read when
     // it still matches and the mesh built anew when not.
-    Log::setLevel(LogLevel::Error);
     Prefs::useMemoryOnly();
     Screen::setSize(1280, 720);
     Input::reset();

@@ -153,6 +153,12 @@ TEST_F(CommandLines, HelpAndBadArguments) {
          "ashgrove-terrain: unexpected argument b.json (see --help)"},
         {"terrain unknown option", "ashgrove-terrain", {"--size", "10"}, 2, E, F,
          "ashgrove-terrain: unknown option --size (see --help)"},
+        {"navigation bake help", "ashgrove-navbake", {"--help"}, 0, O, F,
+         "usage: ashgrove-navbake [SCENE_FILE] [OPTION]..."},
+        {"navigation bake unknown option", "ashgrove-navbake", {"--fast"}, 2, E, F,
+         "ashgrove-navbake: unknown option --fast (see --help)"},
+        {"navigation bake scene missing", "ashgrove-navbake", {"{scratch}/nowhere.json"}, 1, E, F,
+         "ashgrove-navbake: cannot read {scratch}/nowhere.json as a scene"},
         {"terrain scene missing", "ashgrove-terrain", {"{scratch}/nowhere.json"}, 1, E, F,
          "ashgrove-terrain: cannot read {scratch}/nowhere.json"},
 
