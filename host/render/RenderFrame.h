@@ -178,6 +178,7 @@ struct CameraFrame {
     float nearClip = 0.3f, farClip = 1000.0f;
     Rect pixelRect;  // [Units: px] viewport from the bottom-left
     bool clearSolid = false;
+    bool clearDepthOnly = false;  // draws over the cameras before it: no sky, no colour clear
     Color clearColor;
     SkyState sky;
     LightingState lighting;

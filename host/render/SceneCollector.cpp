@@ -105,6 +105,7 @@ void setupCameraFrame(const Camera& camera, int width, int height, CameraFrame& 
     out.pixelRect = Rect::minMax(std::round(x0 * width), std::round(y0 * height), std::round(x1 * width),
                                  std::round(y1 * height));
     out.clearSolid = camera.clearSolid;
+    out.clearDepthOnly = camera.clearDepthOnly;
     out.clearColor = camera.backgroundColor;
     out.lighting = lightingFromSettings();
     out.sky = skyFromSettings(out.lighting);
@@ -255,8 +256,10 @@ void SceneCollector::collect(const Camera& camera, uint64_t stamp, CameraFrame& 
     }
 
     Frustum frustum = Frustum::fromViewProjection(out.viewProjection);
+    const Transform* under = camera.drawOnlyUnder.get();
     for (Renderer* r : m_renderers) {
         ++out.renderersSeen;
+        if (under && !r->transform().isChildOf(*under)) continue;
         if (r->lodHiddenStamp() == stamp) {
             ++out.lodHidden;
             continue;

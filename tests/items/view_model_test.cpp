@@ -1,0 +1,134 @@
+// The hands and the held item as the player sees them in the demo map: drawn by their own camera over
+// the world, so they show in daylight and at night and are not cut by a wall in front of the player.
+// The first-person pictures are kept under the build folder (artefacts/).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "Artefacts.h"
+#include "../ui/DemoMapFixture.h"
+#include "characters/TestVMAnim.h"
+#include "environment/TimeOfDay.h"
+#include "foundation/StandInShape.h"
+#include "host/core/Screen.h"
+#include "host/render/Camera.h"
+#include "host/render/RenderSystem.h"
+#include "items/WeaponManager.h"
+
+namespace {
+
+// Where two pictures of one view differ: the share of the lower right quarter and of the upper half.
+struct Coverage {
+    float lowerRight = 0, upperHalf = 0;
+};
+
+Coverage difference(const host::RgbaImage& a, const host::RgbaImage& b) {
+    int lr = 0, lrAll = 0, up = 0, upAll = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            host::Color32 p = a.pixel(x, y), q = b.pixel(x, y);
+            bool differs = std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 24;
+            if (y >= a.height / 2) {  // rows run from the bottom: this is the upper half
+                ++upAll;
+                up += differs;
+            } else if (x >= a.width / 2) {
+                ++lrAll;
+                lr += differs;
+            }
+        }
+    return {float(lr) / float(lrAll), float(up) / float(upAll)};
+}
+
+struct ViewModel : DemoMapFixture {
+    ViewModel() {
+        host::Screen::setSize(480, 270);
+        host::RenderSystem::attach(host::RenderBackends::createHeadless(), false);
+    }
+    ~ViewModel() override { host::RenderSystem::attach(nullptr, false); }
+    bool canDraw() const { return host::RenderSystem::backend() && !host::RenderSystem::backend()->isNull(); }
+
+    // The demo map with the consent notice answered and a rifle raised into the hands.
+    ViewWeapon* startWithRifle() {
+        host::LogCapture log;
+        EXPECT_TRUE(world.loadSceneNow("Ashgrove_Demo", host::LoadSceneMode::Single));
+        frames(10);
+        answerConsentNotice();
+        TestVMAnim* player = TestVMAnim::Singleton.get();
+        if (!player) return nullptr;
+        ViewWeapon* ak = WeaponManager::Singleton->instantiateWeaponByType(ItemType::WP_AK47);
+        if (!ak) return nullptr;
+        ak->setOwner(&player->sceneObject());
+        player->activateWeapon(ak);
+        frames(1);
+        for (int i = 0; i < 60 && player->wpState != WeaponState::Idle; ++i) frames(1);
+        EXPECT_EQ(player->wpState, WeaponState::Idle);
+        EXPECT_EQ(log.count(host::LogLevel::Error), 0u) << firstError(log);
+        return ak;
+    }
+    host::RgbaImage picture() {
+        host::RgbaImage img;
+        EXPECT_TRUE(host::RenderSystem::capture(img));
+        return img;
+    }
+    // The view with the item in the hands against the same view without it.
+    Coverage itemCoverage(ViewWeapon& item, const char* keep = nullptr) {
+        host::RgbaImage with = picture();
+        if (keep) {
+            EXPECT_TRUE(host::writePng(artefact(keep), with)) << keep;
+        }
+        item.sceneObject().setActive(false);
+        host::RgbaImage without = picture();
+        item.sceneObject().setActive(true);
+        return difference(with, without);
+    }
+};
+
+TEST_F(ViewModel, TheHeldRifleCoversPartOfTheLowerRightQuarterByDayAndByNight) {
+    if (!canDraw()) GTEST_SKIP() << "nothing can draw here";
+    ViewWeapon* ak = startWithRifle();
+    ASSERT_NE(ak, nullptr);
+    TestVMAnim* player = TestVMAnim::Singleton.get();
+    ASSERT_NE(player->viewModelCam.get(), nullptr);
+    EXPECT_TRUE(player->viewModelCam->enabled());
+    TimeOfDayManager* tod = TimeOfDayManager::Singleton.get();
+    ASSERT_NE(tod, nullptr);
+    struct Case {
+        const char* name;
+        float hour;
+        const char* picture;
+    } cases[] = {{"noon", 12, "first_person_day.png"}, {"midnight", 0, "first_person_night.png"}};
+    for (const Case& c : cases) {
+        tod->timeline = c.hour;
+        frames(3);
+        Coverage cov = itemCoverage(*ak, c.picture);
+        EXPECT_GT(cov.lowerRight, 0.04f) << c.name;  // the rifle in the right hand, low in the view
+        EXPECT_LT(cov.upperHalf, 0.02f) << c.name;   // and nowhere near the middle of the view
+    }
+}
+
+TEST_F(ViewModel, AWallInFrontOfThePlayerDoesNotCutTheHeldItem) {
+    if (!canDraw()) GTEST_SKIP() << "nothing can draw here";
+    ViewWeapon* ak = startWithRifle();
+    ASSERT_NE(ak, nullptr);
+    TestVMAnim* player = TestVMAnim::Singleton.get();
+    // A wall a hand's breadth in front of the eyes: the rifle reaches into it.
+    host::Transform& eye = player->cam->transform();
+    host::SceneObject* wall = world.createObject("Wall");
+    wall->transform().setPosition(eye.position() + eye.forward() * 0.3f);
+    wall->transform().setRotation(eye.rotation());
+    wall->transform().setLocalScale({6, 6, 0.05f});
+    wall->addComponent<StandInShape>().tint = {0.9f, 0.9f, 0.9f, 1};
+    frames(1);
+    EXPECT_GT(itemCoverage(*ak, "first_person_wall.png").lowerRight, 0.04f);
+
+    // Looking through another camera (a cinematic shot), the hands are not drawn over it.
+    host::SceneObject* shot = world.createObject("Shot");
+    shot->transform().setPosition(eye.position() + host::Vector3{0, 20, 0});
+    shot->addComponent<host::Camera>().depth = player->cam->depth + 5;
+    player->cam->setEnabled(false);
+    frames(1);
+    EXPECT_FALSE(player->viewModelCam->enabled());
+    EXPECT_LT(itemCoverage(*ak).lowerRight, 0.001f);
+}
+
+}  // namespace
