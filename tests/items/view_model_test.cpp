@@ -10,6 +10,7 @@
 #include "characters/TestVMAnim.h"
 #include "environment/TimeOfDay.h"
 #include "foundation/StandInShape.h"
+#include "host/core/App.h"
 #include "host/core/Screen.h"
 #include "host/render/Camera.h"
 #include "host/render/RenderSystem.h"
@@ -129,6 +130,29 @@ TEST_F(ViewModel, AWallInFrontOfThePlayerDoesNotCutTheHeldItem) {
     frames(1);
     EXPECT_FALSE(player->viewModelCam->enabled());
     EXPECT_LT(itemCoverage(*ak).lowerRight, 0.001f);
+}
+
+// Pictures of the touch controls round the HUD in the game, at 16:9 and 4:3; their layout is
+// checked in the interface suite.
+TEST_F(ViewModel, PhoneControlsAroundTheHudInTheGame) {
+    if (!canDraw()) GTEST_SKIP() << "nothing can draw here";
+    host::App::setPhone(true);
+    struct PhoneOff {
+        ~PhoneOff() { host::App::setPhone(false); }
+    } off;
+    ViewWeapon* ak = startWithRifle();
+    ASSERT_NE(ak, nullptr);
+    struct Case {
+        int w, h;
+        const char* picture;
+    } cases[] = {{640, 360, "phone_hud_16x9.png"}, {480, 360, "phone_hud_4x3.png"}};
+    for (const Case& c : cases) {
+        host::Screen::setSize(c.w, c.h);
+        frames(2);
+        host::RgbaImage img = picture();
+        EXPECT_TRUE(host::writePng(artefact(c.picture), img)) << c.picture;
+        EXPECT_GT(edges(img), 1500) << c.picture;  // buttons, sticks and the HUD's writing
+    }
 }
 
 }  // namespace
