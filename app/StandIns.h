@@ -51,8 +51,9 @@ std::vector<Entry> controllerEntries();
 // ---- item icons (StandInIcons.cpp) ----
 constexpr int kIconSize = 96;  // [Units: px] square
 std::vector<ItemType> iconKinds();  // every kind but None and Empty
-// Writes icons/<kind>.png under root for every kind; false (with a line on standard error) when
-// nothing can draw or a picture cannot be written.
+// Writes icons/<kind>.png under root for every kind, icons/House.png and icons/ShoppingCart.png,
+// and the grid cells' icons/ui_cell.png; false (with a line on standard error) when nothing can
+// draw or a picture cannot be written.
 bool writeItemIcons(const std::string& root);
 
 // ---- sounds (StandInSounds.cpp) ----

@@ -168,7 +168,8 @@ int main(int argc, char** argv) {
           "Each kind's stand-in model (`StandInItem`, items/StandInItem.cpp) drawn alone by the icon renderer "
           "(`NewIconRenderer::renderIcon`):";
     for (ItemType t : iconKinds()) md += " " + host::enumName(t);
-    md += "\n";
+    md += "\n\nAlso `House` (the shop's free rows, `AssetRef_Icon_House`), `ShoppingCart` (a trader's mark, "
+          "`AssetRef_Icon_ShoppingCart`) and `ui_cell` (the background of an inventory grid's cell).\n";
     ok &= write(root + "/STANDINS.md", md);
 
     std::printf("ashgrove-standins: %s under %s\n", ok ? "written" : "FAILED", root.c_str());

@@ -15,6 +15,7 @@
 #include "host/render/Camera.h"
 #include "host/render/RenderSystem.h"
 #include "items/WeaponManager.h"
+#include "ui/inventory/UIBuilding.h"
 
 namespace {
 
@@ -107,6 +108,29 @@ TEST_F(ViewModel, TheHeldRifleCoversPartOfTheLowerRightQuarterByDayAndByNight) {
     }
 }
 
+// Every kind sits in the hand as its stand-in is laid out: a gun's muzzle points ahead, along the
+// view, and a tool stands up out of the fist with its head ahead of the hand.
+TEST_F(ViewModel, HeldItemsPointTheWayTheirModelsAreLaidOut) {
+    ViewWeapon* ak = startWithRifle();
+    ASSERT_NE(ak, nullptr);
+    TestVMAnim* player = TestVMAnim::Singleton.get();
+    host::Transform& eye = player->cam->transform();
+    ASSERT_NE(ak->muzzle.get(), nullptr);
+    EXPECT_GT(host::Vector3::dot(ak->muzzle->forward(), eye.forward()), 0.9f);
+
+    ViewWeapon* hammer = WeaponManager::Singleton->instantiateWeaponByType(ItemType::WP_Hammer);
+    ASSERT_NE(hammer, nullptr);
+    hammer->setOwner(&player->sceneObject());
+    player->activateWeapon(hammer);
+    for (int i = 0; i < 120 && !(player->wpn == hammer && player->wpState == WeaponState::Idle); ++i) frames(1);
+    ASSERT_EQ(player->wpn.get(), hammer);
+    ASSERT_NE(hammer->meleePoint.get(), nullptr);
+    host::Vector3 head = eye.inverseTransformPoint(hammer->meleePoint->position());
+    host::Vector3 fist = eye.inverseTransformPoint(player->bone_handRight->position());
+    EXPECT_GT(head.y, fist.y + 0.1f);  // up out of the fist
+    EXPECT_GT(head.z, fist.z);         // and leaning ahead
+}
+
 TEST_F(ViewModel, AWallInFrontOfThePlayerDoesNotCutTheHeldItem) {
     if (!canDraw()) GTEST_SKIP() << "nothing can draw here";
     ViewWeapon* ak = startWithRifle();
@@ -130,6 +154,32 @@ TEST_F(ViewModel, AWallInFrontOfThePlayerDoesNotCutTheHeldItem) {
     frames(1);
     EXPECT_FALSE(player->viewModelCam->enabled());
     EXPECT_LT(itemCoverage(*ak).lowerRight, 0.001f);
+}
+
+// The hammer in the hands: the building preview stands in the world and the panel lists what it
+// needs, each row with its item's icon, green where the player has enough and red where not.
+TEST_F(ViewModel, TheBuildingPanelWithTheHammerInHand) {
+    if (!canDraw()) GTEST_SKIP() << "nothing can draw here";
+    ASSERT_NE(startWithRifle(), nullptr);
+    TestVMAnim* player = TestVMAnim::Singleton.get();
+    ViewWeapon* hammer = WeaponManager::Singleton->instantiateWeaponByType(ItemType::WP_Hammer);
+    ASSERT_NE(hammer, nullptr);
+    hammer->setOwner(&player->sceneObject());
+    player->activateWeapon(hammer);
+    for (int i = 0; i < 120 && !(player->wpn == hammer && player->wpState == WeaponState::Idle); ++i) frames(1);
+    ASSERT_EQ(player->wpn.get(), hammer);
+    player->giveWeapon(ItemType::Wood, 3);
+    frames(10);
+    ASSERT_TRUE(player->bBuilding);
+    UIBuilding* panel = UIBuilding::Singleton.get();
+    ASSERT_TRUE(panel && panel->sceneObject().activeInHierarchy());
+    ASSERT_FALSE(panel->items.empty());
+    for (const auto& row : panel->items) {
+        ASSERT_TRUE(row && row->img) << "a requirement row without its image";
+        EXPECT_NE(row->img->sprite.get(), nullptr) << host::enumName(row->itemType) << " has no icon";
+    }
+    host::RgbaImage img = picture();
+    EXPECT_TRUE(host::writePng(artefact("building_panel.png"), img));
 }
 
 // Pictures of the touch controls round the HUD in the game, at 16:9 and 4:3; their layout is

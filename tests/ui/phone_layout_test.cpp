@@ -1,6 +1,6 @@
 // The touch controls laid out round the HUD on a phone: at 16:9 and at 4:3, with every control shown
-// at once, no control covers a HUD element or another control, and the heal and eat counts sit on
-// their buttons.
+// at once, no control covers a HUD element (the building panel among them) or another control, no HUD
+// element covers another, and the heal and eat counts sit on their buttons.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -11,6 +11,7 @@
 #include "host/core/App.h"
 #include "host/ui/Canvas.h"
 #include "host/ui/RectTransform.h"
+#include "ui/inventory/UIBuilding.h"
 
 using namespace host;
 
@@ -43,18 +44,26 @@ struct PhoneLayout : ScreenFixture {
         App::setPhone(true);
         loadModule("BaseGame");
         loadModule("Module_TouchInput");
+        loadModule("Module_UI_Inventory");
         hud = world.find("CanvasHUD");
         touch = world.find("TouchInputCanvas");
     }
     ~PhoneLayout() override { App::setPhone(false); }
 
     // What the HUD shows: the bars, the ammunition, the log, the pickup feed, the crosshair and the
-    // name under it.
+    // name under it, and the building panel while building.
     std::vector<Box> hudBoxes() {
         std::vector<Box> out;
-        for (const char* n : {"AmmoCounts", "HealthBar", "FoodBar", "LevelBar", "GameLog", "TakenItems", "Crosshair",
+        for (const char* n : {"AmmoCounts", "HealthBar", "FoodBar", "LevelBar", "GameLog", "TakenItems",
                               "UnderCrosshairNameDisplay"})
             if (Transform* t = hud->transform().find(n)) out.push_back(boxOf(t->sceneObject()));
+        // The crosshair's box holds its lines at their widest spread, which reach past the name under it.
+        if (Transform* cross = hud->transform().find("Crosshair")) out.push_back(boxOf(cross->sceneObject()));
+        if (UIBuilding* b = UIBuilding::Singleton.get()) {
+            for (Transform* t = &b->transform(); t; t = t->parent()) t->sceneObject().setActive(true);
+            Canvas::forceUpdateCanvases();
+            out.push_back(boxOf(b->sceneObject()));
+        }
         return out;
     }
     // Every control of the touch canvas, each shown.
@@ -80,9 +89,13 @@ TEST_F(PhoneLayout, NoControlCoversTheHudOrAnotherControlAtSixteenByNineAndFourB
         world.step();
         Canvas::forceUpdateCanvases();
         std::vector<Box> huds = hudBoxes(), ctl = controls();
-        ASSERT_EQ(huds.size(), 8u) << s.name;
+        ASSERT_EQ(huds.size(), 9u) << s.name;
         ASSERT_GE(ctl.size(), 20u) << s.name;
         Rect screen = Rect::minMax(0, 0, float(s.width), float(s.height));
+        for (size_t i = 0; i < huds.size(); ++i)
+            for (size_t j = i + 1; j < huds.size(); ++j)
+                if (huds[i].name != "Crosshair" && huds[j].name != "Crosshair")
+                    EXPECT_FALSE(overlap(huds[i].r, huds[j].r)) << s.name << ": " << huds[i].name << " covers " << huds[j].name;
         for (size_t i = 0; i < ctl.size(); ++i) {
             EXPECT_TRUE(inside(ctl[i].r, screen)) << s.name << ": " << ctl[i].name << " is off the screen";
             for (const Box& h : huds) EXPECT_FALSE(overlap(ctl[i].r, h.r)) << s.name << ": " << ctl[i].name << " covers " << h.name;
