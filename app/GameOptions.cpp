@@ -13,7 +13,6 @@
 #include "host/core/World.h"
 #include "host/net/Datagram.h"
 #include "host/net/Http.h"
-#include "host/net/Uri.h"
 #include "ui/UIMainMenu.h"
 
 namespace gameoptions {
@@ -24,7 +23,7 @@ std::string contentHost(const std::string& v) {
     if (!cli::isHostAndPort(v)) return "HOST[:PORT]";
     Constants::contentHost = v;
     host::HttpSettings s = host::Http::settings();
-    s.allowedHosts = {host::Uri::parse("https://" + v + "/").host()};
+    s.allowedHosts = {v};  // that host on that port only
     host::Http::setSettings(s);
     return "";
 }

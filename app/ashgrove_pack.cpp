@@ -19,6 +19,7 @@
 #include "app/CommandLine.h"
 #include "foundation/BundleCoding.h"
 #include "foundation/PackageBase.h"
+#include "foundation/ProjectConfig.h"
 #include "host/content/ContentBundle.h"
 #include "host/content/Digest.h"
 #include "host/content/XmlReader.h"
@@ -109,7 +110,10 @@ std::string checkWorldList(const std::string& text, const std::string& hostName,
     auto reader = host::XmlReader::create(text, kMaxListBytes);
     if (!reader) return "ashgrove.xml is larger than " + std::to_string(kMaxListBytes) + " bytes";
     WorldListContents contents;
-    if (!readWorldList(*reader, contents)) {
+    if (!readWorldList(*reader, contents, Constants::maxListEntries)) {
+        if (contents.tooManyEntries)
+            return "ashgrove.xml holds more than " + std::to_string(Constants::maxListEntries) +
+                   " maps and packages, the most the game reads";
         if (reader->hasError()) return "ashgrove.xml is not well-formed XML: " + reader->errorText();
         return "ashgrove.xml: a map has no sceneName or a version is not a number";
     }

@@ -116,6 +116,7 @@ host::Routine BundleDownloadService::run() {
     m_retries = 0;
     m_phase = DownloadPhase::Fetching;
     notify();
+    int failedFiles = 0;
     while (m_index < static_cast<int32_t>(m_targets.size())) {
         std::string address = m_targets[static_cast<size_t>(m_index)];
         if (IMapDownloadedListener* l = listener())
@@ -123,8 +124,10 @@ host::Routine BundleDownloadService::run() {
         std::string resource;
         std::string target = storagePathFor(address, resource);
         bool failedForGood = false;
+        std::string error;
         if (target.empty()) {
             Log::info("Error is invalid address for " + address);
+            error = "invalid address";
             failedForGood = true;  // no retry can mend the address
         } else {
             Log::info("Start fetching resource: " + resource + " from URL: " + address);
@@ -134,7 +137,7 @@ host::Routine BundleDownloadService::run() {
             while (!req->done()) co_await host::nextFrame();  // no captures in the awaited expression
             m_stateForGui = DownloadStateForGUI::Done;
             bool ok = req->error().empty() && !req->bytes().empty();
-            std::string error = req->error();
+            error = req->error();
             // A failed write is a failed try; the atomic replace leaves no half file behind.
             if (ok) {
                 ok = host::Files::createFolders(host::Files::folder(target)) &&
@@ -150,7 +153,8 @@ host::Routine BundleDownloadService::run() {
             } else {
                 Log::info("Error is " + error + " for " + address);
                 ++m_retries;
-                failedForGood = m_retries > kMaxRetries;
+                // What the policy refused is refused again: no retry.
+                failedForGood = req->refused() || m_retries > kMaxRetries;
                 if (!failedForGood) {
                     notify();
                     // A server that is down or overloaded is not hammered with instant retries.
@@ -159,12 +163,23 @@ host::Routine BundleDownloadService::run() {
             }
         }
         if (failedForGood) {
-            m_phase = DownloadPhase::Failed;
-            notify();
-            if (IMapDownloadedListener* l = listener()) l->onDownloadError();
-            m_working = false;
-            co_return;
+            // One file lost is no reason to lose the rest: it is reported and the list goes on.
+            const int tries = m_retries > 0 ? m_retries : 1;
+            Log::warning("BundleDownloadService: could not fetch " + address + " (" +
+                         (tries == 1 ? std::string("1 try") : std::to_string(tries) + " tries") + "): " +
+                         (error.empty() ? std::string("no bytes") : error) + "; the other files are still fetched");
+            ++failedFiles;
+            ++m_index;
+            m_retries = 0;
         }
+    }
+    if (failedFiles > 0) {
+        if (m_recheck) co_await m_recheck();  // what did arrive counts
+        m_phase = DownloadPhase::Failed;
+        notify();
+        if (IMapDownloadedListener* l = listener()) l->onDownloadError();
+        m_working = false;
+        co_return;
     }
     m_phase = DownloadPhase::Finalizing;
     notify();

@@ -1,5 +1,6 @@
 // Downloads a list of content files one after the other into the "Bundles" folder: the HTTPS
-// requests, the retries with backoff and the file writes. The content manager owns it and runs
+// requests, the retries with backoff and the file writes. A file that fails for good (11 tries,
+// or at once when the address is refused) is a warning, and the files after it are still fetched. The content manager owns it and runs
 // its routine; the package download screen only shows its state, as an observer.
 #pragma once
 
@@ -25,7 +26,7 @@ enum class DownloadPhase {
     Fetching,    // currrentTargetIndex and retryCount name the file and its failed tries
     Finalizing,  // every file is stored; the checksums are being checked again
     Ready,       // the whole list succeeded
-    Failed,      // a file failed for good, or the download was cut off
+    Failed,      // some file failed for good (the others were fetched), or the download was cut off
 };
 
 // Hears every change of a download's state as it happens. Implemented by components, which

@@ -28,6 +28,26 @@ constexpr int kListTries = 3;
 bool hasText(const std::optional<std::string>& s) {
     return s && !s->empty();
 }
+// The update check digests the files of the listed entries; a long list is spread over frames
+// by the work it takes, so it costs time in proportion to its size (not a frame an entry).
+constexpr int kCheckEntriesPerFrame = 256;
+constexpr uint64_t kCheckBytesPerFrame = uint64_t(32) << 20;  // of files digested
+
+// Where a local name is stored below "Bundles"; none when the name is refused.
+std::optional<std::string> zipPathOf(const std::string& localName) {
+    std::string rel = BundlesManager::isClassFileName(localName) ? localName : localName + ".zip";
+    return host::Paths::resolveUnder(BundlesManager::bundlesFolder(), rel);
+}
+
+// Bytes of the named files that are on the device (what digesting them reads).
+uint64_t presentBytes(std::initializer_list<const std::optional<std::string>*> names) {
+    uint64_t n = 0;
+    for (const auto* name : names)
+        if (hasText(*name))
+            if (auto path = zipPathOf(BundlesManager::sanitizeBundleName(**name)))
+                n += host::Files::size(*path).value_or(0);
+    return n;
+}
 }  // namespace
 
 // ---- the one instance ----------------------------------------------------------------------
@@ -123,7 +143,12 @@ std::optional<WorldListContents> BundlesManager::readListText(const std::string&
         return std::nullopt;
     }
     WorldListContents contents;
-    if (!readWorldList(*reader, contents)) {
+    if (!readWorldList(*reader, contents, Constants::maxListEntries)) {
+        if (contents.tooManyEntries) {
+            Log::error("BundlesManager: the world list holds more than " + std::to_string(Constants::maxListEntries) +
+                       " maps and packages, the most one list may hold; it is not used");
+            return std::nullopt;
+        }
         Log::info("Failed to read XML contests");
         if (reader->hasError() && !text.empty())  // no text is no list, not a malformed one
             Log::warning("BundlesManager: the world list is malformed: " + reader->errorText());
@@ -246,6 +271,16 @@ host::Routine BundlesManager::useWorldList(WorldListContents contents) {
 
 host::Routine BundlesManager::checkForRequiredUpdatesAndRefreshDataFromNet_coro(bool bFastMode) {
     int count = 0;
+    int entries = 0;
+    uint64_t bytes = 0;
+    // Called after each entry: in the slow form, a frame passes once a frame's work is done.
+    auto frameFull = [&](uint64_t digested) {
+        bytes += digested;
+        if (bFastMode || (++entries < kCheckEntriesPerFrame && bytes < kCheckBytesPerFrame)) return false;
+        entries = 0;
+        bytes = 0;
+        return true;
+    };
     for (size_t i = 0; i < allAvailableMaps.size(); ++i) {
         auto m = allAvailableMaps[i];  // the list may be replaced while waiting
         m->bRequiresUpdate =
@@ -253,7 +288,8 @@ host::Routine BundlesManager::checkForRequiredUpdatesAndRefreshDataFromNet_coro(
             differsFromList(m->package_map, m->package_map_md5, "it needs an update") ||
             (m->single_class && differsFromList(m->single_class, m->single_class_md5, "it needs an update"));
         count += m->bRequiresUpdate;
-        if (!bFastMode) co_await host::nextFrame();
+        if (frameFull(presentBytes({&m->package_lighting, &m->package_map, &m->single_class})))
+            co_await host::nextFrame();
     }
     for (size_t i = 0; i < allAvailablePacks.size(); ++i) {
         auto p = allAvailablePacks[i];
@@ -261,7 +297,7 @@ host::Routine BundlesManager::checkForRequiredUpdatesAndRefreshDataFromNet_coro(
             (p->package && differsFromList(p->package, p->package_md5, "it needs an update")) ||
             (p->single_class && differsFromList(p->single_class, p->single_class_md5, "it needs an update"));
         count += p->bRequiresUpdate;
-        if (!bFastMode) co_await host::nextFrame();
+        if (frameFull(presentBytes({&p->package, &p->single_class}))) co_await host::nextFrame();
     }
     if (!bFastMode) co_await host::nextFrame();
     Log::info("Maps requiring update: " + std::to_string(count));
@@ -375,8 +411,7 @@ std::string BundlesManager::bundlesFolder() {
 }
 
 std::string BundlesManager::constructBundleZipPath(const std::string& localName) {
-    std::string rel = isClassFileName(localName) ? localName : localName + ".zip";
-    auto p = host::Paths::resolveUnder(bundlesFolder(), rel);
+    auto p = zipPathOf(localName);
     if (!p) {
         Log::error("BundlesManager: refused the content file name " + localName);
         return "";

@@ -298,8 +298,9 @@ int32_t MapWrapper::getMaxEnemiesTeamB() const {
 
 // ---- the document --------------------------------------------------------------------------
 
-bool readWorldList(XmlReader& r, WorldListContents& out) {
+bool readWorldList(XmlReader& r, WorldListContents& out, size_t maxEntries) {
     std::shared_ptr<PackageBase> open;
+    size_t entries = 0;
     while (r.read()) {
         bool closes = false;
         if (r.nodeType() == XmlNodeType::Element) {
@@ -316,6 +317,10 @@ bool readWorldList(XmlReader& r, WorldListContents& out) {
             closes = r.name() == "map" || r.name() == "package";
         }
         if (!closes || !open) continue;
+        if (++entries > maxEntries) {
+            out.tooManyEntries = true;
+            return false;
+        }
         std::shared_ptr<PackageBase> entry = std::move(open);
         open.reset();
         auto map = std::dynamic_pointer_cast<MapWrapper>(entry);

@@ -2,6 +2,7 @@
 // manager and the menus ask of it, and the reader that turns the list's XML into them.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -112,8 +113,10 @@ struct WorldListContents {
     std::vector<std::shared_ptr<MapWrapper>> maps;
     std::vector<std::shared_ptr<PackageWrapper>> packs;
     std::shared_ptr<MapWrapper> baseMap;  // the last kept "BaseMap" entry, or none
+    bool tooManyEntries = false;          // the read stopped at an entry past its limit
 };
 
 // Reads a whole world list. False on any error (malformed XML, a map without "sceneName", a
-// version value that is no number); `out` is then meaningless.
-bool readWorldList(host::XmlReader& reader, WorldListContents& out);
+// version value that is no number, more than maxEntries entries, kept or not); `out` is then
+// meaningless.
+bool readWorldList(host::XmlReader& reader, WorldListContents& out, size_t maxEntries = SIZE_MAX);

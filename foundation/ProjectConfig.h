@@ -16,6 +16,9 @@ struct Constants {
     static constexpr const char* url_prefix = "https://";
     static std::string maps_file() { return CurrentProjectName::xmlName; }
     static std::string contentHost;  // a setting: host[:port] of the content host
+    // A setting: the entries (maps and packages) one world list may hold. A longer list is
+    // refused before it is cached, as a malformed one is. [Limit: >= 1]
+    static size_t maxListEntries;
 };
 
 struct CurrentProjectModules {

@@ -132,22 +132,23 @@ std::optional<std::string> Files::readText(const std::string& path, size_t maxBy
     return std::string(reinterpret_cast<const char*>(bytes->data()) + skip, bytes->size() - skip);
 }
 
-bool Files::writeBytes(const std::string& path, std::span<const uint8_t> bytes) {
-    if (path.empty() || path.back() == '/') {
-        Log::error("Files::writeBytes: not a file path: \"" + path + "\"");
+bool Files::writeBytes(const std::string& path, std::span<const uint8_t> bytes, const WriteOptions& options) {
+    auto report = [&](const std::string& text) {
+        if (options.error)
+            *options.error = text;
+        else
+            Log::error("Files::writeBytes: " + text);
         return false;
-    }
+    };
+    if (path.empty() || path.back() == '/') return report("not a file path: \"" + path + "\"");
     std::string temp = path + std::string(kTempMark) + "XXXXXX";
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) {
-        Log::error("Files::writeBytes: cannot create a temporary file beside " + path + ": " + errnoText());
-        return false;
-    }
+    if (fd < 0) return report("cannot create a temporary file beside " + path + ": " + errnoText());
     auto fail = [&](const std::string& what) {
-        Log::error("Files::writeBytes: " + what + " " + path + ": " + errnoText());
+        std::string text = what + " " + path + ": " + errnoText();
         if (fd >= 0) ::close(fd);
         ::unlink(temp.c_str());
-        return false;
+        return report(text);
     };
     ::fchmod(fd, 0644);
 
@@ -167,6 +168,11 @@ bool Files::writeBytes(const std::string& path, std::span<const uint8_t> bytes) 
     int closeResult = ::close(fd);
     fd = -1;
     if (closeResult != 0) return fail("cannot close");
+    // The file replaced is kept under its other name; for a moment neither name holds the
+    // new bytes, so a reader that finds no file looks there.
+    if (!options.keepPreviousAs.empty() && isFile(path) &&
+        ::rename(path.c_str(), options.keepPreviousAs.c_str()) != 0)
+        return fail("cannot keep the previous file as " + options.keepPreviousAs + " of");
     if (::rename(temp.c_str(), path.c_str()) != 0) return fail("cannot replace");
     syncFolder(folder(path));
     return true;
@@ -191,16 +197,33 @@ int Files::removeStaleTemporaries(const std::string& folder) {
     return removed;
 }
 
-bool Files::writeText(const std::string& path, std::string_view text) {
-    return writeBytes(path, {reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+bool Files::writeText(const std::string& path, std::string_view text, const WriteOptions& options) {
+    return writeBytes(path, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}, options);
 }
 
-bool Files::createFolders(const std::string& path) {
+bool Files::rename(const std::string& from, const std::string& to, std::string* error) {
+    if (!from.empty() && !to.empty() && ::rename(from.c_str(), to.c_str()) == 0) {
+        syncFolder(folder(to));
+        return true;
+    }
+    std::string text = "cannot rename " + from + " to " + to + ": " + errnoText();
+    if (error)
+        *error = text;
+    else
+        Log::error("Files::rename: " + text);
+    return false;
+}
+
+bool Files::createFolders(const std::string& path, std::string* error) {
     if (path.empty()) return false;
     std::error_code ec;
     fs::create_directories(path, ec);
     if (isFolder(path)) return true;
-    Log::error("Files::createFolders: cannot create " + path + (ec ? ": " + ec.message() : ""));
+    std::string text = "cannot create " + path + (ec ? ": " + ec.message() : "");
+    if (error)
+        *error = text;
+    else
+        Log::error("Files::createFolders: " + text);
     return false;
 }
 

@@ -12,8 +12,14 @@
 
 namespace host {
 
+struct FileWriteOptions {
+    std::string keepPreviousAs;    // "": the replaced file goes; else it is renamed to this first
+    std::string* error = nullptr;  // when set, a failure is described here instead of logged
+};
+
 class Files {
 public:
+    using WriteOptions = FileWriteOptions;
     static constexpr size_t kDefaultReadCap = size_t{1} << 30;  // 1 GiB: anything larger is refused
 
     static std::string join(std::string_view a, std::string_view b);  // "a/b"; an empty side gives the other
@@ -30,14 +36,19 @@ public:
 
     // Atomic replace: a temporary file in the same folder, fsync, rename over the target.
     // false (logged) on any failure, and then the old file is untouched and no temporary is left.
-    static bool writeBytes(const std::string& path, std::span<const uint8_t> bytes);
-    static bool writeText(const std::string& path, std::string_view text);
+    static bool writeBytes(const std::string& path, std::span<const uint8_t> bytes,
+                           const WriteOptions& options = {});
+    static bool writeText(const std::string& path, std::string_view text, const WriteOptions& options = {});
+    // Renames a file or folder, replacing a file at `to`; false (described in `error` when given,
+    // else logged) when it cannot.
+    static bool rename(const std::string& from, const std::string& to, std::string* error = nullptr);
 
     // Deletes the temporaries of atomic writes, in folder and below, written before this run
     // started: what a crash or a kill in mid-write left. Answers how many went.
     static int removeStaleTemporaries(const std::string& folder);
 
-    static bool createFolders(const std::string& path);  // recursive; true when the folder exists afterwards
+    // recursive; true when the folder exists afterwards (a failure logged, or described in `error`)
+    static bool createFolders(const std::string& path, std::string* error = nullptr);
     static bool deleteFile(const std::string& path);     // true when no file is left at path (never a folder)
 
     // Names of the regular files directly in folder whose extension is exactly ext, dot included (".sav"),

@@ -1,5 +1,8 @@
 #include "host/core/Prefs.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
@@ -66,16 +69,13 @@ std::string PrefsStore::filePath() const {
     return m_folder.empty() ? std::string() : Files::join(m_folder, kFileName);
 }
 
-void PrefsStore::load() {
-    std::string path = filePath();
-    if (!Files::exists(path)) return;
+bool PrefsStore::readFile(const std::string& path) {
     auto text = Files::readText(path, kMaxFileBytes);
     json doc = text ? parseJson(*text) : json();
     if (!text || doc.is_discarded() || !doc.is_object() || !doc.contains("values") ||
-        !doc["values"].is_object()) {
-        Log::warning("Prefs: " + path + " is unreadable; starting with empty preferences");
-        return;
-    }
+        !doc["values"].is_object())
+        return false;
+    m_values.clear();
     for (const auto& [key, entry] : doc["values"].items()) {
         bool ok = entry.is_object() && entry.size() == 1;
         if (ok && entry.contains("int")) {
@@ -96,6 +96,55 @@ void PrefsStore::load() {
         }
         if (!ok) Log::warning("Prefs: skipped the unreadable entry " + inQuotes(key) + " in " + path);
     }
+    return true;
+}
+
+// The first free name of ".bad", ".bad.2" ...: an earlier unreadable file is never replaced.
+bool PrefsStore::moveAside(const std::string& path) {
+    for (int n = 1; n <= kMaxBadFiles; ++n) {
+        std::string aside = path + kBadSuffix + (n == 1 ? std::string() : "." + std::to_string(n));
+        struct stat st;
+        if (::lstat(aside.c_str(), &st) == 0) continue;
+        std::string error;
+        if (Files::rename(path, aside, &error)) {
+            Log::warning("Prefs: " + path + " is unreadable; kept it as " + aside);
+            return true;
+        }
+        Log::error("Prefs: " + path + " is unreadable and could not be moved aside (" + error +
+                   "); preferences are not saved in this run");
+        return false;
+    }
+    Log::error("Prefs: " + path + " is unreadable and " + std::to_string(kMaxBadFiles) +
+               " unreadable files are kept beside it already; preferences are not saved in this run");
+    return false;
+}
+
+void PrefsStore::load() {
+    const std::string path = filePath();
+    const std::string lastGood = path + kLastGoodSuffix;
+    bool unreadable = false;
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0) {
+        if (readFile(path)) {
+            m_fileIsGood = true;
+            return;
+        }
+        unreadable = true;
+        m_saveRefused = !moveAside(path);
+    }
+    // No file, or one moved aside: the last good one (a save stopped between its two renames
+    // leaves only that).
+    if (!Files::exists(lastGood)) {
+        if (unreadable) Log::warning("Prefs: no earlier preferences are kept; starting with empty preferences");
+        return;
+    }
+    if (!readFile(lastGood)) {
+        m_values.clear();
+        Log::warning("Prefs: " + lastGood + " is unreadable too; starting with empty preferences");
+        return;
+    }
+    Log::warning("Prefs: read the last good preferences from " + lastGood);
+    m_dirty = !m_saveRefused;  // written back as prefs.json
 }
 
 int32_t PrefsStore::getInt(std::string_view key, int32_t defaultValue) const {
@@ -173,9 +222,33 @@ void PrefsStore::deleteKey(std::string_view key) {
     m_dirty = true;
 }
 
+size_t PrefsStore::storedSize(std::string_view text) {
+    size_t n = 0;
+    for (char ch : text) {
+        auto c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\' || c == '\b' || c == '\f' || c == '\n' || c == '\r' || c == '\t')
+            n += 2;
+        else if (c < 0x20)
+            n += 6;  // \u00XX
+        else
+            ++n;
+    }
+    return n;
+}
+
+void PrefsStore::saveFailed(const std::string& why) {
+    if (m_failedSaves++ == 0) Log::error("Prefs: could not save " + filePath() + ": " + why + "; trying again later");
+    int wait = 1 << std::min(m_failedSaves - 1, 10);
+    m_callsUntilRetry = std::min(wait, kMaxSaveBackoff) - 1;
+}
+
 bool PrefsStore::save() {
     if (m_folder.empty()) {
         Log::warning("Prefs: no data folder is set; preferences are kept in memory only");
+        return false;
+    }
+    if (m_saveRefused) {
+        saveFailed("the unreadable file there is kept");
         return false;
     }
     json values = json::object();
@@ -189,16 +262,36 @@ bool PrefsStore::save() {
     }
     json doc = {{"format", kFormat}, {"values", std::move(values)}};
     std::string text = doc.dump(1, ' ', false, json::error_handler_t::replace) + "\n";
-    if (!Files::createFolders(m_folder) || !Files::writeText(filePath(), text)) {
-        Log::error("Prefs: could not save " + filePath());
+    // A file the next start would refuse as corrupt is never written.
+    if (text.size() > kMaxFileBytes) {
+        saveFailed("the preferences take " + std::to_string(text.size()) + " bytes, more than the " +
+                   std::to_string(kMaxFileBytes) + " a file may hold");
         return false;
     }
+    std::string error;
+    Files::WriteOptions options;
+    options.error = &error;
+    if (m_fileIsGood) options.keepPreviousAs = filePath() + kLastGoodSuffix;
+    if (!Files::createFolders(m_folder, &error) || !Files::writeText(filePath(), text, options)) {
+        saveFailed(error);
+        return false;
+    }
+    if (m_failedSaves > 0)
+        Log::info("Prefs: saved " + filePath() + " after " + std::to_string(m_failedSaves) + " failed tries");
+    m_failedSaves = 0;
+    m_callsUntilRetry = 0;
+    m_fileIsGood = true;
     m_dirty = false;
     return true;
 }
 
 bool PrefsStore::saveIfDirty() {
-    return !m_dirty || save();
+    if (!m_dirty) return true;
+    if (m_callsUntilRetry > 0) {
+        --m_callsUntilRetry;
+        return false;
+    }
+    return save();
 }
 
 namespace {

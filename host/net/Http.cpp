@@ -24,6 +24,12 @@ const char* reasonPhrase(int status) {
             return "Moved Permanently";
         case 302:
             return "Found";
+        case 303:
+            return "See Other";
+        case 307:
+            return "Temporary Redirect";
+        case 308:
+            return "Permanent Redirect";
         case 304:
             return "Not Modified";
         case 400:
@@ -57,9 +63,25 @@ const char* reasonPhrase(int status) {
     }
 }
 
-bool hostAllowed(const HttpSettings& s, const std::string& host) {
+// Host and port both: another port on an allowed host is another server.
+bool hostAllowed(const HttpSettings& s, const Uri& u) {
     if (s.allowedHosts.empty()) return true;
-    return std::find(s.allowedHosts.begin(), s.allowedHosts.end(), host) != s.allowedHosts.end();
+    for (const std::string& entry : s.allowedHosts) {
+        Uri a = Uri::parse("https://" + entry + "/");
+        if (a.isAbsolute() && a.host() == u.host() && a.port() == u.port()) return true;
+    }
+    return false;
+}
+
+std::string refusalOf(const HttpSettings& s, std::string_view url) {
+    Uri u = Uri::parse(url);
+    if (!u.isAbsolute() || u.scheme() != "https") return "Not an https address: " + std::string(url);
+    if (!hostAllowed(s, u)) return "Host not allowed: " + u.host() + ":" + std::to_string(u.port());
+    return "";
+}
+
+bool isRedirect(long status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
 }  // namespace
@@ -124,13 +146,10 @@ struct HttpClient {
 
     // Refuses what the policy forbids; else a configured easy handle.
     static CURL* makeEasy(HttpRequest& r, const HttpSettings& s) {
-        Uri u = Uri::parse(r.m_url);
-        if (!u.isAbsolute() || u.scheme() != "https") {
-            r.m_error = "Not an https address: " + r.m_url;
-            return nullptr;
-        }
-        if (!hostAllowed(s, u.host())) {
-            r.m_error = "Host not allowed: " + u.host();
+        r.m_finalUrl = r.m_url;
+        r.m_error = refusalOf(s, r.m_url);
+        if (!r.m_error.empty()) {
+            r.m_refused = true;
             return nullptr;
         }
         CURL* e = curl_easy_init();
@@ -140,9 +159,7 @@ struct HttpClient {
         }
         curl_easy_setopt(e, CURLOPT_URL, r.m_url.c_str());
         curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "https");
-        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(s.maxRedirects));
+        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);  // followed by hand, each target checked first
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
         if (!s.caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, s.caFile.c_str());
@@ -160,7 +177,37 @@ struct HttpClient {
         return e;
     }
 
-    static void finish(HttpRequest& r, CURL* e, CURLcode code, const HttpSettings& s) {
+    // After a response that redirects: true when `e` is set up for the next hop, else the
+    // request fails with the refusal. False for any other response.
+    static bool followRedirect(HttpRequest& r, CURL* e, CURLcode code, const HttpSettings& s) {
+        long status = 0;
+        char* target = nullptr;
+        if (code != CURLE_OK || curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK ||
+            !isRedirect(status) || curl_easy_getinfo(e, CURLINFO_REDIRECT_URL, &target) != CURLE_OK || !target)
+            return false;
+        std::string next = target;
+        std::string why = ++r.m_redirects > s.maxRedirects
+                              ? "more than " + std::to_string(s.maxRedirects) + " redirects"
+                              : refusalOf(s, next);
+        r.m_bytes.clear();  // the redirect's own body
+        r.m_overCap = false;
+        if (!why.empty()) {
+            r.m_error = "Redirect from " + r.m_finalUrl + " to " + next + " refused: " + why;
+            r.m_refused = true;
+            return false;
+        }
+        r.m_finalUrl = next;
+        r.m_statusLine.clear();
+        curl_easy_setopt(e, CURLOPT_URL, r.m_finalUrl.c_str());
+        return true;
+    }
+
+    static void finish(HttpRequest& r, CURL* e, CURLcode code) {
+        if (r.m_refused) {  // a redirect was refused
+            r.m_bytes.clear();
+            r.m_done = true;
+            return;
+        }
         long status = 0;
         curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
         r.m_status = static_cast<int>(status);
@@ -174,19 +221,15 @@ struct HttpClient {
             r.m_statusLine = "HTTP/1.1 " + std::to_string(r.m_status) + " " + reasonPhrase(r.m_status);
         }
         if (code != CURLE_OK) {
-            if (r.m_overCap || code == CURLE_FILESIZE_EXCEEDED)
+            if (r.m_overCap || code == CURLE_FILESIZE_EXCEEDED) {
                 r.m_error = "Response larger than " + std::to_string(r.m_maxBytes) + " bytes";
-            else {
+                r.m_refused = true;
+            } else {
                 r.m_error = curl_easy_strerror(code);
                 if (r.m_curlError[0]) r.m_error += std::string(": ") + r.m_curlError;
             }
-        } else if (r.m_status >= 400) {
-            r.m_error = r.m_statusLine;
-        } else {
-            char* effective = nullptr;
-            curl_easy_getinfo(e, CURLINFO_EFFECTIVE_URL, &effective);
-            Uri u = Uri::parse(effective ? effective : "");
-            if (!hostAllowed(s, u.host())) r.m_error = "Host not allowed: " + u.host();
+        } else if (r.m_status >= 400 || isRedirect(r.m_status)) {
+            r.m_error = r.m_statusLine;  // a redirect without a target
         }
         if (r.m_error.empty())
             r.m_progress = 1.0f;
@@ -246,6 +289,7 @@ const HttpSettings& Http::settings() {
     return HttpClient::instance().settings;
 }
 
+
 size_t Http::activeCount() {
     return HttpClient::instance().active.size();
 }
@@ -261,7 +305,13 @@ void Http::poll() {
         HttpRequest* r = nullptr;
         curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&r));
         if (!r) continue;
-        HttpClient::finish(*r, msg->easy_handle, msg->data.result, c.settings);
+        CURL* e = msg->easy_handle;
+        if (HttpClient::followRedirect(*r, e, msg->data.result, c.settings)) {
+            curl_multi_remove_handle(c.multi, e);  // re-added: the next hop starts afresh
+            curl_multi_add_handle(c.multi, e);
+            continue;
+        }
+        HttpClient::finish(*r, e, msg->data.result);
         std::shared_ptr<HttpRequest> keep;
         for (auto& p : c.active)
             if (p.get() == r) keep = p;
@@ -291,7 +341,8 @@ std::shared_ptr<HttpRequest> Http::fetchBlocking(std::string_view url, size_t ma
     if (e) {
         curl_easy_setopt(e, CURLOPT_TIMEOUT, timeoutSeconds);
         CURLcode code = curl_easy_perform(e);
-        HttpClient::finish(*r, e, code, c.settings);
+        while (HttpClient::followRedirect(*r, e, code, c.settings)) code = curl_easy_perform(e);
+        HttpClient::finish(*r, e, code);
         curl_easy_cleanup(e);
     }
     r->m_done = true;

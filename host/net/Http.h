@@ -1,5 +1,6 @@
 // HTTPS GET requests on libcurl's multi interface, advanced once a frame (Phase::NetPoll) and never
-// blocking. Only https, with certificate and host checks always on. Main thread only.
+// blocking. Only https, with certificate and host checks always on; a redirect is followed only
+// after its target passed the same checks, so a refused host never sees a request. Main thread only.
 #pragma once
 
 #include <cstddef>
@@ -13,7 +14,8 @@ namespace host {
 
 struct HttpSettings {
     std::string caFile;                     // trusted authorities (PEM); "" = the system store
-    std::vector<std::string> allowedHosts;  // lower-case host names; empty = any host
+    // "host" or "host:port", any case; a bare host is its port 443. Empty = any host and port.
+    std::vector<std::string> allowedHosts;
     long connectTimeoutSeconds = 15;        // [Limit: > 0]
     long lowSpeedBytesPerSecond = 1024;     // a transfer slower than this for lowSpeedSeconds fails
     long lowSpeedSeconds = 15;              // [Limit: >= 1] so a trickle or a stall never holds a fetch
@@ -31,6 +33,9 @@ public:
     const std::string& statusLine() const { return m_statusLine; }  // "HTTP/1.1 200 OK"
     // Non-empty for transport failures and for a status of 400 and up (the status line).
     const std::string& error() const { return m_error; }
+    // The policy refused the address, a redirect or the size: asking again gives the same answer.
+    bool refused() const { return m_refused; }
+    const std::string& finalUrl() const { return m_finalUrl; }  // after redirects
     const std::vector<uint8_t>& bytes() const { return m_bytes; }
     std::string text() const;  // the bytes as UTF-8 text
     size_t bytesReceived() const { return m_bytes.size(); }
@@ -45,6 +50,9 @@ private:
     int m_status = 0;
     std::string m_statusLine;
     std::string m_error;
+    bool m_refused = false;
+    std::string m_finalUrl;
+    int m_redirects = 0;
     std::vector<uint8_t> m_bytes;
     size_t m_maxBytes = 0;
     bool m_overCap = false;
@@ -54,8 +62,8 @@ private:
 
 class Http {
 public:
-    // Starts a GET. Refused addresses (not https, host not allowed) give a request that is
-    // already done with an error. maxBytes 0 takes the settings' default.
+    // Starts a GET. Refused addresses (not https, host and port not allowed) give a request that
+    // is already done with an error. maxBytes 0 takes the settings' default.
     static std::shared_ptr<HttpRequest> get(std::string_view url, size_t maxBytes = 0);
     static void setSettings(HttpSettings settings);
     static const HttpSettings& settings();

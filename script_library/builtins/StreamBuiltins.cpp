@@ -184,19 +184,27 @@ ValuePtr FunctionAccessors::Function_udpSendTo(ScriptThread* call, const ValueLi
 namespace {
 // Scripts keep their own keys, so they can't touch the game's settings, money or consent.
 constexpr const char* kScriptKeyPrefix = "script.";
+// Caps on the bytes a key and a value take in the settings file, where a control character is
+// six: a cap on their length alone let scripts write a file too large to read back.
 constexpr size_t kMaxPrefsKeyBytes = 256;
 constexpr size_t kMaxPrefsValueBytes = size_t(16) << 10;
-// With the length caps this keeps the store well under the size at which it reads as corrupt (and
-// everything in it, money too, would be lost).
 constexpr size_t kMaxScriptPrefsKeys = 512;
+// Each entry also takes its key prefix, type name, quotes and indentation.
+constexpr size_t kEntryOverheadBytes = 64;
+// So whatever scripts store, the file stays well under the size at which it reads as corrupt
+// (and everything in it, money too, would be lost).
+static_assert(kMaxScriptPrefsKeys * (kMaxPrefsKeyBytes + kMaxPrefsValueBytes + kEntryOverheadBytes) <
+              host::PrefsStore::kMaxFileBytes / 4 * 3);
 }  // namespace
 
 ValuePtr FunctionAccessors::Function_setPlayerPrefsString(ScriptThread*, const ValueList* args) {
     const std::string key = text(args, 0), value = text(args, 1);
-    if (key.size() > kMaxPrefsKeyBytes || value.size() > kMaxPrefsValueBytes) {
+    if (host::PrefsStore::storedSize(key) > kMaxPrefsKeyBytes ||
+        host::PrefsStore::storedSize(value) > kMaxPrefsValueBytes) {
         host::Log::warning("Function_setPlayerPrefsString: keys hold at most " +
                            std::to_string(kMaxPrefsKeyBytes) + " bytes and values " +
-                           std::to_string(kMaxPrefsValueBytes) + "; nothing stored under " +
+                           std::to_string(kMaxPrefsValueBytes) +
+                           " as stored (a control character takes six); nothing stored under " +
                            key.substr(0, 64));
         return nullptr;
     }

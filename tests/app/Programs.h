@@ -43,9 +43,11 @@ inline int waitFor(pid_t pid) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// Starts `program` with `args`; stdout and stderr go to the given files (or a pipe's write end).
-inline pid_t spawn(const std::string& program, const std::vector<std::string>& args, int outFd, int errFd) {
-    std::vector<std::string> all{program};
+// Starts the executable at `exe` with `args` and the environment plus `extraEnv` ("NAME=value");
+// stdout and stderr go to the given files (or a pipe's write end).
+inline pid_t spawnExecutable(const std::string& exe, const std::vector<std::string>& args, int outFd, int errFd,
+                             const std::vector<std::string>& extraEnv = {}) {
+    std::vector<std::string> all{exe};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (auto& a : all) argv.push_back(a.data());
@@ -55,11 +57,20 @@ inline pid_t spawn(const std::string& program, const std::vector<std::string>& a
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, outFd, 1);
     posix_spawn_file_actions_adddup2(&actions, errFd, 2);
+    std::vector<std::string> env(extraEnv);
+    for (char** e = environ; *e; ++e) env.push_back(*e);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
     pid_t pid = -1;
-    std::string exe = path(program);
-    if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     return pid;
+}
+
+// Starts the built `program`.
+inline pid_t spawn(const std::string& program, const std::vector<std::string>& args, int outFd, int errFd) {
+    return spawnExecutable(path(program), args, outFd, errFd);
 }
 
 // Runs to the end; `scratch` is a folder for the captured output.

@@ -107,11 +107,15 @@ TEST_F(HttpsTest, PolicyRefusesPlainHttpOtherHostsUntrustedCertificatesAndOversi
     EXPECT_NE(relative->error(), "");
     auto other = Http::get("https://localhost:" + std::to_string(site.server.port()) + "/f.txt");
     EXPECT_TRUE(other->done());
-    EXPECT_EQ(other->error(), "Host not allowed: localhost");
+    EXPECT_EQ(other->error(), "Host not allowed: localhost:" + std::to_string(site.server.port()));
+    EXPECT_TRUE(other->refused());
+    auto otherPort = Http::get("https://127.0.0.1:1/f.txt");
+    EXPECT_EQ(otherPort->error(), "Host not allowed: 127.0.0.1:1");
 
     auto capped = Http::get(site.url("f.txt"), 1000);
     ASSERT_TRUE(stepUntil(world, [&] { return capped->done(); }));
     EXPECT_EQ(capped->error(), "Response larger than 1000 bytes");
+    EXPECT_TRUE(capped->refused()) << "the same file is as large next time";
 
     HttpSettings untrusted = Http::settings();
     untrusted.caFile = (site.certs.path / "nothing-trusted.pem").string();
@@ -121,6 +125,60 @@ TEST_F(HttpsTest, PolicyRefusesPlainHttpOtherHostsUntrustedCertificatesAndOversi
     ASSERT_TRUE(stepUntil(world, [&] { return r->done(); }));
     EXPECT_NE(r->error(), "");
     EXPECT_TRUE(r->bytes().empty());
+}
+
+// Every hop is checked before it is made, so a refused target never sees a request.
+TEST_F(HttpsTest, RedirectsAreFollowedOnlyToAllowedTargets) {
+    ServedFolder other;  // a second server that the client does not allow
+    Http::setSettings(site.server.clientSettings());
+    site.served.write("b.txt", "bee");
+    other.served.write("b.txt", "other");
+    const std::string self = site.server.baseUrl();
+    const std::string port = std::to_string(site.server.port());
+    for (int i = 0; i < 6; ++i)
+        site.server.setRedirect("/loop" + std::to_string(i) + ".txt", self + "/loop" + std::to_string(i + 1) + ".txt");
+    site.served.write("loop6.txt", "end");
+    struct Case {
+        const char* name;
+        std::string location;  // where /r.txt sends the client
+        std::string error;     // "" = followed, the body is "bee"
+    } cases[] = {
+        {"the same host and port", self + "/b.txt", ""},
+        {"a path on the same host", "/b.txt", ""},
+        {"another port on the same address", other.server.baseUrl() + "/b.txt",
+         "refused: Host not allowed: 127.0.0.1:" + std::to_string(other.server.port())},
+        {"another name for the same server", "https://localhost:" + port + "/b.txt",
+         "refused: Host not allowed: localhost:" + port},
+        {"plain http", "http://127.0.0.1:" + port + "/b.txt", "refused: Not an https address: http://127.0.0.1:" + port + "/b.txt"},
+        {"a local file", "file:///etc/hostname", "refused: Not an https address: file:///etc/hostname"},
+        {"more than five hops", self + "/loop0.txt", "refused: more than 5 redirects"},
+    };
+    for (const Case& c : cases) {
+        site.server.setRedirect("/r.txt", c.location);
+        for (bool blocking : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (blocking ? ", blocking" : ""));
+            int before = site.server.requestCount("/r.txt");
+            std::shared_ptr<HttpRequest> r;
+            if (blocking) {
+                r = Http::fetchBlocking(site.url("r.txt"));
+            } else {
+                r = Http::get(site.url("r.txt"));
+                ASSERT_TRUE(stepUntil(world, [&] { return r->done(); }));
+            }
+            EXPECT_EQ(site.server.requestCount("/r.txt"), before + 1);
+            if (c.error.empty()) {
+                EXPECT_EQ(r->error(), "");
+                EXPECT_EQ(r->text(), "bee");
+                EXPECT_EQ(r->finalUrl(), self + "/b.txt");
+            } else {
+                EXPECT_NE(r->error().find(c.error), std::string::npos) << r->error();
+                EXPECT_EQ(r->error().rfind("Redirect from ", 0), 0u) << r->error();
+                EXPECT_TRUE(r->refused());
+                EXPECT_TRUE(r->bytes().empty());
+            }
+        }
+        EXPECT_TRUE(other.server.requestLog().empty()) << c.name;
+    }
 }
 
 TEST_F(HttpsTest, BlockingFetchKeepsThePolicy) {

@@ -1,4 +1,7 @@
+#include <algorithm>
+
 #include "StartupFixture.h"
+#include "host/net/Uri.h"
 
 using namespace startuptest;
 using host::LogLevel;
@@ -14,6 +17,24 @@ public:
     void onDownloadError() override { heard.push_back("error"); }
     void onDownloadProgress(int done, int total, std::string) override {
         heard.push_back(std::to_string(done) + "/" + std::to_string(total));
+    }
+};
+
+// A second content host that the client is not allowed to reach.
+struct ServedFolderElsewhere {
+    std::filesystem::path root = scratchPath();
+    host::LocalContentHost server;
+    ServedFolderElsewhere() {
+        std::filesystem::create_directories(root / "served");
+        EXPECT_TRUE(server.start((root / "served").string(), (root / "certs").string()));
+    }
+    ~ServedFolderElsewhere() {
+        server.stop();
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+    void serveText(const std::string& name, std::string_view text) {
+        ASSERT_TRUE(host::Files::writeText((root / "served" / name).string(), text));
     }
 };
 
@@ -76,18 +97,50 @@ TEST_F(DownloadScreenTest, RetriesShowOnThePackageLineAndAnEmptyAnswerIsAFailedT
     EXPECT_TRUE(log.contains(LogLevel::Info, "Error is  for " + url("andr_a.zip")));
 }
 
-TEST_F(DownloadScreenTest, ElevenFailuresEndTheListAndTheRestIsNotFetched) {
+// A file that fails for good is a warning; the files after it are still fetched, and the
+// listener hears the error at the end. What the policy refuses is not tried again.
+TEST_F(DownloadScreenTest, AFileThatFailsForGoodIsAWarningAndTheOthersAreStillFetched) {
     frameSeconds = 0.5f;  // sits through the retry delays
+    ServedFolderElsewhere other;
+    const std::string port = std::to_string(server.port());
+    server.setRedirect("/andr_away.zip", other.server.baseUrl() + "/andr_away.zip");
+    other.serveText("andr_away.zip", "elsewhere");
+    struct Case {
+        const char* name;
+        std::string address;
+        int tries;            // requests that reached our server
+        std::string because;  // part of the warning
+    } cases[] = {
+        {"missing on the server", url("andr_none.zip"), 11, "(11 tries): HTTP/1.1 404 Not Found"},
+        {"another host", "https://localhost:" + port + "/andr_x.zip", 0, "(1 try): Host not allowed: localhost:" + port},
+        {"another port", other.server.baseUrl() + "/andr_away.zip", 0,
+         "(1 try): Host not allowed: 127.0.0.1:" + std::to_string(other.server.port())},
+        {"plain http", "http://127.0.0.1:" + port + "/andr_x.zip", 0, "(1 try): Not an https address"},
+        {"a local file", "file://localhost/etc/andr_x.zip", 0, "(1 try): Not an https address"},
+        {"a redirect off the host", url("andr_away.zip"), 1, "(1 try): Redirect from "},
+    };
     serveText("andr_b.zip", "b");
-    UICanvasAssetDownload::beginDownload({url("andr_none.zip"), url("andr_b.zip")}, "", probe);
-    ASSERT_TRUE(runUntilIdle());
-    EXPECT_EQ(server.requestCount("/andr_none.zip"), 11);
-    EXPECT_EQ(server.requestCount("/andr_b.zip"), 0);
-    EXPECT_EQ(UICanvasAssetDownload::textOf(screen->txtPac), "Failed.");
-    EXPECT_EQ(UICanvasAssetDownload::textOf(screen->txtProgress), "Try again later.");
-    std::vector<std::string> tries(11, "0/2");  // every try of a file is announced
-    tries.push_back("error");
-    EXPECT_EQ(probe->heard, tries);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        probe->heard.clear();
+        log.clear();
+        host::Files::deleteFile(bundlesFile("andr_b.zip"));
+        size_t before = server.requestLog().size();
+        UICanvasAssetDownload::beginDownload({c.address, url("andr_b.zip")}, "", probe);
+        ASSERT_TRUE(runUntilIdle());
+        auto requests = server.requestLog();
+        EXPECT_EQ(std::count(requests.begin() + before, requests.end(), host::Uri::parse(c.address).absolutePath()),
+                  c.tries);
+        EXPECT_EQ(host::Files::readText(bundlesFile("andr_b.zip")), "b") << "the file after it still came";
+        auto warnings = log.texts(LogLevel::Warning);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_EQ(warnings[0].rfind("BundleDownloadService: could not fetch " + c.address + " " + c.because, 0), 0u)
+            << warnings[0];
+        EXPECT_EQ(probe->heard.back(), "error");
+        EXPECT_EQ(probe->heard[probe->heard.size() - 2], "1/2");
+        EXPECT_EQ(UICanvasAssetDownload::textOf(screen->txtPac), "Failed.");
+        EXPECT_TRUE(other.server.requestLog().empty());
+    }
 }
 
 TEST_F(DownloadScreenTest, ASecondListWhileOneRunsIsRefusedAndItsListenerHearsSoAtOnce) {

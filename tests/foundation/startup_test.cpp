@@ -397,3 +397,56 @@ TEST_F(StartupTest, TemporariesLeftByAnEarlierRunAreRemovedAtStart) {
     for (const File& f : files) EXPECT_EQ(host::Files::exists(f.path), !f.removed) << f.path;
     EXPECT_TRUE(log.contains(LogLevel::Info, "Files: removed the leftover temporary file " + files[0].path));
 }
+
+// A long world list costs start-up time in proportion to its length, not a frame an entry, and
+// one longer than the setting allows is refused before it becomes the cache, wherever it comes
+// from.
+TEST(StartupLongLists, AreWorkedInProportionAndOverlongOnesRefused) {
+    struct Bench : StartupTest {
+        void TestBody() override {}
+    };
+    auto list = [](size_t packages) {
+        std::string text = "<list>" + mapEntry("Forest", "");
+        for (size_t i = 0; i < packages; ++i)
+            text += packageEntry("https://127.0.0.1/andr_p" + std::to_string(i) + ".zip", "0", "");
+        return text + "</list>";
+    };
+    const size_t most = Constants::maxListEntries;
+    const std::string small = list(1);
+    const std::string error = "BundlesManager: the world list holds more than " + std::to_string(most) +
+                              " maps and packages, the most one list may hold; it is not used";
+    struct Case {
+        const char* name;
+        std::string served;  // "" = the host is down
+        std::string cached;  // "" = no cache
+        bool reachesMenu;
+        std::string cacheAfter;
+        bool refused;
+    } cases[] = {
+        {"as long as a list may be", list(most - 1), "", true, list(most - 1), false},
+        {"one entry too many, from the host", list(most), small, true, small, true},
+        {"one entry too many, in the cache", "", list(most), false, list(most), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench b;
+        const std::string cache = host::Files::join(b.data, "maps.md5");
+        if (!c.cached.empty()) ASSERT_TRUE(host::Files::writeText(cache, c.cached));
+        if (c.served.empty())
+            b.server.stop();
+        else
+            b.serveText("ashgrove.xml", c.served);
+        b.boot();
+        const int frames = 600;  // a frame an entry would take ten thousand
+        bool done = b.stepUntil(
+            [&] {
+                return (!GameStarter::bStartingGame && UIMainMenu::isMainMenuVisible()) ||
+                       loadingText() == GameStarter::kNoListText;
+            },
+            frames);
+        ASSERT_TRUE(done);
+        EXPECT_EQ(UIMainMenu::isMainMenuVisible(), c.reachesMenu);
+        EXPECT_EQ(host::Files::readText(cache).value_or(""), c.cacheAfter);
+        EXPECT_EQ(b.log.contains(LogLevel::Error, error), c.refused);
+    }
+}

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 
 #include "foundation/BundlesManager.h"
@@ -352,8 +353,8 @@ TEST(StreamBuiltins, PreferencesFilesAndTextures) {
         {"nor written", "setPlayerPrefsString(\"AgreedGDPR\", \"0\")",
          "getPlayerPrefsString(\"AgreedGDPR\", \"unset\")", "0"},
         {"a key too long is refused", longKey.c_str(), "getPlayerPrefsString(\"kk\", \"unset\")", "unset",
-         "Function_setPlayerPrefsString: keys hold at most 256 bytes and values 16384; nothing stored under "
-         "kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk"},
+         "Function_setPlayerPrefsString: keys hold at most 256 bytes and values 16384 as stored (a control "
+         "character takes six); nothing stored under kkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkk"},
         {"a file over 1 MiB is not read", "", "fileReadAllText(\"notes/big.txt\")", "<no value>",
          "Function_fileReadAllText: could not read notes/big.txt"},
         {"stored and read", "setPlayerPrefsString(\"nick\", \"Ash\")", "getPlayerPrefsString(\"nick\", \"x\")", "Ash"},
@@ -393,6 +394,61 @@ TEST(StreamBuiltins, ScriptPreferencesHaveABoundedNumberOfKeys) {
     s.eval("setPlayerPrefsString(\"k0\", 2)");
     EXPECT_EQ(Scene::printed(s.eval("getPlayerPrefsString(\"k0\")")), "2") << "a stored key can still change";
     EXPECT_EQ(host::Prefs::countKeysWithPrefix("script."), 512u);
+}
+
+TEST(StreamBuiltins, ScriptPreferencesAreCappedByTheSizeTheyTakeInTheFile) {
+    struct Case {
+        const char* name;
+        std::string key, value;
+        bool stored;
+    } cases[] = {
+        {"plain letters up to the cap", "k", std::string(16384, 'v'), true},
+        {"one letter over", "k", std::string(16385, 'v'), false},
+        {"control characters take six bytes each", "k", std::string(2730, '\x01'), true},
+        {"so 2731 of them are over", "k", std::string(2731, '\x01'), false},
+        {"quotes take two", "k", std::string(8193, '"'), false},
+        {"line breaks take two", "k", std::string(8192, '\n'), true},
+        {"a key of control characters", std::string(43, '\x02'), "v", false},
+        {"UTF-8 letters take their bytes", "k", std::string(8191, 'a') + std::string(8191, 'b') + "\xC3\xA9", true},
+    };
+    for (const Case& c : cases) {
+        host::Prefs::useMemoryOnly();
+        Scene s;
+        s.bind("key", SVM::ScriptValue::makeString(c.key));
+        s.bind("value", SVM::ScriptValue::makeString(c.value));
+        host::LogCapture log;
+        s.eval("setPlayerPrefsString(key, value)");
+        EXPECT_EQ(host::Prefs::hasKey("script." + c.key), c.stored) << c.name;
+        EXPECT_EQ(log.count(host::LogLevel::Warning), c.stored ? 0u : 1u) << c.name;
+    }
+}
+
+TEST(StreamBuiltins, WhatScriptsStoreNeverMakesTheSettingsFileUnreadable) {
+    const std::string data = ::testing::TempDir() + "script_prefs_full";
+    std::filesystem::remove_all(data);
+    host::Prefs::useFolder(data);
+    host::Prefs::setInt("score", 4500);
+    host::Prefs::setInt("AgreedGDPR", 1);
+    {
+        Scene s;
+        s.bind("value", SVM::ScriptValue::makeString(std::string(16384, '\x01')));
+        s.bind("fits", SVM::ScriptValue::makeString(std::string(2730, '\x01')));
+        host::LogCapture log;
+        for (int i = 0; i < 600; ++i) {
+            s.bind("key", SVM::ScriptValue::makeString(std::string(40, '\x03') + std::to_string(i)));
+            s.eval("setPlayerPrefsString(key, value)");
+            s.eval("setPlayerPrefsString(key, fits)");
+        }
+    }
+    EXPECT_EQ(host::Prefs::countKeysWithPrefix("script."), 512u);
+    ASSERT_TRUE(host::Prefs::save());
+    EXPECT_LT(*host::Files::size(data + "/prefs.json"), host::PrefsStore::kMaxFileBytes / 4 * 3);
+    host::Prefs::useFolder(data);  // the next start
+    EXPECT_EQ(host::Prefs::getInt("score"), 4500);
+    EXPECT_EQ(host::Prefs::getInt("AgreedGDPR"), 1);
+    EXPECT_EQ(host::Prefs::countKeysWithPrefix("script."), 512u);
+    host::Prefs::useMemoryOnly();
+    std::filesystem::remove_all(data);
 }
 
 TEST(StreamBuiltins, TemplatesComeOnlyOutOfListedPackages) {
