@@ -55,17 +55,21 @@ struct ViewModel : DemoMapFixture {
         EXPECT_TRUE(world.loadSceneNow("Ashgrove_Demo", host::LoadSceneMode::Single));
         frames(10);
         answerConsentNotice();
-        TestVMAnim* player = TestVMAnim::Singleton.get();
-        if (!player) return nullptr;
-        ViewWeapon* ak = WeaponManager::Singleton->instantiateWeaponByType(ItemType::WP_AK47);
-        if (!ak) return nullptr;
-        ak->setOwner(&player->sceneObject());
-        player->activateWeapon(ak);
-        frames(1);
-        for (int i = 0; i < 60 && player->wpState != WeaponState::Idle; ++i) frames(1);
-        EXPECT_EQ(player->wpState, WeaponState::Idle);
+        ViewWeapon* ak = raise(ItemType::WP_AK47);
         EXPECT_EQ(log.count(host::LogLevel::Error), 0u) << firstError(log);
         return ak;
+    }
+    // A new item of the kind taken into the player's hands, once it is up and idle.
+    ViewWeapon* raise(ItemType kind) {
+        TestVMAnim* player = TestVMAnim::Singleton.get();
+        ViewWeapon* item = player ? WeaponManager::Singleton->instantiateWeaponByType(kind) : nullptr;
+        if (!item) return nullptr;
+        item->setOwner(&player->sceneObject());
+        player->activateWeapon(item);
+        for (int i = 0; i < 120 && !(player->wpn == item && player->wpState == WeaponState::Idle); ++i) frames(1);
+        EXPECT_EQ(player->wpn.get(), item) << host::enumName(kind);
+        EXPECT_EQ(player->wpState, WeaponState::Idle) << host::enumName(kind);
+        return item;
     }
     host::RgbaImage picture() {
         host::RgbaImage img;
@@ -118,12 +122,8 @@ TEST_F(ViewModel, HeldItemsPointTheWayTheirModelsAreLaidOut) {
     ASSERT_NE(ak->muzzle.get(), nullptr);
     EXPECT_GT(host::Vector3::dot(ak->muzzle->forward(), eye.forward()), 0.9f);
 
-    ViewWeapon* hammer = WeaponManager::Singleton->instantiateWeaponByType(ItemType::WP_Hammer);
-    ASSERT_NE(hammer, nullptr);
-    hammer->setOwner(&player->sceneObject());
-    player->activateWeapon(hammer);
-    for (int i = 0; i < 120 && !(player->wpn == hammer && player->wpState == WeaponState::Idle); ++i) frames(1);
-    ASSERT_EQ(player->wpn.get(), hammer);
+    ViewWeapon* hammer = raise(ItemType::WP_Hammer);
+    ASSERT_TRUE(hammer && player->wpn == hammer);
     ASSERT_NE(hammer->meleePoint.get(), nullptr);
     host::Vector3 head = eye.inverseTransformPoint(hammer->meleePoint->position());
     host::Vector3 fist = eye.inverseTransformPoint(player->bone_handRight->position());
@@ -162,12 +162,8 @@ TEST_F(ViewModel, TheBuildingPanelWithTheHammerInHand) {
     if (!canDraw()) GTEST_SKIP() << "nothing can draw here";
     ASSERT_NE(startWithRifle(), nullptr);
     TestVMAnim* player = TestVMAnim::Singleton.get();
-    ViewWeapon* hammer = WeaponManager::Singleton->instantiateWeaponByType(ItemType::WP_Hammer);
-    ASSERT_NE(hammer, nullptr);
-    hammer->setOwner(&player->sceneObject());
-    player->activateWeapon(hammer);
-    for (int i = 0; i < 120 && !(player->wpn == hammer && player->wpState == WeaponState::Idle); ++i) frames(1);
-    ASSERT_EQ(player->wpn.get(), hammer);
+    ViewWeapon* hammer = raise(ItemType::WP_Hammer);
+    ASSERT_TRUE(hammer && player->wpn == hammer);
     player->giveWeapon(ItemType::Wood, 3);
     frames(10);
     ASSERT_TRUE(player->bBuilding);
