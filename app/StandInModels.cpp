@@ -252,33 +252,37 @@ Quaternion viewModelGrip() {
 }
 
 SkinnedModel viewModel() {
-    // Arms reaching forward from below the eyes; the held item goes on "Bone49" (the right hand) or
-    // "Bone27" (the left).
+    // Arms reaching forward from below and behind the eyes, so only the forearms and the hands come
+    // into view; the held item goes on "Bone49" (the right hand) or "Bone27" (the left).
     const Quaternion grip = viewModelGrip();
     std::vector<BoneDef> bones = {
         {"Bone0", nullptr, {0, 0, 0}, viewModelFrame()},
         {"Bone1", "Bone0", {0, 0, 0}},
         {"Bone7", "Bone1", {0, 0, 0}},
-        {"Bone20", "Bone1", {-0.16f, -0.15f, 0.05f}},
-        {"Bone24", "Bone20", {0, 0, 0.22f}},
-        {"Bone27", "Bone24", {0, 0, 0.2f}, grip},
-        {"Bone42", "Bone1", {0.16f, -0.15f, 0.05f}},
-        {"Bone46", "Bone42", {0, 0, 0.22f}},
-        {"Bone49", "Bone46", {0, 0, 0.2f}, grip},
+        {"Bone20", "Bone1", {-0.2f, -0.32f, -0.05f}},
+        {"Bone24", "Bone20", {0, 0.09f, 0.23f}},
+        {"Bone27", "Bone24", {0.06f, 0.06f, 0.22f}, grip},
+        {"Bone42", "Bone1", {0.2f, -0.32f, -0.05f}},
+        {"Bone46", "Bone42", {0, 0.09f, 0.23f}},
+        {"Bone49", "Bone46", {-0.06f, 0.06f, 0.22f}, grip},
     };
-    std::vector<Box> boxes = {{{-0.16f, -0.15f, 0.05f}, {-0.16f, -0.15f, 0.27f}, 0.08f, 0.08f, "Bone20"},
-                              {{-0.16f, -0.15f, 0.27f}, {-0.16f, -0.15f, 0.47f}, 0.07f, 0.07f, "Bone24", "Bone20"},
-                              {{-0.16f, -0.15f, 0.47f}, {-0.16f, -0.15f, 0.57f}, 0.09f, 0.04f, "Bone27"},
-                              {{0.16f, -0.15f, 0.05f}, {0.16f, -0.15f, 0.27f}, 0.08f, 0.08f, "Bone42"},
-                              {{0.16f, -0.15f, 0.27f}, {0.16f, -0.15f, 0.47f}, 0.07f, 0.07f, "Bone46", "Bone42"},
-                              {{0.16f, -0.15f, 0.47f}, {0.16f, -0.15f, 0.57f}, 0.09f, 0.04f, "Bone49"}};
+    std::vector<Box> boxes;
+    for (float side : {-1.0f, 1.0f}) {
+        const std::string upper = side < 0 ? "Bone20" : "Bone42", fore = side < 0 ? "Bone24" : "Bone46",
+                          hand = side < 0 ? "Bone27" : "Bone49";
+        const Vector3 shoulder{0.2f * side, -0.32f, -0.05f}, elbow{0.2f * side, -0.23f, 0.18f},
+            wrist{0.14f * side, -0.17f, 0.4f};
+        boxes.push_back({shoulder, elbow, 0.09f, 0.09f, upper});
+        boxes.push_back({elbow, wrist - Vector3{0, 0, 0.04f}, 0.07f, 0.07f, fore, upper});
+        boxes.push_back({wrist - Vector3{0, 0, 0.04f}, wrist + Vector3{0, 0, 0.05f}, 0.08f, 0.05f, hand});
+    }
     // The boxes above are in the camera's frame; the mesh is in the model's own.
     for (Box& b : boxes) {
         b.from = viewModelFrame() * b.from;
         b.to = viewModelFrame() * b.to;
     }
     SkinnedModel m = build("ViewModel", bones, {{"mesh_Hands", boxes}});
-    m.color = {0.85f, 0.68f, 0.55f, 1};
+    m.color = {0.42f, 0.38f, 0.3f, 1};  // sleeves and gloves
     m.legacyClips = viewModelClipNames();
     m.legacyDefault = "No_Weapon";
     return m;
