@@ -245,12 +245,12 @@ void AI_Animal::describe(host::TypeBuilder<AI_Animal>& t) {
     t.field("hitsTaken", &AI_Animal::hitsTaken)
         .field("curAnim", &AI_Animal::curAnim)
         .field("bPlayOnce", &AI_Animal::bPlayOnce)
-        .field("health", &AI_Animal::health)
+        .field("health", &AI_Animal::health, host::MarkScriptVisible)
         .field("harvestHitsTaken", &AI_Animal::harvestHitsTaken)
         .field("friendlyFireHitsTaken", &AI_Animal::friendlyFireHitsTaken)
-        .field("bCanAttack", &AI_Animal::bCanAttack)
+        .field("bCanAttack", &AI_Animal::bCanAttack, host::MarkScriptVisible)
         .field("lastGotoPos", &AI_Animal::lastGotoPos)
-        .field("randomRoamDelay", &AI_Animal::randomRoamDelay)
+        .field("randomRoamDelay", &AI_Animal::randomRoamDelay, host::MarkScriptVisible)
         .field("nextRunAwayDelay", &AI_Animal::nextRunAwayDelay)
         .method("doAttackDamage", &AI_Animal::doAttackDamage);
 }

@@ -472,10 +472,11 @@ int32_t AI_Base::countZombieAIs() {
 
 void AI_Base::describe(host::TypeBuilder<AI_Base>& t) {
     t.field("soldierType", &AI_Base::soldierType)
-        .field("fov", &AI_Base::fov)
+        .field("fov", &AI_Base::fov, host::MarkScriptVisible)
         .field("timeSinceSetEnemy", &AI_Base::timeSinceSetEnemy)
         .field("timeSinceSeenEnemy", &AI_Base::timeSinceSeenEnemy)
-        .field("enemySenseDistanceWithoutFOV", &AI_Base::enemySenseDistanceWithoutFOV)
+        .field("enemySenseDistanceWithoutFOV", &AI_Base::enemySenseDistanceWithoutFOV,
+               host::MarkScriptVisible)
         .field("myEnemy", &AI_Base::myEnemy)
         .field("maskStrings_canSeeRay", &AI_Base::maskStrings_canSeeRay)
         .field("helmetHitsTaken", &AI_Base::helmetHitsTaken);

@@ -528,15 +528,15 @@ void AI_Soldier::describe(host::TypeBuilder<AI_Soldier>& t) {
         .field("tag_weapon", &AI_Soldier::tag_weapon)
         .field("curWeapon", &AI_Soldier::curWeapon)
         .field("ownerArea", &AI_Soldier::ownerArea)
-        .field("leader", &AI_Soldier::leader)
+        .field("leader", &AI_Soldier::leader, host::MarkScriptVisible)
         .field("curLegsAnim", &AI_Soldier::curLegsAnim)
         .field("curTorsoAnim", &AI_Soldier::curTorsoAnim)
-        .field("health", &AI_Soldier::health)
+        .field("health", &AI_Soldier::health, host::MarkScriptVisible)
         .field("pitch", &AI_Soldier::pitch)
         .field("printTopBehaviour", &AI_Soldier::printTopBehaviour)
         .field("friendlyFireHitsTaken", &AI_Soldier::friendlyFireHitsTaken)
         .field("sortValue", &AI_Soldier::sortValue)
-        .method("setRandomWeapon", &AI_Soldier::setRandomWeapon)
+        .method("setRandomWeapon", &AI_Soldier::setRandomWeapon, host::MarkScriptVisible)
         .method("doMeleeAttack", &AI_Soldier::doMeleeAttack)
         .method("fPrintTopBehaviour", &AI_Soldier::fPrintTopBehaviour);
 }

@@ -38,6 +38,7 @@ HOST_ENUM(SendAlertSoldierMode, int32_t, SEND_ALERT_SOLDIER_MODE_LIST)
 class CampAlertSpawn : public host::Component {
     HOST_COMPONENT(CampAlertSpawn, host::Component)
 public:
+    static void describe(host::TypeBuilder<CampAlertSpawn>& t) { t.scriptVisible(); }
     void onDrawGizmos() override;
 };
 

@@ -67,5 +67,5 @@ std::vector<SpawnPoint*> SpawnPoint::getSpawnPointsWithLocation() {
 }
 
 void SpawnPoint::describe(host::TypeBuilder<SpawnPoint>& t) {
-    t.field("location", &SpawnPoint::location);
+    t.field("location", &SpawnPoint::location, host::MarkScriptVisible);
 }

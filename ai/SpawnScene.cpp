@@ -74,7 +74,9 @@ Vector3 SpawnZone::getRandomSpawnPosFarFromAIs() const {
     return result;
 }
 
-void SpawnZone::describe(host::TypeBuilder<SpawnZone>& t) { t.field("team", &SpawnZone::team); }
+void SpawnZone::describe(host::TypeBuilder<SpawnZone>& t) {
+    t.field("team", &SpawnZone::team, host::MarkScriptVisible);
+}
 
 // ---- character makers ----
 
@@ -95,7 +97,9 @@ AI_Base* AISpawner_Simple::spawnAIForTeam(AI_Team t) {
     return b;
 }
 
-void AISpawner_Simple::describe(host::TypeBuilder<AISpawner_Simple>& t) { t.field("pfb", &AISpawner_Simple::pfb); }
+void AISpawner_Simple::describe(host::TypeBuilder<AISpawner_Simple>& t) {
+    t.field("pfb", &AISpawner_Simple::pfb, host::MarkScriptVisible);
+}
 
 // ---- one-shot spawners ----
 
@@ -116,7 +120,7 @@ void SpawnAnimalHereOnRoundStart::update() {
 void SpawnAnimalHereOnRoundStart::onDrawGizmos() { markerGizmo(transform(), kMarker); }
 
 void SpawnAnimalHereOnRoundStart::describe(host::TypeBuilder<SpawnAnimalHereOnRoundStart>& t) {
-    t.field("code", &SpawnAnimalHereOnRoundStart::code);
+    t.field("code", &SpawnAnimalHereOnRoundStart::code, host::MarkScriptVisible);
 }
 
 void SpawnZombieHereOnRoundStart::start() { host::world().invoke(*this, "DoSpawn", kZombieSpawnDelay); }
@@ -134,8 +138,8 @@ void SpawnZombieHereOnRoundStart::DoSpawn() {
 void SpawnZombieHereOnRoundStart::onDrawGizmos() { markerGizmo(transform(), kMarker); }
 
 void SpawnZombieHereOnRoundStart::describe(host::TypeBuilder<SpawnZombieHereOnRoundStart>& t) {
-    t.field("proximityDist", &SpawnZombieHereOnRoundStart::proximityDist)
-        .method("DoSpawn", &SpawnZombieHereOnRoundStart::DoSpawn);
+    t.field("proximityDist", &SpawnZombieHereOnRoundStart::proximityDist, host::MarkScriptVisible)
+        .method("DoSpawn", &SpawnZombieHereOnRoundStart::DoSpawn, host::MarkScriptVisible);
 }
 
 void StartEventSpawn::doSpawn(CampArea*, SpawnCampMode) {
@@ -156,7 +160,7 @@ void StartEventSpawn::onDrawGizmos() {
 }
 
 void StartEventSpawn::describe(host::TypeBuilder<StartEventSpawn>& t) {
-    t.field("goToTarget", &StartEventSpawn::goToTarget);
+    t.field("goToTarget", &StartEventSpawn::goToTarget, host::MarkScriptVisible);
 }
 
 void MultiEnemySpawner::doTheSpawn() {
@@ -170,9 +174,9 @@ void MultiEnemySpawner::doTheSpawn() {
 void MultiEnemySpawner::onDrawGizmos() { markerGizmo(transform(), kMarker); }
 
 void MultiEnemySpawner::describe(host::TypeBuilder<MultiEnemySpawner>& t) {
-    t.field("code", &MultiEnemySpawner::code)
+    t.field("code", &MultiEnemySpawner::code, host::MarkScriptVisible)
         .field("bdoTheSpawnNow", &MultiEnemySpawner::bdoTheSpawnNow)
-        .method("doTheSpawnNow", &MultiEnemySpawner::doTheSpawnNow);
+        .method("doTheSpawnNow", &MultiEnemySpawner::doTheSpawnNow, host::MarkScriptVisible);
 }
 
 // ---- visibility helpers of the smart spawner ----
@@ -205,6 +209,6 @@ void SmartZombieSpawner::describe(host::TypeBuilder<SmartZombieSpawner>& t) {
 
 void SpawnerZombieCrowd::describe(host::TypeBuilder<SpawnerZombieCrowd>& t) {
     t.field("pfbs", &SpawnerZombieCrowd::pfbs)
-        .field("countToSpawn", &SpawnerZombieCrowd::countToSpawn)
-        .field("spawnRadius", &SpawnerZombieCrowd::spawnRadius);
+        .field("countToSpawn", &SpawnerZombieCrowd::countToSpawn, host::MarkScriptVisible)
+        .field("spawnRadius", &SpawnerZombieCrowd::spawnRadius, host::MarkScriptVisible);
 }

@@ -170,8 +170,8 @@ void ZombieSpawnPoint::fDropTofloor() {
 }
 
 void ZombieSpawnPoint::describe(host::TypeBuilder<ZombieSpawnPoint>& t) {
-    t.field("useCount", &ZombieSpawnPoint::useCount)
+    t.field("useCount", &ZombieSpawnPoint::useCount, host::MarkScriptVisible)
         .field("DropTofloor", &ZombieSpawnPoint::DropTofloor)
         .field("sortValue", &ZombieSpawnPoint::sortValue)
-        .method("fDropTofloor", &ZombieSpawnPoint::fDropTofloor);
+        .method("fDropTofloor", &ZombieSpawnPoint::fDropTofloor, host::MarkScriptVisible);
 }

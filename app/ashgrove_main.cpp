@@ -6,12 +6,10 @@
 #include <string>
 
 #include "app/GameOptions.h"
-#include "host/audio/AudioSystem.h"
+#include "foundation/GameWorld.h"
 #include "host/core/App.h"
 #include "host/core/Log.h"
 #include "host/core/Paths.h"
-#include "host/core/Prefs.h"
-#include "host/core/World.h"
 #include "host/platform/Window.h"
 #include "host/render/RenderBackend.h"
 #include "host/render/RenderSystem.h"
@@ -40,8 +38,6 @@ int main(int argc, char** argv) {
         mode = window ? "windowed" : "headless (no display)";
     }
     if (opt.frames < 0 && !window) opt.frames = gameoptions::kHeadlessFrames;  // a window runs until closed
-    // Headless runs stay silent; a missing sound device falls back to silence too.
-    host::AudioSystem::start(window ? host::AudioOutput::Device : host::AudioOutput::Null);
 
     if (!opt.dataDir.empty()) host::Paths::setDataFolder(opt.dataDir);
     if (!host::Paths::ensureDataFolder()) {
@@ -49,13 +45,14 @@ int main(int argc, char** argv) {
                      host::Paths::dataFolder().c_str());
         return 1;
     }
-    host::Prefs::useFolder(host::Paths::dataFolder());
     if (opt.phoneMode) host::App::setPhone(true);
 
-    host::World world;
-    world.addSceneFolder(std::string(ASHGROVE_CONTENT_DIR) + "/scenes");
+    // Headless runs stay silent.
+    GameWorld game({.contentFolder = ASHGROVE_CONTENT_DIR,
+                    .sound = window != nullptr,
+                    .settingsFolder = host::Paths::dataFolder()});
+    host::World& world = game.world();
     world.addHook(host::Phase::EndOfFrame, [&opt] { gameoptions::stepNewGame(opt); });
-    world.addHook(host::Phase::EndOfFrame, [] { host::Prefs::saveIfDirty(); });
     // Headless frames are drawn only when a screenshot wants them, so only then is a context made.
     if (window)
         host::RenderSystem::attach(window->createRenderBackend(), true);
@@ -85,9 +82,6 @@ int main(int argc, char** argv) {
         if (host::RenderSystem::capture(image) && host::writePng(opt.screenshot, image))
             host::Log::info("Screenshot: wrote " + opt.screenshot);
     }
-    host::Prefs::save();
-    host::AudioSystem::shutdown();
-
     gameoptions::Outcome outcome = gameoptions::outcome(opt, world);
     std::printf("ashgrove: %s; %s, %s; %s, %s\n", outcome.where.c_str(), plural(ran, "frame").c_str(),
                 mode.c_str(), plural(host::Log::linesWritten(host::LogLevel::Error), "error").c_str(),

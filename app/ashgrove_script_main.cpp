@@ -1,17 +1,26 @@
 // Runs one function of a script file headless, stepping frames until every script thread has
-// ended: a way for content authors to try scripts. printf goes to standard output, the log to
-// standard error. Exits 1 when the file is missing, does not parse or the script logged an error.
+// ended: a way for content authors to try scripts. It runs the game's own script machine (every
+// built-in and property table) in the world the game sets up, with no map loaded. printf goes to
+// standard output, the log to standard error. Exits 1 when the file is missing, does not parse or
+// the script logged an error.
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/CommandLine.h"
+#include "foundation/GameWorld.h"
+#include "host/core/Files.h"
 #include "host/core/Log.h"
-#include "host/core/World.h"
 #include "script/bindings/ScriptManager.h"
 #include "script/ScriptParser.h"
 #include "script/Trace.h"
 #include "script_library/builtins/FunctionAccessors.h"
+
+#ifndef ASHGROVE_CONTENT_DIR
+#define ASHGROVE_CONTENT_DIR "content"
+#endif
 
 namespace {
 
@@ -35,6 +44,25 @@ std::string describe(SVM::ParseResult r) {
         default:
             return std::string("does not parse (") + SVM::parseResultName(r) + ")";
     }
+}
+
+// The line a function header is written on: its block closes at the "{", which often stands
+// alone on the next line.
+int headerLine(const std::vector<std::string>& lines, int closedOn) {
+    auto blankBeforeBrace = [&](int line) {
+        const std::string& t = lines[static_cast<size_t>(line - 1)];
+        return t.substr(0, t.find('{')).find_first_not_of(" \t\r") == std::string::npos;
+    };
+    int line = closedOn;
+    while (line > 1 && line <= static_cast<int>(lines.size()) && blankBeforeBrace(line)) --line;
+    return line;
+}
+
+std::vector<std::string> linesOf(const std::string& path) {
+    std::vector<std::string> lines;
+    std::istringstream in(host::Files::readText(path).value_or(""));
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
 }
 
 }  // namespace
@@ -69,7 +97,8 @@ int main(int argc, char** argv) {
     // Scripts may read files only under the folder of the file given.
     SVM::setScriptRoot(path.parent_path().string());
 
-    host::World world;
+    GameWorld game({.contentFolder = ASHGROVE_CONTENT_DIR, .sound = false, .settingsFolder = std::nullopt});
+    host::World& world = game.world();
     SVM::ScriptManager* manager = SVM::ScriptManager::Singleton();
     if (!manager) return fail("no script manager");
     SVM::ScriptParser parser;
@@ -79,13 +108,19 @@ int main(int argc, char** argv) {
             file + (parser.lastErrorLine > 0 ? ":" + std::to_string(parser.lastErrorLine) : "");
         return fail(where + ": " + describe(parser.lastParseResult));
     }
-    // Errors logged while parsing (expressions that give no tree, bad headers) stop the run too.
+    // An expression that gives no tree stops the run.
     for (int line : parser.badExpressionLines)
         std::fprintf(stderr, "ashgrove-script: %s:%d: this expression does not parse\n", file.c_str(), line);
     if (!parser.badExpressionLines.empty()) return 1;
-    if (size_t errors = host::Log::linesWritten(host::LogLevel::Error))
-        return fail(file + " does not parse (" + std::to_string(errors) +
-                    (errors == 1 ? " error)" : " errors)"));
+    // A function whose header does not read has no name and is never run; the others run, as in
+    // the game, and the error counts at the end.
+    std::vector<std::string> lines;
+    for (const auto& f : parsed->funcs) {
+        if (!f->name.empty() || f->blocks.empty()) continue;
+        if (lines.empty()) lines = linesOf(path.string());
+        std::fprintf(stderr, "ashgrove-script: %s:%d: this function header does not parse\n", file.c_str(),
+                     headerLine(lines, f->blocks.front()->line));
+    }
     manager->cachedFiles.push_back(parsed);
     if (function.empty()) {
         for (const auto& f : parsed->funcs)

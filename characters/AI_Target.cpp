@@ -330,19 +330,19 @@ void AI_Target::updateAITarget() {
 }
 
 void AI_Target::describe(host::TypeBuilder<AI_Target>& t) {
-    t.field("team", &AI_Target::team)
+    t.field("team", &AI_Target::team, host::MarkScriptVisible)
         .field("tag_head", &AI_Target::tag_head)
         .field("tag_spine", &AI_Target::tag_spine)
         .field("tag_chest", &AI_Target::tag_chest)
         .field("whoIsFeedingOnMe", &AI_Target::whoIsFeedingOnMe)
         .field("timeSinceSpawn", &AI_Target::timeSinceSpawn)
         .field("timeSpentDead", &AI_Target::timeSpentDead)
-        .field("sightDistance", &AI_Target::sightDistance)
+        .field("sightDistance", &AI_Target::sightDistance, host::MarkScriptVisible)
         .field("bISAiSoldier", &AI_Target::bISAiSoldier)
         .field("bISAiZombie", &AI_Target::bISAiZombie)
         .field("despawnCntr", &AI_Target::despawnCntr)
         .field("coverSample", &AI_Target::coverSample)
-        .field("uiName", &AI_Target::uiName)
+        .field("uiName", &AI_Target::uiName, host::MarkScriptVisible)
         .field("bIsInCover", &AI_Target::bIsInCover)
-        .field("bIsAlive", &AI_Target::bIsAlive);
+        .field("bIsAlive", &AI_Target::bIsAlive, host::MarkScriptVisible);
 }

@@ -138,14 +138,14 @@ void FogManager::update() {
 }
 
 void FogManager::describe(TypeBuilder<FogManager>& t) {
-    t.field("timeInCurrentWeather", &FogManager::timeInCurrentWeather)
-        .field("activeWeather", &FogManager::activeWeather)
+    t.field("timeInCurrentWeather", &FogManager::timeInCurrentWeather, host::MarkScriptVisible)
+        .field("activeWeather", &FogManager::activeWeather, host::MarkScriptVisible)
         .field("ForceRaining", &FogManager::ForceRaining)
         .field("ForceSunny", &FogManager::ForceSunny)
-        .method("fForceRaining", &FogManager::fForceRaining)
-        .method("fForceSunny", &FogManager::fForceSunny)
-        .method("ForceRaining", &FogManager::fForceRaining)
-        .method("ForceSunny", &FogManager::fForceSunny);
+        .method("fForceRaining", &FogManager::fForceRaining, host::MarkScriptVisible)
+        .method("fForceSunny", &FogManager::fForceSunny, host::MarkScriptVisible)
+        .method("ForceRaining", &FogManager::fForceRaining, host::MarkScriptVisible)
+        .method("ForceSunny", &FogManager::fForceSunny, host::MarkScriptVisible);
 }
 
 // ---- WeatherDef ----
@@ -195,17 +195,17 @@ void WeatherDef::onDestroy() {
 }
 
 void WeatherDef::describe(TypeBuilder<WeatherDef>& t) {
-    t.field("weatherName", &WeatherDef::weatherName)
+    t.field("weatherName", &WeatherDef::weatherName, host::MarkScriptVisible)
         .field("weatherObject", &WeatherDef::weatherObject)
-        .field("fogEnd", &WeatherDef::fogEnd)
-        .field("fogStart", &WeatherDef::fogStart)
-        .field("fogGrayness", &WeatherDef::fogGrayness)
+        .field("fogEnd", &WeatherDef::fogEnd, host::MarkScriptVisible)
+        .field("fogStart", &WeatherDef::fogStart, host::MarkScriptVisible)
+        .field("fogGrayness", &WeatherDef::fogGrayness, host::MarkScriptVisible)
         .field("prewarmTime", &WeatherDef::prewarmTime)
         .field("bHasSkyColor", &WeatherDef::bHasSkyColor)
         .field("skyColor", &WeatherDef::skyColor)
         .field("bHasCloudsColor", &WeatherDef::bHasCloudsColor)
         .field("cloudsColor", &WeatherDef::cloudsColor)
-        .method("hideWeatherObject", &WeatherDef::hideWeatherObject);
+        .method("hideWeatherObject", &WeatherDef::hideWeatherObject, host::MarkScriptVisible);
 }
 
 // ---- FogTester ----

@@ -192,9 +192,9 @@ void TimeOfDay::fogStep() {
 }
 
 void TimeOfDay::describe(TypeBuilder<TimeOfDay>& t) {
-    t.field("timeline", &TimeOfDay::timeline)
-        .field("dayInSeconds", &TimeOfDay::dayInSeconds)
-        .field("playTime", &TimeOfDay::playTime)
+    t.field("timeline", &TimeOfDay::timeline, host::MarkScriptVisible)
+        .field("dayInSeconds", &TimeOfDay::dayInSeconds, host::MarkScriptVisible)
+        .field("playTime", &TimeOfDay::playTime, host::MarkScriptVisible)
         .field("m_WorldLongitude", &TimeOfDay::m_WorldLongitude)
         .field("useWorldLongitudeCurve", &TimeOfDay::useWorldLongitudeCurve)
         .field("worldLongitudeCurve", &TimeOfDay::worldLongitudeCurve)

@@ -191,5 +191,6 @@ void MovingPlatform::fixedUpdate() {
 }
 
 void MovingPlatform::describe(host::TypeBuilder<MovingPlatform>& t) {
-    t.field("offset", &MovingPlatform::offset).field("period", &MovingPlatform::period);
+    t.field("offset", &MovingPlatform::offset, host::MarkScriptVisible)
+        .field("period", &MovingPlatform::period, host::MarkScriptVisible);
 }

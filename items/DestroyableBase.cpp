@@ -218,12 +218,13 @@ bool DestroyableBase::readFrom(host::BinaryReader& br) {
 }
 
 void DestroyableBase::describe(host::TypeBuilder<DestroyableBase>& t) {
-    t.field("health", &DestroyableBase::health)
-        .field("startHealth", &DestroyableBase::startHealth)
+    t.field("health", &DestroyableBase::health, host::MarkScriptVisible)
+        .field("startHealth", &DestroyableBase::startHealth, host::MarkScriptVisible)
         .field("bMustHaveNoneChildrenToTakeDamage", &DestroyableBase::bMustHaveNoneChildrenToTakeDamage)
         .field("blockedDoor", &DestroyableBase::blockedDoor)
         .field("harvestableType", &DestroyableBase::harvestableType)
         .field("approachPositions", &DestroyableBase::approachPositions);
+    t.method("setupDestroyable", &DestroyableBase::setupDestroyable, host::MarkScriptVisible);
 }
 
 UniversalCrack* UniversalCracksMaker::setupObjectSafe(host::SceneObject& go) {
@@ -362,6 +363,7 @@ void DestroyableOpenableDoor::describe(host::TypeBuilder<DestroyableOpenableDoor
     t.field("mustBeDestroyedBeforeOpen", &DestroyableOpenableDoor::mustBeDestroyedBeforeOpen)
         .field("hj", &DestroyableOpenableDoor::hj)
         .field("rb", &DestroyableOpenableDoor::rb);
+    t.method("startPhysicsDoor", &DestroyableOpenableDoor::startPhysicsDoor, host::MarkScriptVisible);
 }
 
 void DestroyableJointsBreaker::onDestroyableKilled() {
@@ -460,7 +462,7 @@ void ChangeToPrefabOnDestroyed::onDestroyableKilled() {
 }
 
 void ChangeToPrefabOnDestroyed::describe(host::TypeBuilder<ChangeToPrefabOnDestroyed>& t) {
-    t.field("pfb_destroyed", &ChangeToPrefabOnDestroyed::pfb_destroyed);
+    t.field("pfb_destroyed", &ChangeToPrefabOnDestroyed::pfb_destroyed, host::MarkScriptVisible);
     host::assetField(t, "effectMesh", &ChangeToPrefabOnDestroyed::effectMesh);
 }
 

@@ -106,7 +106,9 @@ host::Routine Explodable::doExplosionAnim() {
 }
 
 void Explodable::describe(host::TypeBuilder<Explodable>& t) {
-    t.field("pfb_explosion", &Explodable::pfb_explosion).field("owner", &Explodable::owner).field("radius", &Explodable::radius);
+    t.field("pfb_explosion", &Explodable::pfb_explosion)
+        .field("owner", &Explodable::owner)
+        .field("radius", &Explodable::radius, host::MarkScriptVisible);
 }
 
 // ---------------------------------------------------------------------------------------------

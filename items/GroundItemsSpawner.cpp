@@ -81,9 +81,9 @@ void GroundItemsSpawner::step(Vector3 playerPos) {
 void GroundItemsSpawner::describe(host::TypeBuilder<GroundItemsSpawner>& t) {
     t.field("toSpawn", &GroundItemsSpawner::toSpawn)
         .field("spawned", &GroundItemsSpawner::spawned)
-        .field("targetItemsCount", &GroundItemsSpawner::targetItemsCount)
-        .field("minR", &GroundItemsSpawner::minR)
-        .field("maxR", &GroundItemsSpawner::maxR)
+        .field("targetItemsCount", &GroundItemsSpawner::targetItemsCount, host::MarkScriptVisible)
+        .field("minR", &GroundItemsSpawner::minR, host::MarkScriptVisible)
+        .field("maxR", &GroundItemsSpawner::maxR, host::MarkScriptVisible)
         .field("nextAngleToSpawn", &GroundItemsSpawner::nextAngleToSpawn)
         .field("timeUntilNextUpdate", &GroundItemsSpawner::timeUntilNextUpdate);
 }
@@ -91,7 +91,8 @@ void GroundItemsSpawner::describe(host::TypeBuilder<GroundItemsSpawner>& t) {
 // ---- ItemSpawnArea, ItemSpawnAreasManager -----------------------------------------------------------
 
 void ItemSpawnArea::describe(host::TypeBuilder<ItemSpawnArea>& t) {
-    t.field("state", &ItemSpawnArea::state).field("bOutside", &ItemSpawnArea::bOutside);
+    t.field("state", &ItemSpawnArea::state, host::MarkScriptVisible)
+        .field("bOutside", &ItemSpawnArea::bOutside);
 }
 
 void ItemSpawnAreasManager::awake() {

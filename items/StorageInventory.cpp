@@ -134,7 +134,9 @@ void StorageInventory::setupCarryableNonStaticWithNavObstacle() {
     o.setCarving(true);
 }
 
-void StorageInventory::describe(host::TypeBuilder<StorageInventory>& t) { t.field("type", &StorageInventory::type); }
+void StorageInventory::describe(host::TypeBuilder<StorageInventory>& t) {
+    t.field("type", &StorageInventory::type, host::MarkScriptVisible);
+}
 
 // ---- StorageInventoriesCreator -------------------------------------------------------------
 

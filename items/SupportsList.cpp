@@ -131,8 +131,9 @@ void GateController::update() {
 void GateController::describe(host::TypeBuilder<GateController>& t) {
     t.field("doorLeft", &GateController::doorLeft)
         .field("doorRight", &GateController::doorRight)
-        .field("state", &GateController::state)
-        .field("openTimeLeft", &GateController::openTimeLeft);
+        .field("state", &GateController::state, host::MarkScriptVisible)
+        .field("openTimeLeft", &GateController::openTimeLeft, host::MarkScriptVisible);
+    t.method("openAndCloseAfterDelay", &GateController::openAndCloseAfterDelay, host::MarkScriptVisible);
 }
 
 // ---------------------------------------------------------------------------------------------

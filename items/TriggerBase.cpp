@@ -37,7 +37,7 @@ void TriggerAttackPlayer::onPlayerEnteredTrigger(CharacterMotorC*) {
 }
 
 void TriggerAttackPlayer::describe(host::TypeBuilder<TriggerAttackPlayer>& t) {
-    t.field("area", &TriggerAttackPlayer::area);
+    t.field("area", &TriggerAttackPlayer::area, host::MarkScriptVisible);
 }
 
 void TriggerSaveGameIcon::onPlayerEnteredTrigger(CharacterMotorC*) {
@@ -107,7 +107,7 @@ void TriggerHurt::onTriggerEnteredByZombie(AI_Target* z, host::Collider* c) {
 }
 
 void TriggerHurt::describe(host::TypeBuilder<TriggerHurt>& t) {
-    t.field("type", &TriggerHurt::type);
+    t.field("type", &TriggerHurt::type, host::MarkScriptVisible);
 }
 
 // ---- TurnZombieToRagdol ------------------------------------------------------------------------

@@ -31,5 +31,7 @@ class Workbench : public InteractionableBase {
 public:
     WorkbenchType type = WorkbenchType::NotSet;
     void onPlayerInteraction(TestVMAnim* player) override;  // opens the crafting screen; nothing without one
-    static void describe(host::TypeBuilder<Workbench>& t) { t.field("type", &Workbench::type); }
+    static void describe(host::TypeBuilder<Workbench>& t) {
+        t.field("type", &Workbench::type, host::MarkScriptVisible);
+    }
 };

@@ -9,5 +9,7 @@ public:
     float speed = 90.0f;  // [Units: degrees/s]
 
     void update() override;
-    static void describe(host::TypeBuilder<RotateYaw>& t) { t.field("speed", &RotateYaw::speed); }
+    static void describe(host::TypeBuilder<RotateYaw>& t) {
+        t.field("speed", &RotateYaw::speed, host::MarkScriptVisible);
+    }
 };

@@ -41,7 +41,9 @@ using host::Vector3;
 // ---- spinning and swaying ----
 
 void RotateAnimation::describe(host::TypeBuilder<RotateAnimation>& t) {
-    t.field("speedX", &RotateAnimation::speedX).field("speedY", &RotateAnimation::speedY).field("speedZ", &RotateAnimation::speedZ);
+    t.field("speedX", &RotateAnimation::speedX, host::MarkScriptVisible)
+        .field("speedY", &RotateAnimation::speedY, host::MarkScriptVisible)
+        .field("speedZ", &RotateAnimation::speedZ, host::MarkScriptVisible);
 }
 
 void RotateAnimation::update() {
@@ -65,7 +67,9 @@ void MouseRotationScript::update() {
 // ---- RotateCamera ----
 
 void RotateCamera::describe(host::TypeBuilder<RotateCamera>& t) {
-    t.field("MoveSpeed", &RotateCamera::MoveSpeed).field("RotateSpeed", &RotateCamera::RotateSpeed).field("MousePos", &RotateCamera::MousePos);
+    t.field("MoveSpeed", &RotateCamera::MoveSpeed, host::MarkScriptVisible)
+        .field("RotateSpeed", &RotateCamera::RotateSpeed, host::MarkScriptVisible)
+        .field("MousePos", &RotateCamera::MousePos, host::MarkScriptVisible);
 }
 
 void RotateCamera::update() {
@@ -111,7 +115,8 @@ void RotateCamera::Rotate(Vector2 delta) {
 // ---- CamRotat, ExtendedFlycam ----
 
 void CamRotat::describe(host::TypeBuilder<CamRotat>& t) {
-    t.field("Speed", &CamRotat::Speed).field("TargetPos", &CamRotat::TargetPos);
+    t.field("Speed", &CamRotat::Speed, host::MarkScriptVisible)
+        .field("TargetPos", &CamRotat::TargetPos, host::MarkScriptVisible);
 }
 
 void CamRotat::update() {
@@ -121,13 +126,13 @@ void CamRotat::update() {
 
 void ExtendedFlycam::describe(host::TypeBuilder<ExtendedFlycam>& t) {
     using F = ExtendedFlycam;
-    t.field("cameraSensitivity", &F::cameraSensitivity)
-        .field("climbSpeed", &F::climbSpeed)
-        .field("normalMoveSpeed", &F::normalMoveSpeed)
-        .field("slowMoveFactor", &F::slowMoveFactor)
-        .field("fastMoveFactor", &F::fastMoveFactor)
-        .field("rotationX", &F::rotationX)
-        .field("rotationY", &F::rotationY);
+    t.field("cameraSensitivity", &F::cameraSensitivity, host::MarkScriptVisible)
+        .field("climbSpeed", &F::climbSpeed, host::MarkScriptVisible)
+        .field("normalMoveSpeed", &F::normalMoveSpeed, host::MarkScriptVisible)
+        .field("slowMoveFactor", &F::slowMoveFactor, host::MarkScriptVisible)
+        .field("fastMoveFactor", &F::fastMoveFactor, host::MarkScriptVisible)
+        .field("rotationX", &F::rotationX, host::MarkScriptVisible)
+        .field("rotationY", &F::rotationY, host::MarkScriptVisible);
 }
 
 void ExtendedFlycam::update() {
@@ -159,12 +164,12 @@ void SimpleControl::describe(host::TypeBuilder<SimpleControl>& t) {
     using S = SimpleControl;
     t.field("LeftWheels", &S::LeftWheels)
         .field("RightWheels", &S::RightWheels)
-        .field("LeftTrack", &S::LeftTrack)
-        .field("RightTrack", &S::RightTrack)
-        .field("wheelsSpeed", &S::wheelsSpeed)
-        .field("tracksSpeed", &S::tracksSpeed)
-        .field("forwardSpeed", &S::forwardSpeed)
-        .field("rotateSpeed", &S::rotateSpeed);
+        .field("LeftTrack", &S::LeftTrack, host::MarkScriptVisible)
+        .field("RightTrack", &S::RightTrack, host::MarkScriptVisible)
+        .field("wheelsSpeed", &S::wheelsSpeed, host::MarkScriptVisible)
+        .field("tracksSpeed", &S::tracksSpeed, host::MarkScriptVisible)
+        .field("forwardSpeed", &S::forwardSpeed, host::MarkScriptVisible)
+        .field("rotateSpeed", &S::rotateSpeed, host::MarkScriptVisible);
 }
 
 namespace {
@@ -241,11 +246,11 @@ void CamBallShoot::update() {
 // ---- Clock ----
 
 void Clock::describe(host::TypeBuilder<Clock>& t) {
-    t.field("hour", &Clock::hour)
-        .field("minutes", &Clock::minutes)
-        .field("seconds", &Clock::seconds)
-        .field("msecs", &Clock::msecs)
-        .field("clockSpeed", &Clock::clockSpeed);
+    t.field("hour", &Clock::hour, host::MarkScriptVisible)
+        .field("minutes", &Clock::minutes, host::MarkScriptVisible)
+        .field("seconds", &Clock::seconds, host::MarkScriptVisible)
+        .field("msecs", &Clock::msecs, host::MarkScriptVisible)
+        .field("clockSpeed", &Clock::clockSpeed, host::MarkScriptVisible);
 }
 
 void Clock::start() {
@@ -283,10 +288,10 @@ void Clock::update() {
 // ---- PathMovement ----
 
 void PathMovement::describe(host::TypeBuilder<PathMovement>& t) {
-    t.field("speed", &PathMovement::speed)
+    t.field("speed", &PathMovement::speed, host::MarkScriptVisible)
         .field("path", &PathMovement::path)
-        .field("targetIndex", &PathMovement::targetIndex)
-        .field("pathFinished", &PathMovement::pathFinished);
+        .field("targetIndex", &PathMovement::targetIndex, host::MarkScriptVisible)
+        .field("pathFinished", &PathMovement::pathFinished, host::MarkScriptVisible);
 }
 
 void PathMovement::aim() {

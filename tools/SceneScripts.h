@@ -27,7 +27,7 @@ class RotatePitchYaw : public host::Component {  // (90, 120, 0) degrees per sec
     HOST_COMPONENT(RotatePitchYaw, host::Component)
 public:
     void update() override;
-    static void describe(host::TypeBuilder<RotatePitchYaw>&) {}
+    static void describe(host::TypeBuilder<RotatePitchYaw>& t) { t.scriptVisible(); }
 };
 
 // Sways its yaw by sin(time) * rotate_amount added every frame (so the swing grows with the frame rate).
@@ -36,14 +36,16 @@ class scr_camera : public host::Component {
 public:
     float rotate_amount = 0;
     void update() override;
-    static void describe(host::TypeBuilder<scr_camera>& t) { t.field("rotate_amount", &scr_camera::rotate_amount); }
+    static void describe(host::TypeBuilder<scr_camera>& t) {
+        t.field("rotate_amount", &scr_camera::rotate_amount, host::MarkScriptVisible);
+    }
 };
 
 class MouseRotationScript : public host::Component {  // yaw follows the mouse across the screen
     HOST_COMPONENT(MouseRotationScript, host::Component)
 public:
     void update() override;
-    static void describe(host::TypeBuilder<MouseRotationScript>&) {}
+    static void describe(host::TypeBuilder<MouseRotationScript>& t) { t.scriptVisible(); }
 };
 
 // WASD moves, the left mouse button or a touch turns (pitch kept within 0..80).
@@ -98,14 +100,14 @@ class SpheresSpawn : public host::Component {  // 50 x 50 physics spheres at its
     HOST_COMPONENT(SpheresSpawn, host::Component)
 public:
     void start() override;
-    static void describe(host::TypeBuilder<SpheresSpawn>&) {}
+    static void describe(host::TypeBuilder<SpheresSpawn>& t) { t.scriptVisible(); }
 };
 
 class CamBallShoot : public host::Component {  // a click shoots a small ball from the camera
     HOST_COMPONENT(CamBallShoot, host::Component)
 public:
     void update() override;
-    static void describe(host::TypeBuilder<CamBallShoot>&) {}
+    static void describe(host::TypeBuilder<CamBallShoot>& t) { t.scriptVisible(); }
 };
 
 // An analogue clock with three hands, advancing at most one second a frame.

@@ -86,6 +86,7 @@ struct TypeInfo {
     bool isComponent = false;
     bool isBehaviour = false;
     bool isRenderer = false;
+    uint32_t marks = MarkNone;                             // MarkScriptVisible: scripts may name it
     std::function<std::unique_ptr<Component>()> create;   // components only
     std::function<std::unique_ptr<Component>(const Component&)> clone;   // copy of every field
     std::vector<FieldInfo> fields;                         // declared by this type, in order
@@ -301,6 +302,30 @@ public:
         if constexpr (holdsRefs<M>())
             f.remap = [member](void* base, const RemapFn& fn) { remapValue(reflectedSelf<T>(base)->*member, fn); };
         m_info.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    // A value read and written through the type's own accessors, so that a write by name keeps
+    // the limits the setter keeps.
+    template <typename M>
+    TypeBuilder& property(std::string name, M (T::*getter)() const, void (T::*setter)(M),
+                          uint32_t marks = MarkNone) {
+        static_assert(!holdsRefs<M>(), "a property holds plain values");
+        FieldInfo f = makeField<M>(std::move(name), marks);
+        f.get = [getter](const void* base) { return toValue((reflectedSelf<T>(base)->*getter)()); };
+        f.set = [setter](void* base, const Value& v) {
+            M m{};
+            if (!fromValue(v, m)) return false;
+            (reflectedSelf<T>(base)->*setter)(m);
+            return true;
+        };
+        m_info.fields.push_back(std::move(f));
+        return *this;
+    }
+
+    // Scripts may name the type (and its kinds) even when it marks no field or method for them.
+    TypeBuilder& scriptVisible() {
+        m_info.marks |= MarkScriptVisible;
         return *this;
     }
 

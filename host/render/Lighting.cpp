@@ -46,9 +46,9 @@ Settings& settings() {
 void Light::describe(TypeBuilder<Light>& t) {
     t.field("type", &Light::type)
         .field("color", &Light::color)
-        .field("intensity", &Light::m_intensity)
-        .field("range", &Light::m_range)
-        .field("spotAngle", &Light::m_spotAngle)
+        .property("intensity", &Light::intensity, &Light::setIntensity, MarkScriptVisible)
+        .property("range", &Light::range, &Light::setRange, MarkScriptVisible)
+        .property("spotAngle", &Light::spotAngle, &Light::setSpotAngle, MarkScriptVisible)
         .field("shadows", &Light::shadows);
 }
 

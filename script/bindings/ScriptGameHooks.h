@@ -1,6 +1,6 @@
 // What the built-ins ask of the game beyond the scene: cinematic cameras, the hint arrow,
 // templates from content packages and datagrams. The game installs the answers; a program
-// without the game (the script runner) has none, and the built-ins say so.
+// without the game has none, and the built-ins say so.
 #pragma once
 
 #include <cstdint>

@@ -42,7 +42,9 @@ float angleTowards(float current, float target, float maxStep) {
 }  // namespace
 
 void ScriptMover::describe(host::TypeBuilder<ScriptMover>& t) {
-    t.field("speed", &ScriptMover::speed).field("tg", &ScriptMover::tg).field("bMoving", &ScriptMover::bMoving);
+    t.field("speed", &ScriptMover::speed, host::MarkScriptVisible)
+        .field("tg", &ScriptMover::tg, host::MarkScriptVisible)
+        .field("bMoving", &ScriptMover::bMoving, host::MarkScriptVisible);
 }
 
 void ScriptMover::beginMovementTowards(host::Vector3 target, float newSpeed) {
@@ -79,7 +81,9 @@ void ScriptMover::step(float dt) {
 }
 
 void ScriptRotater::describe(host::TypeBuilder<ScriptRotater>& t) {
-    t.field("speed", &ScriptRotater::speed).field("tg", &ScriptRotater::tg).field("bMoving", &ScriptRotater::bMoving);
+    t.field("speed", &ScriptRotater::speed, host::MarkScriptVisible)
+        .field("tg", &ScriptRotater::tg, host::MarkScriptVisible)
+        .field("bMoving", &ScriptRotater::bMoving, host::MarkScriptVisible);
 }
 
 void ScriptRotater::beginRotationTowards(host::Vector3 localEulerTarget, float newSpeed) {

@@ -47,12 +47,15 @@ private:
 class ScriptPosition : public host::Component {
     HOST_COMPONENT_NAMED(ScriptPosition, host::Component, "SVM.ScriptPosition")
 public:
+    static void describe(host::TypeBuilder<ScriptPosition>& t) { t.scriptVisible(); }
     void onDrawGizmos() override;
 };
 
 // A mark whose presence scripts and scene authors test; no behaviour.
 class ScriptTag : public host::Component {
     HOST_COMPONENT_NAMED(ScriptTag, host::Component, "SVM.ScriptTag")
+public:
+    static void describe(host::TypeBuilder<ScriptTag>& t) { t.scriptVisible(); }
 };
 
 }  // namespace SVM

@@ -1,5 +1,5 @@
 // What the built-ins ask of physics. The bindings' physics part answers; a program without
-// physics (the script runner) has none, and the built-ins say so.
+// physics has none, and the built-ins say so.
 #pragma once
 
 namespace host {

@@ -12,7 +12,7 @@ using namespace builtins;
 
 namespace {
 
-// The game's cinematic manager and hint arrow; none in the script runner, which says so.
+// The game's cinematic manager and hint arrow; a program without the game has none, and says so.
 ScriptGameHooks* game(const char* builtin) {
     ScriptGameHooks* h = scriptGameHooks();
     if (!h) host::Log::warning(std::string("Function_") + builtin + ": not available without the game");

@@ -1,5 +1,7 @@
 // Built-ins of scene objects: creating, copying, finding and destroying them, walking their
 // children, their activity, property routing, messages and materials.
+#include <cmath>
+
 #include "host/core/DeepChild.h"
 #include "host/core/EnumTable.h"
 #include "host/core/Text.h"
@@ -561,12 +563,15 @@ const host::FieldInfo* namedField(const ValueList* args, host::Component*& comp)
         host::Log::error("GameObject has no compoent of class " + typeName + ".");
         return nullptr;
     }
+    // Scripts reach only the fields a type marks for them.
     const host::FieldInfo* f = t->findField(fieldName);
-    if (!f) host::Log::error("Type " + typeName + " dont have field " + fieldName + ".");
+    if (!f || !(f->marks & host::MarkScriptVisible)) {
+        host::Log::error("Type " + typeName + " dont have field " + fieldName + ".");
+        return nullptr;
+    }
     return f;
 }
 
-const void* fieldBase(const host::Component* c) { return static_cast<const host::Object*>(c); }
 void* fieldBase(host::Component* c) { return static_cast<host::Object*>(c); }
 
 std::string textForm(const host::FieldInfo& f, const host::Value& v) {
@@ -613,10 +618,15 @@ ValuePtr FA::Function_setFieldValue(ScriptThread*, const ValueList* args) {
     ValuePtr v = arg(args, 3);
     if (!v) return nullptr;
     host::Value next;
-    if (current.is<float>()) {
-        next = v->getFloatValue();
-    } else if (current.is<host::Vector3>()) {
-        next = v->getVec3();
+    if (current.is<float>() || current.is<host::Vector3>()) {
+        // A number or vector that is not finite would reach the component unchecked.
+        const host::Vector3 p = current.is<float>() ? host::Vector3{v->getFloatValue(), 0, 0} : v->getVec3();
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) {
+            host::Log::warning("Function_setFieldValue: refusing a value that is not finite for " +
+                               text(args, 2));
+            return nullptr;
+        }
+        next = current.is<float>() ? host::Value(p.x) : host::Value(p);
     } else if (const host::Handle* h = current.as<host::Handle>()) {
         host::Object* held = host::ObjectTable::resolve(*h);
         if (!held) return nullptr;  // holds nothing: nothing is set

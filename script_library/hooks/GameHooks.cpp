@@ -1,5 +1,5 @@
 // The game's answers to the built-ins' hooks: the cinematic manager, the hint arrow, the content
-// packages and datagrams. Linked with the game only, so the script runner goes without.
+// packages and datagrams.
 #include <memory>
 
 #include "foundation/BundlesManager.h"

@@ -34,6 +34,7 @@ bool GetTypeHelper::isHostType(const host::TypeInfo& t) {
 bool GetTypeHelper::isScriptVisible(const host::TypeInfo& t) {
     if (isHostType(t)) return true;
     for (const host::TypeInfo* k = &t; k && !isHostType(*k); k = k->base) {
+        if (k->marks & host::MarkScriptVisible) return true;
         for (const host::FieldInfo& f : k->fields)
             if (f.marks & host::MarkScriptVisible) return true;
         for (const host::MethodInfo& m : k->methods)

@@ -24,7 +24,8 @@ public:
     static const host::TypeInfo* GetTypeInternal(const std::string& TypeName);
     static bool isHostType(const host::TypeInfo& t);
     // What scripts may add, enable or find by name: the host's component kinds, and the game's
-    // types that mark a field or method of their own for scripts (infrastructure marks none).
+    // types marked for scripts, or marking a field or method for them, themselves or in a base
+    // (infrastructure marks none).
     static bool isScriptVisible(const host::TypeInfo& t);
 };
 

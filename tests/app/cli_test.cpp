@@ -55,6 +55,10 @@ protected:
         write(*scratch / "scripts/quote.txt", "void main()\n{\n  printf(\"x);\n}\n");
         write(*scratch / "scripts/expression.txt", "void main()\n{\n  x = 1;\n  y = 1 +;\n}\n");
         write(*scratch / "scripts/logs-error.txt", "void main()\n{\n  nosuchfunction(3);\n}\n");
+        write(*scratch / "scripts/no-camera.txt", "void main()\n{\n  cam = getMainCamera();\n  printf(cam.fov);\n}\n");
+        write(*scratch / "scripts/header.txt",
+              "void broken(x)\n{\n  printf(\"never\");\n}\nvoid main()\n{\n  printf(\"main runs\");\n}\n"
+              "void other() {\n  printf(\"other runs\");\n}\n");
         write(*scratch / "untrusted.pem", "not a certificate\n");
         std::filesystem::copy(world, *scratch / "badxml", std::filesystem::copy_options::recursive);
         write(*scratch / "badxml/ashgrove.xml", "<worldList><map><sceneName>A</sceneName></worldList>\n");
@@ -227,6 +231,18 @@ TEST_F(CommandLines, ScriptRunsAndTheirErrors) {
          "ashgrove-script: {scratch}/scripts/expression.txt:4: this expression does not parse"},
         {"script logs an error", "ashgrove-script", {"{scratch}/scripts/logs-error.txt"}, 1, E, L,
          "ashgrove-script: {scratch}/scripts/logs-error.txt: the script logged 1 error"},
+        // A function whose header does not read is reported; the file's first other function runs,
+        // and the error it logged makes the exit code.
+        {"bad header, the next function runs", "ashgrove-script", {"{scratch}/scripts/header.txt"}, 1, O, F,
+         "main runs", false, "ashgrove-script: {scratch}/scripts/header.txt:1: this function header does not parse",
+         true},
+        {"bad header is reported", "ashgrove-script", {"{scratch}/scripts/header.txt"}, 1, E, L,
+         "ashgrove-script: {scratch}/scripts/header.txt: the script logged 1 error"},
+        {"bad header, another function named", "ashgrove-script", {"{scratch}/scripts/header.txt", "other"}, 1, O,
+         F, "other runs", false, "", true},
+        // No map, no main camera: the read is answered as the game answers it, with the error.
+        {"a property of a handle holding nothing", "ashgrove-script", {"{scratch}/scripts/no-camera.txt"}, 1, O, F,
+         "0", false, "[Error] getPropertyValue: not supported case fov!"},
     };
     // clang-format on
     check(rows, fill, scratch->path());

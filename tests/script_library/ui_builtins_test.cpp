@@ -520,16 +520,19 @@ public:
     host::Ref<host::SceneObject> owner;
     host::Ref<host::Camera> lens;
     host::Ref<host::SceneObject> nothing;
+    float secret = 7;  // scene data only
     static void describe(host::TypeBuilder<Beacon>& t) {
-        t.field("brightness", &Beacon::brightness, host::MarkScriptVisible)
-            .field("wicks", &Beacon::wicks)
-            .field("label", &Beacon::label)
-            .field("offset", &Beacon::offset)
-            .field("aim", &Beacon::aim)
-            .field("hook", &Beacon::hook)
-            .field("owner", &Beacon::owner)
-            .field("lens", &Beacon::lens)
-            .field("nothing", &Beacon::nothing);
+        constexpr uint32_t S = host::MarkScriptVisible;
+        t.field("brightness", &Beacon::brightness, S)
+            .field("wicks", &Beacon::wicks, S)
+            .field("label", &Beacon::label, S)
+            .field("offset", &Beacon::offset, S)
+            .field("aim", &Beacon::aim, S)
+            .field("hook", &Beacon::hook, S)
+            .field("owner", &Beacon::owner, S)
+            .field("lens", &Beacon::lens, S)
+            .field("nothing", &Beacon::nothing, S)
+            .field("secret", &Beacon::secret);
     }
 };
 HOST_REGISTER(Beacon)
@@ -575,8 +578,16 @@ TEST(SceneBuiltins, FieldsByNameRefusals) {
         {"unknown type", "", "getFieldValue(top, \"Lamp\", \"x\")", "<no value>", "Type Lamp is not known."},
         {"the object lacks the type", "", "getFieldValue(top, \"Camera\", \"x\")", "<no value>",
          "GameObject has no compoent of class Camera."},
-        {"the type lacks the field", "b = addComponent(top, \"Beacon\")", "getFieldValue(top, \"Beacon\", \"colour\")",
-         "<no value>", "Type Beacon dont have field colour."},
+        {"the type lacks the field", "b = addComponent(top, \"Beacon\")",
+         "getFieldValue(top, \"Beacon\", \"colour\")", "<no value>", "Type Beacon dont have field colour."},
+        {"a field not marked for scripts is not read", "b = addComponent(top, \"Beacon\")",
+         "getFieldValue(top, \"Beacon\", \"secret\")", "<no value>", "Type Beacon dont have field secret."},
+        {"nor written", "b = addComponent(top, \"Beacon\")", "setFieldValue(top, \"Beacon\", \"secret\", 1)",
+         "<no value>", "Type Beacon dont have field secret."},
+        {"a number that is not finite is not written",
+         "b = addComponent(top, \"Beacon\"); setFieldValue(top, \"Beacon\", \"brightness\", sqrt(-1))",
+         "getFieldValue(top, \"Beacon\", \"brightness\")", "0.5",
+         "Function_setFieldValue: refusing a value that is not finite for brightness"},
     });
 }
 

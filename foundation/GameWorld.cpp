@@ -1,0 +1,22 @@
+#include "foundation/GameWorld.h"
+
+#include "host/audio/AudioSystem.h"
+#include "host/core/Prefs.h"
+
+GameWorld::GameWorld(const Setup& setup) {
+    // A missing sound device falls back to silence.
+    host::AudioSystem::start(setup.sound ? host::AudioOutput::Device : host::AudioOutput::Null);
+    m_world.addSceneFolder(setup.contentFolder + "/scenes");
+    if (setup.settingsFolder) {
+        host::Prefs::useFolder(*setup.settingsFolder);
+        m_world.addHook(host::Phase::EndOfFrame, [] { host::Prefs::saveIfDirty(); });
+        m_savesSettings = true;
+    } else {
+        host::Prefs::useMemoryOnly();
+    }
+}
+
+GameWorld::~GameWorld() {
+    if (m_savesSettings) host::Prefs::save();
+    host::AudioSystem::shutdown();
+}
