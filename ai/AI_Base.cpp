@@ -215,7 +215,9 @@ void AI_Base::doFindEnemyInFOVIfNeeded(float refreshDelayMult) {
 void AI_Base::setMyEnemy(AI_Target* newEnemy, bool bForceAlert) {
     if (newEnemy == this || (newEnemy && !newEnemy->bIsAlive)) return;
     AI_Target* cur = myEnemy.get();
-    if (cur && newEnemy && timeSinceSeenEnemy < 5.0f) {
+    // A dead enemy never holds against a living one, however near it lies: every search resets
+    // timeSinceSeenEnemy, so it would lock the body for good.
+    if (cur && cur->bIsAlive && newEnemy && timeSinceSeenEnemy < 5.0f) {
         Vector3 here = transform().position();
         if ((cur->transform().position() - here).sqrMagnitude() < (newEnemy->transform().position() - here).sqrMagnitude())
             return;

@@ -56,6 +56,11 @@ void ZombieAIController_Simple::beginFeedingOn(AI_Soldier* sol) {
 // ---- transitions ----
 
 void ZombieAIController_Simple::setZombieStateInternal(ZombieState zs) {
+    setSensesFor(zs);
+    zombieState = zs;
+}
+
+void ZombieAIController_Simple::setSensesFor(ZombieState zs) {
     float sight = ZOMBIE_SIGHT_ALERT, sense = ZOMBIE_ENEMYSENSE_DEFAULT, fov = ZOMBIE_FOV_ALERT;
     if (zs == ZombieState::GoingToFeedOn || zs == ZombieState::BeginFeeding) {
         sight = ZOMBIE_SIGHT_FEEDING, sense = ZOMBIE_ENEMYSENSE_FEEDING, fov = ZOMBIE_FOV_FEEDING;
@@ -65,7 +70,6 @@ void ZombieAIController_Simple::setZombieStateInternal(ZombieState zs) {
     zed->sightDistance = sight;
     zed->enemySenseDistanceWithoutFOV = sense;
     zed->setFOV(fov);
-    zombieState = zs;
 }
 
 void ZombieAIController_Simple::setZombieState_Idle_Stand() {
@@ -186,6 +190,9 @@ void ZombieAIController_Simple::updateBehaviour() {
     if (timeUntilNextFakeMelee >= 0) timeUntilNextFakeMelee -= dt;
     bool endFrame = false;
     if (zed->bIsAlive) {
+        // A new zombie searches with the idle senses it is about to take, not the body's far-seeing
+        // defaults: it would otherwise take an enemy from hundreds of metres on its first frame.
+        if (zombieState == ZombieState::NotSet) setSensesFor(ZombieState::IdleStanding);
         NewRagdoll* rag = zed->newRagdoll.get();
         if (rag && rag->IsRagdolled() && zombieState != ZombieState::Ragdolled &&
             zombieState != ZombieState::Ragdolled_GettingUp)

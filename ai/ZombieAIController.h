@@ -94,6 +94,7 @@ public:
     bool isReachable(DestroyableBase* db, int checkSide);
 
 private:
+    void setSensesFor(ZombieState zs);  // sight, sense distance and field of view of that state
     bool stepGoingAfterEnemy();  // false when the frame ends at once
     bool tryDestroyableDetour(); // true when a detour started
     void wander();

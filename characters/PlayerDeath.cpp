@@ -79,6 +79,7 @@ void TestVMAnim::onPlayerDead(DamageType, AI_Target* attacker) {
     bIsAlive = false;
     wpState = WeaponState::None;
     refreshCurrentWeaponCamOffset();
+    disableScopeIfNeeded();
     timeUntilShowReviveForAd = 5.0f;
     UIGameLog::addLogEntrySafe("You are dead." + killedBy(attacker), host::Color::red(), host::FontStyle::Normal,
                                nullptr, false);

@@ -243,7 +243,7 @@ void GrassGeneratorForMeshWorld::checkCells() {
     Vector3 p = cam->transform().position();
     int32_t a = cellCoord(p.x), b = cellCoord(p.z);
     if (a == lastX && b == lastZ) return;
-    freeFarCells(a, b);
+    // Cells are only ever hidden, never destroyed: cut grass stays cut when the camera comes back.
     int pending = 0;
     for (const auto& r : cells) {
         GrassCell* c = r.get();
@@ -270,22 +270,6 @@ void GrassGeneratorForMeshWorld::checkCells() {
     }
     lastX = a;
     lastZ = b;
-}
-
-void GrassGeneratorForMeshWorld::freeFarCells(int32_t a, int32_t b) {
-    int64_t reach = static_cast<int64_t>(std::max(maxCacheRadius, maxRadius)) * kFreeRadiusFactor;
-    std::vector<Ref<GrassCell>> kept;
-    kept.reserve(cells.size());
-    for (const auto& r : cells) {
-        GrassCell* c = r.get();
-        if (!c) continue;
-        int64_t dx = c->cellX - a, dz = c->cellZ - b;
-        if (!c->bRuntimeGenerationInProgress && dx * dx + dz * dz > reach * reach)
-            world().destroy(&c->sceneObject());
-        else
-            kept.push_back(r);
-    }
-    cells.swap(kept);
 }
 
 // ---- sampling ----

@@ -89,9 +89,6 @@ public:
     static inline int32_t settings_drawGrass = 1;
     static constexpr float kMinNormalUp = 0.7f;     // flatter hits take grass
     static constexpr float kCutReachSq = 0.49f;     // [Units: m^2] a hit cuts tufts nearer than 0.7
-    // Cells this many cell radii of the cached disc away are freed: a camera that jumps far away does
-    // not keep the old ground's cells alive.
-    static constexpr int32_t kFreeRadiusFactor = 2;
 
     // ---- called from other parts of the game ----
     static void onGrassDrawSettingChanged(int32_t iDrawGrass);
@@ -147,7 +144,6 @@ public:
 private:
     void checkCells();
     bool generateInBackgroundStarted();  // the checks and resets of both editor generations
-    void freeFarCells(int32_t a, int32_t b);
     bool checkLengths() const;
     mutable bool m_loggedBadSettings = false;
 };

@@ -69,6 +69,15 @@ Joint::~Joint() {
 
 void Joint::awake() {
     if (!getComponent<Rigidbody>()) sceneObject().addComponent<Rigidbody>();
+    if (m_autoConfigure) configureConnectedAnchor();
+}
+
+// Read before the joint first forms (a ragdoll keeps it as its bones' rest offsets), the connected
+// anchor must already be in the connected body's frame, not wherever the joint last formed.
+void Joint::configureConnectedAnchor() {
+    const Vector3 w = transform().transformPoint(m_anchor);
+    Rigidbody* body = m_connectedBody.get();
+    m_connectedAnchor = body ? body->transform().inverseTransformPoint(w) : w;
 }
 
 void Joint::onEnable() {
@@ -81,6 +90,7 @@ void Joint::onDisable() {
 
 void Joint::setConnectedBody(Rigidbody* body) {
     m_connectedBody = body;
+    if (m_autoConfigure) configureConnectedAnchor();
     changed();
 }
 void Joint::setAnchor(Vector3 a) {

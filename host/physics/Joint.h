@@ -62,7 +62,7 @@ public:
     void setAxis(Vector3 a);                           // zero or non-finite refused
     Vector3 connectedAnchor() const { return m_connectedAnchor; }
     void setConnectedAnchor(Vector3 a);
-    bool autoConfigureConnectedAnchor() const { return m_autoConfigure; }   // the anchor's place when the joint forms
+    bool autoConfigureConnectedAnchor() const { return m_autoConfigure; }   // the anchor's place when the connected body is set and when the joint forms
     void setAutoConfigureConnectedAnchor(bool on);
     bool enableCollision() const { return m_enableCollision; }   // between the two bodies
     void setEnableCollision(bool on);
@@ -83,6 +83,8 @@ protected:
     void changed() { ++m_version; }
 
 private:
+    void configureConnectedAnchor();                   // the anchor's place now, in the connected body's frame
+
     Ref<Rigidbody> m_connectedBody;
     Vector3 m_anchor;
     Vector3 m_axis{1, 0, 0};

@@ -97,6 +97,7 @@ PhysicsWorld::PhysicsWorld() {
     // Bullet lets a swept body move up to 4 cm into a surface before a sweep stops it: more than
     // the half thickness of a knife or a pack of meat, which then passes through the ground.
     m_world->getDispatchInfo().m_allowedCcdPenetration = 0.001f;
+    registerBoxFaceContacts();
     m_emptyShape = std::make_unique<btEmptyShape>();
     gContactAddedCallback = combineMaterials;
     for (uint32_t& row : m_matrix) row = 0xffffffffu;
@@ -247,13 +248,17 @@ bool PhysicsWorld::buildShape(ColliderRecord& r) {
     r.indices.clear();
     r.heights.clear();
     r.concave = false;
+    r.thinBox = false;
+    r.faced.reset();
     r.offset.setIdentity();
 
     if (auto* box = dynamic_cast<BoxCollider*>(&c)) {
         Vector3 half = Vector3::scale(absolute(box->size()), as) * 0.5f;
         half = Vector3::max(half, Vector3::one() * 1e-4f);
         auto shape = std::make_unique<btBoxShape>(bt(half));
-        shape->setMargin(std::min(0.04f, 0.2f * std::min(half.x, std::min(half.y, half.z))));
+        const float thinnest = std::min(half.x, std::min(half.y, half.z));
+        shape->setMargin(std::min(0.04f, 0.2f * thinnest));
+        r.thinBox = thinnest < kThinBoxHalf;
         r.shape = std::move(shape);
         r.offset.setOrigin(bt(Vector3::scale(box->center(), s)));
     } else if (auto* sphere = dynamic_cast<SphereCollider*>(&c)) {
@@ -440,8 +445,28 @@ void PhysicsWorld::addOwnObject(ColliderRecord& r) {
     // A trigger riding on a body never tests against that body.
     if (r.body && r.body->body) obj->setIgnoreCollisionCheck(r.body->body.get(), true);
     m_world->addCollisionObject(obj.get(), static_cast<int>(1u << r.layer), static_cast<int>(m_matrix[r.layer]));
+    // Bullet never tests a sleeping body against something that does not move: a trigger made or
+    // switched on around a resting body would tell of it only once the body moved.
+    if (r.trigger && !moving) wakeBodiesTouching(*obj);
     r.object = std::move(obj);
     m_ownObjects.push_back(&r);
+}
+
+void PhysicsWorld::wakeBodiesTouching(btCollisionObject& trigger) {
+    struct Waker final : btBroadphaseAabbCallback {
+        const btBroadphaseProxy* self;
+        bool process(const btBroadphaseProxy* p) override {
+            auto* o = static_cast<btCollisionObject*>(p->m_clientObject);
+            const bool meet = (p->m_collisionFilterGroup & self->m_collisionFilterMask) &&
+                              (self->m_collisionFilterGroup & p->m_collisionFilterMask);
+            if (o && meet && o->getUserIndex() == kObjectBody && !o->isStaticOrKinematicObject() && !o->isActive())
+                o->activate(true);
+            return true;
+        }
+    } waker;
+    waker.self = trigger.getBroadphaseHandle();
+    if (!waker.self) return;
+    m_world->getBroadphase()->aabbTest(waker.self->m_aabbMin, waker.self->m_aabbMax, waker);
 }
 
 void PhysicsWorld::removeOwnObject(ColliderRecord& r) {
@@ -885,6 +910,7 @@ void PhysicsWorld::simulate(float dt) {
         ColliderRecord* r = w->record();
         if (r && r->body && r->body->inWorld && !r->body->kinematic) w->simulate(*r->body->rb, dt, wheelsOn[r->body]);
     }
+    noteJointedBodies();
     m_world->stepSimulation(dt, 0, dt);
     writeBack();
     projectJoints();

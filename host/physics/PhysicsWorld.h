@@ -71,8 +71,14 @@ struct ColliderRecord {
     uint8_t listeners = 0;
     uint64_t listenersAdds = UINT64_MAX;
     uint64_t listenersQuiet = 0;
+    bool thinBox = false;                              // a box under kThinBoxHalf (BoxFaceContacts.cpp)
+    std::unique_ptr<btCollisionShape> faced;           // its twin with faces, made at its first clipped contact
     bool ownObject() const { return object != nullptr; }
 };
+
+// [Units: m] a box whose smallest half extent is below this is thin: loose, it is held on
+// triangles by its whole face (BoxFaceContacts.cpp).
+constexpr float kThinBoxHalf = 0.1f;
 
 // A mesh collider's triangle tree while no record holds it, with what it was built from.
 struct KeptMeshShape {
@@ -180,16 +186,23 @@ public:
     btDiscreteDynamicsWorld& dynamics() { return *m_world; }
     uint64_t stepCount() const { return m_steps; }
 
+    // ---- thin boxes on triangles (BoxFaceContacts.cpp) ----
+    bool clipsFaces(const ColliderRecord& r, const btCollisionObject& o) const;   // a thin box on a loose body
+    static btCollisionShape* facedBox(ColliderRecord& r);                         // its twin with faces
+
 private:
     friend struct PhysicsAccess;
 
     void loadSettings();                               // content/physics.json
+    void registerBoxFaceContacts();
+    void noteJointedBodies();                          // before a step: the bodies any joint holds
     ColliderRecord* makeRecord(Collider& c);
     bool buildShape(ColliderRecord& r);                // false (and a null shape) for an empty collider
     void keepMeshShape(ColliderRecord& r);             // a triangle tree goes back to its collider
     void attach(ColliderRecord& r);                    // joins its body or gets its own object
     void detach(ColliderRecord& r);
     void addOwnObject(ColliderRecord& r);
+    void wakeBodiesTouching(btCollisionObject& trigger);  // sleeping bodies whose boxes meet it
     void removeOwnObject(ColliderRecord& r);
     BodyRecord* bodyFor(const Collider& c) const;
     void reattachAll();                                // after parenting changes
@@ -206,6 +219,7 @@ private:
     void projectJoints();
 
     std::unique_ptr<btDefaultCollisionConfiguration> m_config;
+    std::unique_ptr<btCollisionAlgorithmCreateFunc> m_boxFaceFunc;   // outlives the dispatcher's use of it
     std::unique_ptr<btCollisionDispatcher> m_dispatcher;
     std::unique_ptr<btBroadphaseInterface> m_broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> m_solver;
@@ -220,6 +234,7 @@ private:
     std::vector<ColliderRecord*> m_ownObjects;         // colliders with their own object
     std::vector<WheelCollider*> m_wheels;
     std::vector<JointRecord*> m_jointList;
+    std::unordered_set<const btCollisionObject*> m_jointed;   // bodies a joint held at the step's start
 
     uint32_t m_matrix[32];                             // bit j of row i: layers i and j meet
     Vector3 m_gravity{0, -9.81f, 0};

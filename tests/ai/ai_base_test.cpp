@@ -143,10 +143,12 @@ TEST(AIBaseEnemy, SwitchingRules) {
         float seenAgo;
         Vector3 second;
         bool switches;
+        bool firstDies = false;
     } rows[] = {
         {"farther newcomer while the enemy was seen 2 s ago", 2, {0, 0, 15}, false},
         {"nearer newcomer", 2, {0, 0, 6}, true},
         {"enemy seen 5 s ago: anyone replaces it", 5, {0, 0, 15}, true},
+        {"the nearer enemy died just now: the farther living one replaces it", 0, {0, 0, 15}, true, true},
     };
     for (const Row& r : rows) {
         host::World w;
@@ -155,6 +157,7 @@ TEST(AIBaseEnemy, SwitchingRules) {
         AI_Base* first = body(w, "First", {0, 0, 8}, AI_Team::Player);
         AI_Base* second = body(w, "Second", r.second, AI_Team::Player);
         me->setMyEnemy(first, false);
+        first->bIsAlive = !r.firstDies;
         me->timeSinceSeenEnemy = r.seenAgo;
         me->setMyEnemy(second, true);
         EXPECT_EQ(me->myEnemy.get(), r.switches ? second : first) << r.name;
@@ -183,6 +186,12 @@ TEST_F(AIBase, ATimedSearchRunsAtOnceWhenTheEnemyDies) {
     me->doFindEnemyInFOVIfNeeded(1);
     EXPECT_EQ(me->myEnemy.get(), other);
     EXPECT_GT(me->timeUntilNextFindEnemy, 0.4f);
+
+    // Searches right after the new enemy died: its body lies nearer than the only living one.
+    AI_Base* far = body(world, "Far", {0, 0, 12}, AI_Team::Player);
+    other->bIsAlive = false;
+    for (int i = 0; i < 3; ++i) me->findEnemyInFOV();
+    EXPECT_EQ(me->myEnemy.get(), far) << "a dead enemy never holds against a living one";
 }
 
 TEST_F(AIBase, HearingReachesZombiesBeyondTheirSightOthersOnlyWithinIt) {

@@ -23,6 +23,17 @@ TEST_F(ZombieBehaviour, ANewZombieIsIdleAndNearBlind) {
     EXPECT_TRUE(z->nma->isOnNavMesh());
 }
 
+TEST_F(ZombieBehaviour, ANewZombieIsNearBlindFromItsFirstLook) {
+    makePlayer({0, 0, 30});
+    frames(1);
+    AI_Zombie* z = spawn({0, 0, -30});
+    z->transform().setEulerAngles({0, 0, 0});  // the player 60 m straight ahead, nothing between
+    frames(1);
+    EXPECT_EQ(z->myEnemy.get(), nullptr) << "taken from 60 m on its first frame";
+    ZombieState s = ctl(z).zombieState;
+    EXPECT_TRUE(s == ZombieState::IdleStanding || s == ZombieState::IdleLying) << host::enumName(s);
+}
+
 TEST_F(ZombieBehaviour, IdleThenChaseOnAShotThenAttackInRange) {
     makePlayer({0, 0, -2});
     frames(1);

@@ -3,6 +3,8 @@
 #include "ZombieFixture.h"
 
 #include "ai/ZombieCombiner.h"
+#include "host/physics/Physics.h"
+#include "host/physics/Rigidbody.h"
 #include "host/render/Renderer.h"
 
 using host::Vector3;
@@ -172,4 +174,51 @@ TEST_F(ZombieBody, MergedMeshesAreSharedByZombiesWithTheSameWounds) {
     hit(b, "Bip01 R Hand", 100);
     EXPECT_EQ(cache->cached.size(), afterFirst + 1) << "the same wound reuses the cached merge";
     EXPECT_EQ(ra->sharedMesh(), rb->sharedMesh());
+}
+
+// The demo valley's ground: a terrain of 3.75 m cells, level at y 0 around the zombie.
+struct ZombieOnTerrain : ZombieWorld {
+    ZombieOnTerrain() {
+        world.destroyNow(world.find("Ground"));
+        host::SceneObject* t = world.createObject("Terrain");
+        t->transform().setPosition({-240, -3, -240});
+        t->setStatic(true);
+        const int n = 129;
+        std::vector<float> h(n * n, 0.05f);
+        for (int i = 0; i < n; ++i) h[i] = 0.5f;
+        t->addComponent<host::HeightfieldCollider>().setHeights(n, n, h, {480, 60, 480});
+        frames(1);
+        host::NavMesh::rebuild();
+    }
+};
+
+TEST_F(ZombieOnTerrain, ShotsLandAndAKnockedDownBodyLiesWholeOnTheGround) {
+    // Where thin items once sank: the far half of a terrain cell.
+    AI_Zombie* z = spawn({2.0625f, 0, 2.4375f});
+    frames(5);
+    host::Collider* head = bone(z, "Bip01 Head");
+    ASSERT_TRUE(head);
+    for (Vector3 from : {Vector3(0, 0, -1.2f), Vector3(1.2f, 0, 0), Vector3(0, 0, 5)}) {
+        const Vector3 at = head->bounds().center;
+        host::RaycastHit h;
+        ASSERT_TRUE(host::Physics::raycast(at + from, (-from).normalized(), &h, 10, host::Physics::kAllLayers,
+                                           host::TriggerPolicy::Ignore));
+        ASSERT_TRUE(h.collider);
+        EXPECT_TRUE(h.collider->transform().isChildOf(head->transform())) << "a look at the head from " << from.x << ", " << from.z;
+    }
+
+    hit(z, "Bip01 Spine2", 5);
+    NewRagdoll* rag = z->newRagdoll.get();
+    ASSERT_TRUE(rag && rag->IsRagdolled());
+    frames(90);  // down, before the controller gets it up
+    host::Transform* hips = TransformDeepChildExtension::FindDeepChild(z->transform(), "Bip01 Pelvis");
+    ASSERT_TRUE(hips);
+    for (const auto& rc : rag->_rigids) {
+        ASSERT_TRUE(rc.RigidBody);
+        const Vector3 p = rc.RigidBody->transform().position();
+        const std::string name = rc.RigidBody->sceneObject().name();
+        EXPECT_GT(p.y, -0.05f) << name << " went into the ground";
+        EXPECT_LT(p.y, 1.0f) << name << " did not come down";
+        EXPECT_LT((p - hips->position()).magnitude(), 1.2f) << name << " came away from the body";
+    }
 }

@@ -17,7 +17,9 @@
 #include "host/core/Files.h"
 #include "host/core/Paths.h"
 #include "host/core/Random.h"
+#include "characters/DynamicCrosshairController.h"
 #include "items/TriggerBase.h"
+#include "items/WeaponViewParts.h"
 #include "ui/common/UIMessageBox.h"
 #include "ui/hud/UITakenItems.h"
 
@@ -154,6 +156,38 @@ TEST_F(Death, AnOfferWhoseVideoNeverReportsIsMadeAgain) {
     EXPECT_TRUE(boxShown());  // asked again
     msgBox()->onClicked_no();
     EXPECT_TRUE(player->bIsAlive);
+}
+
+TEST_F(Death, DyingWithTheScopeUpTakesItDown) {
+    start();
+    auto& scopes = world.createObject("Scopes")->addComponent<UIScopesCanvas>();
+    scopes.scopes.emplace_back(&world.createObject("Scope")->addComponent<UIScope>());
+    host::SceneObject* hands = world.createObject("HandsMesh");
+    player->handsMeshObject = hands;
+    DynamicCrosshair* bars = DynamicCrosshairController::Singleton->dc.get();
+    ASSERT_TRUE(bars && bars->Top);
+    addTemplate(ItemType::WP_AWP_Sniper, WPAnimGroup::Rifle, 5, 5).scopeMode = ScopeMode::SniperScopeBasic;
+    ViewWeapon* rifle = wm->instantiateWeaponByType(ItemType::WP_AWP_Sniper);
+    ASSERT_TRUE(rifle);
+    rifle->setOwner(&player->sceneObject());
+    player->activateWeapon(rifle);
+    frames(40);
+    ASSERT_EQ(player->wpState, WeaponState::Idle);
+    player->toggleAim();
+    frames(60);
+    ASSERT_TRUE(scopes.active) << "the scope is up";
+    ASSERT_FALSE(hands->activeSelf());
+    ASSERT_FALSE(bars->Top->sceneObject().activeSelf());
+
+    killBy(nullptr);
+    EXPECT_FALSE(scopes.active) << "no scope over a dead player's view";
+    EXPECT_TRUE(hands->activeSelf());
+    EXPECT_TRUE(bars->Top->sceneObject().activeSelf());
+    EXPECT_EQ(player->targetFov, player->fov_default);
+    player->rewardedVideo_revokeDeath(MyAdResult::Finished);
+    frames(2);
+    EXPECT_FALSE(scopes.active) << "nor after the revival";
+    EXPECT_TRUE(hands->activeSelf());
 }
 
 TEST_F(DeathWithoutBox, WithNobodyToAskThePlayerRevivesAtOnce) {

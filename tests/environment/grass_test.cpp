@@ -1,5 +1,5 @@
 // Grass around the camera: which surfaces take tufts, how many cells a check makes and shows, the
-// tuft geometry and its cut, the grass setting, bad settings, and freeing cells a far jump leaves.
+// tuft geometry and its cut, the grass setting, bad settings, and the cells a far jump leaves behind.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -221,21 +221,35 @@ TEST_F(Grass, BadSettingsAreRefusedWithALog) {
     EXPECT_TRUE(log.contains(LogLevel::Info, "No grass types set!"));
 }
 
-TEST_F(Grass, AFarJumpFreesTheOldCells) {
+TEST_F(Grass, CellsLeftBehindAreHiddenNeverDestroyedSoCutGrassStaysCut) {
     ground(3000);
     GrassCell::bFastLoad = true;
     ready();
     run(10);
-    size_t around = liveCells();
+    const size_t around = liveCells();
     ASSERT_GE(around, 100u);
+    const Ref<GrassCell> home(gen->findCell(0, 0));
+    ASSERT_TRUE(home && home->bMeshInstantiated && !home->grass.empty());
+    int32_t type = -1;
+    ASSERT_TRUE(gen->cutNearestGrass(home->grass[0].center, type));
+    const std::vector<Vector3> cut = home->sceneObject().getComponent<MeshFilter>()->sharedMesh()->vertices();
+
     cam->transform().setPosition({2000, 0, 0});
     run(10);
+    EXPECT_GT(liveCells(), around) << "the cells behind are kept beside the new ones";
+    ASSERT_TRUE(home) << "the cell the camera left is still there";
+    EXPECT_EQ(gen->findCell(0, 0), home.get());
     for (const auto& r : gen->cells) {
         ASSERT_TRUE(r);
-        EXPECT_GT(r->cellX, 40) << "only cells near the camera are kept";
+        if (r->sceneObject().activeSelf())
+            EXPECT_GT(r->cellX, 50) << "only cells near the camera show: " << r->cellX << ", " << r->cellZ;
     }
-    EXPECT_EQ(world.find("Cell_0_0"), nullptr);
-    EXPECT_LE(liveCells(), around + 30);
+
+    cam->transform().setPosition({0, 0, 0});
+    run(2);
+    EXPECT_TRUE(home->sceneObject().activeSelf());
+    EXPECT_EQ(home->sceneObject().getComponent<MeshFilter>()->sharedMesh()->vertices(), cut)
+        << "the tuft cut before the trip is still cut";
 }
 
 TEST(GrassableMeshes, TrianglesAreJudgedByColourOrSubmesh) {

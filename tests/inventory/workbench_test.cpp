@@ -55,6 +55,13 @@ TEST_F(WorkbenchTest, CarouselWrapsAndKeepsItsPlaceAcrossBenches) {
     EXPECT_EQ(wb().txtLabelAction->text(), "What would you like to craft?");
     tapOn(*world.find("btPrev"));
     EXPECT_EQ(shownProduct(), IT::WP_BaseballBat_Nails);
+    const std::vector<host::Ref<ViewWeapon>> before = wb().showing;
+    ASSERT_FALSE(before.empty());
+    for (const host::Ref<ViewWeapon>& r : before) ASSERT_TRUE(r);
+    wb().onClickedRecipeNext();  // no frame ends between the two recipes
+    for (const host::Ref<ViewWeapon>& r : before) EXPECT_FALSE(r) << "the last recipe's items are gone at once";
+    EXPECT_EQ(wb().inv_req->objects.size(), wb().showing.size());
+    wb().onClickedRecipePrev();
     tapOn(*world.find("btNext"));
     EXPECT_EQ(shownProduct(), IT::Ammo_SMG);
     for (int i = 0; i < 5; ++i) wb().onClickedRecipeNext();

@@ -430,7 +430,7 @@ namespace {
 
 TEST_F(PhysicsTest, SmallBodiesComeToRestAnywhereOnAHeightfield) {
     // A terrain's grid: 3.75 m cells with a ridge along one edge, the ground at y 0. Thin items
-    // used to pass through the middle of a cell; they rest where they land.
+    // used to pass through the middle of a cell, then near its far corner; they rest where they land.
     SceneObject* terrain = world.createObject("Terrain");
     terrain->transform().setPosition({-240, -3, -240});
     const int n = 129;
@@ -449,21 +449,25 @@ TEST_F(PhysicsTest, SmallBodiesComeToRestAnywhereOnAHeightfield) {
         {"meat dropped from 1 m", {2, 1, 2}, {0.15f, 0.05f, 0.1f}},
         {"a knife dropped from 1 m", {2.5f, 1, -1}, {0.02f, 0.03f, 0.3f}},
         {"a hammer dropped from 1 m", {-2, 1, -2}, {0.05f, 0.3f, 0.1f}},
+        {"meat near a cell's far corner", {3.6f, 0.1f, 3.6f}, {0.15f, 0.05f, 0.1f}},
+        {"meat just inside the far corner", {3.525f, 0.1f, 3.5625f}, {0.15f, 0.05f, 0.1f}},
+        {"meat in a cell's far half", {2.0625f, 0.1f, 2.4375f}, {0.15f, 0.05f, 0.1f}},
+        {"a knife near the far corner", {3.5625f, 0.1f, 3.4125f}, {0.02f, 0.03f, 0.3f}},
+        {"a knife on the cell's diagonal", {1.6875f, 0.1f, 1.6875f}, {0.02f, 0.03f, 0.3f}},
+        {"meat dropped from 1 m in a far half", {2.4375f, 1, 1.6875f}, {0.15f, 0.05f, 0.1f}},
     };
-    std::vector<SceneObject*> items;
+    // One at a time, so each case shows how that item settles on its own.
     for (const Case& c : cases) {
         SceneObject* o = world.createObject(c.name);
         o->transform().setPosition(c.at);
         o->transform().setLocalScale(c.size);
         o->addComponent<BoxCollider>();
         o->addComponent<Rigidbody>().setCollisionDetectionMode(CollisionDetectionMode::Continuous);
-        items.push_back(o);
-    }
-    steps(150);
-    for (size_t i = 0; i < items.size(); ++i) {
-        Vector3 p = items[i]->transform().position();
-        EXPECT_GT(p.y, 0.005f) << cases[i].name << " sank into the ground";
-        EXPECT_LT(p.y, 0.2f) << cases[i].name << " did not come down";
+        steps(150);
+        Vector3 p = o->transform().position();
+        EXPECT_GT(p.y, 0.005f) << c.name << " sank into the ground";
+        EXPECT_LT(p.y, 0.2f) << c.name << " did not come down";
+        world.destroyNow(o);
     }
 }
 

@@ -52,6 +52,34 @@ TEST_F(PhysicsTest, StaticTriggersAndStaticCollidersStaySilent) {
     EXPECT_TRUE(lines.empty());
 }
 
+TEST_F(PhysicsTest, ATriggerMadeOrEnabledAroundARestingBodyEntersAtTheNextStep) {
+    std::vector<std::string> lines;
+    ground();
+    SceneObject* crate = dynamicBox("Crate", {0, 0.5f, 0});
+    crate->addComponent<ContactLog>();
+    steps(150);
+    ASSERT_TRUE(crate->getComponent<Rigidbody>()->isSleeping()) << "the crate has come to rest";
+    crate->getComponent<ContactLog>()->lines = &lines;
+
+    SceneObject* zone = staticBox("Zone", {0, 0.5f, 0}, {3, 3, 3});
+    zone->getComponent<BoxCollider>()->setTrigger(true);
+    zone->addComponent<ContactLog>().lines = &lines;
+    steps(1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Zone trigger enter Crate"), 1) << "made around it";
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Crate trigger enter Zone"), 1);
+
+    zone->getComponent<BoxCollider>()->setEnabled(false);
+    steps(150);
+    lines.clear();
+    ASSERT_TRUE(crate->getComponent<Rigidbody>()->isSleeping());
+    zone->getComponent<BoxCollider>()->setEnabled(true);
+    steps(1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Zone trigger enter Crate"), 1) << "enabled around it";
+    steps(5);
+    EXPECT_GT(std::count(lines.begin(), lines.end(), "Zone trigger stay Crate"), 0) << "and it stays inside";
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Zone trigger exit Crate"), 0);
+}
+
 TEST_F(PhysicsTest, AFallingBoxHitsTheGroundWithAFullRecord) {
     std::vector<std::string> lines;
     SceneObject* g = ground();

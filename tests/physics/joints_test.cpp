@@ -111,6 +111,27 @@ TEST_F(PhysicsTest, JointsConnectBodiesAreFoundInSubtreesAndCanBeDestroyed) {
     EXPECT_LT(hand->transform().position().y, 1.0f) << "released, it falls";
 }
 
+TEST_F(PhysicsTest, AnAutoConfiguredAnchorIsInTheConnectedBodysSpaceBeforeTheJointForms) {
+    // A rig adds the joint (it forms at once, on the world), then names the body it hangs on: what
+    // a ragdoll reads then as the rest offset must already be in that body's space.
+    SceneObject* hips = dynamicBox("Hips", {0, -97, 0}, {0.4f, 0.3f, 0.3f});
+    hips->getComponent<Rigidbody>()->setKinematic(true);
+    SceneObject* leg = dynamicBox("Leg", {0, -97.5f, 0}, {0.2f, 0.6f, 0.2f});
+    leg->transform().setParent(&hips->transform());
+    auto& knee = leg->addComponent<CharacterJoint>();
+    knee.setConnectedBody(hips->getComponent<Rigidbody>());
+    EXPECT_TRUE(Vector3::approximately(knee.connectedAnchor(), {0, -0.5f, 0}, 1e-4f))
+        << knee.connectedAnchor().y << " read before any step";
+
+    SceneObject* copy = instantiate(*hips);
+    copy->transform().setPosition({3, 1, 0});
+    auto* copiedKnee = copy->getComponentInChildren<CharacterJoint>();
+    ASSERT_TRUE(copiedKnee);
+    EXPECT_TRUE(Vector3::approximately(copiedKnee->connectedAnchor(), {0, -0.5f, 0}, 1e-4f)) << "in a copy";
+    steps(1);
+    EXPECT_TRUE(Vector3::approximately(copiedKnee->connectedAnchor(), {0, -0.5f, 0}, 1e-4f)) << "once formed";
+}
+
 TEST_F(PhysicsTest, ProjectionPullsADriftedBodyBack) {
     SceneObject* anchor = dynamicBox("Anchor", {0, 3, 0}, {0.2f, 0.2f, 0.2f});
     anchor->getComponent<Rigidbody>()->setKinematic(true);

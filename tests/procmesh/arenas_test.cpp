@@ -142,6 +142,50 @@ TEST_F(Arenas, BowlStartsItsRingOnFAndTurnsRightHanded) {
     EXPECT_TRUE(near(tilted.points[2], {55, 10, 20})) << "heights along +z";
 }
 
+TEST_F(Arenas, RimsAndWallsOfRingsWithAHoleComeInTheirOrder) {
+    // Point j of a ring of radius r, h above the centre (kUp, kF, kC), 4 segments, thickness 3.
+    auto ring = [](float r, float h, int j) {
+        const float a = j * 90.0f * 0.017453292f;
+        return Vector3(std::sin(a) * r, 10 + h, std::cos(a) * r);
+    };
+    auto low = [](Vector3 v) { return v - Vector3(0, 3, 0); };
+    auto flat = [](Vector3 v) { return Vector3(v.x, 0, v.z); };
+    struct Case {
+        const char* name;
+        std::function<void(ProceduralGeneratorLibrary&)> gen;
+        size_t firstRim;   // quads of the upper and lower surfaces before the rims
+        float rimRadius;   // the outer edge: the ring, or the margin around it
+    } cases[] = {
+        {"ring with hole", [](auto& l) { l.generateArena_roundWithHole(kUp, kF, kC, 8, 55, 20, 4, 3); }, 8, 55},
+        {"ring with margin",
+         [](auto& l) { l.generateArena_roundWithHoleWithMargin(kUp, kF, kC, 8, 55, 85, 20, 4, 3); }, 16, 85},
+    };
+    for (const Case& c : cases) {
+        ProceduralGeneratorLibrary l;
+        c.gen(l);
+        ASSERT_EQ(l.points.size(), 4 * (c.firstRim + 8)) << c.name;
+        ASSERT_EQ(l.colData.points.size(), 4u * 8u) << c.name;
+        for (int j = 0; j < 4; ++j) {
+            const int p = (j + 3) % 4;
+            const Vector3 I[2] = {ring(8, 0, p), ring(8, 0, j)};
+            const Vector3 O[2] = {ring(c.rimRadius, 20, p), ring(c.rimRadius, 20, j)};
+            // Per segment the hole's rim (reversed, facing into the hole), then the outer rim.
+            const Vector3 want[8] = {I[1], low(I[1]), low(I[0]), I[0], O[0], low(O[0]), low(O[1]), O[1]};
+            const size_t first = 4 * (c.firstRim + 2 * j);
+            for (int k = 0; k < 8; ++k)
+                EXPECT_TRUE(near(l.points[first + k], want[k]))
+                    << c.name << ": segment " << j << ", rim point " << k << " is " << l.points[first + k].x << " "
+                    << l.points[first + k].y << " " << l.points[first + k].z;
+            // Walls: all four outer ones O[p] -> O[j] first, then the hole's I[j] -> I[p].
+            const std::vector<Vector3>& w = l.colData.points;
+            EXPECT_TRUE(near(flat(w[4 * j]), flat(O[0])) && near(flat(w[4 * j + 1]), flat(O[1])))
+                << c.name << ": outer wall " << j;
+            EXPECT_TRUE(near(flat(w[16 + 4 * j]), flat(I[1])) && near(flat(w[16 + 4 * j + 1]), flat(I[0])))
+                << c.name << ": hole wall " << j;
+        }
+    }
+}
+
 TEST_F(Arenas, RoundedRimsWorkInWorldAxesAndStartBelowTheRing) {
     lib.generateArena_roundWithRoundBand({0, 0, 1}, {1, 0, 0}, kC, 0, 55, 99, 32, 3, 10, 8, 0);
     EXPECT_EQ(host::DebugDraw::lineCount(), 224u + 32u) << "profile lines and wall lines";

@@ -180,7 +180,13 @@ struct Playthrough : startuptest::StartupTest {
     }
     // Walks with the forward key towards a point until within `reach` metres (on the ground). A
     // question that comes up on the way (the save icons ask) is answered no, as a player passing by.
+    // A player held up by a rock, a crate or a body on the ground steps sideways round it, one side
+    // and then the other, and walks on.
     bool walkTo(Vector3 target, float reach, int maxFrames = 1200, bool answerNo = true) {
+        constexpr int kStuckFrames = 30;     // this long without 5 cm of way made: held up
+        constexpr int kSidestepFrames = 25;
+        Vector3 lastMark = feet();
+        int sinceMark = 0, sidestep = 0, side = 0;
         for (int i = 0; i < maxFrames && player()->bIsAlive; ++i) {
             if (UIMessageBox* box = UIMessageBox::Singleton.get();
                 answerNo && box && UIMessageBox::isMessageBoxVisibleSafe() && box->bt_no)
@@ -188,17 +194,29 @@ struct Playthrough : startuptest::StartupTest {
             Vector3 d = target - feet();
             d.y = 0;
             if (d.magnitude() <= reach) {
-                Input::injectKey(KeyCode::W, false);
+                releaseWalkKeys();
                 frames(2);
                 return true;
+            }
+            if (sidestep == 0 && ++sinceMark >= kStuckFrames) {
+                Vector3 moved = feet() - lastMark;
+                moved.y = 0;
+                if (moved.magnitude() < 0.05f) sidestep = kSidestepFrames, side ^= 1;
+                lastMark = feet();
+                sinceMark = 0;
             }
             player()->camYaw = std::atan2(d.x, d.z) * mathf::Rad2Deg;
             player()->camPitch = 10;
             Input::injectKey(KeyCode::W, true);
+            Input::injectKey(side ? KeyCode::D : KeyCode::A, sidestep > 0);
+            if (sidestep > 0 && --sidestep == 0) lastMark = feet();
             frame();
         }
-        Input::injectKey(KeyCode::W, false);
+        releaseWalkKeys();
         return false;
+    }
+    void releaseWalkKeys() {
+        for (KeyCode k : {KeyCode::W, KeyCode::A, KeyCode::D}) Input::injectKey(k, false);
     }
     void press(ButtonAction a) {
         player()->onKeyDown(a);

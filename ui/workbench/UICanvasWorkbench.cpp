@@ -185,7 +185,8 @@ void UICanvasWorkbench::clearDisplay() {
     for (const host::Ref<ViewWeapon>& r : showing)
         if (ViewWeapon* item = r.get()) {
             item->sceneObject().setActive(false);
-            host::destroy(&item->sceneObject());
+            // At once: a lookup later in this frame must not find the old recipe's items.
+            host::destroyNow(&item->sceneObject());
         }
     showing.clear();
 }
