@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "Artefacts.h"
 #include "../ui/DemoMapFixture.h"
@@ -129,6 +130,21 @@ TEST_F(ViewModel, HeldItemsPointTheWayTheirModelsAreLaidOut) {
     host::Vector3 fist = eye.inverseTransformPoint(player->bone_handRight->position());
     EXPECT_GT(head.y, fist.y + 0.1f);  // up out of the fist
     EXPECT_GT(head.z, fist.z);         // and leaning ahead
+}
+
+// A pistol, a tool, a gun held with both hands and a food item all sit low on the right too.
+TEST_F(ViewModel, EveryKindOfItemIsHeldLowOnTheRight) {
+    if (!canDraw()) GTEST_SKIP() << "nothing can draw here";
+    ASSERT_NE(startWithRifle(), nullptr);
+    for (ItemType kind : {ItemType::WP_Makarov, ItemType::WP_Fire_Axe, ItemType::WP_SMG, ItemType::Food_Bread}) {
+        const std::string name = host::enumName(kind);
+        ViewWeapon* item = raise(kind);
+        ASSERT_NE(item, nullptr) << name;
+        frames(3);
+        Coverage cov = itemCoverage(*item, ("held_" + name + ".png").c_str());
+        EXPECT_GT(cov.lowerRight, 0.03f) << name;
+        EXPECT_LT(cov.upperHalf, 0.02f) << name;
+    }
 }
 
 TEST_F(ViewModel, AWallInFrontOfThePlayerDoesNotCutTheHeldItem) {
