@@ -298,7 +298,7 @@ void SceneCollector::collect(const Camera& camera, uint64_t stamp, CameraFrame& 
             pushItem(out, mesh, s, m, pose, model, depth, mirrored);
         }
     }
-    if (!drawSources().empty()) {
+    if (!under && !drawSources().empty()) {  // terrain and the like are world, not under anything
         DrawSink sink(frustum, eye, forward, out);
         for (auto& [name, source] : drawSources()) source(camera, sink);
     }

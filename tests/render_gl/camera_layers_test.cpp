@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "RenderFixture.h"
+#include "host/render/SceneCollector.h"
 #include "tools/MyScreenshotMaker.h"
 
 using namespace host;
@@ -30,8 +31,17 @@ TEST_F(CameraLayers, ACameraOverAnotherDrawsOnlyItsOwnObjectsInFrontOfEverything
     over.clearDepthOnly = true;
     over.drawOnlyUnder = &hands->transform();
 
+    // Ground drawn beyond the renderers (as a terrain is), between the wall and the held cube: the
+    // first camera draws it, the one over it must not draw it again over the cube.
+    std::shared_ptr<Mesh> groundMesh = facingQuad(3);
+    std::shared_ptr<Material> groundLook = colored(Color::yellow());
+    setDrawSource("test ground", [&](const Camera&, DrawSink& sink) {
+        Matrix4x4 at = Matrix4x4::translate({0, 0, 0.5f});
+        sink.add(groundMesh.get(), 0, groundLook.get(), at, transformBounds(groundMesh->bounds(), at));
+    });
     RgbaImage img = draw();
-    EXPECT_TRUE(near(img.pixel(32, 32), Color::green(), 8));  // over the wall
+    setDrawSource("test ground", nullptr);
+    EXPECT_TRUE(near(img.pixel(32, 32), Color::green(), 8));  // over the wall and the ground
     EXPECT_TRUE(near(img.pixel(6, 32), Color::red(), 8));     // the wall the first camera drew is kept
     EXPECT_TRUE(near(img.pixel(1, 1), Color::blue(), 8));     // and its background: no sky over it
 
