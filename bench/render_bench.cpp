@@ -1,6 +1,7 @@
 // Drawing. The CPU half of a frame over 2,000 renderers (LOD selection, culling, sorting, batching,
-// interface lists) measured alone, and a whole headless frame of the demo map at 1280x720 on
-// llvmpipe, with its draw calls and triangles.
+// interface lists) measured alone; a whole headless frame of the demo map at 1280x720 on llvmpipe at
+// the lowest and at the highest quality level (shadows, anti-aliasing, LOD bias, grass), with its
+// draw calls and triangles; and 200 particle systems stepped and drawn.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -11,12 +12,15 @@
 #include "host/core/Log.h"
 #include "host/core/Paths.h"
 #include "host/core/Prefs.h"
+#include "host/core/QualitySettings.h"
 #include "host/core/Screen.h"
 #include "host/core/World.h"
 #include "host/render/Camera.h"
 #include "host/render/LODGroup.h"
 #include "host/render/Lighting.h"
+#include "host/render/BuiltinTextures.h"
 #include "host/render/Material.h"
+#include "host/render/ParticleSystem.h"
 #include "host/render/Primitives.h"
 #include "host/render/RenderSystem.h"
 #include "host/render/Renderer.h"
@@ -90,6 +94,8 @@ void BM_DemoMapFrameHeadless(benchmark::State& state) {
     }
     world.loadScene("Ashgrove_Demo");
     world.stepFrames(30);
+    const int level = int(state.range(0));
+    QualitySettings::setQualityLevel(level, true);
     RenderSystem::attach(RenderBackends::createHeadless(), false);
     if (!RenderSystem::backend() || RenderSystem::backend()->isNull()) {
         state.SkipWithError("no GL context");
@@ -102,9 +108,69 @@ void BM_DemoMapFrameHeadless(benchmark::State& state) {
     state.counters["draw_calls"] = s.drawCalls;
     state.counters["triangles"] = s.triangles;
     state.counters["cpu_build_ms"] = s.cpuBuildMs;
-    state.SetLabel(RenderSystem::backend()->description());
+    state.counters["shadow_casters"] = s.shadowCasters;
+    state.SetLabel(QualitySettings::names()[size_t(level)] + ", " + RenderSystem::backend()->description());
+    RenderSystem::attach(nullptr, false);
+    QualitySettings::reset();
     AdsSdk::reset();
 }
-BENCHMARK(BM_DemoMapFrameHeadless)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DemoMapFrameHeadless)
+    ->Arg(0)
+    ->Arg(int64_t(QualitySettings::names().size()) - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// 200 looping systems of about 40 live particles each, in a field the camera sees whole: each
+// iteration is one frame, the particles stepped and their quads built, drawn and read back.
+void BM_ParticleSystems200(benchmark::State& state) {
+    Log::setEchoToStderr(false);
+    Screen::setSize(1280, 720);
+    QualitySettings::setQualityLevel(int(QualitySettings::names().size()) - 1, true);
+    World world;
+    SceneObject* cam = world.createObject("Camera");
+    cam->setTag("MainCamera");
+    cam->transform().setPosition({0, 12, -18});
+    cam->transform().lookAt({0, 0, 6});
+    cam->addComponent<Camera>();
+    world.createObject("Sun")->addComponent<Light>();
+    auto add = Material::create("Ashgrove/Particles Additive");
+    add->setMainTexture(builtinTexture("ParticleSpark"));
+    auto blend = Material::create("Ashgrove/Particles Blended");
+    blend->setMainTexture(builtinTexture("ParticleSmoke"));
+    for (int i = 0; i < 200; ++i) {
+        SceneObject* o = world.createObject("Fx");
+        o->transform().setPosition({float(i % 20) * 1.5f - 14, 0, float(i / 20) * 1.5f});
+        o->transform().setEulerAngles({-90, 0, 0});
+        auto& ps = o->addComponent<ParticleSystem>();
+        ps.rateOverTime = 40;
+        ps.startLifetime = {0.8f, 1.2f};
+        ps.startSpeed = {1, 2};
+        ps.startSize = {0.1f, 0.3f};
+        ps.gravityModifier = 0.3f;
+        ps.simulationSpace = i % 2 ? ParticleSpace::World : ParticleSpace::Local;
+        ps.colorOverLifetime = {{0, Color::white()}, {1, {1, 1, 1, 0}}};
+        o->addComponent<ParticleSystemRenderer>().setSharedMaterial(i % 2 ? add : blend);
+    }
+    world.stepFrames(90);  // every system at its steady count
+    RenderSystem::attach(RenderBackends::createHeadless(), false);
+    if (!RenderSystem::backend() || RenderSystem::backend()->isNull()) {
+        state.SkipWithError("no GL context");
+        return;
+    }
+    RgbaImage img;
+    RenderSystem::capture(img);
+    for (auto _ : state) {
+        world.step(1.0f / 60);
+        RenderSystem::capture(img);
+    }
+    const FrameStats& s = RenderSystem::lastStats();
+    state.counters["particles"] = ParticleSystem::liveParticles();
+    state.counters["draw_calls"] = s.drawCalls;
+    state.counters["cpu_build_ms"] = s.cpuBuildMs;
+    state.SetLabel(RenderSystem::backend()->description());
+    RenderSystem::attach(nullptr, false);
+    QualitySettings::reset();
+}
+BENCHMARK(BM_ParticleSystems200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The templates the flock loads by name: one bird of each kind, plain or "HQ" with a head and a tail,
 // and the feather puff of a shot bird. Stand-ins of our own: spheres and boxes of the kind's colours,
-// the bird animator controller and the synthesized songs and wing beats.
+// the bird animator controller, the synthesized songs and wing beats, and a particle puff.
 #include <array>
 #include <string>
 
@@ -14,7 +14,9 @@
 #include "host/physics/Collider.h"
 #include "host/physics/Physics.h"
 #include "host/physics/Rigidbody.h"
+#include "host/render/BuiltinTextures.h"
 #include "host/render/Material.h"
+#include "host/render/ParticleSystem.h"
 #include "host/render/Primitives.h"
 #include "host/render/Renderer.h"
 
@@ -102,14 +104,30 @@ SceneObject* makeBird(const BirdKind& k, bool hq) {
     return root;
 }
 
+// A puff of feathers that drift down where the bird was hit; it plays each time it is shown.
 SceneObject* makeFeathers() {
     SceneObject* root = world().createObject("featherEmitter");
-    const Vector3 spots[] = {{0.05f, 0.02f, 0}, {-0.04f, 0.06f, 0.03f}, {0.01f, 0.1f, -0.05f}, {-0.06f, 0, -0.02f}};
-    for (Vector3 p : spots) {
-        SceneObject* f = part(PrimitiveType::Cube, "Feather", root->transform(), p, {0.03f, 0.003f, 0.06f},
-                              {0.92f, 0.9f, 0.86f, 1});
-        f->transform().setLocalEulerAngles({p.x * 900, p.z * 1200, p.y * 600});
-    }
+    auto& ps = root->addComponent<ParticleSystem>();
+    ps.looping = false;
+    ps.duration = 0.1f;
+    ps.rateOverTime = 0;
+    ps.bursts = {{0, 14}};
+    ps.startLifetime = {2.5f, 4};
+    ps.startSpeed = {0.6f, 1.8f};
+    ps.startSize = {0.04f, 0.08f};
+    ps.startRotation = {0, 360};
+    ps.startColor = {0.93f, 0.91f, 0.87f, 1};
+    ps.startColor2 = {0.7f, 0.66f, 0.6f, 1};
+    ps.gravityModifier = 0.12f;
+    ps.drag = 1.5f;
+    ps.shapeType = ParticleShape::Sphere;
+    ps.radius = 0.1f;
+    ps.simulationSpace = ParticleSpace::World;
+    ps.maxParticles = 28;
+    ps.colorOverLifetime = {{0, Color::white()}, {0.8f, Color::white()}, {1, {1, 1, 1, 0}}};
+    auto mat = Material::create("Ashgrove/Particles Blended");
+    mat->setMainTexture(builtinTexture("ParticleShard"));
+    root->addComponent<ParticleSystemRenderer>().setSharedMaterial(mat);
     return root;
 }
 

@@ -1,7 +1,9 @@
 #include "foundation/GameWorld.h"
 
 #include "host/audio/AudioSystem.h"
+#include "host/core/Log.h"
 #include "host/core/Prefs.h"
+#include "host/core/QualitySettings.h"
 
 GameWorld::GameWorld(const Setup& setup) {
     // A missing sound device falls back to silence.
@@ -14,6 +16,10 @@ GameWorld::GameWorld(const Setup& setup) {
     } else {
         host::Prefs::useMemoryOnly();
     }
+    // The graphics level chosen in the options is in force from the start; a new player's is the lowest.
+    host::QualitySettings::setQualityLevel(host::Prefs::getInt("qualityIndex", 0), true);
+    host::Log::info("Graphics quality: " +
+                    host::QualitySettings::names()[size_t(host::QualitySettings::qualityLevel())]);
 }
 
 GameWorld::~GameWorld() {

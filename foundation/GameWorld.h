@@ -1,7 +1,7 @@
 // The world the game runs in, as every program that runs the game's components and scripts sets
-// it up: sound, the stored settings, the built-in scenes and the frame hooks they all need. The
-// game and the script runner both stand on it, so a script tried in the runner meets the world it
-// meets in the game.
+// it up: sound, the stored settings (the graphics level among them), the built-in scenes and the
+// frame hooks they all need. The game and the script runner both stand on it, so a script tried in
+// the runner meets the world it meets in the game.
 #pragma once
 
 #include <optional>

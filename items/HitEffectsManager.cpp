@@ -10,7 +10,6 @@
 #include "meshproc/Decal.h"
 
 HOST_REGISTER(HitEffectsManager)
-HOST_REGISTER(MeshShapeEmitter)
 
 using host::Vector3;
 
@@ -51,8 +50,11 @@ host::SceneObject* HitEffectsManager::SpawnHitEffect(const host::RaycastHit& hit
     host::SceneObject* copy = host::instantiate(*effect, hit.point, q);
     if (!copy) return nullptr;
     copy->setActive(true);
-    if (bParentToHit)
+    if (bParentToHit) {
         if (host::Transform* t = hit.transform()) copy->transform().setParent(t, true);
+        // The leak stays where it sprang when what it sprang from moves.
+        host::ParticleSystem::setWorldSpaceInChildren(*copy);
+    }
     return copy;
 }
 
@@ -159,7 +161,7 @@ host::SceneObject* HitEffectsManager::meshEffect(host::SceneObject* emitter, con
     if (!emitter) return nullptr;
     host::SceneObject* copy = host::instantiate(*emitter);
     if (!copy) return nullptr;
-    for (MeshShapeEmitter* e : copy->getComponentsInChildren<MeshShapeEmitter>(true)) e->shapeMesh = meshToUse;
+    host::ParticleSystem::setShapeMeshInChildren(*copy, meshToUse);
     copy->setActive(true);
     return copy;
 }
@@ -228,9 +230,6 @@ void HitEffectsManager::describe(host::TypeBuilder<HitEffectsManager>& t) {
     host::assetField(t, "phys_defaultMat", &HitEffectsManager::phys_defaultMat);
 }
 
-void MeshShapeEmitter::describe(host::TypeBuilder<MeshShapeEmitter>& t) {
-    host::assetField(t, "shapeMesh", &MeshShapeEmitter::shapeMesh);
-}
 
 // ---------------------------------------------------------------------------------------------
 

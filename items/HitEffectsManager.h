@@ -14,6 +14,7 @@
 #include "host/physics/Physics.h"
 #include "host/render/Material.h"
 #include "host/render/Mesh.h"
+#include "host/render/ParticleSystem.h"
 #include "items/MatterType.h"
 
 class HitEffectsManager : public host::Component {
@@ -77,12 +78,4 @@ public:
     static MatterType determineType(const host::Collider* c);
     static MatterType determineType(const host::RaycastHit& rh) { return determineType(rh.collider.get()); }
     static MatterType determineType(const host::SceneObject* go);
-};
-
-// An emitter's shape: the mesh its particles leave from. Debris emitters carry one.
-class MeshShapeEmitter : public host::Component {
-    HOST_COMPONENT(MeshShapeEmitter, host::Component)
-public:
-    std::shared_ptr<host::Mesh> shapeMesh;  // shared
-    static void describe(host::TypeBuilder<MeshShapeEmitter>& t);
 };

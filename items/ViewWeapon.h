@@ -24,6 +24,7 @@ class AudioClip;
 class AudioSource;
 class Camera;
 class Collider;
+class ParticleSystem;
 class Rigidbody;
 }  // namespace host
 class AI_Target;
@@ -84,7 +85,7 @@ public:
     host::Ref<host::Rigidbody> rb;                 // weak: added by ensureHasRigidBody
     host::Ref<host::Collider> col;                 // weak: the collider on the item's own object
     host::Ref<host::AudioSource> myAudioSource;    // weak
-    host::Ref<host::SceneObject> muzzleFlash;      // weak: made on the first shot, a child of the muzzle
+    host::Ref<host::ParticleSystem> muzzleFlash;   // weak: made on the first shot, a child of the muzzle
     host::Vector3 startScale = host::Vector3::one();  // local scale at wake
     host::Ray fireRay;                             // the last shot's ray
 

@@ -76,7 +76,7 @@ void ViewWeapon::doFire(AI_Target* shooter, host::Camera* cam, float spreadMult,
         if (!muzzleFlash && m)
             if (MuzzleFlashManager* mfm = MuzzleFlashManager::Singleton.get())
                 muzzleFlash = mfm->setupMuzzleFlash(m->position() + m->forward() * kFlashAhead, m->right(), m);
-        if (host::SceneObject* f = muzzleFlash.get()) MuzzleFlashManager::playFlash(f);
+        if (host::ParticleSystem* f = muzzleFlash.get()) f->play();
     }
 
     int mask = mask_shootRay;

@@ -7,7 +7,6 @@
 HOST_REGISTER(UIScope)
 HOST_REGISTER(UIScopesCanvas)
 HOST_REGISTER(MuzzleFlashManager)
-HOST_REGISTER(MuzzleFlashLife)
 
 void UIScopesCanvas::awake() {
     if (auto* canvas = sceneObject().getComponent<host::Canvas>()) UIScaler::applyUIScale(canvas);
@@ -37,28 +36,21 @@ void UIScopesCanvas::describe(host::TypeBuilder<UIScopesCanvas>& t) {
     t.field("scopes", &UIScopesCanvas::scopes).field("active", &UIScopesCanvas::active);
 }
 
-host::SceneObject* MuzzleFlashManager::setupMuzzleFlash(host::Vector3 pos, host::Vector3 forw, host::Transform* par) {
+host::ParticleSystem* MuzzleFlashManager::setupMuzzleFlash(host::Vector3 pos, host::Vector3 forw, host::Transform* par) {
     host::SceneObject* tpl = pfb_muzzleFlash_defaultFPS.get();
     if (!tpl) return nullptr;
     host::SceneObject* copy = host::instantiate(*tpl);
     if (!copy) return nullptr;
+    host::ParticleSystem* ps = copy->getComponentInChildren<host::ParticleSystem>(true);
+    if (!ps) {  // asked again on every shot otherwise, one more copy each time
+        host::destroy(copy);
+        return nullptr;
+    }
     if (par) copy->transform().setParent(par, false);
     copy->transform().setPosition(pos);
     copy->transform().setForward(forw);
-    if (!copy->getComponent<MuzzleFlashLife>()) copy->addComponent<MuzzleFlashLife>();
-    playFlash(copy);
-    return copy;
-}
-
-void MuzzleFlashManager::playFlash(host::SceneObject* flash) {
-    if (!flash) return;
-    if (auto* life = flash->getComponent<MuzzleFlashLife>()) life->timeLeft = MuzzleFlashLife::kFlashTime;
-    flash->setActive(true);
-}
-
-void MuzzleFlashLife::update() {
-    timeLeft -= host::Time::deltaTime();
-    if (timeLeft <= 0) sceneObject().setActive(false);
+    ps->play();
+    return ps;
 }
 
 void MuzzleFlashManager::describe(host::TypeBuilder<MuzzleFlashManager>& t) {

@@ -6,6 +6,7 @@
 
 #include "host/core/Object.h"
 #include "host/math/Math.h"
+#include "host/render/ParticleSystem.h"
 
 // One full-screen scope picture; a marker without behaviour.
 class UIScope : public host::Component {
@@ -35,21 +36,11 @@ public:
     static inline host::Ref<MuzzleFlashManager> Singleton;  // set when it starts
     host::Ref<host::SceneObject> pfb_muzzleFlash_defaultFPS;  // weak: template of the flash
 
-    // A copy of the flash under `par` at `pos` facing `forw`; none without a template.
-    host::SceneObject* setupMuzzleFlash(host::Vector3 pos, host::Vector3 forw, host::Transform* par);
-    // Shows a flash again for a moment; the flash hides itself after kFlashTime.
-    static void playFlash(host::SceneObject* flash);
+    // A copy of the flash under `par` at `pos` facing `forw`, its particle system played; answers that
+    // system. None without a template, or when the template has no particle system (the copy,
+    // which could never be shown again, is not kept).
+    host::ParticleSystem* setupMuzzleFlash(host::Vector3 pos, host::Vector3 forw, host::Transform* par);
 
     void start() override { Singleton = this; }
     static void describe(host::TypeBuilder<MuzzleFlashManager>& t);
-};
-
-// A flash lit for a moment: hides its object when its time is up.
-class MuzzleFlashLife : public host::Component {
-    HOST_COMPONENT(MuzzleFlashLife, host::Component)
-public:
-    static constexpr float kFlashTime = 0.05f;  // [Units: s]
-    float timeLeft = kFlashTime;
-    void update() override;
-    static void describe(host::TypeBuilder<MuzzleFlashLife>& t) { t.field("timeLeft", &MuzzleFlashLife::timeLeft); }
 };

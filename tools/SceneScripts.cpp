@@ -13,8 +13,8 @@
 #include "host/render/DebugDraw.h"
 #include "host/render/Material.h"
 #include "host/render/Primitives.h"
+#include "host/render/RenderTexture.h"
 #include "host/render/Renderer.h"
-#include "host/render/Texture2D.h"
 #include "host/ui/Input.h"
 
 HOST_REGISTER(RotateAnimation)

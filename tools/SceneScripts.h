@@ -12,7 +12,7 @@
 
 namespace host {
 class Material;
-class Texture2D;
+class RenderTexture;
 }  // namespace host
 
 class RotateAnimation : public host::Component {
@@ -140,12 +140,12 @@ private:
     void aim();  // velocity along the segment ending at targetIndex
 };
 
-// Two textures drawn at the screen's top-right in the label pass.
+// Two render textures (what two cameras see) drawn at the screen's top-right in the label pass.
 class SimpleTextureDrawing : public host::Component {
     HOST_COMPONENT(SimpleTextureDrawing, host::Component)
 public:
-    std::shared_ptr<host::Material> aMaterial;
-    std::vector<std::shared_ptr<host::Texture2D>> aTextures;  // at least two
+    std::shared_ptr<host::Material> aMaterial;                   // its main colour tints them
+    std::vector<std::shared_ptr<host::RenderTexture>> aTextures;  // at least two
     void update() override;
     static void describe(host::TypeBuilder<SimpleTextureDrawing>& t);
 };

@@ -9,6 +9,7 @@
 #include "host/core/Files.h"
 #include "host/core/Log.h"
 #include "host/core/Paths.h"
+#include "host/render/BuiltinTextures.h"
 #include "host/render/Material.h"
 #include "host/render/Primitives.h"
 #include "host/ui/RichText.h"
@@ -57,6 +58,12 @@ std::shared_ptr<Material> readMaterial(std::string_view name) {
     if (j.contains("floats") && j["floats"].is_object())
         for (auto& [k, v] : j["floats"].items())
             if (v.is_number()) m->setFloat(k, v.get<float>());
+    if (j.contains("textures") && j["textures"].is_object())
+        for (auto& [k, v] : j["textures"].items()) {
+            auto t = v.is_string() ? builtinTexture(v.get<std::string>()) : nullptr;
+            if (t) m->setTexture(k, t);
+            else Log::warning("Material '" + std::string(name) + "': no texture named " + v.dump());
+        }
     if (j.contains("renderQueue") && j["renderQueue"].is_number_integer()) m->setRenderQueue(j["renderQueue"].get<int>());
     return m;
 }
@@ -85,6 +92,8 @@ Handle builtinAsset(const TypeInfo* type, std::string_view name) {
             return m->handle();
         }
     }
+    if (!type || type == &Texture2D::staticType())
+        if (auto t = builtinTexture(name)) return t->handle();
     if (type)
         if (auto it = lookups().find(type); it != lookups().end() && it->second) return it->second(name);
     return {};

@@ -1,7 +1,7 @@
 // Assets the host holds by name for scene files that no bundle or game resolver answered: the
-// primitive meshes ("Cube", "Sphere", "Capsule", "Cylinder", "Plane") and the materials described
-// in the content folder's materials/<name>.json ({"shader", "color", "colors", "floats",
-// "renderQueue"}). Each is made once and shared. A host part may answer names of its own asset type
+// primitive meshes ("Cube", "Sphere", "Capsule", "Cylinder", "Plane"), the textures the host makes
+// (BuiltinTextures.h) and the materials described in the content folder's materials/<name>.json
+// ({"shader", "color", "colors", "floats", "textures" (of the host's by name), "renderQueue"}). Each is made once and shared. A host part may answer names of its own asset type
 // (the audio part: sound clips), so scene files can name those too.
 #pragma once
 

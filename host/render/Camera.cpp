@@ -5,6 +5,7 @@
 #include "host/core/Log.h"
 #include "host/core/Screen.h"
 #include "host/core/World.h"
+#include "host/render/RenderTexture.h"
 
 namespace host {
 
@@ -20,6 +21,7 @@ void Camera::describe(TypeBuilder<Camera>& t) {
         .field("clearDepthOnly", &Camera::clearDepthOnly)
         .field("drawOnlyUnder", &Camera::drawOnlyUnder)
         .field("depth", &Camera::depth);
+    assetField(t, "targetTexture", &Camera::targetTexture);
 }
 
 Camera* Camera::main() {
@@ -56,11 +58,17 @@ void Camera::setFarClipPlane(float f) {
     m_far = std::max(f, m_near + 0.01f);
 }
 
+float Camera::targetWidth() const {
+    return targetTexture ? float(targetTexture->width()) : float(Screen::width());
+}
+float Camera::targetHeight() const {
+    return targetTexture ? float(targetTexture->height()) : float(Screen::height());
+}
 float Camera::pixelWidth() const {
-    return Screen::width() * m_rect.width;
+    return targetWidth() * m_rect.width;
 }
 float Camera::pixelHeight() const {
-    return Screen::height() * m_rect.height;
+    return targetHeight() * m_rect.height;
 }
 
 float Camera::aspect() const {
@@ -104,14 +112,14 @@ Vector3 Camera::viewportToWorldPoint(Vector3 vp) const {
 
 Vector3 Camera::worldToScreenPoint(Vector3 world) const {
     Vector3 vp = worldToViewportPoint(world);
-    return {(m_rect.x + vp.x * m_rect.width) * Screen::width(),
-            (m_rect.y + vp.y * m_rect.height) * Screen::height(), vp.z};
+    return {(m_rect.x + vp.x * m_rect.width) * targetWidth(), (m_rect.y + vp.y * m_rect.height) * targetHeight(),
+            vp.z};
 }
 
 Vector3 Camera::screenToViewportPoint(Vector3 s) const {
     float w = pixelWidth(), h = pixelHeight();
-    return {w > 0 ? (s.x - m_rect.x * Screen::width()) / w : 0,
-            h > 0 ? (s.y - m_rect.y * Screen::height()) / h : 0, s.z};
+    return {w > 0 ? (s.x - m_rect.x * targetWidth()) / w : 0, h > 0 ? (s.y - m_rect.y * targetHeight()) / h : 0,
+            s.z};
 }
 
 Ray Camera::viewportPointToRay(Vector3 vp) const {

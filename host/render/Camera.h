@@ -2,11 +2,14 @@
 #pragma once
 
 #include <array>
+#include <memory>
 
 #include "host/core/Object.h"
 #include "host/math/Math.h"
 
 namespace host {
+
+class RenderTexture;
 
 class Camera : public Component {
     HOST_COMPONENT(Camera, Component)
@@ -36,6 +39,9 @@ public:
     // When set, only the renderers at or below this transform are drawn, and no world canvases:
     // the camera that draws the hands over the world sees nothing else.
     Ref<Transform> drawOnlyUnder;  // weak
+    // Shared; set: the camera draws into this texture instead of the screen (before the screen's
+    // cameras), and its viewport and screen maths are in the texture's pixels.
+    std::shared_ptr<RenderTexture> targetTexture;
 
     Vector3 worldToViewportPoint(Vector3 world) const;  // z: depth in front, world units
     Vector3 viewportToWorldPoint(Vector3 viewport) const;
@@ -53,6 +59,8 @@ public:
     Matrix4x4 projectionMatrix() const;
 
 private:
+    float targetWidth() const;  // [Units: px] of the screen or the target texture
+    float targetHeight() const;
     static inline Ref<Camera> s_current;
     float m_fieldOfView = 60.0f;
     float m_near = 0.3f;

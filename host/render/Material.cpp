@@ -30,6 +30,9 @@ ShaderRegistry& shaderRegistry() {
             {"Mobile/Bumped Diffuse", "litBumped", Shader::GeometryQueue},
             {"Legacy Shaders/Bumped Diffuse", "litBumped", Shader::GeometryQueue},
             {"FX/Glass/Stained BumpDistort", "glass", Shader::TransparentQueue},
+            {"Ashgrove/Particles Blended", "particle", Shader::TransparentQueue},
+            {"Ashgrove/Particles Additive", "particleAdd", Shader::TransparentQueue},
+            {"Ashgrove/Cracks", "crack", Shader::TransparentQueue},
         };
         for (const BuiltIn& b : builtIns)
             reg->byName[b.name] = std::make_shared<Shader>(b.name, b.program, b.queue);

@@ -78,10 +78,18 @@ ProgramId programForName(std::string_view program) {
     if (program == "glass") return ProgramId::Glass;
     if (program == "unlit") return ProgramId::Unlit;
     if (program == "sky") return ProgramId::Sky;
+    if (program == "particle") return ProgramId::Particle;
+    if (program == "particleAdd") return ProgramId::ParticleAdditive;
+    if (program == "crack") return ProgramId::Crack;
     const auto& all = registeredPrograms();
     for (size_t i = 0; i < all.size(); ++i)
         if (all[i].name == program) return ProgramId(size_t(ProgramId::Count) + i);
     return ProgramId::Fallback;
+}
+
+bool isBlendedProgram(ProgramId id) {
+    return id == ProgramId::Glass || id == ProgramId::Particle || id == ProgramId::ParticleAdditive ||
+           id == ProgramId::Crack;
 }
 
 FrameStats NullRenderBackend::render(const FrameData& frame) {

@@ -14,6 +14,7 @@ namespace host {
 
 class Material;
 class Mesh;
+class RenderTexture;
 class Texture2D;
 
 // An RGBA8 picture, rows from the bottom (the screen's convention).
@@ -28,8 +29,11 @@ struct RgbaImage {
 };
 
 // Programs the back end knows; a material's shader names one of them. Ids from Count up are the
-// registered scene programs, in the order their names were first registered.
-enum class ProgramId : uint8_t { Fallback, Lit, LitBumped, Glass, Unlit, Sky, Count };
+// registered scene programs, in the order their names were first registered. The particle programs
+// draw a particle renderer's quads (whatever its material's shader); Crack draws the crack overlay
+// over its object's own surface.
+enum class ProgramId : uint8_t { Fallback, Lit, LitBumped, Glass, Unlit, Sky, Particle, ParticleAdditive, Crack, Count };
+bool isBlendedProgram(ProgramId id);  // drawn with the transparent things, whatever the queue
 ProgramId programForName(std::string_view program);  // Fallback for a name no program has
 
 // A scene program of a part's own look (clouds, layers of the sky, water): `fragmentBody` follows
@@ -57,6 +61,8 @@ struct DrawItem {
     Matrix4x4 model;
     float viewDepth = 0;    // [Units: m] distance along the view axis
     bool mirrored = false;  // the model matrix flips handedness, so front faces turn anticlockwise
+    Vector2 stretch;        // particles: length in sizes and per unit of speed; zero: facing quads
+    bool receiveShadows = true;
     uint64_t sortKey = 0;
 };
 
@@ -168,6 +174,23 @@ struct ScreenPass {
     ScreenPass& set(std::string uniform, Color c) { return set(std::move(uniform), Vector4{c.r, c.g, c.b, c.a}); }
 };
 
+// ---- the sun's shadow ----
+
+// One shadow map per camera, fitted round the part of its view within the quality level's shadow
+// distance: a sphere round that slice of the frustum, so turning the camera keeps the map's scale,
+// and its centre snapped to whole texels, so moving it does not make edges crawl.
+struct ShadowFrame {
+    bool on = false;
+    bool soft = false;               // filtered edges
+    int resolution = 0;              // [Units: texels] per side
+    float distance = 0;              // [Units: m] view depth at which shadows have faded out
+    float texelSize = 0;             // [Units: m] one texel's width in the world
+    float depthRange = 1;            // [Units: m] from the map's near plane to its far one
+    Matrix4x4 lightViewProjection;   // world to the map's clip space
+    std::vector<DrawItem> casters;   // opaque submeshes of renderers that cast, inside the map's box
+    std::vector<DrawBatch> casterBatches;
+};
+
 // ---- one camera, one frame ----
 
 struct CameraFrame {
@@ -177,6 +200,7 @@ struct CameraFrame {
     Vector3 position;
     float nearClip = 0.3f, farClip = 1000.0f;
     Rect pixelRect;  // [Units: px] viewport from the bottom-left
+    const RenderTexture* target = nullptr;  // null: the screen
     bool clearSolid = false;
     bool clearDepthOnly = false;  // draws over the cameras before it: no sky, no colour clear
     Color clearColor;
@@ -189,6 +213,7 @@ struct CameraFrame {
     UiDrawList worldUi;                 // world-space canvases
     DebugGeometry debug;                // only on the camera the overlay uses
     std::vector<ScreenPass> screenPasses;  // run in order over the camera's picture
+    ShadowFrame shadow;
 
     // What the CPU side did.
     int renderersSeen = 0;
@@ -198,7 +223,8 @@ struct CameraFrame {
 
 struct FrameData {
     int width = 0, height = 0;  // [Units: px]
-    std::vector<CameraFrame> cameras;  // drawn in order
+    int antiAliasing = 0;       // samples per screen pixel; 0: one
+    std::vector<CameraFrame> cameras;  // drawn in order: those with a target texture first
     UiDrawList overlay;                // screen-space canvases, pixels
     UiDrawList debugLabels;            // the overlay's labels, pixels
 };
@@ -207,6 +233,8 @@ struct FrameStats {
     int drawCalls = 0;
     int triangles = 0;
     int cameras = 0;
+    int shadowCasters = 0;  // draws into shadow maps
+    bool shadowsFailed = false;  // the back end could not make a shadow map: drawn without
     double cpuBuildMs = 0;  // culling, sorting, batching and interface lists
     double drawMs = 0;      // the back end's share, finished
 };

@@ -6,11 +6,13 @@
 
 #include "host/core/App.h"
 #include "host/core/Log.h"
+#include "host/core/QualitySettings.h"
 #include "host/core/Screen.h"
 #include "host/core/WorldLocal.h"
 #include "host/render/Camera.h"
 #include "host/render/DebugDraw.h"
 #include "host/render/DebugOverlay.h"
+#include "host/render/RenderTexture.h"
 #include "host/render/SceneCollector.h"
 #include "host/render/UiDrawBuilder.h"
 #include "host/ui/UiLookup.h"
@@ -47,12 +49,17 @@ double msSince(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// Cameras that draw: enabled, on active objects, by depth then creation order.
+// Cameras that draw: enabled, on active objects; those drawing into textures first, so the screen's
+// cameras show what they drew this frame; then by depth, then creation order.
 std::vector<Camera*> drawingCameras(World& w) {
     std::vector<Camera*> cams;
     for (Camera* c : componentsOfType<Camera>(w))
         if (c->enabled() && !c->isPendingDestroy()) cams.push_back(c);
-    std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    std::stable_sort(cams.begin(), cams.end(), [](Camera* a, Camera* b) {
+        bool ta = a->targetTexture != nullptr, tb = b->targetTexture != nullptr;
+        if (ta != tb) return ta;
+        return a->depth < b->depth;
+    });
     return cams;
 }
 
@@ -129,6 +136,7 @@ void RenderSystem::buildFrame(FrameData& out, int width, int height) {
     RenderState& s = state();
     out.width = width;
     out.height = height;
+    out.antiAliasing = QualitySettings::current().antiAliasing;
     World* w = World::current();
     size_t camCount = 0;
     out.overlay.clear();
@@ -144,7 +152,10 @@ void RenderSystem::buildFrame(FrameData& out, int width, int height) {
     UiDrawBuilder::buildWorld(worldUi);
     for (Camera* c : cams) {
         CameraFrame& cf = out.cameras[camCount++];
-        setupCameraFrame(*c, width, height, cf);
+        if (const RenderTexture* t = c->targetTexture.get())
+            setupCameraFrame(*c, t->width(), t->height(), cf);
+        else
+            setupCameraFrame(*c, width, height, cf);
         Camera::setCurrent(c);
         s.collector.collect(*c, ++s.stamp, cf);
         if (!c->drawOnlyUnder) cf.worldUi = worldUi;

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/core/QualitySettings.h"
 #include "host/core/Screen.h"
 #include "host/core/World.h"
 #include "host/render/Camera.h"
 #include "host/render/LODGroup.h"
 #include "host/render/Material.h"
 #include "host/render/MeshFilter.h"
+#include "host/render/ParticleSystem.h"
+#include "host/render/RenderTexture.h"
 #include "host/render/Renderer.h"
 #include "host/ui/UiLookup.h"
 
@@ -91,6 +94,63 @@ LightingState lightingFromSettings() {
 }  // namespace
 
 constexpr float kSkyLightShare = 0.5f;
+constexpr float kCasterReach = 200;  // [Units: m] casters this far towards the sun from the view still cast
+constexpr float kShadowFade = 0.2f;  // share of the shadow distance over which shadows fade out
+
+namespace {
+
+// The sun's map for this camera: a box round the sphere that holds the view's frustum up to the
+// shadow distance, looking along the sun's rays.
+void fitShadow(const Camera& camera, const QualityLevel& q, bool soft, CameraFrame& out) {
+    ShadowFrame& sh = out.shadow;
+    float farther = std::min(q.shadowDistance, out.farClip);
+    if (farther <= out.nearClip || q.shadowResolution <= 0) return;
+    Vector3 lo, hi;
+    std::array<Vector3, 8> corners;
+    const Transform& t = camera.transform();
+    auto nearC = camera.frustumCorners(Rect{0, 0, 1, 1}, out.nearClip);
+    auto farC = camera.frustumCorners(Rect{0, 0, 1, 1}, farther);
+    for (int i = 0; i < 4; ++i) {
+        corners[size_t(i)] = t.position() + t.rotation() * nearC[size_t(i)];
+        corners[size_t(i) + 4] = t.position() + t.rotation() * farC[size_t(i)];
+    }
+    // The sphere: centred on the view axis where it is nearest to every corner.
+    Vector3 centre;
+    for (const Vector3& c : corners) centre = centre + c * (1.0f / 8);
+    float radius = 0;
+    for (const Vector3& c : corners) radius = std::max(radius, (c - centre).magnitude());
+    radius = std::ceil(radius);  // whole metres: the map's scale holds while the view turns
+    if (!(radius > 0)) return;
+
+    Vector3 f = out.lighting.sunDirection.normalized();
+    Vector3 up0 = std::fabs(f.y) < 0.99f ? Vector3{0, 1, 0} : Vector3{1, 0, 0};
+    Vector3 r = Vector3::cross(up0, f).normalized();
+    Vector3 u = Vector3::cross(f, r);
+    Vector3 c{Vector3::dot(r, centre), Vector3::dot(u, centre), Vector3::dot(f, centre)};
+    float texel = 2 * radius / float(q.shadowResolution);
+    c.x = std::floor(c.x / texel) * texel;
+    c.y = std::floor(c.y / texel) * texel;
+    float zNear = c.z - radius - kCasterReach, zFar = c.z + radius;
+    Matrix4x4 m;
+    const Vector3 rows[3] = {r, u, f};
+    const float scale[3] = {1 / radius, 1 / radius, 2 / (zFar - zNear)};
+    const float shift[3] = {-c.x / radius, -c.y / radius, -2 * zNear / (zFar - zNear) - 1};
+    for (int i = 0; i < 3; ++i) {
+        m.at(i, 0) = rows[i].x * scale[i];
+        m.at(i, 1) = rows[i].y * scale[i];
+        m.at(i, 2) = rows[i].z * scale[i];
+        m.at(i, 3) = shift[i];
+    }
+    sh.on = true;
+    sh.soft = soft;
+    sh.resolution = q.shadowResolution;
+    sh.distance = farther;
+    sh.texelSize = texel;
+    sh.depthRange = zFar - zNear;
+    sh.lightViewProjection = m;
+}
+
+}  // namespace
 
 void setupCameraFrame(const Camera& camera, int width, int height, CameraFrame& out) {
     out.view = camera.worldToCameraMatrix();
@@ -126,11 +186,21 @@ void setupCameraFrame(const Camera& camera, int width, int height, CameraFrame& 
     out.debug = {};
     out.screenPasses.clear();
     out.renderersSeen = out.culled = out.lodHidden = 0;
+    out.target = camera.targetTexture.get();
+    ShadowFrame& sh = out.shadow;
+    sh.on = false;
+    sh.casters.clear();
+    sh.casterBatches.clear();
+    QualityLevel q = QualitySettings::current();
+    Light* sun = RenderSettings::sun();
+    if (q.shadows != ShadowQuality::Off && sun && sun->shadows != LightShadows::None && out.lighting.hasSun)
+        fitShadow(camera, q, q.shadows == ShadowQuality::Soft && sun->shadows == LightShadows::Soft, out);
 }
 
 // ---- collection ----
 
 void SceneCollector::gather(World& world) {
+    ++m_frameStamp;
     // By reflected type rather than dynamic_cast: this walk runs over every object each frame.
     m_renderers.clear();
     for (Component* c : world.findObjectsOfType(Renderer::staticType()))
@@ -166,7 +236,7 @@ float determinant3(const Matrix4x4& m) {
 
 bool sameBatch(const DrawItem& a, const DrawItem& b) {
     return a.mesh == b.mesh && a.submesh == b.submesh && a.material == b.material && a.program == b.program &&
-           a.mirrored == b.mirrored && !a.pose && !b.pose;
+           a.mirrored == b.mirrored && a.receiveShadows == b.receiveShadows && !a.pose && !b.pose;
 }
 
 void buildBatches(const std::vector<DrawItem>& items, std::vector<DrawBatch>& out) {
@@ -183,25 +253,50 @@ void buildBatches(const std::vector<DrawItem>& items, std::vector<DrawBatch>& ou
     }
 }
 
-void pushItem(CameraFrame& out, const Mesh* mesh, int s, const Material* m, const SkinnedPose* pose,
-              const Matrix4x4& model, float depth, bool mirrored) {
-    if (mesh->submeshTriangles(s).empty()) return;
+// `program` other than Count replaces the one the material's shader names.
+DrawItem* pushItem(CameraFrame& out, const Mesh* mesh, int s, const Material* m, const SkinnedPose* pose,
+                   const Matrix4x4& model, float depth, bool mirrored, ProgramId program = ProgramId::Count,
+                   bool receiveShadows = true) {
+    if (mesh->submeshTriangles(s).empty()) return nullptr;
     if (m && m->isDestroyed()) m = nullptr;
     DrawItem item;
     item.mesh = mesh;
     item.submesh = s;
     item.material = m;
     item.pose = pose;
-    item.program = programOf(m);
+    item.program = program == ProgramId::Count ? programOf(m) : program;
     item.model = model;
     item.viewDepth = depth;
     item.mirrored = mirrored;
+    item.receiveShadows = receiveShadows;
     int queue = m ? m->renderQueue() : Shader::GeometryQueue;
+    if (isBlendedProgram(item.program)) queue = std::max(queue, Shader::TransparentQueue);  // whatever the material says
     item.sortKey = opaqueKey(queue, item.program, m, mesh, s);
-    if (queue >= kTransparentFrom || item.program == ProgramId::Glass)
-        out.transparent.push_back(item);
-    else
-        out.opaque.push_back(item);
+    std::vector<DrawItem>& list = queue >= kTransparentFrom || isBlendedProgram(item.program) ? out.transparent : out.opaque;
+    list.push_back(item);
+    return &list.back();
+}
+
+// An opaque submesh into the sun's map, when it lies in the map's box.
+void pushCaster(ShadowFrame& sh, const Mesh* mesh, int s, const Material* m, const SkinnedPose* pose,
+                const Matrix4x4& model, bool mirrored) {
+    if (mesh->submeshTriangles(s).empty()) return;
+    if (m && m->isDestroyed()) m = nullptr;
+    int queue = m ? m->renderQueue() : Shader::GeometryQueue;
+    if (queue >= kTransparentFrom || isBlendedProgram(programOf(m))) return;  // glass and the like let light through
+    // Cut-out materials (a texture's alpha) keep their holes in the map; the rest draw plain, so a
+    // mesh batches whatever its materials.
+    bool cutout = m && m->mainTexture();
+    DrawItem item;
+    item.mesh = mesh;
+    item.submesh = s;
+    item.material = cutout ? m : nullptr;
+    item.pose = pose;
+    item.program = cutout ? ProgramId::Lit : ProgramId::Fallback;
+    item.model = model;
+    item.mirrored = mirrored;
+    item.sortKey = opaqueKey(0, item.program, item.material, mesh, s);
+    sh.casters.push_back(item);
 }
 
 std::vector<std::pair<std::string, DrawSource>>& drawSources() {
@@ -223,16 +318,35 @@ void setDrawSource(const std::string& name, DrawSource source) {
 }
 
 bool DrawSink::add(const Mesh* mesh, int submesh, const Material* material, const Matrix4x4& model,
-                   const Bounds& worldBounds) {
+                   const Bounds& worldBounds, DrawFlags flags) {
     if (!mesh || mesh->isDestroyed() || mesh->vertexCount() == 0 || submesh < 0 || submesh >= mesh->subMeshCount())
         return false;
+    bool mirrored = determinant3(model) < 0;
+    if (flags.castShadows && m_shadow && m_shadow->intersects(worldBounds))
+        pushCaster(m_out.shadow, mesh, submesh, material, nullptr, model, mirrored);
     if (!m_frustum.intersects(worldBounds)) {
         ++m_out.culled;
         return false;
     }
     pushItem(m_out, mesh, submesh, material, nullptr, model, Vector3::dot(worldBounds.center - m_eye, m_forward),
-             determinant3(model) < 0);
+             mirrored, ProgramId::Count, flags.receiveShadows);
     return true;
+}
+
+void SceneCollector::collectParticles(ParticleSystemRenderer& r, const Frustum& frustum, Vector3 eye,
+                                      Vector3 forward, CameraFrame& out) {
+    Bounds wb = r.bounds();
+    if (!frustum.intersects(wb)) {
+        ++out.culled;
+        return;
+    }
+    Matrix4x4 model;
+    const Mesh* mesh = r.buildMesh(eye, m_frameStamp, model);
+    if (!mesh) return;
+    const Material* m = r.sharedMaterial().get();
+    ProgramId program = programOf(m) == ProgramId::ParticleAdditive ? ProgramId::ParticleAdditive : ProgramId::Particle;
+    DrawItem* item = pushItem(out, mesh, 0, m, nullptr, model, Vector3::dot(wb.center - eye, forward), false, program);
+    if (item && r.renderMode == ParticleRenderMode::Stretch) item->stretch = {r.lengthScale, r.velocityScale};
 }
 
 void SceneCollector::collect(const Camera& camera, uint64_t stamp, CameraFrame& out) {
@@ -240,9 +354,11 @@ void SceneCollector::collect(const Camera& camera, uint64_t stamp, CameraFrame& 
     Vector3 forward = camera.transform().forward();
 
     // LOD selection: every renderer of a group that is not in its current level sits this pass out.
+    // The quality level's bias scales the heights, so a higher level keeps detail farther out.
+    const float lodBias = QualitySettings::levels()[size_t(QualitySettings::qualityLevel())].lodBias;
     for (LODGroup* g : m_lodGroups) {
         if (!g->sceneObject().activeInHierarchy()) continue;
-        int level = g->levelForHeight(g->relativeHeight(eye, camera.fieldOfView()));
+        int level = g->levelForHeight(g->relativeHeight(eye, camera.fieldOfView()) * lodBias);
         g->setActiveLevel(level);
         const auto& lods = g->getLODs();
         for (int i = 0; i < static_cast<int>(lods.size()); ++i) {
@@ -257,11 +373,17 @@ void SceneCollector::collect(const Camera& camera, uint64_t stamp, CameraFrame& 
 
     Frustum frustum = Frustum::fromViewProjection(out.viewProjection);
     const Transform* under = camera.drawOnlyUnder.get();
+    ShadowFrame& sh = out.shadow;
+    Frustum shadowBox = Frustum::fromViewProjection(sh.lightViewProjection);
     for (Renderer* r : m_renderers) {
         ++out.renderersSeen;
         if (under && !r->transform().isChildOf(*under)) continue;
         if (r->lodHiddenStamp() == stamp) {
             ++out.lodHidden;
+            continue;
+        }
+        if (r->typeInfo()->isA(&ParticleSystemRenderer::staticType())) {
+            collectParticles(static_cast<ParticleSystemRenderer&>(*r), frustum, eye, forward, out);
             continue;
         }
         const Mesh* mesh = nullptr;
@@ -278,7 +400,9 @@ void SceneCollector::collect(const Camera& camera, uint64_t stamp, CameraFrame& 
         Matrix4x4 model = skinned && skinned->rootBone() ? skinned->rootBone()->localToWorldMatrix()
                                                          : r->transform().localToWorldMatrix();
         Bounds wb = skinned ? r->bounds() : transformBounds(mesh->bounds(), model);
-        if (!frustum.intersects(wb)) {
+        bool seen = r->shadowCastingMode() != ShadowCastingMode::ShadowsOnly && frustum.intersects(wb);
+        bool casts = sh.on && r->castShadows() && shadowBox.intersects(wb);
+        if (!seen && !casts) {
             ++out.culled;
             continue;
         }
@@ -295,11 +419,12 @@ void SceneCollector::collect(const Camera& camera, uint64_t stamp, CameraFrame& 
         int subs = std::min(mesh->subMeshCount(), static_cast<int>(mats.size()));
         for (int s = 0; s < subs; ++s) {
             const Material* m = mats[s].get();
-            pushItem(out, mesh, s, m, pose, model, depth, mirrored);
+            if (seen) pushItem(out, mesh, s, m, pose, model, depth, mirrored, ProgramId::Count, r->receiveShadows());
+            if (casts) pushCaster(sh, mesh, s, m, pose, model, mirrored);
         }
     }
     if (!under && !drawSources().empty()) {  // terrain and the like are world, not under anything
-        DrawSink sink(frustum, eye, forward, out);
+        DrawSink sink(frustum, eye, forward, out, sh.on ? &shadowBox : nullptr);
         for (auto& [name, source] : drawSources()) source(camera, sink);
     }
 
@@ -313,6 +438,9 @@ void SceneCollector::collect(const Camera& camera, uint64_t stamp, CameraFrame& 
     });
     buildBatches(out.opaque, out.opaqueBatches);
     buildBatches(out.transparent, out.transparentBatches);
+    std::sort(sh.casters.begin(), sh.casters.end(),
+              [](const DrawItem& a, const DrawItem& b) { return a.sortKey < b.sortKey; });
+    buildBatches(sh.casters, sh.casterBatches);
 }
 
 }  // namespace host

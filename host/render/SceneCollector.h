@@ -29,18 +29,24 @@ void setupCameraFrame(const Camera& camera, int width, int height, CameraFrame& 
 
 // Drawing beyond renderers (a terrain's patches, its trees and detail grass): a source adds items for
 // each camera through the sink, which culls them by the frustum and sorts them with the rest.
+struct DrawFlags {
+    bool castShadows = true;
+    bool receiveShadows = true;
+};
 class DrawSink {
 public:
-    DrawSink(const Frustum& frustum, Vector3 eye, Vector3 forward, CameraFrame& out)
-        : m_frustum(frustum), m_eye(eye), m_forward(forward), m_out(out) {}
+    DrawSink(const Frustum& frustum, Vector3 eye, Vector3 forward, CameraFrame& out, const Frustum* shadow = nullptr)
+        : m_frustum(frustum), m_shadow(shadow), m_eye(eye), m_forward(forward), m_out(out) {}
     Vector3 eye() const { return m_eye; }
     const Frustum& frustum() const { return m_frustum; }
-    // One submesh with one material at `model`; worldBounds decides the culling. False when culled.
+    // One submesh with one material at `model`; worldBounds decides the culling (and whether it
+    // casts into the sun's map). False when culled from the view.
     bool add(const Mesh* mesh, int submesh, const Material* material, const Matrix4x4& model,
-             const Bounds& worldBounds);
+             const Bounds& worldBounds, DrawFlags flags = {});
 
 private:
     const Frustum& m_frustum;
+    const Frustum* m_shadow;  // borrowed; null: no shadow this frame
     Vector3 m_eye, m_forward;
     CameraFrame& m_out;
 };
@@ -59,7 +65,10 @@ public:
     void collect(const Camera& camera, uint64_t stamp, CameraFrame& out);
 
 private:
+    void collectParticles(class ParticleSystemRenderer& r, const Frustum& frustum, Vector3 eye, Vector3 forward,
+                          CameraFrame& out);
     std::vector<Renderer*> m_renderers;
+    uint64_t m_frameStamp = 0;  // one per gather: particle quads are built once a frame
     std::vector<class LODGroup*> m_lodGroups;
 };
 

@@ -39,6 +39,9 @@ Texture2D::Texture2D(int width, int height)
       m_height(std::clamp(height, 1, MaxSize)),
       m_pixels(size_t(m_width) * size_t(m_height), Color::clear()) {}
 
+Texture2D::Texture2D(int width, int height, NoPixels)
+    : m_width(std::clamp(width, 1, MaxSize)), m_height(std::clamp(height, 1, MaxSize)) {}
+
 std::shared_ptr<Texture2D> Texture2D::create(int width, int height, std::string name) {
     if (!validSize(width, height)) {
         Log::error("Texture2D: size " + std::to_string(width) + " x " + std::to_string(height) +
@@ -58,13 +61,14 @@ std::shared_ptr<Texture2D> Texture2D::decode(const std::vector<uint8_t>& bytes, 
 }
 
 Color Texture2D::getPixel(int x, int y) const {
+    if (m_pixels.empty()) return Color::clear();
     x = std::clamp(x, 0, m_width - 1);
     y = std::clamp(y, 0, m_height - 1);
     return m_pixels[size_t(y) * size_t(m_width) + size_t(x)];
 }
 
 void Texture2D::setPixel(int x, int y, Color c) {
-    if (x < 0 || y < 0 || x >= m_width || y >= m_height) return;
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height || m_pixels.empty()) return;
     m_pixels[size_t(y) * size_t(m_width) + size_t(x)] = c;
     m_dirty = true;
 }

@@ -23,6 +23,8 @@ public:
     static std::shared_ptr<Texture2D> decode(const std::vector<uint8_t>& bytes, std::string name = "");
 
     Texture2D(int width, int height);  // sides are clamped to 1..MaxSize
+    // A render texture's pixels live on the GPU only: a camera draws into it (RenderTexture.h).
+    virtual bool isRenderTexture() const { return false; }
 
     int width() const { return m_width; }
     int height() const { return m_height; }
@@ -44,6 +46,10 @@ public:
     }  // the back end uploads when the version moves
     uint64_t appliedVersion() const { return m_appliedVersion; }
     bool hasUnappliedChanges() const { return m_dirty; }
+
+protected:
+    struct NoPixels {};
+    Texture2D(int width, int height, NoPixels);  // no pixels on the CPU side: reads answer clear
 
 private:
     int m_width = 1;

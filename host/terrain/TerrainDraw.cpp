@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "host/core/QualitySettings.h"
 #include "host/core/World.h"
 #include "host/render/Camera.h"
 #include "host/render/MeshFilter.h"
@@ -141,6 +142,7 @@ struct TreePart {
     const Mesh* mesh;
     const std::vector<std::shared_ptr<Material>>* materials;
     Matrix4x4 relative;
+    DrawFlags flags;
 };
 
 void prefabParts(const SceneObject& root, std::vector<TreePart>& out) {
@@ -148,7 +150,8 @@ void prefabParts(const SceneObject& root, std::vector<TreePart>& out) {
     for (MeshRenderer* r : root.getComponentsInChildren<MeshRenderer>(true, true)) {
         const MeshFilter* f = r->sceneObject().getComponent<MeshFilter>();
         if (!f || !f->sharedMesh()) continue;
-        out.push_back({f->sharedMesh().get(), &r->sharedMaterials(), toRoot * r->transform().localToWorldMatrix()});
+        out.push_back({f->sharedMesh().get(), &r->sharedMaterials(), toRoot * r->transform().localToWorldMatrix(),
+                       {r->castShadows(), r->receiveShadows()}});
     }
 }
 
@@ -170,7 +173,10 @@ void drawTerrain(Terrain& t, const Camera& cam, DrawSink& sink) {
     if (c.alphaVersion != d.alphaVersion()) refreshSplat(d, c);
     Vector3 origin = t.getPosition();
     Matrix4x4 model = Matrix4x4::translate(origin);
-    for (const auto& p : c.patches) sink.add(p.get(), 0, c.splat.get(), model, transformBounds(p->bounds(), model));
+    // The ground takes the shadows of what stands on it but casts none: drawn into the sun's map it
+    // would fill the whole map each frame for the little its slopes would shade.
+    for (const auto& p : c.patches)
+        sink.add(p.get(), 0, c.splat.get(), model, transformBounds(p->bounds(), model), {false, true});
     if (!t.drawTreesAndFoliage) return;
 
     // Trees, by prototype.
@@ -189,14 +195,16 @@ void drawTerrain(Terrain& t, const Camera& cam, DrawSink& sink) {
             Matrix4x4 m = place * part.relative;
             Bounds wb = transformBounds(part.mesh->bounds(), m);
             int subs = std::min(part.mesh->subMeshCount(), static_cast<int>(part.materials->size()));
-            for (int s = 0; s < subs; ++s) sink.add(part.mesh, s, (*part.materials)[s].get(), m, wb);
+            for (int s = 0; s < subs; ++s) sink.add(part.mesh, s, (*part.materials)[s].get(), m, wb, part.flags);
         }
     }
 
-    // Detail grass near the camera, built per chunk on first sight.
-    if (c.detailVersion != d.detailVersion()) {
+    // Detail grass near the camera, built per chunk on first sight, as thick as the quality level says.
+    float density = std::clamp(QualitySettings::levels()[size_t(QualitySettings::qualityLevel())].detailDensity, 0.0f, 1.0f);
+    if (c.detailVersion != d.detailVersion() || c.detailDensity != density) {
         c.detailChunks.clear();
         c.detailVersion = d.detailVersion();
+        c.detailDensity = density;
     }
     if (d.detailLayerCount() == 0) return;
     if (!c.grass) {
@@ -217,8 +225,10 @@ void drawTerrain(Terrain& t, const Camera& cam, DrawSink& sink) {
                 continue;
             }
             auto it = c.detailChunks.find(key);
-            if (it == c.detailChunks.end()) it = c.detailChunks.emplace(key, buildDetailChunk(d, cx, cz)).first;
-            if (it->second) sink.add(it->second.get(), 0, c.grass.get(), model, transformBounds(it->second->bounds(), model));
+            if (it == c.detailChunks.end()) it = c.detailChunks.emplace(key, buildDetailChunk(d, cx, cz, density)).first;
+            if (it->second)  // tufts take the ground's shade but throw none
+                sink.add(it->second.get(), 0, c.grass.get(), model, transformBounds(it->second->bounds(), model),
+                         {false, true});
         }
 }
 
@@ -263,7 +273,7 @@ std::shared_ptr<Mesh> buildTerrainPatch(const TerrainData& d, int c0, int r0, in
     return mesh;
 }
 
-std::shared_ptr<Mesh> buildDetailChunk(const TerrainData& d, int chunkX, int chunkZ) {
+std::shared_ptr<Mesh> buildDetailChunk(const TerrainData& d, int chunkX, int chunkZ, float density) {
     const int chunk = Terrain::DrawCache::kDetailChunk;
     int res = d.detailResolution();
     Vector3 size = d.size();
@@ -281,6 +291,7 @@ std::shared_ptr<Mesh> buildDetailChunk(const TerrainData& d, int chunkX, int chu
                 int count = std::min(dens[static_cast<size_t>(j) * w + i], 16);
                 for (int k = 0; k < count; ++k) {
                     uint32_t seed = hash32(static_cast<uint32_t>(((z0 + j) * res + x0 + i) * 17 + k * 131 + layer));
+                    if (density < 1 && unit(hash32(seed + 5)) >= density) continue;  // thinned by the quality level
                     float fx = (x0 + i + unit(seed)) / res, fz = (z0 + j + unit(hash32(seed))) / res;
                     Vector3 base{fx * size.x, d.getInterpolatedHeight(fx, fz), fz * size.z};
                     float tall = proto.minHeight + (proto.maxHeight - proto.minHeight) * unit(hash32(seed + 1));

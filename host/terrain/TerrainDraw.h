@@ -19,6 +19,7 @@ struct Terrain::DrawCache {
     static constexpr int kDetailChunk = 16;  // detail cells per chunk side
 
     uint64_t heightsVersion = 0, alphaVersion = 0, detailVersion = 0;
+    float detailDensity = 1;  // the share of tufts the chunks were built with
     std::vector<std::shared_ptr<Mesh>> patches;
     std::shared_ptr<Texture2D> control;  // weights of the first four layers
     std::shared_ptr<Material> splat;
@@ -29,7 +30,7 @@ struct Terrain::DrawCache {
 // Builds a patch mesh for the samples [c0, c1] x [r0, r1] (terrain-local positions, uv 0..1 over the
 // whole terrain). Exposed for the tests.
 std::shared_ptr<Mesh> buildTerrainPatch(const TerrainData& d, int c0, int r0, int c1, int r1);
-// The tufts of one detail chunk, or null when none grow there.
-std::shared_ptr<Mesh> buildDetailChunk(const TerrainData& d, int chunkX, int chunkZ);
+// The tufts of one detail chunk, or null when none grow there; `density` keeps that share of them.
+std::shared_ptr<Mesh> buildDetailChunk(const TerrainData& d, int chunkX, int chunkZ, float density = 1);
 
 }  // namespace host

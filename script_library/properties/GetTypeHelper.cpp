@@ -17,11 +17,11 @@ const std::set<std::string, std::less<>>& hostTypeNames() {
         "EdgeDetectionEffect", "FisheyeEffect", "FixedJoint", "Graphic", "GridLayoutGroup",
         "HeightfieldCollider", "HingeJoint", "HorizontalLayoutGroup", "HorizontalOrVerticalLayoutGroup",
         "Image", "ImageEffect", "InputField", "Joint", "LODGroup", "LayoutElement", "LayoutGroup", "Light",
-        "Mask", "MeshCollider", "MeshFilter", "MeshRenderer", "NavMeshAgent", "NavMeshData",
-        "NavMeshObstacle", "Outline", "RectTransform", "Renderer", "Rigidbody", "ScrollRect", "Selectable",
-        "SkinnedMeshCombiner", "SkinnedMeshRenderer", "Slider", "SphereCollider", "SunShaftsEffect", "Text",
-        "TextMesh", "Toggle", "ToggleGroup", "Transform", "VerticalLayoutGroup", "VortexEffect",
-        "WheelCollider", "SceneObject", "Component", "Behaviour", "MonoBehaviour"};
+        "Mask", "MeshCollider", "MeshFilter", "MeshRenderer", "NavMeshAgent", "NavMeshData", "NavMeshObstacle",
+        "Outline", "ParticleSystem", "ParticleSystemRenderer", "RectTransform", "Renderer", "Rigidbody",
+        "ScrollRect", "Selectable", "SkinnedMeshCombiner", "SkinnedMeshRenderer", "Slider", "SphereCollider",
+        "SunShaftsEffect", "Text", "TextMesh", "Toggle", "ToggleGroup", "Transform", "VerticalLayoutGroup",
+        "VortexEffect", "WheelCollider", "SceneObject", "Component", "Behaviour", "MonoBehaviour"};
     return names;
 }
 

@@ -294,6 +294,25 @@ TEST_F(CommandLines, GameRunsEndWithASummary) {
     EXPECT_TRUE(std::filesystem::is_regular_file(*scratch / "shots/last.png"));
 }
 
+// The graphics level chosen in the options (the stored "qualityIndex") is in force from the start of
+// the next run; a new player starts at the lowest; a stored value outside the levels is clamped.
+TEST_F(CommandLines, TheStoredGraphicsLevelIsInForceFromTheStart) {
+    const auto O = Stream::Out;
+    const auto F = Line::First;
+    const char* done = "ashgrove: reached scene Module_Menu; 2 frames, headless (--headless); 0 errors, 0 warnings";
+    write(*scratch / "data-q4/prefs.json", R"({"values": {"qualityIndex": {"int": 4}}})");
+    write(*scratch / "data-q99/prefs.json", R"({"values": {"qualityIndex": {"int": 99}}})");
+    std::vector<Row> rows;
+    for (auto [dir, level] : {std::pair{"data-qnew", "Very Low"}, {"data-q4", "Very High"}, {"data-q99", "Ultra"}}) {
+        Row r{dir, "ashgrove",
+              {"--headless", "--frames", "2", "--data-dir", std::string("{scratch}/") + dir, "--scene", "Module_Menu"},
+              0, O, F, done};
+        r.errHas = std::string("Graphics quality: ") + level;
+        rows.push_back(r);
+    }
+    check(rows, fill, scratch->path());
+}
+
 TEST_F(CommandLines, ContentHostServesUntilStoppedWithItsCertificateOutsideTheFolder) {
     programs::Running host("ashgrove-content-host", {*scratch / "served"}, scratch->path());
     std::string line = host.readLine();

@@ -6,11 +6,11 @@
 #include "EnvFixture.h"
 #include "environment/AutoPerchTargetGen.h"
 #include "environment/FogManager.h"
-#include "environment/RainStreaks.h"
 #include "environment/TreeBillboard.h"
 #include "environment/ZirkBirdController.h"
 #include "host/core/Log.h"
 #include "host/physics/Collider.h"
+#include "host/render/ParticleSystem.h"
 
 using namespace host;
 
@@ -33,7 +33,9 @@ TEST_F(Modules, TheWeatherModuleStartsSunnyAndRainShowsItsRigAfterThePrewarm) {
     ASSERT_NE(rain, nullptr);
     SceneObject* rig = rain->weatherObject.get();
     ASSERT_NE(rig, nullptr);
-    EXPECT_NE(rig->getComponent<RainStreaks>(), nullptr);
+    ASSERT_NE(rig->getComponent<ParticleSystem>(), nullptr);
+    ASSERT_NE(rig->getComponent<ParticleSystemRenderer>(), nullptr);
+    EXPECT_NE(rig->getComponent<ParticleSystemRenderer>()->sharedMaterial(), nullptr);
     EXPECT_FALSE(rig->activeSelf()) << "hidden once the weather has started";
 
     fog->fForceRaining();
@@ -41,10 +43,13 @@ TEST_F(Modules, TheWeatherModuleStartsSunnyAndRainShowsItsRigAfterThePrewarm) {
     EXPECT_FALSE(rig->activeSelf()) << "not before the prewarm time";
     run(1.5f);
     EXPECT_TRUE(rig->activeSelf());
-    auto* streaks = rig->getComponent<RainStreaks>();
-    float before = streaks->offset;
+    auto* drops = rig->getComponent<ParticleSystem>();
     run(0.2f);
-    EXPECT_NE(streaks->offset, before) << "the streaks fall";
+    ASSERT_GT(drops->particleCount(), 100) << "it rains";
+    EXPECT_EQ(drops->simulationSpace, ParticleSpace::World);
+    float down = 0;
+    for (const Particle& p : drops->particles()) down += p.velocity.y;
+    EXPECT_LT(down / float(drops->particleCount()), -10) << "the drops fall";
     EXPECT_LT(fog->curFar, 400) << "rain pulls the view in";
 }
 

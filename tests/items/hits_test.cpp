@@ -6,6 +6,7 @@
 #include "characters/TeamRelations.h"
 #include "host/core/World.h"
 #include "host/render/MeshFilter.h"
+#include "host/render/ParticleSystem.h"
 #include "host/render/Primitives.h"
 #include "host/render/Renderer.h"
 #include "items/DestroyableBase.h"
@@ -274,6 +275,66 @@ TEST_F(HitsTest, AShotDamagesItsTargetPushesBodiesAndAlarmsBothTeams) {
     host::destroy(crate);
     gun->applyWeaponHitEffect(&shooter, AttackType::Shoot, nullptr, ch);
     EXPECT_EQ(d.health, 18);
+}
+
+
+// Debris leaves the broken object's own surface; a leak sticks to what it sprang from and its
+// drops stay behind in the world when that moves.
+TEST_F(HitsTest, DebrisEmitsFromTheBrokenMeshAndALeakFollowsItsHitObject) {
+    auto emitter = [&](const char* name) {
+        host::SceneObject* t = world.createObject(name);
+        t->addComponent<host::ParticleSystem>().playOnAwake = false;
+        host::SceneObject* chips = world.createObject("Chips");
+        chips->transform().setParent(&t->transform(), false);
+        chips->addComponent<host::ParticleSystem>().playOnAwake = false;
+        t->setActive(false);  // a template
+        return t;
+    };
+    EXPECT_EQ(fx->instantiateGlassMeshEffect(host::primitiveMesh(host::PrimitiveType::Cube)), nullptr) << "no template";
+    fx->meshEmitter_glass = emitter("GlassDebris");
+    fx->meshEmitter_wood = emitter("WoodDebris");
+
+    host::SceneObject* pane = host::createPrimitive(host::PrimitiveType::Cube);
+    pane->transform().setPosition({1, 2, 3});
+    pane->transform().setLocalScale({2, 1.5f, 0.1f});
+    auto mesh = pane->getComponent<host::MeshFilter>()->sharedMesh();
+    host::SceneObject* glass = fx->instantiateGlassMeshEffectAtObject(mesh, *pane);
+    ASSERT_NE(glass, nullptr);
+    EXPECT_TRUE(glass->activeSelf());
+    EXPECT_EQ(glass->transform().position(), Vector3(1, 2, 3));
+    EXPECT_EQ(glass->transform().localScale(), Vector3(2, 1.5f, 0.1f));
+    for (host::ParticleSystem* s : glass->getComponentsInChildren<host::ParticleSystem>(true)) {
+        EXPECT_EQ(s->shapeMesh, mesh);
+        EXPECT_EQ(s->shapeType, host::ParticleShape::Mesh);
+    }
+    EXPECT_EQ(fx->meshEmitter_glass->getComponent<host::ParticleSystem>()->shapeMesh, nullptr) << "the template stays";
+
+    // Wood: the first child's mesh when the object has none of its own; two emitters there.
+    host::SceneObject* plank = world.createObject("Plank");
+    host::SceneObject* board = host::createPrimitive(host::PrimitiveType::Cube);
+    board->transform().setParent(&plank->transform(), false);
+    board->transform().setLocalPosition({0, 1, 0});
+    size_t before = world.findObjectsOfType<host::ParticleSystem>().size();
+    fx->doWoodMeshEffect(*plank);
+    std::vector<host::ParticleSystem*> all = world.findObjectsOfType<host::ParticleSystem>();
+    EXPECT_EQ(all.size(), before + 4) << "two emitters of two systems each";
+    for (size_t i = before; i < all.size(); ++i) {
+        EXPECT_EQ(all[i]->shapeMesh, board->getComponent<host::MeshFilter>()->sharedMesh());
+        EXPECT_EQ(all[i]->transform().root()->position(), Vector3(0, 1, 0));
+    }
+
+    // The leak becomes a child of the hit collider and simulates in the world.
+    fx->waterLeakEffect->addComponent<host::ParticleSystem>();
+    host::SceneObject* barrel = host::createPrimitive(host::PrimitiveType::Cylinder);
+    auto hit = hitOn(barrel->getComponent<host::Collider>(), {0, 0.5f, -0.5f}, {0, 0, -1});
+    host::SceneObject* leak = fx->SpawnHitEffect(hit, fx->waterLeakEffect.get(), true, false);
+    ASSERT_NE(leak, nullptr);
+    EXPECT_EQ(leak->transform().parent(), &barrel->transform());
+    EXPECT_EQ(leak->getComponent<host::ParticleSystem>()->simulationSpace, host::ParticleSpace::World);
+    host::SceneObject* stone = fx->SpawnHitEffect(hit, fx->waterLeakEffect.get(), false, false);
+    EXPECT_EQ(stone->transform().parent(), nullptr);
+    EXPECT_EQ(stone->getComponent<host::ParticleSystem>()->simulationSpace, host::ParticleSpace::Local)
+        << "only a parented effect switches";
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The held-weapon view: the aim offsets text, view-model bobbing and the scope overlays.
+// The held-weapon view: the aim offsets text, view-model bobbing, the scope overlays and the muzzle flash.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -84,6 +84,45 @@ TEST(ScopeOverlay, OneScopeAtATimeAndNoneForAnIndexOutsideTheList) {
     canvas.showScope(5);
     EXPECT_FALSE(canvas.scopes[1]->sceneObject().activeSelf());
     EXPECT_FALSE(canvas.active);
+}
+
+
+// The flash is a copy of the template placed at the muzzle and facing the way asked, with its
+// particle system played; a template without one gives none and leaves no copy behind.
+TEST(MuzzleFlash, ACopyAtTheMuzzlePlaysItsParticleSystem) {
+    host::World world;
+    MuzzleFlashManager& mfm = world.createObject("Flashes")->addComponent<MuzzleFlashManager>();
+    host::SceneObject* templates = world.createObject("EffectTemplates");  // as the map keeps them: out of play
+    templates->setActive(false);
+    host::SceneObject* tpl = world.createObject("fx_MuzzleFlash");
+    tpl->transform().setParent(&templates->transform(), false);
+    host::SceneObject* burst = world.createObject("Flash");
+    burst->transform().setParent(&tpl->transform(), false);
+    auto& ps = burst->addComponent<host::ParticleSystem>();
+    ps.playOnAwake = false;
+    ps.rateOverTime = 0;
+    ps.bursts = {{0, 5}};
+    mfm.pfb_muzzleFlash_defaultFPS = tpl;
+    host::SceneObject* muzzle = world.createObject("Muzzle");
+    muzzle->transform().setPosition({0, 1, 0});
+    world.step(0.02f);
+
+    host::ParticleSystem* flash = mfm.setupMuzzleFlash({0, 1, 0.25f}, {1, 0, 0}, &muzzle->transform());
+    ASSERT_NE(flash, nullptr);
+    EXPECT_NE(flash, &ps);
+    EXPECT_TRUE(flash->isPlaying());
+    EXPECT_EQ(flash->transform().parent()->parent(), &muzzle->transform());
+    EXPECT_NEAR((flash->transform().parent()->forward() - host::Vector3{1, 0, 0}).magnitude(), 0, 1e-4f);
+    world.step(0.02f);
+    EXPECT_EQ(flash->particleCount(), 5);
+    EXPECT_FALSE(ps.isPlaying()) << "the template does not play";
+
+    size_t objects = world.findObjectsOfType<host::Transform>(true).size();
+    mfm.pfb_muzzleFlash_defaultFPS = world.createObject("Empty template");
+    objects += 1;
+    EXPECT_EQ(mfm.setupMuzzleFlash({0, 0, 0}, {0, 0, 1}, &muzzle->transform()), nullptr);
+    world.step(0.02f);
+    EXPECT_EQ(world.findObjectsOfType<host::Transform>(true).size(), objects) << "no copy kept";
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 // The CPU half of a frame: culling, LOD selection, sorting and batching, without GL.
 #include <gtest/gtest.h>
 
+#include "host/core/QualitySettings.h"
 #include "host/core/Screen.h"
 #include "host/core/World.h"
 #include "host/render/Camera.h"
 #include "host/render/LODGroup.h"
 #include "host/render/Material.h"
 #include "host/render/MeshFilter.h"
+#include "host/render/Lighting.h"
 #include "host/render/Primitives.h"
+#include "host/render/RenderTexture.h"
 #include "host/render/RenderSystem.h"
 #include "host/render/Renderer.h"
 #include "host/render/SceneCollector.h"
@@ -32,6 +35,20 @@ struct FrameBuild : ::testing::Test {
         c->transform().setPosition(at);
         c->getComponent<MeshRenderer>()->setSharedMaterial(std::move(m));
         return c;
+    }
+    // A group 2 m high: level 0 above a relative height of 0.4 (within 4.33 m), level 1 above 0.05
+    // (within 34.6 m), nothing past that.
+    LODGroup& twoLevels(SceneObject*& group) {
+        auto m = Material::create("Standard");
+        group = world.createObject("Group");
+        SceneObject* l0 = cube({0, 0, 0}, m);
+        SceneObject* l1 = cube({0, 0, 0}, m);
+        l0->transform().setParent(&group->transform());
+        l1->transform().setParent(&group->transform());
+        LODGroup& lod = group->addComponent<LODGroup>();
+        lod.setSize(2);
+        lod.setLODs({LOD(0.4f, {l0->getComponent<MeshRenderer>()}), LOD(0.05f, {l1->getComponent<MeshRenderer>()})});
+        return lod;
     }
     const CameraFrame& build() {
         RenderSystem::buildFrame(frame, Screen::width(), Screen::height());
@@ -92,15 +109,8 @@ TEST_F(FrameBuild, OpaqueDrawsGroupByMaterialIntoBatchesAndTransparentOnesGoBack
 }
 
 TEST_F(FrameBuild, LodSelectionHidesTheOtherLevelsAndEverythingPastTheLast) {
-    auto m = Material::create("Standard");
-    SceneObject* group = world.createObject("Group");
-    SceneObject* l0 = cube({0, 0, 0}, m);
-    SceneObject* l1 = cube({0, 0, 0}, m);
-    l0->transform().setParent(&group->transform());
-    l1->transform().setParent(&group->transform());
-    LODGroup& lod = group->addComponent<LODGroup>();
-    lod.setSize(2);
-    lod.setLODs({LOD(0.4f, {l0->getComponent<MeshRenderer>()}), LOD(0.05f, {l1->getComponent<MeshRenderer>()})});
+    SceneObject* group = nullptr;
+    LODGroup& lod = twoLevels(group);
     // Relative height 2 / (2 d tan 30°): 0.4 at 4.33 m, 0.05 at 34.6 m.
     struct Row {
         float distance;
@@ -158,6 +168,112 @@ TEST_F(FrameBuild, SubmeshesWithoutAMaterialSlotAndDestroyedMeshesAreSkipped) {
     EXPECT_EQ(build().opaque.size(), 1u);  // one slot: the second submesh is not drawn
     world.destroyNow(mesh.get());
     EXPECT_EQ(build().opaque.size(), 0u);
+}
+
+// The sun's map takes the opaque renderers that cast, also those out of the view between it and
+// the sun; what casts only is in the map, not the picture; and the receive flag reaches the draws.
+TEST_F(FrameBuild, TheSunsMapHoldsTheCastersAndOnlyAtLevelsWithShadows) {
+    QualitySettings::reset();
+    Light& sun = world.createObject("Sun")->addComponent<Light>();
+    sun.transform().setEulerAngles({90, 0, 0});  // straight down
+    sun.shadows = LightShadows::Soft;
+    struct Row {
+        const char* name;
+        Vector3 at;
+        ShadowCastingMode mode;
+        bool receives;
+        const char* shader;
+        bool inMap, inView;
+    } rows[] = {
+        {"ahead", {0, 0, 10}, ShadowCastingMode::On, true, "Standard", true, true},
+        {"above the view, towards the sun", {0, 60, 10}, ShadowCastingMode::On, true, "Standard", true, false},
+        {"casting only", {2, 0, 10}, ShadowCastingMode::ShadowsOnly, true, "Standard", true, false},
+        {"casting none", {-2, 0, 10}, ShadowCastingMode::Off, false, "Standard", false, true},
+        {"glass", {0, 2, 10}, ShadowCastingMode::On, true, "FX/Glass/Stained BumpDistort", false, true},
+        {"beyond the shadow distance", {0, 0, 400}, ShadowCastingMode::On, true, "Standard", false, true},
+    };
+    for (const Row& r : rows) {
+        SceneObject* c = cube(r.at, Material::create(r.shader));
+        c->setName(r.name);
+        c->getComponent<MeshRenderer>()->setShadowCastingMode(r.mode);
+        c->getComponent<MeshRenderer>()->setReceiveShadows(r.receives);
+    }
+    cam->setFarClipPlane(500);
+    EXPECT_FALSE(build().shadow.on) << "the lowest level draws no shadows";
+    QualitySettings::setQualityLevel(int(QualitySettings::names().size()) - 1, true);
+    const CameraFrame& cf = build();
+    ASSERT_TRUE(cf.shadow.on);
+    EXPECT_TRUE(cf.shadow.soft);
+    EXPECT_EQ(cf.shadow.resolution, QualitySettings::current().shadowResolution);
+    auto at = [](const std::vector<DrawItem>& items, Vector3 p) -> const DrawItem* {
+        for (const DrawItem& it : items)
+            if (it.model.position() == p) return &it;
+        return nullptr;
+    };
+    for (const Row& r : rows) {
+        EXPECT_EQ(at(cf.shadow.casters, r.at) != nullptr, r.inMap) << r.name;
+        const DrawItem* seen = at(cf.opaque, r.at);
+        if (!seen) seen = at(cf.transparent, r.at);
+        EXPECT_EQ(seen != nullptr, r.inView) << r.name;
+        if (seen) EXPECT_EQ(seen->receiveShadows, r.receives) << r.name;
+    }
+    for (const DrawItem& it : cf.shadow.casters) {  // inside the map's box
+        Vector3 c = cf.shadow.lightViewProjection.multiplyPoint(it.model.position());
+        EXPECT_LE(std::fabs(c.x), 1.01f);
+        EXPECT_LE(std::fabs(c.y), 1.01f);
+        EXPECT_LE(std::fabs(c.z), 1.01f);
+    }
+    sun.shadows = LightShadows::None;
+    EXPECT_FALSE(build().shadow.on) << "a light without shadows";
+    QualitySettings::reset();
+}
+
+// The map's centre snaps to whole texels: a small step of the camera moves a world point across the
+// map by whole texels, so edges do not crawl.
+TEST_F(FrameBuild, TheSunsMapMovesByWholeTexels) {
+    QualitySettings::setQualityLevel(int(QualitySettings::names().size()) - 1, true);
+    Light& sun = world.createObject("Sun")->addComponent<Light>();
+    sun.transform().setEulerAngles({50, 30, 0});
+    sun.shadows = LightShadows::Hard;
+    cube({0, 0, 10}, Material::create("Standard"));
+    Matrix4x4 a = build().shadow.lightViewProjection;
+    cam->transform().setPosition({0.37f, 0, 0.61f});
+    Matrix4x4 b = build().shadow.lightViewProjection;
+    Vector3 p{3, 1, 12};
+    Vector3 pa = a.multiplyPoint(p), pb = b.multiplyPoint(p);
+    const float half = QualitySettings::current().shadowResolution * 0.5f;
+    for (float d : {(pa.x - pb.x) * half, (pa.y - pb.y) * half}) EXPECT_NEAR(d, std::round(d), 1e-2f);
+    QualitySettings::reset();
+}
+
+TEST_F(FrameBuild, TheLevelsLodBiasKeepsDetailFartherOut) {
+    SceneObject* group = nullptr;
+    LODGroup& lod = twoLevels(group);
+    group->transform().setPosition({0, 0, 6});  // relative height 0.29: the second level at a bias of 1
+    QualitySettings::reset();
+    build();
+    EXPECT_EQ(lod.activeLevel(), 1);
+    QualitySettings::setQualityLevel(int(QualitySettings::names().size()) - 1, true);
+    build();
+    EXPECT_EQ(lod.activeLevel(), 0) << "at a bias of " << QualitySettings::current().lodBias;
+    QualitySettings::reset();
+}
+
+// A camera with a target texture draws first, in the texture's pixels, and names its target.
+TEST_F(FrameBuild, CamerasDrawingIntoTexturesComeFirstInTheirTexturesPixels) {
+    auto tex = RenderTexture::create(64, 32, "Monitor");
+    ASSERT_TRUE(tex);
+    Camera& rc = world.createObject("Monitor camera")->addComponent<Camera>();
+    rc.targetTexture = tex;
+    rc.depth = 10;  // drawn first all the same
+    RenderSystem::buildFrame(frame, Screen::width(), Screen::height());
+    ASSERT_EQ(frame.cameras.size(), 2u);
+    EXPECT_EQ(frame.cameras[0].target, tex.get());
+    EXPECT_EQ(frame.cameras[0].pixelRect, Rect(0, 0, 64, 32));
+    EXPECT_EQ(frame.cameras[1].target, nullptr);
+    EXPECT_EQ(frame.cameras[1].pixelRect, Rect(0, 0, 200, 100));
+    EXPECT_FLOAT_EQ(rc.aspect(), 2);
+    EXPECT_EQ(RenderTexture::create(5000, 5, "too big"), nullptr);
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
+#include "host/core/QualitySettings.h"
 #include "host/core/Screen.h"
 #include "host/core/World.h"
 #include "host/render/Camera.h"
@@ -43,6 +45,12 @@ struct RenderFixture : ::testing::Test {
         return img;
     }
 };
+
+// The index of the graphics quality level of that name.
+inline int qualityLevel(const char* name) {
+    const auto& n = host::QualitySettings::names();
+    return int(std::find(n.begin(), n.end(), name) - n.begin());
+}
 
 // Whether a pixel is within `tol` (0..255 per channel) of a colour.
 inline ::testing::AssertionResult near(host::Color32 got, host::Color want, int tol = 6) {

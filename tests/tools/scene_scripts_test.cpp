@@ -9,7 +9,7 @@
 #include "host/render/Camera.h"
 #include "host/render/DebugDraw.h"
 #include "host/render/Material.h"
-#include "host/render/Texture2D.h"
+#include "host/render/RenderTexture.h"
 #include "host/render/Renderer.h"
 #include "host/ui/Input.h"
 #include "tools/RotateYaw.h"
@@ -241,7 +241,7 @@ namespace {
 
 TEST_F(Scripts, TextureDrawingPutsTwoTexturesAtTheTopRight) {
     auto& d = world.createObject("Display")->addComponent<SimpleTextureDrawing>();
-    d.aTextures = {Texture2D::create(2, 2), Texture2D::create(2, 2)};
+    d.aTextures = {RenderTexture::create(2, 2), RenderTexture::create(2, 2)};
     std::vector<DebugTexture> seen;
     world.addHook(Phase::Render, [&] { seen = DebugDraw::textures(); });
     world.step();

@@ -13,6 +13,7 @@
 #include "host/render/GlyphAtlas.h"
 #include "host/render/Material.h"
 #include "host/render/Mesh.h"
+#include "host/render/RenderTexture.h"
 #include "host/render/Texture2D.h"
 #include "host/render/gl/GlContext.h"
 #include "host/render/gl/GlShaders.h"
@@ -24,6 +25,7 @@ namespace {
 constexpr GLuint kModelAttrib = 5;  // four vec4 columns: 5..8
 constexpr int kEvictEvery = 120;    // frames between sweeps of the upload caches
 constexpr GLint kWhiteUnit = 15;     // always white: what a texture parameter left unset reads
+constexpr GLint kShadowUnit = 14;    // the sun's shadow map (or a map that shadows nothing)
 
 // ---- programs ----
 
@@ -116,6 +118,7 @@ void build(Program& p, const ProgramSource& src, const std::string& name) {
     if (GLint l = glGetUniformLocation(prog, "uMainTex"); l >= 0) glUniform1i(l, 0);
     if (GLint l = glGetUniformLocation(prog, "uBumpMap"); l >= 0) glUniform1i(l, 1);
     if (GLint l = glGetUniformLocation(prog, "uTex"); l >= 0) glUniform1i(l, 0);
+    if (GLint l = glGetUniformLocation(prog, "uShadowMap"); l >= 0) glUniform1i(l, kShadowUnit);
 }
 
 void collectUniforms(Program& p) {
@@ -209,6 +212,12 @@ struct TextureGpu {
     int width = 0, height = 0;
 };
 
+// A render texture's colour (a texture materials sample) and depth, and the framebuffer drawing them.
+struct TargetGpu {
+    GLuint fbo = 0, color = 0, depth = 0;
+    int width = 0, height = 0;
+};
+
 GLuint makeTexture(int w, int h, const void* rgba) {
     GLuint t = 0;
     glGenTextures(1, &t);
@@ -237,10 +246,16 @@ private:
     GLuint textureFor(const Texture2D* tex);
     GLuint atlasPage(int page);
     void drawCamera(const CameraFrame& cam, FrameStats& stats);
+    bool drawShadowMap(const CameraFrame& cam, uint32_t instanceBase, FrameStats& stats);
+    bool ensureShadowMap(int size);
+    GLuint ensureMultisample(int w, int h, int samples);  // the frame's multisampled target, or 0
+    void ensureResolveTarget(int w, int h);
+    TargetGpu& targetFor(const RenderTexture& tex);
     void drawSky(const CameraFrame& cam, FrameStats& stats);
     void drawItems(const CameraFrame& cam, const std::vector<DrawItem>& items,
                    const std::vector<DrawBatch>& batches, uint32_t instanceBase, FrameStats& stats);
     void bindMaterial(Program& p, ProgramId id, const Material* m);
+    void setShadowUniforms(Program& p, const CameraFrame& cam);
     void bindParameters(Program& p, const Material* m);  // a registered program's, by name
     void setLighting(Program& p, const CameraFrame& cam);
     void drawUi(const UiDrawList& list, const Matrix4x4& matrix, bool depthTest, FrameStats& stats);
@@ -277,6 +292,21 @@ private:
     int m_passWidth = 0, m_passHeight = 0;
     bool m_errorLogged = false;
     GLint m_boundUnits = 2;  // texture units 2.. a registered program's material holds
+
+    // The sun's map, made at the size the quality level asks for; off for good when it cannot be made.
+    GLuint m_shadowFbo = 0, m_shadowTex = 0, m_noShadowTex = 0;
+    int m_shadowSize = 0;
+    bool m_shadowFailed = false;
+    bool m_cameraShadow = false;  // the camera being drawn has a map
+    // Anti-aliasing: the screen's cameras draw into a multisampled target, resolved at the end.
+    GLuint m_msFbo = 0, m_msColor = 0, m_msDepth = 0;
+    int m_msWidth = 0, m_msHeight = 0, m_msSamples = 0;
+    bool m_msFailed = false;
+    GLuint m_resolveFbo = 0, m_resolveColor = 0, m_resolveDepth = 0;  // a multisampled picture for the passes
+    int m_resolveWidth = 0, m_resolveHeight = 0;
+    std::unordered_map<Handle, TargetGpu, HandleHash> m_targets;
+    GLuint m_cameraFbo = 0;             // where the camera being drawn draws
+    bool m_cameraMultisampled = false;
 };
 
 GlBackend::~GlBackend() {
@@ -315,8 +345,17 @@ GlBackend::~GlBackend() {
     GLuint buffers[] = {m_instanceVbo, m_uiVbo, m_uiEbo, m_debugVbo};
     glDeleteBuffers(4, buffers);
     if (m_fbo) glDeleteFramebuffers(1, &m_fbo);
-    GLuint rbs[] = {m_colorRb, m_depthRb};
-    glDeleteRenderbuffers(2, rbs);
+    GLuint rbs[] = {m_colorRb, m_depthRb, m_msColor, m_msDepth, m_resolveColor, m_resolveDepth};
+    glDeleteRenderbuffers(6, rbs);
+    GLuint fbos[] = {m_shadowFbo, m_msFbo, m_resolveFbo};
+    glDeleteFramebuffers(3, fbos);
+    GLuint shadowTex[] = {m_shadowTex, m_noShadowTex};
+    glDeleteTextures(2, shadowTex);
+    for (auto& [h, t] : m_targets) {
+        glDeleteFramebuffers(1, &t.fbo);
+        glDeleteTextures(1, &t.color);
+        glDeleteRenderbuffers(1, &t.depth);
+    }
 }
 
 bool GlBackend::init(std::string& why) {
@@ -347,6 +386,16 @@ bool GlBackend::init(std::string& why) {
     m_flatNormal = makeTexture(1, 1, flat);
     glActiveTexture(GLenum(GL_TEXTURE0 + kWhiteUnit));
     glBindTexture(GL_TEXTURE_2D, m_white);
+    // A map at the far plane everywhere: compared against it, every point is lit.
+    glGenTextures(1, &m_noShadowTex);
+    glActiveTexture(GLenum(GL_TEXTURE0 + kShadowUnit));
+    glBindTexture(GL_TEXTURE_2D, m_noShadowTex);
+    const float far = 1.0f;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 1, 1, 0, GL_DEPTH_COMPONENT, GL_FLOAT, &far);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     glActiveTexture(GL_TEXTURE0);
 
     glGenSamplers(1, &m_repeatSampler);
@@ -450,7 +499,8 @@ Program& GlBackend::program(ProgramId id) {
 
 Program& GlBackend::internal(InternalProgram id) {
     Program& p = m_internal[size_t(id)];
-    if (!p.tried) build(p, internalProgramSource(id), id == InternalProgram::Ui ? "ui" : "debug");
+    static const char* names[] = {"ui", "debug", "shadow depth"};
+    if (!p.tried) build(p, internalProgramSource(id), names[size_t(id)]);
     return p;
 }
 
@@ -566,6 +616,7 @@ GLuint GlBackend::vaoFor(const DrawItem& item, const MeshGpu& gpu) {
 
 GLuint GlBackend::textureFor(const Texture2D* tex) {
     if (!tex || tex->isDestroyed()) return m_white;
+    if (tex->isRenderTexture()) return targetFor(static_cast<const RenderTexture&>(*tex)).color;
     if (tex->decodeFailed()) return m_missing;
     auto [it, fresh] = m_textures.try_emplace(tex->handle());
     TextureGpu& t = it->second;
@@ -630,6 +681,20 @@ void GlBackend::setLighting(Program& p, const CameraFrame& cam) {
     // The view depth of a point: the view matrix's third row.
     if (GLint loc = p.loc("uViewPlane"); loc >= 0)
         glUniform4f(loc, cam.view.at(2, 0), cam.view.at(2, 1), cam.view.at(2, 2), cam.view.at(2, 3));
+    // The camera's axes in the world: the view matrix's rows.
+    uniformVec3(p.loc("uCamRight"), {cam.view.at(0, 0), cam.view.at(0, 1), cam.view.at(0, 2)});
+    uniformVec3(p.loc("uCamUp"), {cam.view.at(1, 0), cam.view.at(1, 1), cam.view.at(1, 2)});
+    uniformVec3(p.loc("uCamForward"), {cam.view.at(2, 0), cam.view.at(2, 1), cam.view.at(2, 2)});
+}
+
+void GlBackend::setShadowUniforms(Program& p, const CameraFrame& cam) {
+    const ShadowFrame& sh = cam.shadow;
+    if (!m_cameraShadow) return;
+    uniformMatrix(p.loc("uShadowMatrix"), sh.lightViewProjection);
+    if (GLint loc = p.loc("uShadowParams"); loc >= 0)
+        glUniform4f(loc, 1.0f / float(std::max(1, m_shadowSize)), sh.texelSize * 1.5f,
+                    sh.texelSize / std::max(sh.depthRange, 1e-3f), sh.soft ? 1.0f : 0.0f);
+    if (GLint loc = p.loc("uShadowFade"); loc >= 0) glUniform2f(loc, sh.distance * (1 - 0.2f), sh.distance);
 }
 
 void GlBackend::bindMaterial(Program& p, ProgramId id, const Material* m) {
@@ -655,6 +720,8 @@ void GlBackend::bindMaterial(Program& p, ProgramId id, const Material* m) {
         glBindTexture(GL_TEXTURE_2D, bump ? textureFor(bump) : m_flatNormal);
         glActiveTexture(GL_TEXTURE0);
     }
+    if (id == ProgramId::Crack)
+        if (GLint loc = p.loc("uAlphaShift"); loc >= 0) glUniform1f(loc, m ? m->getFloat("_AlphaShift") : -0.8f);
     if (id >= ProgramId::Count) bindParameters(p, m);
 }
 
@@ -672,7 +739,7 @@ void GlBackend::bindParameters(Program& p, const Material* m) {
     for (const auto& [name, tex] : m->textures()) {
         if (name == "_MainTex") continue;  // bound as the main texture already
         auto t = p.types.find(name);
-        if (t == p.types.end() || t->second != GL_SAMPLER_2D || m_boundUnits >= kWhiteUnit) continue;
+        if (t == p.types.end() || t->second != GL_SAMPLER_2D || m_boundUnits >= kShadowUnit) continue;
         glUniform1i(p.loc(name.c_str()), m_boundUnits);
         glActiveTexture(GLenum(GL_TEXTURE0 + m_boundUnits));
         glBindTexture(GL_TEXTURE_2D, textureFor(tex.get()));
@@ -715,6 +782,9 @@ void GlBackend::drawItems(const CameraFrame& cam, const std::vector<DrawItem>& i
     Program* prog = nullptr;
     const Material* boundMaterial = nullptr;
     bool materialBound = false;
+    bool additive = false, particles = false, depthOffset = false;
+    int shadowOn = -1;  // as the bound program has it; -1: not set since it was bound
+    Vector2 stretch{-1, -1};
     for (const DrawBatch& b : batches) {
         const DrawItem& first = items[b.first];
         const MeshGpu* gpu = meshFor(*first.mesh);
@@ -727,14 +797,45 @@ void GlBackend::drawItems(const CameraFrame& cam, const std::vector<DrawItem>& i
         if (effective != current || prog != &p) {
             glUseProgram(p.id);
             setLighting(p, cam);
+            setShadowUniforms(p, cam);
             current = effective;
             prog = &p;
             materialBound = false;
+            shadowOn = -1;
+            stretch = {-1, -1};
+        }
+        if (int on = m_cameraShadow && first.receiveShadows ? 1 : 0; on != shadowOn) {
+            shadowOn = on;
+            if (GLint loc = p.loc("uShadowOn"); loc >= 0) glUniform1i(loc, on);
         }
         if (!materialBound || boundMaterial != first.material) {
             bindMaterial(p, effective, first.material);
             boundMaterial = first.material;
             materialBound = true;
+        }
+        bool isParticle = effective == ProgramId::Particle || effective == ProgramId::ParticleAdditive;
+        if (isParticle != particles) {  // quads face the camera: both sides are drawn
+            particles = isParticle;
+            if (particles) glDisable(GL_CULL_FACE);
+            else glEnable(GL_CULL_FACE);
+        }
+        if (isParticle && !(first.stretch == stretch)) {
+            stretch = first.stretch;
+            if (GLint loc = p.loc("uStretch"); loc >= 0) glUniform2f(loc, stretch.x, stretch.y);
+        }
+        if (bool add = effective == ProgramId::ParticleAdditive; add != additive) {
+            additive = add;
+            if (additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+            else glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        }
+        if (bool off = effective == ProgramId::Crack; off != depthOffset) {  // over its object's own surface
+            depthOffset = off;
+            if (depthOffset) {
+                glEnable(GL_POLYGON_OFFSET_FILL);
+                glPolygonOffset(-1.0f, -2.0f);
+            } else {
+                glDisable(GL_POLYGON_OFFSET_FILL);
+            }
         }
         GLuint vao = vaoFor(first, *gpu);
         glBindVertexArray(vao);
@@ -750,12 +851,37 @@ void GlBackend::drawItems(const CameraFrame& cam, const std::vector<DrawItem>& i
         stats.triangles += int(count / 3 * b.count);
     }
     glFrontFace(GL_CW);
+    if (particles) glEnable(GL_CULL_FACE);
+    if (additive) glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    if (depthOffset) glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
 void GlBackend::drawCamera(const CameraFrame& cam, FrameStats& stats) {
     GLint x = GLint(cam.pixelRect.x), y = GLint(cam.pixelRect.y);
     GLsizei w = GLsizei(cam.pixelRect.width), h = GLsizei(cam.pixelRect.height);
     if (w <= 0 || h <= 0) return;
+
+    // Every instance's model matrix, opaque, transparent, then the shadow casters, in one upload.
+    const auto& casters = cam.shadow.casters;
+    m_instanceData.resize((cam.opaque.size() + cam.transparent.size() + casters.size()) * 16);
+    float* dst = m_instanceData.data();
+    for (const auto* list : {&cam.opaque, &cam.transparent, &casters})
+        for (const DrawItem& it : *list) {
+            std::memcpy(dst, it.model.m, sizeof(it.model.m));
+            dst += 16;
+        }
+    glBindBuffer(GL_ARRAY_BUFFER, m_instanceVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_instanceData.size() * sizeof(float)),
+                 m_instanceData.empty() ? nullptr : m_instanceData.data(), GL_STREAM_DRAW);
+
+    m_cameraShadow = cam.shadow.on && !cam.shadow.casterBatches.empty() &&
+                     drawShadowMap(cam, uint32_t(cam.opaque.size() + cam.transparent.size()), stats);
+    if (cam.shadow.on && m_shadowFailed) stats.shadowsFailed = true;
+    glActiveTexture(GLenum(GL_TEXTURE0 + kShadowUnit));
+    glBindTexture(GL_TEXTURE_2D, m_cameraShadow ? m_shadowTex : m_noShadowTex);
+    glActiveTexture(GL_TEXTURE0);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, m_cameraFbo);
     glViewport(x, y, w, h);
     glEnable(GL_SCISSOR_TEST);
     glScissor(x, y, w, h);
@@ -772,18 +898,6 @@ void GlBackend::drawCamera(const CameraFrame& cam, FrameStats& stats) {
         glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         drawSky(cam, stats);
     }
-
-    // Every instance's model matrix, opaque then transparent, in one upload.
-    m_instanceData.resize((cam.opaque.size() + cam.transparent.size()) * 16);
-    float* dst = m_instanceData.data();
-    for (const auto* list : {&cam.opaque, &cam.transparent})
-        for (const DrawItem& it : *list) {
-            std::memcpy(dst, it.model.m, sizeof(it.model.m));
-            dst += 16;
-        }
-    glBindBuffer(GL_ARRAY_BUFFER, m_instanceVbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_instanceData.size() * sizeof(float)),
-                 m_instanceData.empty() ? nullptr : m_instanceData.data(), GL_STREAM_DRAW);
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -812,6 +926,182 @@ void GlBackend::drawCamera(const CameraFrame& cam, FrameStats& stats) {
     if (!cam.debug.empty()) drawDebug(cam, stats);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+}
+
+bool GlBackend::ensureShadowMap(int size) {
+    if (m_shadowFailed) return false;
+    GLint maxSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+    size = std::clamp(size, 16, std::max(16, int(maxSize)));
+    if (m_shadowTex && m_shadowSize == size) return true;
+    if (!m_shadowFbo) glGenFramebuffers(1, &m_shadowFbo);
+    if (!m_shadowTex) glGenTextures(1, &m_shadowTex);
+    glBindTexture(GL_TEXTURE_2D, m_shadowTex);
+    if (shadowMapsFailForTests())  // as a driver without depth textures: a colour texture cannot hold depth
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size, size, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    else
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                     nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m_shadowTex, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        Log::warning("Renderer: the shadow map (" + std::to_string(size) + "x" + std::to_string(size) +
+                     ") could not be made; shadows are off");
+        glDeleteFramebuffers(1, &m_shadowFbo);
+        glDeleteTextures(1, &m_shadowTex);
+        m_shadowFbo = m_shadowTex = 0;
+        m_shadowFailed = true;
+        return false;
+    }
+    m_shadowSize = size;
+    return true;
+}
+
+bool GlBackend::drawShadowMap(const CameraFrame& cam, uint32_t instanceBase, FrameStats& stats) {
+    const ShadowFrame& sh = cam.shadow;
+    if (!ensureShadowMap(sh.resolution)) return false;
+    Program& p = internal(InternalProgram::ShadowDepth);
+    if (!p.id) return false;
+    glBindFramebuffer(GL_FRAMEBUFFER, m_shadowFbo);
+    glViewport(0, 0, m_shadowSize, m_shadowSize);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_CULL_FACE);  // open surfaces (ground, planes) cast from either side
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glClearDepth(1.0);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    glUseProgram(p.id);
+    uniformMatrix(p.loc("uViewProj"), sh.lightViewProjection);
+    glActiveTexture(GL_TEXTURE0);
+    glBindSampler(0, m_repeatSampler);
+    const Material* bound = nullptr;
+    int alphaTest = -1;
+    for (const DrawBatch& b : sh.casterBatches) {
+        const DrawItem& first = sh.casters[b.first];
+        const MeshGpu* gpu = meshFor(*first.mesh);
+        if (!gpu || first.submesh >= int(gpu->submeshes.size())) continue;
+        auto [offset, count] = gpu->submeshes[size_t(first.submesh)];
+        if (count == 0) continue;
+        if (int test = first.material ? 1 : 0; test != alphaTest) {
+            alphaTest = test;
+            if (GLint loc = p.loc("uAlphaTest"); loc >= 0) glUniform1i(loc, test);
+        }
+        if (first.material && first.material != bound) {
+            bound = first.material;
+            Color c = bound->color();
+            Vector2 sc = bound->mainTextureScale(), o = bound->mainTextureOffset();
+            if (GLint loc = p.loc("uColor"); loc >= 0) glUniform4f(loc, c.r, c.g, c.b, c.a);
+            if (GLint loc = p.loc("uMainST"); loc >= 0) glUniform4f(loc, sc.x, sc.y, o.x, o.y);
+            glBindTexture(GL_TEXTURE_2D, textureFor(bound->mainTexture().get()));
+        }
+        glBindVertexArray(vaoFor(first, *gpu));
+        glBindBuffer(GL_ARRAY_BUFFER, m_instanceVbo);
+        size_t base = size_t(instanceBase + b.first) * sizeof(Matrix4x4);
+        for (GLuint c = 0; c < 4; ++c)
+            glVertexAttribPointer(kModelAttrib + c, 4, GL_FLOAT, GL_FALSE, sizeof(Matrix4x4),
+                                  (void*)(base + c * 4 * sizeof(float)));
+        glDrawElementsInstanced(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_INT,
+                                (void*)(size_t(offset) * sizeof(uint32_t)), GLsizei(b.count));
+        ++stats.drawCalls;
+        ++stats.shadowCasters;
+        stats.triangles += int(count / 3 * b.count);
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindSampler(0, 0);
+    return true;
+}
+
+GLuint GlBackend::ensureMultisample(int w, int h, int samples) {
+    if (samples <= 0 || m_msFailed) return 0;
+    GLint maxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    samples = std::min(samples, int(maxSamples));
+    if (samples <= 1) return 0;
+    if (m_msFbo && w == m_msWidth && h == m_msHeight && samples == m_msSamples) return m_msFbo;
+    if (!m_msFbo) {
+        glGenFramebuffers(1, &m_msFbo);
+        glGenRenderbuffers(1, &m_msColor);
+        glGenRenderbuffers(1, &m_msDepth);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, m_msColor);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, m_msDepth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_msFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_msColor);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_msDepth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        Log::warning("Renderer: a " + std::to_string(samples) + "-sample target could not be made; anti-aliasing is off");
+        m_msFailed = true;
+        while (glGetError() != GL_NO_ERROR) {
+        }
+        return 0;
+    }
+    m_msWidth = w;
+    m_msHeight = h;
+    m_msSamples = samples;
+    return m_msFbo;
+}
+
+void GlBackend::ensureResolveTarget(int w, int h) {
+    if (!m_resolveFbo) {
+        glGenFramebuffers(1, &m_resolveFbo);
+        glGenRenderbuffers(1, &m_resolveColor);
+        glGenRenderbuffers(1, &m_resolveDepth);
+    }
+    if (w == m_resolveWidth && h == m_resolveHeight) return;
+    m_resolveWidth = w;
+    m_resolveHeight = h;
+    glBindRenderbuffer(GL_RENDERBUFFER, m_resolveColor);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, m_resolveDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_resolveFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_resolveColor);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, m_resolveDepth);
+}
+
+TargetGpu& GlBackend::targetFor(const RenderTexture& tex) {
+    TargetGpu& t = m_targets[tex.handle()];
+    if (t.fbo && t.width == tex.width() && t.height == tex.height()) return t;
+    if (!t.fbo) {
+        glGenFramebuffers(1, &t.fbo);
+        glGenTextures(1, &t.color);
+        glGenRenderbuffers(1, &t.depth);
+    }
+    t.width = tex.width();
+    t.height = tex.height();
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glBindTexture(GL_TEXTURE_2D, t.color);
+    std::vector<uint8_t> black(size_t(t.width) * size_t(t.height) * 4, 0);  // transparent until drawn into
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, black.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, t.width, t.height);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+        Log::error("Renderer: render texture '" + tex.name() + "' could not be drawn into");
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+    return t;
 }
 
 void GlBackend::drawUi(const UiDrawList& list, const Matrix4x4& matrix, bool depthTest, FrameStats& stats) {
@@ -958,19 +1248,31 @@ void GlBackend::runScreenPasses(const CameraFrame& cam, FrameStats& stats) {
     if (runs.empty()) return;
     GLint x = GLint(cam.pixelRect.x), y = GLint(cam.pixelRect.y);
     GLsizei w = GLsizei(cam.pixelRect.width), h = GLsizei(cam.pixelRect.height);
-    GLuint target = m_offscreen ? m_fbo : 0;
+    GLuint target = m_cameraFbo;
 
-    // The picture (and depth) of the viewport so far become the first pass's input.
+    // The picture (and depth) of the viewport so far become the first pass's input; a multisampled
+    // picture is resolved first, as it cannot be copied from.
     GLint previousFbo = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFbo);
     ensurePassTargets(w, h);
-    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    GLint readX = x, readY = y;
+    if (m_cameraMultisampled) {
+        ensureResolveTarget(w, h);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, target);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_resolveFbo);
+        glDisable(GL_SCISSOR_TEST);
+        glBlitFramebuffer(x, y, x + w, y + h, 0, 0, w, h, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_resolveFbo);
+        readX = readY = 0;
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, target);
+    }
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, m_passColor[0]);
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, w, h);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, readX, readY, w, h);
     if (wantsDepth) {
         glBindTexture(GL_TEXTURE_2D, m_passDepth);
-        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, w, h);
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, readX, readY, w, h);
     }
 
     glDisable(GL_DEPTH_TEST);
@@ -1068,6 +1370,16 @@ void GlBackend::evict() {
         glDeleteTextures(1, &it->second.id);
         it = m_textures.erase(it);
     }
+    for (auto it = m_targets.begin(); it != m_targets.end();) {
+        if (ObjectTable::resolve(it->first)) {
+            ++it;
+            continue;
+        }
+        glDeleteFramebuffers(1, &it->second.fbo);
+        glDeleteTextures(1, &it->second.color);
+        glDeleteRenderbuffers(1, &it->second.depth);
+        it = m_targets.erase(it);
+    }
 }
 
 FrameStats GlBackend::render(const FrameData& frame) {
@@ -1088,8 +1400,42 @@ FrameStats GlBackend::render(const FrameData& frame) {
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
-    for (const CameraFrame& cam : frame.cameras) drawCamera(cam, stats);
+    GLuint screenFbo = m_offscreen ? m_fbo : 0;
+    GLuint ms = ensureMultisample(w, h, frame.antiAliasing);
+    bool msCleared = false;
+    for (const CameraFrame& cam : frame.cameras) {
+        if (cam.target) {
+            TargetGpu& t = targetFor(*cam.target);
+            m_cameraFbo = t.fbo;
+            m_cameraMultisampled = false;
+            drawCamera(cam, stats);
+            glBindTexture(GL_TEXTURE_2D, t.color);  // materials sample it mipmapped
+            glGenerateMipmap(GL_TEXTURE_2D);
+            continue;
+        }
+        m_cameraFbo = ms ? ms : screenFbo;
+        m_cameraMultisampled = ms != 0;
+        if (ms && !msCleared) {
+            msCleared = true;
+            glBindFramebuffer(GL_FRAMEBUFFER, ms);
+            glDisable(GL_SCISSOR_TEST);
+            glViewport(0, 0, w, h);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            glDepthMask(GL_TRUE);
+            glStencilMask(0xFF);
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        }
+        drawCamera(cam, stats);
+    }
     stats.cameras = int(frame.cameras.size());
+    if (msCleared) {  // the cameras' picture resolved onto the screen's
+        glDisable(GL_SCISSOR_TEST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, ms);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, screenFbo);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, screenFbo);
 
     glViewport(0, 0, w, h);
     glScissor(0, 0, w, h);

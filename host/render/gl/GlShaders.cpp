@@ -57,19 +57,27 @@ uniform int uFogMode;         // 0 off, 1 linear, 2 exp, 3 exp squared
 uniform vec3 uFogColor;
 uniform vec3 uFogParams;      // start, end, density
 uniform vec4 uViewPlane;      // forward, -forward . eye: the view depth of a point
+uniform int uShadowOn;
+uniform sampler2DShadow uShadowMap;
+uniform mat4 uShadowMatrix;   // world to the map's clip space
+uniform vec4 uShadowParams;   // a texel (uv), the normal offset (m), the depth bias, soft (1) or hard (0)
+uniform vec2 uShadowFade;     // the view depths where shadows begin to fade and where they are gone
 vec3 ambientLight(vec3 n) {
     if (uAmbientMode == 0) return uAmbientSky;
     float y = clamp(n.y, -1.0, 1.0);
     return y >= 0.0 ? mix(uAmbientEquator, uAmbientSky, y) : mix(uAmbientEquator, uAmbientGround, -y);
 }
-vec3 applyFog(vec3 c) {
-    if (uFogMode == 0) return c;
+float fogFactor() {  // 1: clear, 0: all fog
+    if (uFogMode == 0) return 1.0;
     float d = max(dot(uViewPlane.xyz, vWorldPos) + uViewPlane.w, 0.0);
     float f;
     if (uFogMode == 1) f = (uFogParams.y - d) / max(uFogParams.y - uFogParams.x, 1e-5);
     else if (uFogMode == 2) f = exp(-uFogParams.z * d);
     else f = exp(-(uFogParams.z * d) * (uFogParams.z * d));
-    return mix(uFogColor, c, clamp(f, 0.0, 1.0));
+    return clamp(f, 0.0, 1.0);
+}
+vec3 applyFog(vec3 c) {
+    return uFogMode == 0 ? c : mix(uFogColor, c, fogFactor());
 }
 vec4 baseColor() {
     return uColor * texture(uMainTex, vUV * uMainST.xy + uMainST.zw) * vColor;
@@ -78,9 +86,31 @@ vec3 surfaceNormal() {
     vec3 n = vNormal;
     return dot(n, n) > 1e-12 ? normalize(n) : vec3(0.0, 1.0, 0.0);
 }
+// The sun's shadow at this fragment: 1 lit, 0 in shadow. The map is looked up a little off the
+// surface along its normal, so a surface does not shadow itself.
+float sunShadow(vec3 n) {
+    if (uShadowOn == 0) return 1.0;
+    float d = dot(uViewPlane.xyz, vWorldPos) + uViewPlane.w;
+    if (d >= uShadowFade.y) return 1.0;
+    vec3 c = (uShadowMatrix * vec4(vWorldPos + n * uShadowParams.y, 1.0)).xyz * 0.5 + 0.5;
+    if (any(lessThan(c, vec3(0.0))) || any(greaterThan(c, vec3(1.0)))) return 1.0;
+    c.z -= uShadowParams.z;
+    float lit;
+    if (uShadowParams.w > 0.5) {  // four taps round the point: soft edges
+        float t = uShadowParams.x;
+        lit = 0.25 * (texture(uShadowMap, c + vec3(-0.5 * t, -1.5 * t, 0.0)) +
+                      texture(uShadowMap, c + vec3(1.5 * t, -0.5 * t, 0.0)) +
+                      texture(uShadowMap, c + vec3(-1.5 * t, 0.5 * t, 0.0)) +
+                      texture(uShadowMap, c + vec3(0.5 * t, 1.5 * t, 0.0)));
+    } else {
+        lit = texture(uShadowMap, c);
+    }
+    return mix(lit, 1.0, clamp((d - uShadowFade.x) / max(uShadowFade.y - uShadowFade.x, 1e-3), 0.0, 1.0));
+}
 vec3 litColor(vec3 albedo, vec3 n) {
     float ndl = max(dot(n, -uSunDir), 0.0);
-    return albedo * (ambientLight(n) + uSunColor * ndl);
+    float shade = ndl > 0.0 ? sunShadow(n) : 1.0;
+    return albedo * (ambientLight(n) + uSunColor * (ndl * shade));
 }
 )";
 
@@ -121,6 +151,74 @@ void main() {
     vec3 n = surfaceNormal();
     float shade = 0.6 + 0.4 * max(dot(n, normalize(vec3(0.3, 0.8, -0.5))), 0.0);
     fragColor = vec4(applyFog(uColor.rgb * shade), uColor.a);
+}
+)";
+
+// Particles: one quad per particle, its corners pushed out from the centre across the view (or
+// along the particle's motion on screen when stretched).
+const char* kParticleVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;  // the particle's centre
+layout(location = 1) in vec3 aNormal;    // the corner (x, y in -0.5..0.5) and the rotation in radians
+layout(location = 2) in vec2 aUV;
+layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec4 aTangent;   // velocity, size
+layout(location = 5) in mat4 aModel;
+uniform mat4 uViewProj;
+uniform vec3 uCamRight;
+uniform vec3 uCamUp;
+uniform vec3 uCamForward;
+uniform vec2 uStretch;                   // length in sizes, length per unit of speed; zero: facing quads
+out vec3 vWorldPos;
+out vec3 vNormal;
+out vec2 vUV;
+out vec4 vColor;
+out vec4 vTangent;
+void main() {
+    vec4 world = aModel * vec4(aPosition, 1.0);
+    float size = aTangent.w;
+    vec2 c = aNormal.xy;
+    vec3 offset;
+    if (uStretch.x > 0.0 || uStretch.y > 0.0) {
+        vec3 v = mat3(aModel) * aTangent.xyz;
+        vec3 across = v - uCamForward * dot(v, uCamForward);
+        float len = length(across);
+        vec3 axis = len > 1e-5 ? across / len : uCamUp;
+        vec3 side = normalize(cross(axis, uCamForward));
+        float along = size * uStretch.x + length(v) * uStretch.y;
+        offset = side * (c.x * size) + axis * (c.y * along);
+    } else {
+        float s = sin(aNormal.z), k = cos(aNormal.z);
+        vec2 r = vec2(c.x * k - c.y * s, c.x * s + c.y * k);
+        offset = (uCamRight * r.x + uCamUp * r.y) * size;
+    }
+    world.xyz += offset;
+    vWorldPos = world.xyz;
+    vNormal = -uCamForward;
+    vUV = aUV;
+    vColor = aColor;
+    vTangent = vec4(0.0);
+    gl_Position = uViewProj * world;
+}
+)";
+
+// Added onto what lies behind: the fog takes the light away instead of tinting it.
+const char* kParticleAdditiveMain = R"(
+void main() {
+    vec4 base = baseColor();
+    fragColor = vec4(base.rgb * fogFactor(), base.a);
+}
+)";
+
+// Cracks over their object's surface. The texture's red holds the damage at which a crack line
+// shows (1: the first to show) and its alpha the line's coverage; "_AlphaShift" runs from -0.8 (no
+// cracks) to 0.2 (every crack).
+const char* kCrackMain = R"(
+uniform float uAlphaShift;
+void main() {
+    vec4 t = texture(uMainTex, vUV * uMainST.xy + uMainST.zw);
+    float shown = clamp(uAlphaShift + 0.8, 0.0, 1.0);
+    float a = t.a * smoothstep(1.0 - shown, 1.0 - shown + 0.06, t.r) * step(0.001, shown);
+    fragColor = vec4(applyFog(litColor(uColor.rgb * vColor.rgb, surfaceNormal())), a * uColor.a);
 }
 )";
 
@@ -201,6 +299,18 @@ void main() {
 }
 )";
 
+// The sun's map: depth only; a cut-out material's alpha keeps its holes.
+const char* kShadowFragment = R"(#version 330 core
+in vec2 vUV;
+uniform sampler2D uMainTex;
+uniform vec4 uMainST;
+uniform vec4 uColor;
+uniform int uAlphaTest;
+void main() {
+    if (uAlphaTest != 0 && uColor.a * texture(uMainTex, vUV * uMainST.xy + uMainST.zw).a < 0.5) discard;
+}
+)";
+
 // Passes over a camera's picture: one triangle over the viewport.
 const char* kPassVertex = R"(#version 330 core
 out vec2 vUV;
@@ -235,6 +345,9 @@ const char* programName(ProgramId id) {
         case ProgramId::Glass: return "glass";
         case ProgramId::Unlit: return "unlit";
         case ProgramId::Sky: return "sky";
+        case ProgramId::Particle: return "particle";
+        case ProgramId::ParticleAdditive: return "particleAdd";
+        case ProgramId::Crack: return "crack";
         case ProgramId::Count: break;
     }
     return "?";
@@ -249,6 +362,9 @@ ProgramSource sceneProgramSource(ProgramId id) {
         case ProgramId::Glass: return {kSceneVertex, common + kLitMain};  // lit, blended by its alpha
         case ProgramId::Unlit: return {kSceneVertex, common + kUnlitMain};
         case ProgramId::Sky: return {kSkyVertex, kSkyFragment};
+        case ProgramId::Particle: return {kParticleVertex, common + kUnlitMain};  // blended, into the fog
+        case ProgramId::ParticleAdditive: return {kParticleVertex, common + kParticleAdditiveMain};
+        case ProgramId::Crack: return {kSceneVertex, common + kCrackMain};
         case ProgramId::Fallback:
         case ProgramId::Count: break;
     }
@@ -257,6 +373,7 @@ ProgramSource sceneProgramSource(ProgramId id) {
 
 ProgramSource internalProgramSource(InternalProgram id) {
     if (id == InternalProgram::Ui) return {kUiVertex, kUiFragment};
+    if (id == InternalProgram::ShadowDepth) return {kSceneVertex, kShadowFragment};
     return {kDebugVertex, kDebugFragment};
 }
 
@@ -264,6 +381,7 @@ bool isSharedUniform(std::string_view name) {
     static const std::string_view shared[] = {
         "uViewProj", "uColor", "uMainTex", "uMainST", "uSunDir", "uSunColor", "uAmbientMode", "uAmbientSky",
         "uAmbientEquator", "uAmbientGround", "uFogMode", "uFogColor", "uFogParams", "uViewPlane",  // scene
+        "uShadowOn", "uShadowMap", "uShadowMatrix", "uShadowParams", "uShadowFade",
         "uSource", "uDepth", "uTexelSize",                                                          // passes
     };
     for (std::string_view s : shared)
@@ -281,6 +399,18 @@ ProgramSource screenPassSource(const std::string& fragmentBody) {
 
 void replaceProgramSource(ProgramId id, ProgramSource source) {
     if (id < ProgramId::Count) replaced()[size_t(id)] = std::move(source);
+}
+
+namespace {
+bool g_failShadowMaps = false;
+}
+
+void failShadowMapsForTests(bool fail) {
+    g_failShadowMaps = fail;
+}
+
+bool shadowMapsFailForTests() {
+    return g_failShadowMaps;
 }
 
 void restoreProgramSources() {

@@ -9,7 +9,7 @@
 
 namespace host::gl {
 
-enum class InternalProgram : uint8_t { Ui, Debug, Count };
+enum class InternalProgram : uint8_t { Ui, Debug, ShadowDepth, Count };
 
 struct ProgramSource {
     std::string vertex;
@@ -26,6 +26,10 @@ bool isSharedUniform(std::string_view name);
 ProgramSource registeredSceneProgramSource(const std::string& fragmentBody);
 // A screen pass's program: its fragment body after the declarations every pass shares.
 ProgramSource screenPassSource(const std::string& fragmentBody);
+
+// For tests: back ends made from now on fail to make their shadow maps (as without depth textures).
+void failShadowMapsForTests(bool fail);
+bool shadowMapsFailForTests();
 
 // For tests and shader work: back ends made from now on compile this source for the program.
 void replaceProgramSource(ProgramId id, ProgramSource source);
