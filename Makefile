@@ -1,6 +1,8 @@
 # The two commands a fresh machine needs: `make run` and `make test`.
 JOBS ?= $(shell nproc)
 FRAMES ?= 300
+# CI builds with WERROR=ON: a compiler warning fails its build, never a user's.
+WERROR ?= OFF
 
 .PHONY: run test bench fuzz deps build-release build-test
 
@@ -8,7 +10,7 @@ deps:
 	@scripts/install-deps
 
 build-release: deps
-	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DASHGROVE_TESTS=OFF
+	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DASHGROVE_TESTS=OFF -DASHGROVE_WERROR=$(WERROR)
 	cmake --build build/release -j $(JOBS)
 
 # Packs the demo world, serves it over HTTPS on 127.0.0.1 and runs the game against it:
@@ -17,7 +19,7 @@ run: build-release
 	@scripts/run-demo build/release $(FRAMES)
 
 build-test: deps
-	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DASHGROVE_SANITIZE=ON \
+	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DASHGROVE_SANITIZE=ON -DASHGROVE_WERROR=$(WERROR) \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
 	cmake --build build/test -j $(JOBS)
 

@@ -85,7 +85,8 @@ Result CommandLine::parse(int argc, char** argv) {
             error(o.name + " " + o.value + " is required");
             return Result::Error;
         }
-    host::Log::setLevel(m_logLevel);
+    host::Log::setLevel(m_fileFrom ? std::min(m_logLevel, *m_fileFrom) : m_logLevel);
+    host::Log::setEchoLevel(m_logLevel);
     SVM::setTraceEnabled(m_logLevel == host::LogLevel::Debug);
     return Result::Run;
 }
@@ -149,9 +150,13 @@ Apply text(std::string& out) {
     };
 }
 
-void CommandLine::addLogLevel(bool scriptTraces, host::LogLevel byDefault) {
+void CommandLine::addLogLevel(bool scriptTraces, host::LogLevel byDefault, std::optional<host::LogLevel> fileFrom) {
     m_logLevel = byDefault;
-    std::string help = "debug, info, warning or error (default " + host::text::toLower(host::Log::levelName(byDefault)) + ")";
+    m_fileFrom = fileFrom;
+    auto name = [](host::LogLevel l) { return host::text::toLower(host::Log::levelName(l)); };
+    std::string help = "debug, info, warning or error (default " + name(byDefault) + ")";
+    if (fileFrom) help = "what standard error shows: " + help + "; the log file holds " + name(*fileFrom) +
+                         " and up, or from the level chosen when lower";
     if (scriptTraces) help += "; debug adds the script parser's traces";
     add({"--log-level", "LEVEL", help, [this](const std::string& v) {
              auto l = host::Log::levelFromName(v);

@@ -34,9 +34,12 @@ public:
     CommandLine& operator=(const CommandLine&) = delete;
 
     void add(Option option);
-    // "--log-level LEVEL", applied when parse gives Run: the host's log level (byDefault when the
-    // option is not given), and the script parser's traces on standard output only at debug.
-    void addLogLevel(bool scriptTraces = false, host::LogLevel byDefault = host::LogLevel::Info);
+    // "--log-level LEVEL", applied when parse gives Run: what standard error shows (byDefault when
+    // the option is not given), and the script parser's traces on standard output only at debug.
+    // With `fileFrom` the log keeps lines from that level up (for its file) whatever standard
+    // error shows, and from the chosen level when that is lower.
+    void addLogLevel(bool scriptTraces = false, host::LogLevel byDefault = host::LogLevel::Info,
+                     std::optional<host::LogLevel> fileFrom = std::nullopt);
     // The next bare argument goes to `out`; a required one missing is an error.
     void addOperand(std::string name, std::string& out, bool required);
 
@@ -59,6 +62,7 @@ private:
     std::vector<Option> m_options;
     std::vector<Operand> m_operandSlots;
     host::LogLevel m_logLevel = host::LogLevel::Info;
+    std::optional<host::LogLevel> m_fileFrom;
 };
 
 // The whole text must be the number: no sign where min >= 0, no spaces, no trailing letters.

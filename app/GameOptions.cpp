@@ -85,6 +85,32 @@ cli::Apply enumValue(E& out) {
 
 bool g_newGameStarted = false;
 
+struct Progress {
+    bool menu = false;  // start-up ended at the main menu
+    bool map = false;   // the player stood alive on a loaded map
+};
+Progress g_progress;
+
+bool atMainMenu() { return !GameStarter::bStartingGame && UIMainMenu::isMainMenuVisible(); }
+
+TestVMAnim* playerOnMap() {
+    TestVMAnim* player = TestVMAnim::Singleton.get();
+    return player && !CanvasLoadingScreen::isLoadingMap() ? player : nullptr;
+}
+
+std::string playerPlace(TestVMAnim& player) {
+    return TestVMAnim::transformToString(player.ch ? player.ch->transform() : player.transform());
+}
+
+// The loading screen's line, when it shows one, as " (loading screen: "...")" on one line.
+std::string loadingStatus() {
+    CanvasLoadingScreen* screen = CanvasLoadingScreen::Singleton();
+    std::string status = screen ? screen->statusText() : std::string();
+    for (char& c : status)
+        if (c == '\n' || c == '\r') c = ' ';
+    return status.empty() ? "" : " (loading screen: \"" + status + "\")";
+}
+
 }  // namespace
 
 cli::Result parse(int argc, char** argv, Options& out) {
@@ -113,11 +139,12 @@ cli::Result parse(int argc, char** argv, Options& out) {
     cl.add({"--ads-delay", "S", "seconds an ad takes", adsDelay});
     cl.add({"--new-game", "", "starts a new game on the first map once start-up is done, past the menus",
             cli::flag(out.newGame)});
-    cl.add({"--location", "NAME", "the new game's spawn location (default Debug_TestLocation)",
+    cl.add({"--location", "NAME", "the new game's spawn location (default ArmyTunnelOutpost)",
             enumValue(out.location)});
     cl.add({"--role", "NAME", "the new game's role (default Civilian)", enumValue(out.role)});
     cl.add({"--phone-mode", "", "touch controls on the desktop: the mouse is finger 0", cli::flag(out.phoneMode)});
-    cl.addLogLevel(true);
+    // The log file holds every line from info up; the console shows what needs eyes.
+    cl.addLogLevel(true, host::LogLevel::Warning, host::LogLevel::Info);
     return cl.parse(argc, argv);
 }
 
@@ -143,33 +170,38 @@ void stepNewGame(const Options& options) {
         }
 }
 
+void noteProgress() {
+    if (atMainMenu()) g_progress.menu = true;
+    if (TestVMAnim* p = playerOnMap(); p && p->bIsAlive) g_progress.map = true;
+}
+
 Outcome outcome(const Options& options, const host::World& world) {
     Outcome o;
-    if (options.newGame) {
-        TestVMAnim* player = TestVMAnim::Singleton.get();
-        o.reached = player && player->bIsAlive && !CanvasLoadingScreen::isLoadingMap();
-        o.where = o.reached ? "reached the map with the player at " +
-                                         TestVMAnim::transformToString(player->ch ? player->ch->transform() : player->transform())
-                            : std::string("did not reach the map with the player");
-        return o;
-    }
     if (!options.scene.empty() && options.scene != bootScene()) {
         for (const host::Scene* s : world.loadedScenes()) o.reached = o.reached || s->name() == options.scene;
         o.where = (o.reached ? "reached scene " : "did not reach scene ") + options.scene;
         return o;
     }
-    o.reached = !GameStarter::bStartingGame && UIMainMenu::isMainMenuVisible();
-    if (o.reached) {
+    noteProgress();
+    TestVMAnim* player = playerOnMap();
+    const bool menuNow = atMainMenu();
+    o.reached = options.newGame ? g_progress.map : g_progress.menu;
+    if (player && player->bIsAlive) {
+        o.where = std::string(options.newGame ? "reached" : "reached the main menu, then") + " the map with the player at " +
+                  playerPlace(*player);
+    } else if (player && g_progress.map) {
+        o.where = "reached the map; the player was dead at the end, at " + playerPlace(*player);
+    } else if (g_progress.map) {
+        o.where = menuNow ? "reached the map, then quit to the main menu" : "reached the map, then left it" + loadingStatus();
+    } else if (options.newGame) {
+        o.where = "did not reach the map with the player" + loadingStatus();
+    } else if (menuNow) {
         o.where = "reached the main menu";
-        return o;
+    } else if (g_progress.menu) {
+        o.where = "reached the main menu, then left it" + loadingStatus();
+    } else {
+        o.where = "did not reach the main menu" + loadingStatus();
     }
-    CanvasLoadingScreen* screen = CanvasLoadingScreen::Singleton();
-    std::string status = screen ? screen->statusText() : std::string();
-    // The summary stays one line: the screen's own line breaks become spaces.
-    for (char& c : status)
-        if (c == '\n' || c == '\r') c = ' ';
-    o.where = "did not reach the main menu";
-    if (!status.empty()) o.where += " (loading screen: \"" + status + "\")";
     return o;
 }
 

@@ -17,7 +17,7 @@ namespace gameoptions {
 struct Options {
     // A new game on the first map of the world list once start-up is done, skipping the menus.
     bool newGame = false;
-    SpawnLocation location = SpawnLocation::Debug_TestLocation;
+    SpawnLocation location = SpawnLocation::ArmyTunnelOutpost;  // the level select's default start
     SpawnRole role = SpawnRole::Civilian;
     bool phoneMode = false;  // touch controls on the desktop; the mouse is finger 0
     bool headless = false;
@@ -40,7 +40,11 @@ void waitForNetwork(int maxMs);  // returns at once when nothing transfers
 // first map with the chosen location and role (once).
 void stepNewGame(const Options& options);
 
-// Where the run got to: the main menu (boot scene) or the scene asked for.
+// Once per frame: notes what the run has reached so far (the main menu, the map with the player),
+// so that the summary can tell where it got even when it left that place again.
+void noteProgress();
+
+// Where the run got to: the main menu (boot scene), the map with --new-game, or the scene asked for.
 struct Outcome {
     bool reached = false;
     std::string where;  // "reached the main menu", "did not reach the main menu (...)"

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/CommandLine.h"
 #include "host/core/Files.h"
 #include "host/core/World.h"
 #include "host/terrain/Terrain.h"
@@ -54,7 +55,14 @@ std::vector<uint8_t> bytesOf(const std::vector<float>& unit) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string path = argc > 1 ? argv[1] : std::string(ASHGROVE_CONTENT_DIR) + "/world/bundles/demo_map/scenes/Ashgrove_Demo.json";
+    std::string path;
+    cli::CommandLine cl("ashgrove-terrain", "[SCENE_FILE]",
+                        "Shapes the demo valley's terrain and writes it into SCENE_FILE as the object \"Terrain\"\n"
+                        "(default: the demo map's scene); the rest of the file is left as it is.");
+    cl.addOperand("SCENE_FILE", path, false);
+    cl.addLogLevel();
+    if (cli::Result r = cl.parse(argc, argv); r != cli::Result::Run) return cli::CommandLine::exitCode(r);
+    if (path.empty()) path = std::string(ASHGROVE_CONTENT_DIR) + "/world/bundles/demo_map/scenes/Ashgrove_Demo.json";
     std::optional<std::string> text = Files::readText(path);
     if (!text) {
         std::fprintf(stderr, "ashgrove-terrain: cannot read %s\n", path.c_str());

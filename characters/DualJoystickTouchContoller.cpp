@@ -6,6 +6,7 @@
 #include "characters/TestVMAnim.h"
 #include "host/core/Log.h"
 #include "host/core/Screen.h"
+#include "host/ui/EventSystem.h"
 #include "host/ui/Input.h"
 #include "ui/common/UIScaler.h"
 
@@ -89,7 +90,8 @@ Vector3 DualJoystickTouchContoller::getRightInput() {
 }
 
 void DualJoystickTouchContoller::placeUnderFinger(JoystickWidget* stick, host::Image* bg, host::Image* knob,
-                                                  Vector2 touch, bool right) {
+                                                  const host::Touch& finger, bool right) {
+    const Vector2 touch = finger.position;
     if (!stick || !bg) return;
     host::RectTransform& rt = host::RectTransform::of(bg->sceneObject());
     std::array<Vector3, 4> c = rt.worldCorners();
@@ -105,6 +107,20 @@ void DualJoystickTouchContoller::placeUnderFinger(JoystickWidget* stick, host::I
         bg->transform().setPosition(pos);
         setShown(bg, true);
         setShown(knob, true);
+        // Clamped near the middle or an edge, the stick's centre is off the finger: the finger's
+        // point still reads as the centre, or a mere touch would turn the view.
+        stick->fingerOffset = touch - Vector2{pos.x - width * 0.5f, pos.y + height * 0.5f};
+        // The finger went down before the stick came under it, so it pressed nothing: the stick
+        // takes it now, or its knob would never follow the drag. A finger already on the stick
+        // is read again at the stick's new place.
+        if (!host::EventSystem::pressOn(finger.fingerId, &stick->sceneObject())) {
+            const host::PointerEventData* p = host::EventSystem::pointer(finger.fingerId);
+            if (p && p->pressed && p->pointerPress.get() == &stick->sceneObject()) {
+                host::PointerEventData again = *p;
+                again.delta = Vector2::zero();
+                stick->onDrag(again);
+            }
+        }
     } else if (pos.x - width <= touch.x && touch.x <= pos.x && pos.y <= touch.y && touch.y <= pos.y + height) {
         setShown(bg, true);
         setShown(knob, true);
@@ -130,12 +146,12 @@ void DualJoystickTouchContoller::fixedUpdate() {
         if (t.phase == host::TouchPhase::Began) {
             if (t.position.x < half) {
                 leftSideFingerID = t.fingerId;
-                placeUnderFinger(leftJoystick.get(), leftJoystickBackgroundImage.get(), leftJoystickHandleImage.get(),
-                                 t.position, false);
+                placeUnderFinger(leftJoystick.get(), leftJoystickBackgroundImage.get(), leftJoystickHandleImage.get(), t,
+                                 false);
             } else if (t.position.x > half) {
                 rightSideFingerID = t.fingerId;
                 placeUnderFinger(rightJoystick.get(), rightJoystickBackgroundImage.get(),
-                                 rightJoystickHandleImage.get(), t.position, true);
+                                 rightJoystickHandleImage.get(), t, true);
             }
         } else if (t.phase == host::TouchPhase::Ended) {
             if (t.fingerId == leftSideFingerID) {

@@ -7,6 +7,7 @@
 #include "characters/Joysticks.h"
 #include "host/core/Object.h"
 #include "host/ui/Graphic.h"
+#include "host/ui/Input.h"
 
 class SmartButton;
 
@@ -41,5 +42,5 @@ public:
     static void describe(host::TypeBuilder<DualJoystickTouchContoller>& t);
 
 private:
-    void placeUnderFinger(JoystickWidget* stick, host::Image* bg, host::Image* knob, host::Vector2 touch, bool right);
+    void placeUnderFinger(JoystickWidget* stick, host::Image* bg, host::Image* knob, const host::Touch& finger, bool right);
 };

@@ -39,6 +39,7 @@ void JoystickWidget::start() {
 }
 
 void JoystickWidget::onPointerDown(host::PointerEventData& e) {
+    e.useDragThreshold = false;  // the knob follows the finger from the first pixel
     onDrag(e);
 }
 
@@ -48,7 +49,7 @@ void JoystickWidget::onDrag(host::PointerEventData& e) {
     Vector2 size = rt.rect().size();
     if (size.x == 0 || size.y == 0) return;  // a zero-sized background would divide by zero
     Vector2 local;
-    if (!rt.screenPointToLocal(e.position, local, nullptr)) return;
+    if (!rt.screenPointToLocal(e.position - fingerOffset, local, nullptr)) return;
     float u = local.x / size.x, w = local.y / size.y;
     inputVector = {2 * u + 1, 2 * w - 1, 0};
     unNormalizedInput = inputVector;
@@ -73,6 +74,7 @@ void JoystickWidget::onDrag(host::PointerEventData& e) {
 
 void JoystickWidget::onPointerUp(host::PointerEventData&) {
     inputVector = Vector3::zero();
+    fingerOffset = Vector2::zero();
     if (host::Image* knob = joystickKnobImage.get())
         host::RectTransform::of(knob->sceneObject()).setAnchoredPosition({0, 0});
 }

@@ -25,6 +25,10 @@ public:
     host::Vector3 unNormalizedInput;            // the output before it is limited to length 1
     std::array<host::Vector3, 4> fourCornersArray{};  // the background's world corners at start
     host::Vector2 bgImageStartPosition;         // its bottom-right corner at start
+    // Where the finger went down, from the background's centre, when a floating stick could not be
+    // centred under it (near the middle or the edge of the screen): that point reads as the centre,
+    // so a tap turns nothing. Zero otherwise; cleared on release. [Units: px]
+    host::Vector2 fingerOffset;
 
     host::Vector3 GetInputDirection() const { return {inputVector.x, inputVector.y, 0}; }
 

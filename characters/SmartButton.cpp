@@ -43,6 +43,12 @@ void SmartButton::onPointerUp(host::PointerEventData&) {
     if (TestVMAnim* p = TestVMAnim::Singleton.get()) p->onKeyUp(action);
 }
 
+void SmartButton::onDisable() {
+    if (!bDown) return;
+    bDown = false;
+    if (TestVMAnim* p = TestVMAnim::Singleton.get()) p->onKeyUp(action);
+}
+
 void SmartButton::update() {
     if (!bDown) return;
     if (TestVMAnim* p = TestVMAnim::Singleton.get()) p->onKeyHeld(action);

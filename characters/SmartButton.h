@@ -21,7 +21,8 @@ public:
     void setIconOutline(host::Color c, int32_t s);  // outline of the icon
 
     void start() override;
-    void update() override;  // the held message while down
+    void update() override;     // the held message while down
+    void onDisable() override;  // hidden while down: released, so it is not held when shown again
     void onPointerDown(host::PointerEventData& e) override;
     void onPointerUp(host::PointerEventData& e) override;
     static void describe(host::TypeBuilder<SmartButton>& t);

@@ -5,6 +5,7 @@
 #include "characters/PlayerVehicleInput.h"
 #include "characters/TestVMAnim.h"
 #include "characters/TouchInputCanvas.h"
+#include "host/core/Log.h"
 #include "host/core/World.h"
 #include "host/ui/Input.h"
 #include "items/InteractionableBase.h"
@@ -18,6 +19,7 @@
 #include "ui/hud/UIGameLog.h"
 #include "ui/inventory/UICanvasGridInventories.h"
 #include "ui/level/CanvasLevel.h"
+#include "ui/menus/CanvasGDPR.h"
 #include "ui/menus/UIOptions.h"
 #include "ui/missions/UICanvasMissions.h"
 #include "ui/workbench/UICanvasWorkbench.h"
@@ -34,7 +36,9 @@ bool TestVMAnim::isInputEnabled() {
     return !UIDialogue::isBlockingCursor() && !UIMainMenu::isMainMenuVisible() && !UIOptions::isAnyOptionsMenuVisible() &&
            !UICanvasGridInventories::isAnyGridInventoryVisible() && !UICanvasWorkbench::isWorkbenchUIVisible() &&
            !UIMessageBox::isMessageBoxVisibleSafe() && !CanvasLevel::isLevelMenuVisibleSafe() &&
-           !UICanvasMissions::isMissionMenuVisibleSafe() && !UIEnterTextBox::isEnterTextBoxVisibleSafe();
+           !UICanvasMissions::isMissionMenuVisibleSafe() && !UIEnterTextBox::isEnterTextBoxVisibleSafe() &&
+           // Modal as well: shown over a game started past the menus, it must get the free cursor.
+           !CanvasGDPR::isVisibleSafe();
 }
 
 void TestVMAnim::processCursorVisiblity() {
@@ -46,6 +50,7 @@ void TestVMAnim::processCursorVisiblity() {
 }
 
 void TestVMAnim::onKeyDown(ButtonAction action) {
+    if (host::Log::enabled(host::LogLevel::Debug)) host::Log::debug("Input: " + host::enumName(action) + " down");
     if (action == ButtonAction::Pause) {
         // Before the gate: pausing works while another screen is open.
         onPauseButton();

@@ -80,6 +80,9 @@ void TouchInputCanvas::setEatablesCount(int32_t i) { setCount(txt_eatables_amoun
 void TouchInputCanvas::setHealablesCount(int32_t i) { setCount(txt_healables_amount.get(), i); }
 
 void TouchInputCanvas::showTouchInput() {
+    // The desktop keeps them hidden, as at creation: continuing from the pause menu must not bring
+    // a phone's buttons onto the screen.
+    if (!host::App::isPhone()) return;
     if (TouchInputCanvas* c = Singleton.get()) c->sceneObject().setActive(true);
 }
 

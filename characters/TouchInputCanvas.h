@@ -41,7 +41,7 @@ public:
     void setHealablesCount(int32_t i);
     // The player's per-frame step: next and previous, weapon-show and rotate by what the player holds.
     void refreshPlayerButtons(const TestVMAnim& player);
-    static void showTouchInput();  // nothing when no canvas exists
+    static void showTouchInput();  // nothing when no canvas exists, or on the desktop
     static void hideTouchInput();
 
     void awake() override;

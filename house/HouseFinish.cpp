@@ -107,10 +107,12 @@ void HouseGrid::finishCreatingHouse(host::BuildContext* given) {
 
     spawnHouseLamps();
 
-    // Door hinges hang on the house itself, which never moves by physics.
-    auto& body = sceneObject().addComponent<host::Rigidbody>();
-    body.setUseGravity(false);
-    body.setKinematic(true);
+    // Door hinges hang on the house itself, which never moves by physics: its body is kinematic
+    // from the start, so the house's mesh colliders never count as parts of a moving body.
+    auto& body = sceneObject().addComponent<host::Rigidbody>([](host::Rigidbody& b) {
+        b.setUseGravity(false);
+        b.setKinematic(true);
+    });
     for (Door* door : sceneObject().getComponentsInChildren<Door>()) {
         if (door->isDestroyed()) continue;
         if (auto* hinge = door->getComponent<host::HingeJoint>()) {

@@ -1,9 +1,11 @@
 // Stand-in furniture of our own: each template is one mesh of coloured boxes and cylinders, its
 // pivot on the floor under the middle of its footprint, its back towards -Z (it faces +Z).
+#include <cmath>
 #include <functional>
 #include <string>
 
 #include "geometry/dVec.h"
+#include "host/math/Mathf.h"
 #include "host/core/World.h"
 #include "host/render/Material.h"
 #include "house/FurnitureList.h"
@@ -47,8 +49,12 @@ public:
     Piece& block(float x, float y, float z, float sx, float sy, float sz) {
         return box({x - sx / 2, y, z - sz / 2}, {x + sx / 2, y + sy, z + sz / 2});
     }
+    // Thin rods (a lamp cord, a handle) go without end caps: their cap edges would be shorter than
+    // the mesh builder keeps, and nobody sees the end of a cord.
     Piece& cylinder(Vector3 a, Vector3 b, float radius, int corners = 12) {
-        m_gen.addBeamFromTo(geom::dVec3(a), geom::dVec3(b), corners, radius, true);
+        const float side = 2.0f * radius * std::sin(host::mathf::PI / static_cast<float>(corners));
+        const bool caps = side * side >= procmesh::MeshData::DegenerateEdgeSq;
+        m_gen.addBeamFromTo(geom::dVec3(a), geom::dVec3(b), corners, radius, caps);
         return *this;
     }
 

@@ -1,6 +1,10 @@
 #include "host/audio/AudioSystem.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+
+#include <cstdarg>
+#include <cstdio>
 
 #include "host/audio/SpscQueue.h"
 #include "host/core/Log.h"
@@ -24,11 +28,39 @@ std::vector<float> NullAudioBackend::mix(size_t frames) {
 
 namespace {
 
+// ALSA prints its own errors on standard error (eight lines when there is no sound card), past
+// our log. SDL loads the library by name when it tries ALSA; loaded here first, the same library
+// gets a handler that turns its messages into debug lines, and the log says once that the mixer
+// runs silent.
+void alsaMessage(const char* file, int line, const char* function, int err, const char* fmt, ...) {
+    if (!Log::enabled(LogLevel::Debug)) return;
+    char text[512];
+    va_list args;
+    va_start(args, fmt);
+    std::vsnprintf(text, sizeof text, fmt, args);
+    va_end(args);
+    Log::debug(std::string("Audio: ALSA ") + (file ? file : "?") + ":" + std::to_string(line) + " (" +
+               (function ? function : "?") + "): " + text + (err ? std::string(" (") + std::to_string(err) + ")" : ""));
+}
+
+void quietAlsa() {
+    static const bool done = [] {
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        if (void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL)) {  // kept loaded: SDL uses this copy
+            if (auto set = reinterpret_cast<int (*)(Handler)>(dlsym(lib, "snd_lib_error_set_handler")))
+                set(&alsaMessage);
+        }
+        return true;
+    }();
+    (void)done;
+}
+
 // The device: SDL calls back on its own thread for every buffer; commands reach the mixer there through
 // a lock-free queue, and the samples of finished voices come back the same way to be freed here.
 class SdlAudioBackend : public AudioBackend {
 public:
     static std::unique_ptr<SdlAudioBackend> open(std::string& whyNot) {
+        quietAlsa();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             whyNot = SDL_GetError();
             return nullptr;

@@ -1,4 +1,5 @@
-// The game's log: debug (off by default), info, warning and error lines.
+// The game's log: debug (off by default), info, warning and error lines. Every kept line goes to
+// standard error (from the echo level up) and, once a file is opened, whole into the file.
 // Tests capture lines with LogCapture and compare exact texts.
 #pragma once
 
@@ -38,6 +39,16 @@ public:
         return static_cast<int>(level) >= s_lowest.load(std::memory_order_relaxed);
     }
     static void setEchoToStderr(bool on);                         // default on
+    static void setEchoLevel(LogLevel lowest);                    // standard error shows from here up; Debug by default
+    // Every kept line also goes to the file at `path`, written whole as it comes, so nothing waits
+    // in a buffer when the program ends or crashes. The file there before is kept as path + ".1".
+    // False (and no file) when it cannot be opened.
+    static bool openFile(const std::string& path);
+    static void closeFile();
+    static std::string filePath();                                // "" while no file is open
+    // On a crash signal (segmentation fault, bus error, arithmetic fault, illegal instruction,
+    // abort) a last line naming it goes to the file before the signal takes its course.
+    static void noteCrashSignals();
     static std::string levelName(LogLevel level) { return enumName(level); }   // "Info", "Warning", ...
     static std::optional<LogLevel> levelFromName(std::string_view name);  // any case; none if unknown
     static size_t linesWritten(LogLevel level);                   // kept (not dropped) since start-up

@@ -192,6 +192,16 @@ public:
         attach(std::move(c));
         return ref;
     }
+    // The same, with `setUp` run on the new component before its awake and onEnable: what a scene
+    // file would have set, such as a body that is kinematic when it first meets the physics world.
+    template <typename T, typename SetUp>
+    T& addComponent(SetUp&& setUp) {
+        auto c = std::make_unique<T>();
+        T& ref = *c;
+        setUp(ref);
+        attach(std::move(c));
+        return ref;
+    }
     Component* addComponent(const TypeInfo& type);    // null when the type can't be made
 
     template <typename T>

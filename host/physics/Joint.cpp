@@ -372,7 +372,9 @@ void PhysicsWorld::applyJointForces(float dt) {
 // distance, the joint's own body is moved back to that distance (position only).
 void PhysicsWorld::projectJoints() {
     for (JointRecord* j : m_jointList) {
-        if (!j->constraint || !j->a) continue;
+        // A kinematic body goes where its transform puts it (an animated ragdoll bone): projecting
+        // it would drag the bone towards the joint's old anchor until the animation set it back.
+        if (!j->constraint || !j->a || j->a->kinematic) continue;
         float limit = -1;
         if (auto* cj = dynamic_cast<CharacterJoint*>(j->joint); cj && cj->enableProjection)
             limit = std::max(0.0f, cj->projectionDistance);

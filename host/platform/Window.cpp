@@ -30,6 +30,7 @@ public:
 }  // namespace
 
 struct Window::Impl {
+    bool relativeMouse = false;  // the cursor is held and hidden: motion is movement only
     SDL_Window* window = nullptr;
     SDL_GLContext gl = nullptr;
     SDL_Renderer* renderer = nullptr;  // only without GL: the window is then just cleared
@@ -116,6 +117,15 @@ static std::optional<KeyCode> keyOf(SDL_Keycode k) {
 }
 
 void Window::pumpEvents() {
+    // The cursor lock as the game last asked: a locked cursor is held and hidden, and the mouse
+    // still turns the view. In phone mode the mouse is a finger and is never held.
+    const bool relative = Input::cursorLocked() && !App::isPhone();
+    if (relative != m_impl->relativeMouse) {
+        m_impl->relativeMouse = relative;
+        SDL_SetRelativeMouseMode(relative ? SDL_TRUE : SDL_FALSE);
+        SDL_GetRelativeMouseState(nullptr, nullptr);  // drop the jump the switch makes
+    }
+    if (!relative) SDL_ShowCursor(Input::cursorVisible() || App::isPhone() ? SDL_ENABLE : SDL_DISABLE);
     int h = Screen::height();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -133,14 +143,20 @@ void Window::pumpEvents() {
                     h = Screen::height();
                 }
                 break;
-            case SDL_MOUSEMOTION:   // SDL counts from the top left; the screen from the bottom left
-                Input::injectMouseMove({static_cast<float>(e.motion.x), static_cast<float>(h - e.motion.y)});
+            case SDL_MOUSEMOTION:  // SDL counts from the top left; the screen from the bottom left
+                if (m_impl->relativeMouse)
+                    Input::injectMouseMotion(Input::mousePosition(), {static_cast<float>(e.motion.xrel),
+                                                                      static_cast<float>(-e.motion.yrel)});
+                else
+                    Input::injectMouseMotion({static_cast<float>(e.motion.x), static_cast<float>(h - e.motion.y)},
+                                             {static_cast<float>(e.motion.xrel), static_cast<float>(-e.motion.yrel)});
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
                 int button = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : -1;
                 if (button < 0) break;
-                Input::injectMouseMove({static_cast<float>(e.button.x), static_cast<float>(h - e.button.y)});
+                if (!m_impl->relativeMouse)
+                    Input::injectMouseMove({static_cast<float>(e.button.x), static_cast<float>(h - e.button.y)});
                 Input::injectMouseButton(button, e.type == SDL_MOUSEBUTTONDOWN);
                 break;
             }

@@ -116,7 +116,8 @@ PointerEventData& dataFor(int id) {
 void dragStep(PointerEventData& d) {
     SceneObject* drag = d.pointerDrag.get();
     if (!d.pressed || !EventSystem::isAlive(drag)) return;
-    if (!d.dragging && (d.position - d.pressPosition).magnitude() >= EventSystem::kDragThreshold) {
+    const float threshold = d.useDragThreshold ? EventSystem::kDragThreshold : 0.0f;
+    if (!d.dragging && (d.position - d.pressPosition).magnitude() >= threshold && d.position != d.pressPosition) {
         d.dragging = true;
         execute<BeginDragHandler>(drag, [&](BeginDragHandler& h) { h.onBeginDrag(d); });
         SceneObject* press = d.pointerPress.get();
@@ -182,6 +183,7 @@ void EventSystem::process(const PointerInput& e) {
             d.pressed = true;
             d.dragging = false;
             d.eligibleForClick = true;
+            d.useDragThreshold = true;
             SceneObject* hit = d.pointerCurrentRaycast.get();
             // Pressing elsewhere ends the focus of the selected control.
             SceneObject* selectable = handlerUpwards<SelectHandler>(hit);
@@ -233,6 +235,23 @@ void EventSystem::process(const PointerInput& e) {
 void EventSystem::processFrame() {
     std::vector<PointerInput> events = Input::pointerEvents();
     for (const PointerInput& e : events) process(e);
+}
+
+bool EventSystem::pressOn(int pointerId, SceneObject* target) {
+    auto it = g_pointers.find(pointerId);
+    if (it == g_pointers.end() || !target) return false;
+    PointerEventData& d = it->second;
+    if (!d.pressed || d.pointerPress.get() || d.pointerDrag.get()) return false;
+    if (!isAlive(target) || !hasHandler<PointerDownHandler>(*target)) return false;
+    d.pressPosition = d.position;
+    d.delta = Vector2::zero();
+    d.useDragThreshold = true;
+    d.eligibleForClick = true;
+    d.pointerPress = target;
+    d.rawPointerPress = target;
+    d.pointerDrag = hasHandler<DragHandler>(*target) ? target : nullptr;
+    execute<PointerDownHandler>(target, [&](PointerDownHandler& h) { h.onPointerDown(d); });
+    return true;
 }
 
 const PointerEventData* EventSystem::pointer(int pointerId) {

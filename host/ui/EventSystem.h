@@ -4,7 +4,8 @@
 //   - the press target is the front-most hit, or its nearest ancestor with a down handler
 //     (a click handler when no ancestor handles down);
 //   - the drag target is the nearest object upwards with a drag handler; dragging starts past
-//     10 px, and from then on every move goes to it;
+//     10 px (at the first move when the down handler clears useDragThreshold), and from then on
+//     every move goes to it;
 //   - up goes to the press target; click too, when the release is over it and no drag started.
 // No event reaches an object destroyed or hidden earlier in the same dispatch.
 #pragma once
@@ -33,6 +34,7 @@ struct PointerEventData {
     bool dragging = false;
     bool eligibleForClick = false;
     bool used = false;
+    bool useDragThreshold = true;  // a down handler clears it to be dragged from the first move (sticks)
 };
 
 struct PointerEnterHandler {
@@ -96,6 +98,10 @@ public:
     static void process(const PointerInput& event);             // one pointer event, dispatched now
     static void processFrame();                             // this frame's pointer events (the input phase)
     static const PointerEventData* pointer(int pointerId);  // null when that pointer is unknown
+    // A pointer that is down on nothing presses `target` as if it had gone down on it: the down
+    // handler runs now, and the drags and the up that follow go there. False (nothing done) when
+    // the pointer is not down, already presses something, or target has no down handler.
+    static bool pressOn(int pointerId, SceneObject* target);
     static bool isPointerOverGameObject(int pointerId = -1);
     static SceneObject* currentSelected();  // the focused control (an input field), or null
     static void setSelected(SceneObject* obj);

@@ -17,12 +17,13 @@ struct Queued {
     std::string text;
     Vector2 v;
     TouchPhase phase = TouchPhase::Began;
+    std::optional<Vector2> movement;  // a move: none means from the last position
 };
 
 struct State {
     std::set<KeyCode> held, pressed, released;
     Vector2 mouse;
-    Vector2 mouseAtFrameStart;
+    Vector2 motion;  // this frame's mouse movement [Units: px]
     bool buttons[3] = {false, false, false};
     bool buttonDown[3] = {false, false, false};
     bool buttonUp[3] = {false, false, false};
@@ -100,6 +101,11 @@ void Input::injectText(std::string_view utf8) {
 void Input::injectMouseMove(Vector2 position) {
     enqueue({Queued::Kind::Move, KeyCode::None, false, 0, {}, position});
 }
+void Input::injectMouseMotion(Vector2 position, Vector2 movement) {
+    Queued q{Queued::Kind::Move, KeyCode::None, false, 0, {}, position};
+    q.movement = movement;
+    enqueue(std::move(q));
+}
 void Input::injectMouseButton(int button, bool down) {
     enqueue({Queued::Kind::Button, KeyCode::None, down, button, {}, {}});
 }
@@ -152,8 +158,8 @@ float Input::getAxis(std::string_view name) {
     if (name == "Vertical")
         return (pair(KeyCode::W, KeyCode::UpArrow) ? 1.0f : 0.0f) -
                (pair(KeyCode::S, KeyCode::DownArrow) ? 1.0f : 0.0f);
-    if (name == "Mouse X") return (state().mouse.x - state().mouseAtFrameStart.x) * 0.1f;
-    if (name == "Mouse Y") return (state().mouse.y - state().mouseAtFrameStart.y) * 0.1f;
+    if (name == "Mouse X") return state().motion.x * 0.1f;
+    if (name == "Mouse Y") return state().motion.y * 0.1f;
     return 0.0f;
 }
 
@@ -163,7 +169,9 @@ bool Input::getButton(std::string_view name) {
 
 void Input::beginFrame() {
     State& s = state();
-    s.mouseAtFrameStart = s.mouse;
+    s.motion = Vector2::zero();
+    // In phone mode the mouse is finger 0 to the event system as to the touch list.
+    const int mouseId = App::isPhone() ? 0 : -1;
     s.pressed.clear();
     s.released.clear();
     for (int i = 0; i < 3; ++i) s.buttonDown[i] = s.buttonUp[i] = false;
@@ -187,8 +195,10 @@ void Input::beginFrame() {
             case Queued::Kind::Move:
                 if (App::isPhone() && s.buttons[0] && !(q.v == s.mouse))
                     s.touches.push_back({0, TouchPhase::Moved, q.v});
+                s.motion += q.movement ? *q.movement : q.v - s.mouse;
+                if (q.movement && q.v == s.mouse) break;  // a locked cursor: movement only
                 s.mouse = q.v;
-                s.pointer.push_back({PointerInput::Kind::Move, -1, q.v, {}});
+                s.pointer.push_back({PointerInput::Kind::Move, mouseId, q.v, {}});
                 break;
             case Queued::Kind::Button:
                 if (!validButton(q.button) || s.buttons[q.button] == q.down) break;
@@ -196,7 +206,7 @@ void Input::beginFrame() {
                 (q.down ? s.buttonDown : s.buttonUp)[q.button] = true;
                 if (q.button == 0) {
                     s.pointer.push_back(
-                        {q.down ? PointerInput::Kind::Down : PointerInput::Kind::Up, -1, s.mouse, {}});
+                        {q.down ? PointerInput::Kind::Down : PointerInput::Kind::Up, mouseId, s.mouse, {}});
                     if (App::isPhone())
                         s.touches.push_back({0, q.down ? TouchPhase::Began : TouchPhase::Ended, s.mouse});
                 }
@@ -212,7 +222,7 @@ void Input::beginFrame() {
             }
             case Queued::Kind::Scroll:
                 s.scroll += q.v;
-                s.pointer.push_back({PointerInput::Kind::Scroll, -1, s.mouse, q.v});
+                s.pointer.push_back({PointerInput::Kind::Scroll, mouseId, s.mouse, q.v});
                 break;
         }
     }

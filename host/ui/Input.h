@@ -14,29 +14,21 @@
 
 namespace host {
 
-#define HOST_KEY_CODE_(K)                                                                                   \
-    K(None, 0)                                                                                              \
-    K(Backspace, 8)                                                                                         \
-    K(Tab, 9)                                                                                               \
-    K(Return, 13)                                                                                           \
-    K(Escape, 27)                                                                                           \
-    K(Space, 32)                                                                                            \
-    K(Alpha0, 48)                                                                                           \
-    K(Alpha1, 49)                                                                                           \
-    K(Alpha2, 50)                                                                                           \
-    K(Alpha3, 51)                                                                                           \
-    K(Alpha4, 52)                                                                                           \
-    K(Alpha5, 53)                                                                                           \
-    K(Alpha6, 54)                                                                                           \
-    K(Alpha7, 55) K(Alpha8, 56) K(Alpha9, 57) K(A, 97) K(B, 98) K(C, 99) K(D, 100) K(E, 101) K(F, 102)      \
-        K(G, 103) K(H, 104) K(I, 105) K(J, 106) K(K, 107) K(L, 108) K(M, 109) K(N, 110) K(O, 111) K(P, 112) \
-            K(Q, 113) K(R, 114) K(S, 115) K(T, 116) K(U, 117) K(V, 118) K(W, 119) K(X, 120) K(Y, 121)       \
-                K(Z, 122) K(Delete, 127) K(UpArrow, 273) K(DownArrow, 274) K(RightArrow, 275)               \
-                    K(LeftArrow, 276) K(Home, 278) K(End, 279) K(RightShift, 303) K(LeftShift, 304)         \
-                        K(RightControl, 305) K(LeftControl, 306)
+// The macro parameter must not be a key name: K(K, 107) once named the key K after it.
+#define HOST_KEY_CODE_(KEY_) \
+    KEY_(None, 0) KEY_(Backspace, 8) KEY_(Tab, 9) KEY_(Return, 13) KEY_(Escape, 27) KEY_(Space, 32) \
+    KEY_(Alpha0, 48) KEY_(Alpha1, 49) KEY_(Alpha2, 50) KEY_(Alpha3, 51) KEY_(Alpha4, 52) \
+    KEY_(Alpha5, 53) KEY_(Alpha6, 54) KEY_(Alpha7, 55) KEY_(Alpha8, 56) KEY_(Alpha9, 57) KEY_(A, 97) \
+    KEY_(B, 98) KEY_(C, 99) KEY_(D, 100) KEY_(E, 101) KEY_(F, 102) KEY_(G, 103) KEY_(H, 104) \
+    KEY_(I, 105) KEY_(J, 106) KEY_(K, 107) KEY_(L, 108) KEY_(M, 109) KEY_(N, 110) KEY_(O, 111) \
+    KEY_(P, 112) KEY_(Q, 113) KEY_(R, 114) KEY_(S, 115) KEY_(T, 116) KEY_(U, 117) KEY_(V, 118) \
+    KEY_(W, 119) KEY_(X, 120) KEY_(Y, 121) KEY_(Z, 122) KEY_(Delete, 127) KEY_(UpArrow, 273) \
+    KEY_(DownArrow, 274) KEY_(RightArrow, 275) KEY_(LeftArrow, 276) KEY_(Home, 278) KEY_(End, 279) \
+    KEY_(RightShift, 303) KEY_(LeftShift, 304) KEY_(RightControl, 305) KEY_(LeftControl, 306)
 HOST_ENUM(KeyCode, int32_t, HOST_KEY_CODE_)
 
-// One pointer's change, as the event system sees it. The mouse's left button is pointer -1.
+// One pointer's change, as the event system sees it. The mouse's left button is pointer -1
+// (pointer 0, the finger, in phone mode).
 struct PointerInput {
     enum class Kind { Move, Down, Up, Scroll };
     Kind kind = Kind::Move;
@@ -68,11 +60,11 @@ public:
     static Vector2 mouseScrollDelta();
     static const std::string& inputString();  // text typed this frame, UTF-8
     // "Horizontal" and "Vertical" (-1..1 from WASD or the arrows), "Mouse X" and "Mouse Y" (this
-    // frame's mouse movement, 0.1 per pixel); 0 for an unknown name.
+    // frame's mouse movement, 0.1 per pixel, also while the cursor is locked); 0 for an unknown name.
     static float getAxis(std::string_view name);
     static bool getButton(std::string_view name);  // "Jump" is Space; false for an unknown name
     static bool cursorLocked();
-    static void setCursorLocked(bool on);  // the window hides and holds the cursor while locked
+    static void setCursorLocked(bool on);  // the window hides and holds the cursor while locked (not in phone mode)
     static bool cursorVisible();
     static void setCursorVisible(bool on);
     static const std::vector<PointerInput>& pointerEvents();  // this frame's, in order
@@ -85,7 +77,10 @@ public:
     // ---- injection (tests, headless runs, the window) ----
     static void injectKey(KeyCode k, bool down);
     static void injectText(std::string_view utf8);
-    static void injectMouseMove(Vector2 position);
+    static void injectMouseMove(Vector2 position);  // the movement is from the last position
+    // The window's motion: where the pointer is and how far the mouse moved. While the cursor is
+    // locked the position stays and only the movement counts.
+    static void injectMouseMotion(Vector2 position, Vector2 movement);
     static void injectMouseButton(int button, bool down);  // at the current mouse position
     static void injectScroll(Vector2 delta);
     static void injectTouch(int fingerId, TouchPhase phase, Vector2 position);  // fingerId >= 0

@@ -29,6 +29,7 @@ TEST_F(DemoSoldiers, PlacedTemplatedRoutedAndCovered) {
     ASSERT_GE(placed.size(), 5u);
     std::set<AI_Team> teams;
     for (AI_Soldier* s : placed) {
+        if (!s->bIsAlive) continue;  // a soldier staged as a zombie's meal carries nothing
         teams.insert(s->team);
         ASSERT_TRUE(s->curWeapon) << s->sceneObject().name();
         EXPECT_EQ(s->tag_weapon->parent()->sceneObject().name(), "Hand_R") << s->sceneObject().name();

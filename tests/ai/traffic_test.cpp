@@ -87,7 +87,9 @@ TEST_F(DriverTest, AStuckCarBacksUpAndStopsAfterTwoSeconds) {
     for (int i = 0; i < 250; ++i) {  // 5 s
         const bool wasBacking = ai->bDriveBackwards;
         frames(1);
-        if (wasBacking) EXPECT_EQ(car->inputVertical, -1) << i;
+        if (wasBacking) {
+            EXPECT_EQ(car->inputVertical, -1) << i;
+        }
         if (ai->bDriveBackwards && firstBack < 0) firstBack = i;
         if (!ai->bDriveBackwards && firstBack >= 0 && firstForward < 0) firstForward = i;
     }

@@ -148,6 +148,13 @@ TEST_F(CommandLines, HelpAndBadArguments) {
          "usage: ashgrove-standins [CONTENT] [OPTION]..."},
         {"stand-ins with two folders", "ashgrove-standins", {"a", "b"}, 2, E, F,
          "ashgrove-standins: unexpected argument b (see --help)"},
+        {"terrain help", "ashgrove-terrain", {"--help"}, 0, O, F, "usage: ashgrove-terrain [SCENE_FILE] [OPTION]..."},
+        {"terrain with two scenes", "ashgrove-terrain", {"a.json", "b.json"}, 2, E, F,
+         "ashgrove-terrain: unexpected argument b.json (see --help)"},
+        {"terrain unknown option", "ashgrove-terrain", {"--size", "10"}, 2, E, F,
+         "ashgrove-terrain: unknown option --size (see --help)"},
+        {"terrain scene missing", "ashgrove-terrain", {"{scratch}/nowhere.json"}, 1, E, F,
+         "ashgrove-terrain: cannot read {scratch}/nowhere.json"},
 
         {"frames not a number", "ashgrove", {"--frames", "abc"}, 2, E, F, frames + "\"abc\" (see --help)"},
         {"frames with letters after", "ashgrove", {"--frames=10x"}, 2, E, F, frames + "\"10x\" (see --help)"},
@@ -275,11 +282,13 @@ TEST_F(CommandLines, GameRunsEndWithASummary) {
          1, O, F, "ashgrove: did not reach the main menu", true},
         {"unknown scene", "ashgrove",
          {"--headless", "--frames", "5", "--data-dir", "{scratch}/data-scene", "--scene", "Nope"},
-         1, O, F, "ashgrove: did not reach scene Nope; 5 frames, headless (--headless); 1 error, 0 warnings"},
+         1, O, F, "ashgrove: did not reach scene Nope; 5 frames, headless (--headless); 1 error, 0 warnings; "
+         "the log is in {scratch}/data-scene/ashgrove.log"},
         {"screenshot of the last frame", "ashgrove",
          {"--headless", "--frames", "3", "--data-dir", "{scratch}/data-shot", "--scene", "Module_Menu", "--screenshot",
           "{scratch}/shots/last.png"},
-         0, O, F, "ashgrove: reached scene Module_Menu; 3 frames, headless (--headless); 0 errors, 0 warnings"},
+         0, O, F, "ashgrove: reached scene Module_Menu; 3 frames, headless (--headless); 0 errors, 0 warnings; "
+         "the log is in {scratch}/data-shot/ashgrove.log"},
     };
     // clang-format on
     rows[0].prefix = true;
@@ -294,6 +303,38 @@ TEST_F(CommandLines, GameRunsEndWithASummary) {
     EXPECT_TRUE(std::filesystem::is_regular_file(*scratch / "shots/last.png"));
 }
 
+// The whole log goes to ashgrove.log in the data folder, the run before kept as ashgrove.log.1;
+// standard error shows warnings and errors unless --log-level asks for more.
+TEST_F(CommandLines, GameLogGoesToItsFileAndTheConsoleShowsWhatNeedsEyes) {
+    const std::string data = *scratch / "data-log";
+    const std::string log = data + "/ashgrove.log";
+    auto run = [&](const std::string& scene, std::vector<std::string> more) {
+        std::vector<std::string> args = {"--headless", "--frames", "3", "--data-dir", data, "--scene", scene};
+        args.insert(args.end(), more.begin(), more.end());
+        return programs::run("ashgrove", args, scratch->path());
+    };
+    auto has = [](const std::string& text, const std::string& line) {
+        return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
+    };
+    const std::string info = "[Info] WRITE_EXTERNAL_STORAGE permission granted";
+    const std::string error = "[Error] Scene 'Nope' couldn't be loaded: it is not in the build list or an open bundle";
+
+    Output menu = run("Module_Menu", {});
+    const std::string first = host::Files::readText(log).value_or("");
+    EXPECT_EQ(menu.err.find("[Info]"), std::string::npos) << menu.err;
+    EXPECT_TRUE(has(first, info)) << first;
+
+    Output chatty = run("Module_Menu", {"--log-level", "info"});
+    EXPECT_TRUE(has(chatty.err, info)) << chatty.err;
+    EXPECT_EQ(host::Files::readText(log + ".1").value_or(""), first) << "the run before is kept";
+
+    Output failing = run("Nope", {});
+    const std::string third = host::Files::readText(log).value_or("");
+    EXPECT_TRUE(has(failing.err, error)) << failing.err;
+    EXPECT_TRUE(has(third, error)) << third;
+    EXPECT_TRUE(has(host::Files::readText(log + ".1").value_or(""), info)) << "only one run before is kept";
+}
+
 // The graphics level chosen in the options (the stored "qualityIndex") is in force from the start of
 // the next run; a new player starts at the lowest; a stored value outside the levels is clamped.
 TEST_F(CommandLines, TheStoredGraphicsLevelIsInForceFromTheStart) {
@@ -304,9 +345,11 @@ TEST_F(CommandLines, TheStoredGraphicsLevelIsInForceFromTheStart) {
     write(*scratch / "data-q99/prefs.json", R"({"values": {"qualityIndex": {"int": 99}}})");
     std::vector<Row> rows;
     for (auto [dir, level] : {std::pair{"data-qnew", "Very Low"}, {"data-q4", "Very High"}, {"data-q99", "Ultra"}}) {
+        // The level is an info line: the console shows it when asked to.
         Row r{dir, "ashgrove",
-              {"--headless", "--frames", "2", "--data-dir", std::string("{scratch}/") + dir, "--scene", "Module_Menu"},
-              0, O, F, done};
+              {"--headless", "--frames", "2", "--data-dir", std::string("{scratch}/") + dir, "--scene", "Module_Menu",
+               "--log-level", "info"},
+              0, O, F, std::string(done) + "; the log is in {scratch}/" + dir + "/ashgrove.log"};
         r.errHas = std::string("Graphics quality: ") + level;
         rows.push_back(r);
     }

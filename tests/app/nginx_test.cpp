@@ -107,12 +107,14 @@ TEST(StandardWebServer, TheGameBootsAgainstNginxServingThePackedDemoWorld) {
         dir);
     ::kill(nginx, SIGQUIT);  // a graceful stop
     int nginxExit = programs::waitFor(nginx);
-    std::string context = "game stderr:\n" + game.err + "nginx error log:\n" +
+    std::string context = "game log:\n" + host::Files::readText(dir + "/data/ashgrove.log").value_or("") +
+                          "game stderr:\n" + game.err + "nginx error log:\n" +
                           host::Files::readText(dir + "/nginx/error.log").value_or("") +
                           host::Files::readText(dir + "/nginx/stderr.txt").value_or("");
     EXPECT_EQ(game.exitCode, 0) << context;
     EXPECT_EQ(programs::firstLine(game.out),
-              "ashgrove: reached the main menu; 2000 frames, headless (--headless); 0 errors, 0 warnings")
+              "ashgrove: reached the main menu; 2000 frames, headless (--headless); 0 errors, 0 warnings; "
+              "the log is in " + dir + "/data/ashgrove.log")
         << context;
     EXPECT_EQ(nginxExit, 0) << context;
     // The start-up packages came from nginx, byte for byte.

@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -16,6 +18,8 @@
 #include "host/core/Paths.h"
 #include "host/core/Resources.h"
 #include "host/core/World.h"
+#include "host/EnvOverride.h"
+#include "host/TempFolder.h"
 
 using namespace host;
 
@@ -396,6 +400,35 @@ TEST(AudioStartUp, NoDeviceFallsBackToTheNullBackEnd) {
     EXPECT_TRUE(log.containsPart(LogLevel::Info, "Audio: no output device"));
     if (old) setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
     else unsetenv("SDL_AUDIODRIVER");
+    AudioSystem::shutdown();
+}
+
+// ALSA's own complaints (here about a card that is not there) stay off standard error: the log
+// says once that the mixer runs silent.
+TEST(AudioStartUp, AMissingSoundCardGivesOneLogLineAndNothingOnStandardError) {
+    TempFolder tmp;
+    const std::string conf = tmp / "asound.conf", err = tmp / "stderr.txt";
+    ASSERT_TRUE(Files::writeText(conf, "pcm.!default { type hw card \"NoSuchCard\" }\n"));
+    EnvOverride driver("SDL_AUDIODRIVER", "alsa");
+    EnvOverride config("ALSA_CONFIG_PATH", conf.c_str());
+    LogCapture log;
+    std::fflush(stderr);
+    int saved = ::dup(2);
+    int file = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(file, 0);
+    ::dup2(file, 2);
+    AudioSystem::start(AudioOutput::Device);
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+    ::close(file);
+    EXPECT_NE(AudioSystem::nullBackend(), nullptr);
+    EXPECT_EQ(Files::readText(err).value_or("?"), "");
+    std::vector<std::string> lines;
+    for (const LogLine& l : log.lines())
+        if (l.level != LogLevel::Debug) lines.push_back(l.text);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("Audio: no output device (", 0), 0u) << lines[0];
     AudioSystem::shutdown();
 }
 

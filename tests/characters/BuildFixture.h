@@ -65,6 +65,16 @@ struct BuildWorld : PlayerWorld {
     }
 
     void giveWood(int n) { player->giveWeapon(ItemType::Wood, n); }
+    // `count` items of a kind put on the ground one at a time, in the inventory and in hand.
+    ViewWeapon* holdPlaceOnGroundItems(ItemType kind, int count) {
+        addTemplate(kind, WPAnimGroup::PlaceOnGround, 1, 10);
+        ViewWeapon* items = wm->instantiateWeaponByType(kind);
+        items->curClipSize = count;
+        EXPECT_TRUE(UICanvasGridInventories::Singleton->addToPlayerInv(items));
+        player->activateWeapon(items);
+        frames(4);
+        return items;
+    }
     int woodHeld() const { return UICanvasGridInventories::safeCountAmmo(ItemType::Wood); }
     void takeHammer() {
         hammer = wm->instantiateWeaponByType(ItemType::WP_Hammer);

@@ -66,6 +66,7 @@ struct PlayerWorld : ScreenFixture {
     }
 
     // The player standing at `at` (the capsule's foot). Start-up runs in the first frame.
+    template <typename P = TestVMAnim>
     void makePlayer(host::Vector3 at) {
         body = world.createObject("PlayerBody");
         body->setLayer(host::LayerMask::nameToLayer("Player"));
@@ -80,7 +81,7 @@ struct PlayerWorld : ScreenFixture {
         camObj->setTag("MainCamera");
         cam = &camObj->addComponent<host::Camera>();
         host::SceneObject* hands = world.createObject("PlayerHands");
-        player = &hands->addComponent<TestVMAnim>();
+        player = &hands->addComponent<P>();
         player->cam = cam;
         player->ch = motor;
         health = &hands->addComponent<PlayerHealth>();

@@ -114,12 +114,7 @@ TEST_F(Carrying, TheCarryButtonDoesNothingWithTheHammerOrWithNothingCarryableInR
 }
 
 TEST_F(Carrying, PlaceOnGroundItemsGoDownOneUnitAtATime) {
-    addTemplate(ItemType::Glass_Shards, WPAnimGroup::PlaceOnGround, 1, 10);
-    ViewWeapon* traps = wm->instantiateWeaponByType(ItemType::Glass_Shards);
-    traps->curClipSize = 3;
-    ASSERT_TRUE(UICanvasGridInventories::Singleton->addToPlayerInv(traps));
-    player->activateWeapon(traps);
-    frames(4);
+    ViewWeapon* traps = holdPlaceOnGroundItems(ItemType::Glass_Shards, 3);
     ASSERT_EQ(player->wpState, WeaponState::Idle);
     aimAt({0.4f, 0, 2.0f});
     ASSERT_TRUE(player->bPlaceOnGroundOkPos);

@@ -49,7 +49,9 @@ TEST_F(GroundItems, StandingStillFillsSixStonesOutOfSightEachInANewDirection) {
         float turn = spawner->nextAngleToSpawn - lastAngle;
         EXPECT_TRUE(turn == 45 || turn == 90 || turn == 135) << turn;
         for (const auto& w : ViewWeapon::instances) EXPECT_NE(w.get(), stone) << "a spawned stone is never saved";
-        if (seen > 0) EXPECT_GE(f - lastFrame, 99) << "the next one comes 2 s later";
+        if (seen > 0) {
+            EXPECT_GE(f - lastFrame, 99) << "the next one comes 2 s later";
+        }
         lastAngle = spawner->nextAngleToSpawn;
         lastFrame = f;
         ++seen;

@@ -1,30 +1,28 @@
 // The touch controls: stick outputs by finger position, the floating move stick, and the shoot
-// stick's down, held and up messages from the controller's physics step.
+// stick's down, held and up messages from the controller's physics step; and the touch module
+// played with the mouse as finger 0: the look stick's knob and view turn by drag distance, the
+// shoot stick's fire and aim, and every on-screen button.
+#include <algorithm>
 #include <cmath>
 
+#include "BuildFixture.h"
 #include "PlayerFixture.h"
+#include "RecordingPlayer.h"
 #include "characters/DualJoystickTouchContoller.h"
 #include "characters/Joysticks.h"
 #include "characters/SmartButton.h"
 #include "characters/TouchInputCanvas.h"
 #include "foundation/GameMode_Base.h"
+#include "host/anim/Animation.h"
+#include "host/anim/AnimationClip.h"
 #include "host/core/App.h"
 #include "host/ui/Canvas.h"
+#include "host/ui/EventSystem.h"
 
 using host::Vector2;
 using host::Vector3;
 
 namespace {
-
-// The player with its button messages written down.
-class RecordingPlayer : public TestVMAnim {
-    HOST_COMPONENT(RecordingPlayer, TestVMAnim)
-public:
-    std::vector<std::string> got;
-    void onKeyDown(ButtonAction a) override { got.push_back("down " + host::enumName(a)); }
-    void onKeyHeld(ButtonAction a) override { got.push_back("held " + host::enumName(a)); }
-    void onKeyUp(ButtonAction a) override { got.push_back("up " + host::enumName(a)); }
-};
 
 struct TouchTest : PlayerWorld {
     host::SceneObject* canvas = nullptr;
@@ -190,6 +188,198 @@ TEST_F(TouchModule, OnTheDesktopTheTouchCanvasStaysHidden) {
     world.step(0.02f);
     ASSERT_NE(TouchInputCanvas::Singleton.get(), nullptr);
     EXPECT_FALSE(TouchInputCanvas::Singleton->sceneObject().activeInHierarchy());
+    TouchInputCanvas::showTouchInput();  // what continuing from the pause menu calls
+    EXPECT_FALSE(TouchInputCanvas::Singleton->sceneObject().activeInHierarchy());
+}
+
+}  // namespace
+
+namespace {
+
+using host::Input;
+
+// The touch module on a 1280 x 720 screen in phone mode with the mouse as finger 0, and a player
+// that turns its view from the sticks and writes its button messages down.
+struct MouseFinger : PlayerWorld {
+    RecordingPlayer* rec = nullptr;
+
+    MouseFinger() {
+        host::App::setPhone(true);
+        box("Ground", {0, -0.5f, 0}, {40, 1, 40});
+        loadModule("Module_TouchInput");
+        makePlayer<RecordingPlayer>({0, 0, 0});
+        rec = static_cast<RecordingPlayer*>(player);
+        frames(2);
+        rec->got.clear();
+    }
+    ~MouseFinger() override {
+        host::App::setPhone(false);
+        Input::reset();
+    }
+    static RightJoystick& look() { return *DualJoystickTouchContoller::rightJoystick; }
+    static RightJoystick& shoot() { return *DualJoystickTouchContoller::rightJoystickShoot; }
+    static Vector2 knob(JoystickWidget& s) {
+        return host::RectTransform::of(s.joystickKnobImage->sceneObject()).anchoredPosition();
+    }
+    void press(Vector2 p) {
+        Input::injectMouseMove(p);
+        Input::injectMouseButton(0, true);
+        frames(1);
+    }
+    void dragTo(Vector2 p) {
+        Input::injectMouseMove(p);
+        frames(1);
+    }
+    void release() {
+        Input::injectMouseButton(0, false);
+        frames(1);
+    }
+    // Degrees a frame the view turns (yaw, pitch) over n frames with the finger held still.
+    Vector2 turnPerFrame(int n = 10) {
+        const float yaw = player->camYaw, pitch = player->camPitch;
+        frames(n);
+        return {(player->camYaw - yaw) / float(n), (player->camPitch - pitch) / float(n)};
+    }
+};
+
+// Default sensitivity: 3.5 degrees a frame at full tilt. The look stick is 220 px wide, so a
+// drag of d px tilts it 2d / 220 and moves its knob d / 2 px.
+TEST_F(MouseFinger, TheLookStickComesUnderTheFingerAndTurnsTheViewByItsDrag) {
+    struct Case {
+        const char* name;
+        Vector2 at, drag;
+        Vector2 knob, turn;  // [Units: px], [Units: degrees a frame] (yaw, pitch)
+    } cases[] = {
+        {"a tap in the open", {1000, 400}, {0, 0}, {0, 0}, {0, 0}},
+        {"a tap by the middle of the screen", {660, 400}, {0, 0}, {0, 0}, {0, 0}},
+        {"a tap by the bottom edge", {1000, 30}, {0, 0}, {0, 0}, {0, 0}},
+        {"a small drag (under the drag threshold of menus)", {1000, 400}, {6, 0}, {3, 0}, {3.5f * 12 / 220, 0}},
+        {"halfway to the right", {1000, 400}, {55, 0}, {27.5f, 0}, {1.75f, 0}},
+        {"halfway up", {1000, 400}, {0, 55}, {0, 27.5f}, {0, -1.75f}},
+        {"halfway left and down", {1000, 400}, {-55, -55}, {-27.5f, -27.5f}, {-1.75f, 1.75f}},
+        {"to the edge", {1000, 400}, {110, 0}, {55, 0}, {3.5f, 0}},
+        {"past the edge (the stick follows)", {1000, 400}, {200, 0}, {55, 0}, {3.5f, 0}},
+    };
+    for (const Case& c : cases) {
+        player->camPitch = 0;
+        press(c.at);
+        ASSERT_TRUE(look().bNowPressed) << c.name;
+        EXPECT_TRUE(look().getComponent<host::Image>()->enabled()) << c.name;
+        if (c.drag != Vector2{0, 0}) dragTo(c.at + c.drag);
+        Vector2 k = knob(look()), t = turnPerFrame();
+        EXPECT_NEAR(k.x, c.knob.x, 0.01f) << c.name;
+        EXPECT_NEAR(k.y, c.knob.y, 0.01f) << c.name;
+        EXPECT_NEAR(t.x, c.turn.x, 0.005f) << c.name;
+        EXPECT_NEAR(t.y, c.turn.y, 0.005f) << c.name;
+        release();
+        EXPECT_EQ(knob(look()), (Vector2{0, 0})) << c.name;
+        EXPECT_FALSE(look().getComponent<host::Image>()->enabled()) << c.name;
+        EXPECT_EQ(turnPerFrame(2), (Vector2{0, 0})) << c.name;
+    }
+    EXPECT_TRUE(rec->got.empty());
+}
+
+TEST_F(MouseFinger, TheShootStickFiresEveryPhysicsStepAndAimsByItsDragWithoutJumps) {
+    const Vector2 c = centreOf(shoot().sceneObject());
+    ASSERT_EQ(host::EventSystem::raycastTop(c)->getComponentInParent<RightJoystick>(), &shoot());
+    press(c);
+    EXPECT_EQ(turnPerFrame(2), (Vector2{0, 0})) << "a press at the centre turns nothing";
+    EXPECT_FALSE(look().bNowPressed) << "the shoot stick keeps the finger";
+    // Dragged straight up in steps of 10 px: the 150 px stick tilts 10 / 75 a step, and the view
+    // only pitches, by 3.5 degrees a frame at full tilt.
+    for (int i = 1; i <= 6; ++i) {
+        dragTo(c + Vector2{0, 10.0f * float(i)});
+        Vector2 t = turnPerFrame(1);
+        EXPECT_EQ(t.x, 0.0f) << i;
+        EXPECT_NEAR(t.y, -3.5f * 10.0f * float(i) / 75.0f, 0.005f) << i;
+    }
+    release();
+    // One down, then a held message in every physics step (one a frame here), and one up.
+    ASSERT_GE(rec->got.size(), 4u);
+    EXPECT_EQ(rec->got.front(), "down Attack");
+    EXPECT_EQ(rec->got.back(), "up Attack");
+    EXPECT_EQ(std::count(rec->got.begin(), rec->got.end(), "held Attack"), 1 + 2 + 6 * 2);
+}
+
+TEST_F(MouseFinger, EveryOnScreenButtonSendsItsActionAndNoControlCoversAnother) {
+    std::vector<SmartButton*> buttons = TouchInputCanvas::Singleton->sceneObject().getComponentsInChildren<SmartButton>(true);
+    ASSERT_EQ(buttons.size(), 18u);
+    // Shown all at once, as if every one fitted the moment, none covers another.
+    for (SmartButton* b : buttons) b->sceneObject().setActive(true);
+    for (SmartButton* b : buttons) {
+        host::SceneObject* hit = host::EventSystem::raycastTop(centreOf(b->sceneObject()));
+        EXPECT_EQ(hit ? hit->getComponentInParent<SmartButton>() : nullptr, b) << b->sceneObject().name() << " is covered";
+    }
+    // The sticks at their places too (a touch elsewhere on their half moves them).
+    for (JoystickWidget* s : {static_cast<JoystickWidget*>(DualJoystickTouchContoller::leftJoystick.get()),
+                              static_cast<JoystickWidget*>(&shoot())}) {
+        host::SceneObject* hit = host::EventSystem::raycastTop(centreOf(s->sceneObject()));
+        EXPECT_EQ(hit ? hit->getComponentInParent<JoystickWidget>() : nullptr, s) << s->sceneObject().name();
+    }
+    for (SmartButton* b : buttons) {
+        const std::string a = host::enumName(b->action);
+        b->sceneObject().setActive(true);
+        rec->got.clear();
+        // Use and carry hide again at once with nothing to use: hidden, they let go.
+        press(centreOf(b->sceneObject()));
+        release();
+        ASSERT_FALSE(rec->got.empty()) << a;
+        EXPECT_EQ(rec->got.front(), "down " + a);
+        EXPECT_EQ(rec->got.back(), "up " + a);
+        EXPECT_EQ(std::count(rec->got.begin(), rec->got.end(), "up " + a), 1) << a;
+        for (const std::string& g : rec->got) EXPECT_NE(g.find(a), std::string::npos) << a << ": " << g;
+    }
+}
+
+// The shoot stick is the fire button of items put on the ground (the sleeping bag among them).
+struct PhonePlacing : BuildWorld {
+    PhonePlacing() {
+        host::App::setPhone(true);
+        // Straight in: the fixture's ground is not walkable, which the module load would warn of.
+        EXPECT_TRUE(world.loadSceneNow("Module_TouchInput", host::LoadSceneMode::Additive));
+        frames(2);
+    }
+    ~PhonePlacing() override {
+        host::App::setPhone(false);
+        Input::reset();
+    }
+    void tapShootStick() {
+        Input::injectMouseMove(centreOf(DualJoystickTouchContoller::rightJoystickShoot->sceneObject()));
+        Input::injectMouseButton(0, true);
+        frames(3);
+        Input::injectMouseButton(0, false);
+        frames(1);
+    }
+};
+
+TEST_F(PhonePlacing, TheShootStickPutsAnItemDownOneAPress) {
+    ViewWeapon* traps = holdPlaceOnGroundItems(ItemType::Glass_Shards, 3);
+    aimAt({0.4f, 0, 2.0f});
+    ASSERT_TRUE(player->bPlaceOnGroundOkPos);
+    tapShootStick();
+    EXPECT_EQ(traps->curClipSize, 2) << "one put down for the one press";
+}
+
+// With the hammer's green preview showing, a press on the shoot stick swings and the swing builds.
+TEST_F(PhonePlacing, TheShootStickBuildsThePreviewedPart) {
+    // The hands' axe clips, so the hammer swings.
+    auto& anim = player->sceneObject().addComponent<host::Animation>();
+    for (const char* n : {"Axe_Start", "Axe_Idle", "Axe_Show", "Axe_Primary", "Axe_Secondary"})
+        anim.addClip(host::AnimationClip::create(n, 0.5f), n);
+    player->an = &anim;
+    takeHammer();
+    giveWood(9);
+    aimAt({0, 0, 2.2f});
+    ASSERT_TRUE(player->bPlaceOnGroundOkPos);
+    Buildable* first = preview();
+    ASSERT_NE(first, nullptr);
+    frames(30);  // the hammer out and ready
+    ASSERT_EQ(player->wpState, WeaponState::Idle);
+    tapShootStick();
+    frames(90);  // the swing's impact places it
+    EXPECT_EQ(woodHeld(), 5) << "the wall's four pieces of wood paid";
+    EXPECT_TRUE(allCollidersOn(first->sceneObject())) << "the previewed wall stands";
+    EXPECT_NE(preview(), first);
 }
 
 }  // namespace

@@ -241,8 +241,9 @@ TEST_F(Grass, CellsLeftBehindAreHiddenNeverDestroyedSoCutGrassStaysCut) {
     EXPECT_EQ(gen->findCell(0, 0), home.get());
     for (const auto& r : gen->cells) {
         ASSERT_TRUE(r);
-        if (r->sceneObject().activeSelf())
+        if (r->sceneObject().activeSelf()) {
             EXPECT_GT(r->cellX, 50) << "only cells near the camera show: " << r->cellX << ", " << r->cellZ;
+        }
     }
 
     cam->transform().setPosition({0, 0, 0});

@@ -502,7 +502,9 @@ TEST_F(SaveTest, SaveNamesTheListAndThePendingRead) {
         host::LogCapture log;
         std::string path = SaveLoad::saveName2SavePath(n.name);
         EXPECT_EQ(!path.empty(), n.ok) << n.name;
-        if (n.ok) EXPECT_EQ(path, host::Files::join(folder, std::string(n.name) + ".sav")) << n.name;
+        if (n.ok) {
+            EXPECT_EQ(path, host::Files::join(folder, std::string(n.name) + ".sav")) << n.name;
+        }
     }
 
     std::string map = "x";
@@ -595,7 +597,9 @@ TEST_F(SaveTest, TheTreeMarkerMarksTreesByTheirNames) {
         ASSERT_NE(o, nullptr) << r.name;
         LoadableObject* lo = o->getComponent<LoadableObject>();
         EXPECT_EQ(lo != nullptr, r.marked) << r.name;
-        if (lo) EXPECT_EQ(lo->type, r.kind) << r.name;
+        if (lo) {
+            EXPECT_EQ(lo->type, r.kind) << r.name;
+        }
         EXPECT_EQ(o->transform().child(0)->localPosition() == Vector3::zero(), r.marked) << r.name;
     }
 }

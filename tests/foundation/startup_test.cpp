@@ -431,7 +431,9 @@ TEST(StartupLongLists, AreWorkedInProportionAndOverlongOnesRefused) {
         SCOPED_TRACE(c.name);
         Bench b;
         const std::string cache = host::Files::join(b.data, "maps.md5");
-        if (!c.cached.empty()) ASSERT_TRUE(host::Files::writeText(cache, c.cached));
+        if (!c.cached.empty()) {
+            ASSERT_TRUE(host::Files::writeText(cache, c.cached));
+        }
         if (c.served.empty())
             b.server.stop();
         else

@@ -263,6 +263,28 @@ TEST(Furnishing, SeededRoomsGetPiecesThatNeverOverlapWallsOrEachOther) {
     }
 }
 
+// Thin rods (lamp cords, handles) drop no triangle as too small, and every coloured part of every
+// piece has its material.
+TEST(Furnishing, TheStandInPiecesBuildWholeWithAMaterialForEachPart) {
+    host::World world;
+    host::LogCapture log;
+    StandInFurniture::fill(world.createObject("Furniture")->addComponent<FurnitureList>());
+    for (const std::string& w : log.texts(host::LogLevel::Warning)) ADD_FAILURE() << w;
+    host::SceneObject* templates = nullptr;  // kept inactive, out of the queries for active objects
+    for (host::SceneObject* o : world.allObjects(true))
+        if (o->name() == "FurnitureTemplates") templates = o;
+    ASSERT_TRUE(templates);
+    ASSERT_GE(templates->transform().childCount(), 20);
+    for (host::Transform* t : templates->transform().children()) {
+        auto* mf = t->sceneObject().getComponent<host::MeshFilter>();
+        auto* mr = t->sceneObject().getComponent<host::MeshRenderer>();
+        ASSERT_TRUE(mf && mf->sharedMesh() && mr) << t->sceneObject().name();
+        const auto& mats = mr->sharedMaterials();
+        EXPECT_EQ(static_cast<int>(mats.size()), mf->sharedMesh()->subMeshCount()) << t->sceneObject().name();
+        for (const auto& m : mats) EXPECT_TRUE(m) << t->sceneObject().name();
+    }
+}
+
 TEST(Furnishing, RoomTooSmallForAnyPieceStaysEmpty) {
     HouseScene h(paint({{
         "#####",

@@ -205,8 +205,9 @@ TEST_F(CampfireTest, RecordsCarryTheSlotAcrossASave) {
         EXPECT_EQ(c.baseSlot.getItemType(), r.piece) << r.name;
         EXPECT_EQ(flames->activeSelf(), r.flames) << r.name;
         EXPECT_EQ(log.count(host::LogLevel::Warning), r.warned ? 1u : 0u) << r.name;
-        if (ViewWeapon* w = c.baseSlot.cookingObject.get())
+        if (ViewWeapon* w = c.baseSlot.cookingObject.get()) {
             EXPECT_EQ(w->transform().parent(), c.tag_simple_cookPoint.get()) << r.name;
+        }
     }
     const std::vector<uint8_t> cut{2, 0};
     host::BinaryReader shortRec(cut);

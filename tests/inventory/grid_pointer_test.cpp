@@ -4,6 +4,7 @@
 
 #include "characters/PlayerSettings.h"
 #include "characters/TouchInputCanvas.h"
+#include "host/core/App.h"
 #include "host/core/Prefs.h"
 #include "inventory/grid_fixture.h"
 #include "ui/common/UIMessageBox.h"
@@ -254,9 +255,12 @@ TEST_F(TouchTest, HealAndEatButtonsFollowThePlayersGrid) {
     ASSERT_TRUE(crate.addItem(make(ItemType::Food_CanBeefStew, 5), false));
     EXPECT_FALSE(shown(eat));
 
+    // On a phone continuing from the pause menu brings the buttons back.
+    host::App::setPhone(true);
     touch->sceneObject().setActive(false);
     TouchInputCanvas::showTouchInput();
     EXPECT_TRUE(touch->sceneObject().activeSelf());
+    host::App::setPhone(false);
 }
 
 struct FundsTest : GridWorld {

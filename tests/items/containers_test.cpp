@@ -77,14 +77,18 @@ TEST_F(ContainerTest, KindTable) {
         si.transform().setLocalScale({5, 2, 5});
         EXPECT_NEAR(si.getPlacingOffset(), r.offsetAtScale2, 1e-6f) << n;
         EXPECT_EQ(StorageInventoriesCreator::findPrefabForStorage(r.kind), r.code) << n;
-        if (r.code != SPC::Bad) EXPECT_EQ(StorageInventoriesCreator::findStorageForPrefab(r.code), r.kind) << n;
+        if (r.code != SPC::Bad) {
+            EXPECT_EQ(StorageInventoriesCreator::findStorageForPrefab(r.code), r.kind) << n;
+        }
     }
     // Bags and every code that is no container answer NotSet.
     for (int c = 0; c < 64; ++c) {
         auto code = static_cast<SPC>(c);
         bool paired = false;
         for (const auto& p : StorageInventoriesCreator::map) paired |= p.code == code;
-        if (!paired) EXPECT_EQ(StorageInventoriesCreator::findStorageForPrefab(code), K::NotSet) << c;
+        if (!paired) {
+            EXPECT_EQ(StorageInventoriesCreator::findStorageForPrefab(code), K::NotSet) << c;
+        }
     }
     EXPECT_EQ(StorageInventoriesCreator::map.size(), 19u);
     EXPECT_EQ(StorageInventoriesCreator::map[0].kind, K::Well);
@@ -158,7 +162,9 @@ TEST_F(ContainerTest, SceneConversionByNames) {
         const bool wreck = StorageInventory::isCarWreck(r.kind);
         auto* scrap = o->getComponent<DestroyableScrapSource>();
         EXPECT_EQ(scrap != nullptr, wreck) << r.name;
-        if (scrap) EXPECT_EQ(scrap->harvestableType, HarvestableType::Car);
+        if (scrap) {
+            EXPECT_EQ(scrap->harvestableType, HarvestableType::Car);
+        }
         auto* obstacle = o->getComponent<host::NavMeshObstacle>();
         if (si.isCarryable() || wreck) {
             ASSERT_NE(obstacle, nullptr) << r.name;

@@ -269,7 +269,9 @@ TEST_F(LootTest, SellerCountsStayInTheirRanges) {
                 if (d == c.counts.end()) continue;
                 EXPECT_GE(it.count, d->second.first) << c.name << " " << it;
                 EXPECT_LE(it.count, d->second.second) << c.name << " " << it;
-                if (it.type == IT::Ammo_SMG) EXPECT_EQ(it.count % 20, 0) << it;
+                if (it.type == IT::Ammo_SMG) {
+                    EXPECT_EQ(it.count % 20, 0) << it;
+                }
             }
         }
     }

@@ -93,6 +93,23 @@ class CheckLayers(unittest.TestCase):
                 self.assertEqual(len(lines), 1, f"{name}: one offence expected\n{run.stdout}")
                 self.assertTrue(lines[0].startswith(offence + ":"), f"{name}: {lines[0]}")
 
+    def test_git_tree_reads_only_tracked_files(self):
+        bad = '#include "house/HouseGrid.h"\n'  # geometry reaching a house
+        with tempfile.TemporaryDirectory() as root:
+            write_tree(root, BASE)
+            git = ["git", "-C", root, "-c", "user.name=t", "-c", "user.email=t@t"]
+            subprocess.run(git + ["init", "-q"], check=True)
+            subprocess.run(git + ["add", "."], check=True)
+            # A build folder of any name, and an untracked copy of a source, are left alone.
+            write_tree(root, {"out-debug/geometry/Brush.h": bad, "build2/tests/x_test.cpp": "#include <SDL.h>\n"})
+            run = subprocess.run([sys.executable, CHECK, root], capture_output=True, text=True)
+            self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+            # What git tracks is read: the same folder tracked fails.
+            subprocess.run(git + ["add", "out-debug"], check=True)
+            run = subprocess.run([sys.executable, CHECK, root], capture_output=True, text=True)
+            self.assertEqual(run.returncode, 1, run.stdout)
+            self.assertTrue(run.stdout.startswith("out-debug/geometry/Brush.h"), run.stdout)
+
 
 if __name__ == "__main__":
     CHECK = sys.argv.pop(1)

@@ -123,7 +123,7 @@ TEST_F(DecalWorld, ClippingOnePolygonByOnePlane) {
 }
 
 TEST_F(DecalWorld, StaticObjectsShareOneBatchAndEachMovingOneGetsItsOwn) {
-    host::SceneObject* a = cube("A", {0, 0, 0}, true);
+    cube("A", {0, 0, 0}, true);
     host::SceneObject* b = cube("B", {0, 0, 0.999f}, true);
     Decal& d = decal({0, 0.5f, 0.5f}, {0, -1, 0}, 0.6f);
     d.RecalcInteractions(nullptr);

@@ -234,6 +234,25 @@ TEST_F(PhysicsTest, KinematicBodiesFollowTheirTransformAndPushOthers) {
     EXPECT_GT(box->transform().position().x, 0.5f) << "it pushed the dynamic one";
 }
 
+// A body made kinematic as it is added (a house carrying its door hinges) never counts its mesh
+// colliders as parts of a moving body; made kinematic a moment later, it did for that moment.
+TEST_F(PhysicsTest, ABodySetUpKinematicBeforeItStartsTakesItsMeshCollidersAsTheyAre) {
+    auto house = [&](const char* name) {
+        SceneObject* o = world.createObject(name);
+        SceneObject* floor = world.createObject("Floor");
+        floor->transform().setParent(&o->transform(), false);
+        floor->addComponent<MeshCollider>().setSharedMesh(quadMesh(5));
+        return o;
+    };
+    LogCapture log;
+    house("SetUp")->addComponent<Rigidbody>([](Rigidbody& b) { b.setKinematic(true); });
+    steps(2);
+    EXPECT_EQ(log.count(LogLevel::Warning), 0u);
+    house("Later")->addComponent<Rigidbody>().setKinematic(true);
+    EXPECT_TRUE(log.contains(LogLevel::Warning,
+                             "MeshCollider on Floor: mesh \"quad\" is not convex on a moving body; its convex hull is used"));
+}
+
 TEST_F(PhysicsTest, SettingTheTransformTeleportsADynamicBody) {
     SceneObject* box = dynamicBox("Box", {0, 10, 0});
     steps(5);

@@ -146,6 +146,13 @@ TEST_F(PhysicsTest, ProjectionPullsADriftedBodyBack) {
     steps(1);
     Vector3 hinge = bob->transform().transformPoint({0, 1, 0});
     EXPECT_LT(Vector3::distance(hinge, {5, 3, 0}), 0.06f);
+
+    // A kinematic body on the joint (a bone the animation moves) stays where it is put.
+    bob->getComponent<Rigidbody>()->setKinematic(true);
+    steps(1);
+    bob->transform().setPosition({0, -4, 0});
+    steps(2);
+    EXPECT_EQ(bob->transform().position(), (Vector3{0, -4, 0}));
 }
 
 }  // namespace

@@ -197,7 +197,6 @@ TEST_F(Tiles, TunnelsAndPipesHaveTheirRingsAndQuads) {
     };
     for (const Case& c : cases) {
         clearWorld();
-        host::World& w = world;
         ProceduralGeneratorLibrary l;
         SceneObject* o = (l.*c.make)({0, 0, 0}, {0, 0, 9}, host::Color::blue());
         ASSERT_TRUE(o) << c.name;

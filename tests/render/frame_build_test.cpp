@@ -215,7 +215,9 @@ TEST_F(FrameBuild, TheSunsMapHoldsTheCastersAndOnlyAtLevelsWithShadows) {
         const DrawItem* seen = at(cf.opaque, r.at);
         if (!seen) seen = at(cf.transparent, r.at);
         EXPECT_EQ(seen != nullptr, r.inView) << r.name;
-        if (seen) EXPECT_EQ(seen->receiveShadows, r.receives) << r.name;
+        if (seen) {
+            EXPECT_EQ(seen->receiveShadows, r.receives) << r.name;
+        }
     }
     for (const DrawItem& it : cf.shadow.casters) {  // inside the map's box
         Vector3 c = cf.shadow.lightViewProjection.multiplyPoint(it.model.position());

@@ -1,9 +1,12 @@
-// The whole game played headless with injected input: start-up over HTTPS from the local content
-// host, a new game through the menus, a walk, looting, shooting, melee, crafting, building, the
-// sleeping bag and a save; then a second session that loads the save and finds everything again.
-// Each step keeps a picture (artefacts/playthrough_NN_step.png) and prints one summary line; the
-// lines are also kept in artefacts/playthrough.txt. Random draws are seeded, so a run plays the same
-// way each time.
+// The whole game played headless as a player plays it, only through the host's input events as the
+// window delivers them: keys and mouse buttons, mouse movement to look, the pointer for the menus.
+// Start-up over HTTPS from the local content host, the consent notice, a new game through the
+// menus, a walk, looting, shooting, melee, crafting, building, the sleeping bag and a save; then a
+// second session that loads the save and finds everything again. Steps read the game's state to
+// decide what to press and to check what came of it, never to act. Each step keeps a picture
+// (artefacts/playthrough_NN_step.png) and one line that says what it pressed; the lines are also
+// kept in artefacts/playthrough.txt. Random draws are seeded, so the game is played twice and both
+// runs must give the same lines.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,6 +21,7 @@
 #include "characters/PlayerHealth.h"
 #include "characters/PlayerSettings.h"
 #include "characters/TestVMAnim.h"
+#include "host/core/App.h"
 #include "environment/TimeOfDay.h"
 #include "foundation/SaveLoad.h"
 #include "foundation/SleepingBag.h"
@@ -27,6 +31,7 @@
 #include "host/core/Files.h"
 #include "host/core/Random.h"
 #include "host/core/Screen.h"
+#include "host/net/Http.h"
 #include "host/physics/Physics.h"
 #include "host/terrain/Terrain.h"
 #include "host/render/Camera.h"
@@ -44,6 +49,7 @@
 #include "ui/inventory/UIGridInventory.h"
 #include "ui/inventory/UIGridObject.h"
 #include "ui/inventory/UIGridSlot.h"
+#include "ui/menus/CanvasGDPR.h"
 #include "ui/menus/UILevelSelect.h"
 #include "ui/menus/UIShop.h"
 #include "ui/workbench/UICanvasWorkbench.h"
@@ -55,26 +61,40 @@ namespace {
 // Missing: a step that could not be tried because an earlier one failed.
 enum class Outcome { Done, Missing, Failed };
 
-struct Playthrough : startuptest::StartupTest {
-    std::shared_ptr<ContentBundle> bundle;
+struct PlaythroughRun : startuptest::StartupTest {
+    const bool keepPictures;  // the first run keeps its pictures and lines; the second only plays
     std::vector<std::string> summary;
     int stepNo = 0;
     long framesRun = 0, framesAtLastStep = 0;
+    // What this step pressed, in the order first pressed: a name and how often (or how long).
+    struct Pressed {
+        std::string what;
+        int count = 0;
+        const char* unit = "";  // "" counts presses; else the unit of a hold ("frames")
+    };
+    std::vector<Pressed> pressed;
 
-    Playthrough() {
+    explicit PlaythroughRun(bool pictures) : keepPictures(pictures) {
         Screen::setSize(640, 360);
         // A player who chose Easy in the options: the fights are the game's, the margin is wider.
         Prefs::setInt("difficultyIndex", 0);
+        // The first start on this machine: the consent notice asks.
+        Prefs::deleteKey("AgreedGDPR");
     }
-    ~Playthrough() override {
+    ~PlaythroughRun() override {
         PlayerSettings::cached_difficulty = 1;
-        std::string text;
-        for (const std::string& s : summary) text += s + "\n";
-        Files::writeBytes(artefact("playthrough.txt"), std::vector<uint8_t>(text.begin(), text.end()));
+        Input::reset();
+        App::clearQuitRequest();
+        if (keepPictures) {
+            std::string text;
+            for (const std::string& s : summary) text += s + "\n";
+            Files::writeBytes(artefact("playthrough.txt"), std::vector<uint8_t>(text.begin(), text.end()));
+        }
         if (HasFailure())
             for (const auto& l : log.lines())
                 if (l.level != LogLevel::Info) std::fprintf(stderr, "%s\n", l.text.c_str());
     }
+    void TestBody() override {}
 
     // ---- the record ----
     // Every step must be done; one that is not fails the test, and the run goes on so the summary
@@ -85,15 +105,39 @@ struct Playthrough : startuptest::StartupTest {
         std::snprintf(num, sizeof num, "%02d", stepNo);
         const char* word = o == Outcome::Done ? "done" : o == Outcome::Missing ? "MISSING" : "FAILED";
         std::string line = std::string("playthrough ") + num + " " + name + ": " + word + (detail.empty() ? "" : " - " + detail) +
-                           " (" + std::to_string(framesRun - framesAtLastStep) + " frames" + state() + ")";
+                           "; pressed " + pressedText() + " (" + std::to_string(framesRun - framesAtLastStep) +
+                           " frames" + state() + ")";
         framesAtLastStep = framesRun;
-        std::printf("%s\n", line.c_str());
+        pressed.clear();
         summary.push_back(line);
-        if (RenderSystem::backend()) {
+        if (keepPictures) {
+            std::printf("%s\n", line.c_str());
             RgbaImage img;
-            if (RenderSystem::capture(img)) writePng(artefact(std::string("playthrough_") + num + "_" + name + ".png"), img);
+            if (RenderSystem::backend() && RenderSystem::capture(img))
+                writePng(artefact(std::string("playthrough_") + num + "_" + name + ".png"), img);
         }
         if (o != Outcome::Done) ADD_FAILURE() << line;
+    }
+    std::string pressedText() const {
+        if (pressed.empty()) return "nothing";
+        std::string out;
+        for (const Pressed& p : pressed) {
+            out += out.empty() ? "" : ", ";
+            out += p.what;
+            if (*p.unit)
+                out += " " + std::to_string(p.count) + " " + p.unit;
+            else if (p.count > 1)
+                out += " x" + std::to_string(p.count);
+        }
+        return out;
+    }
+    void note(const std::string& what, int n = 1, const char* unit = "") {
+        for (Pressed& p : pressed)
+            if (p.what == what) {
+                p.count += n;
+                return;
+            }
+        pressed.push_back({what, n, unit});
     }
 
     // The player's health and the zombies about, for reading a step that went wrong.
@@ -106,15 +150,35 @@ struct Playthrough : startuptest::StartupTest {
                " zombies within 25 m";
     }
 
-    // ---- input ----
+    // ---- the hands: host input events, as the window's event loop delivers them ----
+    // Every transfer started so far ends before the frame: how long the local content host takes
+    // must not change in which frame the game sees a download done.
     void frame() override {
         ++framesRun;
+        for (int i = 0; i < 2000 && Http::activeCount() > 0; ++i) {
+            Http::waitForActivity(5);
+            Http::poll();
+        }
         StartupTest::frame();
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) frame();
     }
-    // A mouse click at the centre of the object's rect, as a player's tap.
+    void tapKey(KeyCode k) {
+        Input::injectKey(k, true);
+        frame();
+        Input::injectKey(k, false);
+        frame();
+        note(enumName(k));
+    }
+    void clickMouse(int button) {
+        Input::injectMouseButton(button, true);
+        frame();
+        Input::injectMouseButton(button, false);
+        frame();
+        note(button == 0 ? "left button" : "right button");
+    }
+    // A click at the centre of the object's rect, as a player's tap on it.
     bool clickOn(SceneObject* o) {
         if (!o || !o->activeInHierarchy()) return false;
         Input::injectMouseMove(centreOf(*o));
@@ -122,33 +186,45 @@ struct Playthrough : startuptest::StartupTest {
         frame();
         Input::injectMouseButton(0, false);
         frame();
+        note("click " + o->name());
         return true;
     }
     bool clickButton(Component* owner) {
         Button* b = owner ? owner->sceneObject().getComponentInChildren<Button>() : nullptr;
         return b && clickOn(&b->sceneObject());
     }
+    void type(const std::string& text) {
+        Input::injectText(text);
+        note("typed \"" + text + "\"");
+    }
+    // The mouse moved by whole pixels to turn the view: the look takes 0.1 axis units a pixel at
+    // (sensitivity x 3 + 2) degrees each, a quarter of that while aiming. Applied at the next frame.
+    void turnBy(float dYaw, float dPitch) {
+        const float degreesPerPixel = 0.1f * (PlayerSettings::cached_sensivity * 3.0f + 2.0f) * (player()->bAim ? 0.25f : 1.0f);
+        const float px = std::round(dYaw / degreesPerPixel), py = std::round(-dPitch / degreesPerPixel);
+        if (px == 0 && py == 0) return;
+        Input::injectMouseMotion(Input::mousePosition(), {px, py});  // the cursor is held: only movement
+        note("mouse moved");
+    }
+    static float yawOf(Vector3 v) { return std::atan2(v.x, v.z) * mathf::Rad2Deg; }
+    static float pitchOf(Vector3 v) { return -std::asin(mathf::clamp(v.y / v.magnitude(), -1.0f, 1.0f)) * mathf::Rad2Deg; }
+    static float wrapped(float a) {
+        while (a > 180) a -= 360;
+        while (a < -180) a += 360;
+        return a;
+    }
     static TestVMAnim* player() { return TestVMAnim::Singleton.get(); }
     Vector3 feet() const { return player()->ch ? player()->ch->transform().position() : player()->transform().position(); }
-    // The look input turned straight at a point. Moving the mouse rests auto-aim for half a
-    // second, so the view stays where it was turned.
+    // The view turned with the mouse straight at a point, by what the camera still misses: the
+    // view's own offsets (bob, the held item's aim) stay in. Moving the mouse rests auto-aim.
     void lookAt(Vector3 target) {
         for (int i = 0; i < 4; ++i) {
             Camera* cam = player()->cam.get();
             if (!cam) return;
             Vector3 d = target - cam->transform().position();
             if (d.magnitude() < 1e-3f) return;
-            // Turned by what is still missing, as a hand on the mouse would: the view's own
-            // offsets (bob, the held item's aim) stay in.
             Vector3 f = cam->transform().forward();
-            auto yaw = [](Vector3 v) { return std::atan2(v.x, v.z) * mathf::Rad2Deg; };
-            auto pitch = [](Vector3 v) { return -std::asin(mathf::clamp(v.y / v.magnitude(), -1.0f, 1.0f)) * mathf::Rad2Deg; };
-            float dYaw = yaw(d) - yaw(f);
-            if (dYaw > 180) dYaw -= 360;
-            if (dYaw < -180) dYaw += 360;
-            player()->camYaw += dYaw;
-            player()->camPitch += pitch(d) - pitch(f);
-            player()->timeUntilAutoAimEnabled = std::max(player()->timeUntilAutoAimEnabled, 0.5f);
+            turnBy(wrapped(yawOf(d) - yawOf(f)), pitchOf(d) - pitchOf(f));
             frames(2);
         }
     }
@@ -178,15 +254,21 @@ struct Playthrough : startuptest::StartupTest {
             frames(4);
         }
     }
-    // Walks with the forward key towards a point until within `reach` metres (on the ground). A
-    // question that comes up on the way (the save icons ask) is answered no, as a player passing by.
-    // A player held up by a rock, a crate or a body on the ground steps sideways round it, one side
-    // and then the other, and walks on.
+    // Walks with the forward key towards a point, steering with the mouse, until within `reach`
+    // metres (on the ground). A question that comes up on the way (the save icons ask) is answered
+    // no, as a player passing by. A player held up by a rock, a crate or a body on the ground steps
+    // sideways round it, one side and then the other, and walks on.
     bool walkTo(Vector3 target, float reach, int maxFrames = 1200, bool answerNo = true) {
-        constexpr int kStuckFrames = 30;     // this long without 5 cm of way made: held up
+        constexpr int kStuckFrames = 30;  // this long without 5 cm of way made: held up
         constexpr int kSidestepFrames = 25;
         Vector3 lastMark = feet();
         int sinceMark = 0, sidestep = 0, side = 0;
+        int held = 0, stepped = 0;
+        auto stop = [&] {
+            for (KeyCode k : {KeyCode::W, KeyCode::A, KeyCode::D}) Input::injectKey(k, false);
+            if (held) note("W held", held, "frames");
+            if (stepped) note("A or D held", stepped, "frames");
+        };
         for (int i = 0; i < maxFrames && player()->bIsAlive; ++i) {
             if (UIMessageBox* box = UIMessageBox::Singleton.get();
                 answerNo && box && UIMessageBox::isMessageBoxVisibleSafe() && box->bt_no)
@@ -194,7 +276,7 @@ struct Playthrough : startuptest::StartupTest {
             Vector3 d = target - feet();
             d.y = 0;
             if (d.magnitude() <= reach) {
-                releaseWalkKeys();
+                stop();
                 frames(2);
                 return true;
             }
@@ -205,30 +287,25 @@ struct Playthrough : startuptest::StartupTest {
                 lastMark = feet();
                 sinceMark = 0;
             }
-            player()->camYaw = std::atan2(d.x, d.z) * mathf::Rad2Deg;
-            player()->camPitch = 10;
+            if (Camera* cam = player()->cam.get()) {
+                Vector3 f = cam->transform().forward();
+                turnBy(wrapped(yawOf(d) - yawOf(f)), 10 - pitchOf(f));  // a little down, at the path
+            }
             Input::injectKey(KeyCode::W, true);
+            ++held;
             Input::injectKey(side ? KeyCode::D : KeyCode::A, sidestep > 0);
+            stepped += sidestep > 0;
             if (sidestep > 0 && --sidestep == 0) lastMark = feet();
             frame();
         }
-        releaseWalkKeys();
+        stop();
         return false;
     }
-    void releaseWalkKeys() {
-        for (KeyCode k : {KeyCode::W, KeyCode::A, KeyCode::D}) Input::injectKey(k, false);
-    }
-    void press(ButtonAction a) {
-        player()->onKeyDown(a);
-        frame();
-        player()->onKeyUp(a);
-        frame();
-    }
-    // Takes `kind` in hand the player's way: the inventory opened with its button, the item's tile
-    // dragged onto the weapon slot, the inventory closed.
+    // Takes `kind` in hand the player's way: the inventory opened with its key, the item's tile
+    // dragged onto the weapon slot, the inventory closed with Escape.
     bool holdItem(ItemType kind) {
         if (player()->wpn && player()->wpn->itemType == kind) return true;
-        press(ButtonAction::Inventory);
+        tapKey(KeyCode::I);
         frames(3);
         UIGridInventory* grid = nullptr;
         for (UIGridInventory* g : world->findObjectsOfType<UIGridInventory>())
@@ -248,8 +325,9 @@ struct Playthrough : startuptest::StartupTest {
             }
             Input::injectMouseButton(0, false);
             frame();
+            note("drag " + enumName(kind) + " to the hands");
         }
-        if (!clickOn(world->find("btClose"))) press(ButtonAction::Inventory);
+        tapKey(KeyCode::Escape);
         frames(60);
         return player()->wpn && player()->wpn->itemType == kind;
     }
@@ -294,41 +372,52 @@ struct Playthrough : startuptest::StartupTest {
                 if (UIShopItem* row = r.get(); row && row->sceneObject().activeInHierarchy() && pick(row)) return row;
         return nullptr;
     }
-    void answerBoxYes() {
+    static std::string boxTitle() {
+        return UIMessageBox::isMessageBoxVisibleSafe() ? UIMessageBox::Singleton->txtLabel->text() : std::string();
+    }
+    void answerBox(bool yes) {
         if (UIMessageBox* box = UIMessageBox::Singleton.get(); box && UIMessageBox::isMessageBoxVisibleSafe())
-            clickOn(box->bt_yes ? &box->bt_yes->sceneObject() : nullptr);
+            clickOn(yes ? (box->bt_yes ? &box->bt_yes->sceneObject() : nullptr) : (box->bt_no ? &box->bt_no->sceneObject() : nullptr));
     }
     // Yes to the video ad question, then to the "Good job!" box that says what it unlocked. The ad
     // service answers from its own thread, so the wait is for its answer, not a number of frames.
     void watchVideo() {
         frames(2);
-        answerBoxYes();
+        answerBox(true);
         for (int i = 0; i < 200; ++i) {
             AdsSdk::waitIdle();
             frame();
-            if (UIMessageBox::isMessageBoxVisibleSafe() && UIMessageBox::Singleton->txtLabel->text() == "Good job!") break;
+            if (boxTitle() == "Good job!") break;
         }
-        answerBoxYes();
+        answerBox(true);
         frames(2);
     }
+
+    void play();
 };
 
-TEST_F(Playthrough, FromBootToASecondSessionThatFindsEverythingAgain) {
+void PlaythroughRun::play() {
     // ---------------- session one ----------------
     ASSERT_TRUE(bootServed());
     RenderSystem::attach(RenderBackends::createHeadless(), false);
-    record("boot", Outcome::Done, "start-up fetched the world list over HTTPS and reached the main menu");
+    // The consent notice over the menu is answered first, so the picture shows the menu.
+    const bool asked = stepUntil([] { return CanvasGDPR::Singleton && CanvasGDPR::Singleton->sceneObject().activeInHierarchy(); }, 120);
+    clickOn(world->find("btAgree"));
+    const bool agreed = Prefs::getInt("AgreedGDPR", 0) == 1 && !CanvasGDPR::Singleton->sceneObject().activeInHierarchy();
+    record("boot", asked && agreed ? Outcome::Done : Outcome::Failed,
+           std::string("start-up fetched the world list over HTTPS and reached the main menu; ") +
+               (asked ? agreed ? "the consent notice agreed to" : "the consent notice did not take the answer"
+                      : "the consent notice did not ask"));
 
     // The same draws every run (spawn point, the zombies about), however long start-up took.
     Random::seed(38);
     // A new game through the menus: name, map, spawn location, role (a video unlocks the builder).
-    UIMainMenu* menu = UIMainMenu::Singleton();
     std::string stage = "the start button";
     bool menus = clickOn(world->find("btStartGame")) && UIEnterTextBox::isEnterTextBoxVisibleSafe();
     if (menus) {
         stage = "the game name";
         clickOn(&UIEnterTextBox::Singleton->inField->sceneObject());
-        Input::injectText("Walkthrough");
+        type("Walkthrough");
         frames(2);
         menus = clickOn(&UIEnterTextBox::Singleton->bt_yes->sceneObject()) && UILevelSelect::isLevelSelectVisible();
     }
@@ -353,13 +442,11 @@ TEST_F(Playthrough, FromBootToASecondSessionThatFindsEverythingAgain) {
         menus = menus && CanvasLoadingScreen::isLoadingMap();
     }
     if (!menus) {
-        if (menu) menu->hideMainMenu();
-        CanvasLoadingScreen::Singleton()->loadMap("Ashgrove_Demo", SpawnLocation::Debug_TestLocation, SpawnRole::Builder);
+        record("new_game", Outcome::Failed, "the menus stopped at " + stage);
+        return;
     }
     ASSERT_TRUE(inMap());
-    record("new_game", menus ? Outcome::Done : Outcome::Missing,
-           menus ? "name, map, location and the builder role chosen in the menus"
-                 : "the menus stopped at " + stage + "; started through the new-game shortcut");
+    record("new_game", Outcome::Done, "name, map, location and the builder role chosen in the menus");
     const bool atFarm = world->find("SpawnPoint_Farmhouse") &&
                         (feet() - world->find("SpawnPoint_Farmhouse")->transform().position()).magnitude() < 3.0f;
     record("spawn", SaveLoad::current_game == "Walkthrough" && atFarm ? Outcome::Done : Outcome::Failed,
@@ -390,7 +477,7 @@ TEST_F(Playthrough, FromBootToASecondSessionThatFindsEverythingAgain) {
         walkTo(box->transform().position(), 1.6f);
         aimAt(box->transform().position());
         const int before = carried();
-        press(ButtonAction::Use);
+        tapKey(KeyCode::E);
         frames(5);
         bool took = clickOn(world->find("btTakeAll"));
         frames(5);
@@ -416,21 +503,21 @@ TEST_F(Playthrough, FromBootToASecondSessionThatFindsEverythingAgain) {
     } else {
         walkTo(gun->transform().position(), 1.2f);
         aimAt(gun->transform().position());
-        press(ButtonAction::Use);
+        tapKey(KeyCode::E);
         // The box of rounds beside it, for the reloads.
         if (ViewWeapon* rounds = nearest<ViewWeapon>(feet(), [](ViewWeapon* w) {
                 return w->itemType == ItemType::Ammo_Pistol_9mm && !w->owner && w->sceneObject().activeInHierarchy();
             })) {
             aimAt(rounds->transform().position());
-            press(ButtonAction::Use);
+            tapKey(KeyCode::E);
         }
         bool inHand = holdItem(ItemType::WP_Makarov);
         for (int i = 0; inHand && i < 60 && standing(target) && player()->bIsAlive; ++i) {
             lookAt(headOf(*target));
-            press(ButtonAction::Attack);
+            clickMouse(0);
             frames(20);
             if (player()->wpn && player()->wpn->curClipSize == 0) {
-                press(ButtonAction::Reload);
+                tapKey(KeyCode::R);
                 frames(120);
             }
         }
@@ -454,7 +541,7 @@ TEST_F(Playthrough, FromBootToASecondSessionThatFindsEverythingAgain) {
             walkTo(z->transform().position(), 1.5f, 60);
             if (!standing(z)) continue;
             lookAt(headOf(*z));
-            press(ButtonAction::Attack);
+            clickMouse(0);
             frames(30);
             if (z && !z->bIsAlive && player()->skills.killed_zombies > killedBefore) cut = name;
         }
@@ -471,7 +558,7 @@ TEST_F(Playthrough, FromBootToASecondSessionThatFindsEverythingAgain) {
     } else {
         walkTo(bench->transform().position(), 1.8f);
         aimAt(bench->transform().position());
-        press(ButtonAction::Use);
+        tapKey(KeyCode::E);
         frames(3);
         bool shown = UICanvasWorkbench::isWorkbenchUIVisible();
         ItemType made = ItemType::None;
@@ -487,9 +574,10 @@ TEST_F(Playthrough, FromBootToASecondSessionThatFindsEverythingAgain) {
             }
             clickOn(world->find("btNext"));
         }
-        clickOn(world->find("btClose"));
+        tapKey(KeyCode::Escape);
         frames(3);
-        record("craft", made != ItemType::None && count(made) > before ? Outcome::Done : Outcome::Failed,
+        record("craft", made != ItemType::None && count(made) > before && !UICanvasWorkbench::isWorkbenchUIVisible()
+                            ? Outcome::Done : Outcome::Failed,
                !shown ? "the workbench did not open"
                : made == ItemType::None
                    ? "no recipe the kit can pay for"
@@ -506,7 +594,7 @@ TEST_F(Playthrough, FromBootToASecondSessionThatFindsEverythingAgain) {
         lookAt(spot);
         frames(10);
         int wood = count(ItemType::Wood);
-        press(ButtonAction::Attack);
+        clickMouse(0);
         frames(90);
         Buildable* built = nullptr;
         for (Buildable* b : world->findObjectsOfType<Buildable>())
@@ -527,7 +615,7 @@ TEST_F(Playthrough, FromBootToASecondSessionThatFindsEverythingAgain) {
     } else {
         lookAt(openGround(2.0f));
         frames(10);
-        press(ButtonAction::Attack);
+        clickMouse(0);
         frames(10);
         SleepingBag* bag = SleepingBedAreaTracker::getCurBagSafe();
         bagPlaced = bag != nullptr;
@@ -540,12 +628,11 @@ TEST_F(Playthrough, FromBootToASecondSessionThatFindsEverythingAgain) {
     bool saved = false;
     if (bagPlaced) {
         walkTo(bagPos + Vector3{3, 0, 0}, 0.5f, 1200, false);
-        auto asking = [] { return UIMessageBox::isMessageBoxVisibleSafe() && UIMessageBox::Singleton->txtLabel->text() == "Save Game?"; };
+        auto asking = [] { return boxTitle() == "Save Game?"; };
         for (int i = 0; i < 20 && !asking(); ++i) walkTo(bagPos, 0.2f, 30, false);
-        Input::injectKey(KeyCode::W, false);
         frames(10);
         bool asked = asking();
-        if (asked) answerBoxYes();
+        if (asked) answerBox(true);
         frames(5);
         saved = asked && Files::isFile(SaveLoad::saveName2SavePath(SaveLoad::current_game));
         record("save", saved ? Outcome::Done : Outcome::Failed,
@@ -560,10 +647,16 @@ TEST_F(Playthrough, FromBootToASecondSessionThatFindsEverythingAgain) {
     const float hour = TimeOfDayManager::Singleton ? TimeOfDayManager::Singleton->timeline : -1;
     const std::string gameName = SaveLoad::current_game;
 
-    // Quit.
+    // Quit: the pause menu with Escape, then the window closed.
+    tapKey(KeyCode::Escape);
+    const bool paused = UIMainMenu::isMainMenuVisible();
+    App::quit();  // what the window does when it is closed
+    note("window closed");
+    record("quit", paused && App::quitRequested() ? Outcome::Done : Outcome::Failed,
+           paused ? "paused, then the window closed" : "Escape did not pause");
     RenderSystem::attach(nullptr, false);
     world.reset();
-    record("quit", Outcome::Done, "the world is gone");
+    App::clearQuitRequest();
     if (!saved) {
         record("second_session", Outcome::Missing, "nothing was saved to load");
         return;
@@ -575,16 +668,27 @@ TEST_F(Playthrough, FromBootToASecondSessionThatFindsEverythingAgain) {
     GameStarter::bStartingGame = true;
     ASSERT_TRUE(bootServed());
     RenderSystem::attach(RenderBackends::createHeadless(), false);
-    record("start_again", Outcome::Done, "back at the main menu");
+    record("start_again", CanvasGDPR::Singleton && !CanvasGDPR::Singleton->sceneObject().activeInHierarchy()
+                              ? Outcome::Done : Outcome::Failed,
+           "back at the main menu, the consent notice not asked again");
 
     bool listed = clickOn(world->find("btLoadGame")) && UILevelSelect::isLevelSelectVisible();
     UILevelItem* saveRow = nullptr;
     if (listed)
         for (auto& r : UILevelSelect::Singleton->items)
             if (r && r->sceneObject().activeInHierarchy() && r->internalName == gameName) saveRow = r.get();
-    if (!clickButton(saveRow)) SaveLoad::loadGame(gameName);
+    if (!clickButton(saveRow)) {
+        record("load", Outcome::Failed, "the save was not listed");
+        return;
+    }
     ASSERT_TRUE(inMap());
-    record("load", saveRow ? Outcome::Done : Outcome::Failed, saveRow ? "loaded " + gameName + " from the list" : "the save was not listed");
+    // A loaded game opens with the base-attack announcement: fought, and the picture after.
+    const bool announced = boxTitle() == "Zombies approaching!";
+    if (announced) answerBox(false);
+    frames(5);
+    record("load", announced && !UIMessageBox::isMessageBoxVisibleSafe() ? Outcome::Done : Outcome::Failed,
+           "loaded " + gameName + " from the list; " +
+               (announced ? "\"Zombies approaching!\" answered Fight" : "no base-attack announcement"));
 
     std::string diff;
     const std::map<ItemType, int> now = inventory();
@@ -617,6 +721,24 @@ TEST_F(Playthrough, FromBootToASecondSessionThatFindsEverythingAgain) {
         record("hour_kept", std::abs(hourNow - 8.0f) < 0.1f ? Outcome::Done : Outcome::Failed,
                "saved at " + std::to_string(hour) + ", woke at " + std::to_string(hourNow));
     }
+}
+
+// Played twice with the same seeds: the second run must be the first again, line for line.
+TEST(Playthrough, FromBootToASecondSessionThatFindsEverythingAgainTheSameWayTwice) {
+    std::vector<std::string> first, second;
+    {
+        PlaythroughRun run(true);
+        run.play();
+        first = run.summary;
+    }
+    if (::testing::Test::HasFatalFailure()) return;
+    {
+        PlaythroughRun run(false);
+        run.play();
+        second = run.summary;
+    }
+    ASSERT_EQ(first.size(), second.size());
+    for (size_t i = 0; i < first.size(); ++i) EXPECT_EQ(first[i], second[i]) << "step " << i + 1 << " differs";
 }
 
 }  // namespace

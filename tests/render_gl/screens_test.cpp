@@ -22,6 +22,8 @@ struct ScreensTest : startuptest::StartupTest {
     ~ScreensTest() override {
         if (HasFailure())
             for (const auto& l : log.lines()) std::fprintf(stderr, "%s\n", l.text.c_str());
+        CanvasLoadingScreen::chosenSpawnPoint = SpawnLocation::Debug_TestLocation;
+        CanvasLoadingScreen::chosenSpawnRole = SpawnRole::NotSet;
     }
     // Start-up against a world list of the demo map, until the menu shows and the loading screen is gone.
     bool startToMenu() {
@@ -33,9 +35,12 @@ struct ScreensTest : startuptest::StartupTest {
                    return !s || !s->isShown();
                });
     }
-    // Past the menu into the demo map from its bundle (kept open in `bundle`), 30 frames in.
+    // Past the menu into the demo map from its bundle (kept open in `bundle`), 30 frames in, as a
+    // civilian at the farm.
     bool startToDemoMap(std::shared_ptr<ContentBundle>& bundle) {
         if (!startToMenu()) return false;
+        CanvasLoadingScreen::chosenSpawnPoint = SpawnLocation::Farmhouse;
+        CanvasLoadingScreen::chosenSpawnRole = SpawnRole::Civilian;
         auto bytes = buildBundleFromFolder(std::string(ASHGROVE_SOURCE_DIR) + "/content/world/bundles/demo_map");
         if (!bytes) return false;
         bundle = ContentBundle::loadFromMemory(*bytes, "demo_map");
@@ -112,6 +117,45 @@ TEST_F(ScreensTest, ZombiesInTheDemoMap) {
     ASSERT_TRUE(RenderSystem::capture(img));
     ASSERT_TRUE(writePng(artefact("demo_map_zombies.png"), img));
     EXPECT_GT(edges(img), 500);
+}
+
+// Nothing in the demo map is drawn in the colour of a mesh without a material: every renderer has
+// a material for each of its submeshes, and no pixel of the loud no-material magenta shows in a look
+// round from above the village.
+TEST_F(ScreensTest, EveryMeshInTheDemoMapHasAMaterial) {
+    std::shared_ptr<ContentBundle> bundle;
+    ASSERT_TRUE(startToDemoMap(bundle));
+    for (MeshRenderer* r : world->findObjectsOfType<MeshRenderer>()) {
+        auto* mf = r->sceneObject().getComponent<MeshFilter>();
+        if (!mf || !mf->sharedMesh()) continue;
+        const auto& mats = r->sharedMaterials();
+        bool complete = static_cast<int>(mats.size()) >= mf->sharedMesh()->subMeshCount();
+        for (const auto& m : mats) complete = complete && m;
+        EXPECT_TRUE(complete) << r->sceneObject().name() << " (mesh " << mf->sharedMesh()->name() << ")";
+    }
+    Camera* cam = Camera::main();
+    ASSERT_NE(cam, nullptr);
+    attach();
+    const Vector3 eye{0, 12, 0};
+    const std::pair<const char*, Vector3> looks[] = {
+        {"north", {0, 0, 1}}, {"east", {1, 0, 0}}, {"south", {0, 0, -1}}, {"west", {-1, 0, 0}}};
+    for (const auto& [name, dir] : looks) {
+        cam->transform().setPosition(eye);
+        cam->transform().lookAt(eye + dir * 40 + Vector3{0, -12, 0});
+        RgbaImage img;
+        ASSERT_TRUE(RenderSystem::capture(img));
+        ASSERT_TRUE(writePng(artefact(std::string("demo_map_") + name + ".png"), img));
+        int magenta = 0, firstX = -1, firstY = -1;
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x) {
+                Color32 p = img.pixel(x, y);
+                if (p.r >= 90 && p.b >= 90 && p.g * 3 <= std::min(p.r, p.b) && std::abs(int(p.r) - p.b) < 60) {
+                    if (magenta++ == 0) firstX = x, firstY = y;
+                }
+            }
+        EXPECT_EQ(magenta, 0) << name << ": the first at (" << firstX << ", " << firstY << ")";
+        EXPECT_GT(edges(img), 500) << name;
+    }
 }
 
 }  // namespace

@@ -148,9 +148,10 @@ inline void runRows(const std::vector<Row>& rows) {
         host::LogCapture log;
         s.run(r.writes);
         EXPECT_EQ(Scene::printed(s.eval(r.read)), r.expected) << r.name;
-        if (r.warning)
+        if (r.warning) {
             EXPECT_TRUE(log.contains(host::LogLevel::Warning, r.warning) || log.contains(host::LogLevel::Error, r.warning))
                 << r.name << ": missing \"" << r.warning << "\"";
+        }
     }
 }
 

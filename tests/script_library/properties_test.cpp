@@ -436,7 +436,9 @@ TEST_F(Movers, AMoverReachesItsTargetOverFixedFramesAndRaisesItsEventOnce) {
         mover.step(0.1f);
         ++frames;
         step(1, 0.1f);
-        if (mover.bMoving) EXPECT_EQ(staticOf("wait", "moved"), 0) << "released early, frame " << frames;
+        if (mover.bMoving) {
+            EXPECT_EQ(staticOf("wait", "moved"), 0) << "released early, frame " << frames;
+        }
     }
     EXPECT_EQ(frames, 50) << "10 units at 2 per second is 5 s";
     EXPECT_EQ(crate->transform().position(), host::Vector3(10, 0, 0)) << "exactly on the target";

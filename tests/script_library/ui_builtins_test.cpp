@@ -499,8 +499,12 @@ TEST(StreamBuiltins, TemplatesComeOnlyOutOfListedPackages) {
         host::LogCapture log;
         SVM::ValuePtr copy = s.eval(c.call);
         EXPECT_EQ(copy ? copy->getGameObject()->name() : "<no value>", c.expected) << c.name;
-        if (*c.warning) EXPECT_TRUE(log.contains(host::LogLevel::Warning, c.warning)) << c.name;
-        if (copy) EXPECT_TRUE(copy->getGameObject()->activeInHierarchy()) << c.name;
+        if (*c.warning) {
+            EXPECT_TRUE(log.contains(host::LogLevel::Warning, c.warning)) << c.name;
+        }
+        if (copy) {
+            EXPECT_TRUE(copy->getGameObject()->activeInHierarchy()) << c.name;
+        }
     }
     BundlesManager::bDontCallTryToGetMapsList = false;
     host::Paths::setDataFolder("");

@@ -188,7 +188,9 @@ TEST(TriangulatorTest, SquaresEitherWayAndBadOutlines) {
         LogCapture log;
         Triangulator t(c.outline);
         const std::vector<int32_t> ids = t.Triangulate();
-        if (c.triangles >= 0) EXPECT_EQ(ids.size(), size_t(c.triangles) * 3) << c.name;
+        if (c.triangles >= 0) {
+            EXPECT_EQ(ids.size(), size_t(c.triangles) * 3) << c.name;
+        }
         EXPECT_EQ(ids.size() % 3, 0u) << c.name;
         EXPECT_EQ(log.count(LogLevel::Warning) > 0, c.warns) << c.name;
         for (int32_t i : ids) EXPECT_LT(size_t(i), c.outline.size()) << c.name;

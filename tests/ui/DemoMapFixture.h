@@ -14,6 +14,8 @@
 
 struct DemoMapFixture : ScreenFixture {
     DemoMapFixture() {
+        // A player who has answered the consent notice: shown over the map it holds the input.
+        host::Prefs::setInt("AgreedGDPR", 1);
         host::Paths::setStreamingAssetsFolder(ASHGROVE_SOURCE_DIR "/content");
         world.addSceneFolder(ASHGROVE_SOURCE_DIR "/content/world/bundles/demo_map/scenes");
     }

@@ -5,6 +5,7 @@
 #include "characters/TouchInputCanvas.h"
 #include "foundation/GameMode_Base.h"
 #include "foundation/SaveLoad.h"
+#include "host/core/App.h"
 #include "ui/common/UIEnterTextBox.h"
 #include "ui/menus/CanvasGDPR.h"
 #include "ui/menus/UIHelp.h"
@@ -182,12 +183,17 @@ TEST_F(MainMenuInGame, ARunningGameShowsContinueAndTheShopOnlyWhenTheShopExists)
     EXPECT_FALSE(m->btShop->sceneObject().activeSelf());  // no shop in this world
     EXPECT_FALSE(m->btSave->sceneObject().activeSelf());
 
-    // Continue: back to the game with the touch controls.
+    // Continue: back to the game, with the touch controls on a phone only.
     TouchInputCanvas::hideTouchInput();
     m->onClickedContinueGame();
     EXPECT_FALSE(UIMainMenu::isMainMenuVisible());
     ASSERT_NE(TouchInputCanvas::Singleton.get(), nullptr);
-    EXPECT_TRUE(TouchInputCanvas::Singleton->sceneObject().activeSelf());
+    EXPECT_FALSE(TouchInputCanvas::Singleton->sceneObject().activeSelf()) << "the desktop";
+    host::App::setPhone(true);
+    UIMainMenu::showMainMenu();
+    m->onClickedContinueGame();
+    EXPECT_TRUE(TouchInputCanvas::Singleton->sceneObject().activeSelf()) << "a phone";
+    host::App::setPhone(false);
 }
 
 TEST_F(MainMenuInGame, ThePauseMenuDecidesItsButtonsAroundItsFirstShowing) {

@@ -270,6 +270,31 @@ TEST_F(Events, InPhoneModeTheMouseIsFingerZero) {
     EXPECT_EQ(probe.seen, (std::vector<std::string>{"0:Began", "0:Moved", "0:Ended"}));
 }
 
+// A target that wants every move as a drag (a stick), and one placed under a finger after it went
+// down on nothing.
+class EagerDrag : public Recorder {
+    HOST_COMPONENT(EagerDrag, Recorder)
+public:
+    void onPointerDown(PointerEventData& e) override {
+        e.useDragThreshold = false;
+        Recorder::onPointerDown(e);
+    }
+};
+
+TEST_F(Events, APointerDownOnNothingCanBeHandedToATargetThatDragsFromTheFirstMove) {
+    RectTransform& r = box("stick", nullptr, {400, 100}, {50, 50});
+    r.sceneObject().addComponent<Image>();
+    EagerDrag& stick = r.sceneObject().addComponent<EagerDrag>();
+    EXPECT_FALSE(EventSystem::pressOn(-1, &stick.sceneObject())) << "the pointer is not down";
+    press({100, 100});  // on nothing
+    ASSERT_TRUE(EventSystem::pressOn(-1, &stick.sceneObject()));
+    EXPECT_FALSE(EventSystem::pressOn(-1, &stick.sceneObject())) << "it presses something already";
+    moveTo({102, 100});  // 2 px: already a drag
+    release({102, 100});
+    EXPECT_EQ(g_log, (std::vector<std::string>{"stick.down", "stick.beginDrag", "stick.drag", "stick.endDrag",
+                                               "stick.up"}));
+}
+
 TEST_F(Events, TwoFingersPressTwoButtonsAtOnce) {
     std::vector<std::string> clicks;
     for (auto [name, x] : {std::pair{"left", 100.0f}, std::pair{"right", 500.0f}}) {

@@ -232,6 +232,30 @@ TEST(InputState, KeysAxesAndMouseApplyAtTheNextInputPhase) {
     EXPECT_EQ(Input::getAxis("Mouse Y"), 0.0f);
     EXPECT_EQ(Input::keyFromName("space"), KeyCode::Space);
     EXPECT_EQ(Input::keyFromName("NoSuchKey"), std::nullopt);
+    // Every letter is the key of its own name, with its ASCII code.
+    for (char c = 'a'; c <= 'z'; ++c) {
+        auto k = Input::keyFromName(std::string(1, c));
+        ASSERT_TRUE(k) << c;
+        EXPECT_EQ(static_cast<int>(*k), c) << c;
+        EXPECT_EQ(enumName(*k), std::string(1, char(c - 'a' + 'A'))) << c;
+    }
+}
+
+TEST(InputState, ALockedCursorStillTurnsTheViewAndMovesNoPointer) {
+    World world;
+    Input::reset();
+    Input::injectMouseMove({100, 100});
+    world.step();
+    // The window's motion while the cursor is held: the position stays, the movement counts.
+    Input::injectMouseMotion({100, 100}, {30, -10});
+    Input::injectMouseMotion({100, 100}, {20, 0});
+    world.step();
+    EXPECT_FLOAT_EQ(Input::getAxis("Mouse X"), 5.0f);
+    EXPECT_FLOAT_EQ(Input::getAxis("Mouse Y"), -1.0f);
+    EXPECT_EQ(Input::mousePosition(), (Vector2{100, 100}));
+    EXPECT_TRUE(Input::pointerEvents().empty());
+    world.step();
+    EXPECT_EQ(Input::getAxis("Mouse X"), 0.0f);
 }
 
 TEST(BrowserAddress, OnlyPlainHttpsIsOpenedAndHeadlessRunsLogIt) {

@@ -17,6 +17,11 @@ void CanvasGDPR::setVisibleSafe(bool b) {
     if (CanvasGDPR* s = Singleton.get()) s->sceneObject().setActive(b);
 }
 
+bool CanvasGDPR::isVisibleSafe() {
+    CanvasGDPR* s = Singleton.get();
+    return s && s->sceneObject().activeInHierarchy();
+}
+
 void CanvasGDPR::onClickedAgree() {
     host::Prefs::setInt("AgreedGDPR", 1);
     MyAdsLib::updateConsent(true);

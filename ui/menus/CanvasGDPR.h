@@ -14,6 +14,7 @@ public:
 
     static void showIfNeeded();              // shows it unless "AgreedGDPR" is 1
     static void setVisibleSafe(bool b);      // nothing when the notice does not exist
+    static bool isVisibleSafe();             // false when the notice does not exist
     void onClickedAgree();                   // stores 1, tells the ads SDK, hides
     void onClickedNo();                      // hides; nothing stored
     void onClickedLearnMore();               // the privacy page in the system browser
