@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "host/core/Text.h"
+#include "script/ScriptMemory.h"
 #include "script/Trace.h"
 
 namespace cli {
@@ -162,6 +163,19 @@ void CommandLine::addLogLevel(bool scriptTraces, host::LogLevel byDefault, std::
              auto l = host::Log::levelFromName(v);
              if (!l) return std::string("debug, info, warning or error");
              m_logLevel = *l;
+             return std::string();
+         }});
+}
+
+void CommandLine::addScriptMemory() {
+    constexpr long long MAX_MIB = 1 << 20;
+    add({"--script-memory", "MIB",
+         "what scripts may hold in memory, in MiB (default " +
+             std::to_string(SVM::ScriptMemory::DEFAULT_BUDGET >> 20) + "); a script that needs more stops",
+         [](const std::string& v) {
+             auto n = parseInteger(v, 1, MAX_MIB);
+             if (!n) return "a whole number from 1 to " + std::to_string(MAX_MIB);
+             SVM::ScriptMemory::setBudget(static_cast<size_t>(*n) << 20);
              return std::string();
          }});
 }

@@ -40,6 +40,8 @@ public:
     // error shows, and from the chosen level when that is lower.
     void addLogLevel(bool scriptTraces = false, host::LogLevel byDefault = host::LogLevel::Info,
                      std::optional<host::LogLevel> fileFrom = std::nullopt);
+    // --script-memory MIB: the script machine's memory budget (SVM::ScriptMemory).
+    void addScriptMemory();
     // The next bare argument goes to `out`; a required one missing is an error.
     void addOperand(std::string name, std::string& out, bool required);
 

@@ -143,6 +143,7 @@ cli::Result parse(int argc, char** argv, Options& out) {
             enumValue(out.location)});
     cl.add({"--role", "NAME", "the new game's role (default Civilian)", enumValue(out.role)});
     cl.add({"--phone-mode", "", "touch controls on the desktop: the mouse is finger 0", cli::flag(out.phoneMode)});
+    cl.addScriptMemory();
     // The log file holds every line from info up; the console shows what needs eyes.
     cl.addLogLevel(true, host::LogLevel::Warning, host::LogLevel::Info);
     return cl.parse(argc, argv);

@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
     cl.add({"--frames", "N", "gives up after N frames (default 100000; exit 3)",
             cli::integer(frames, 1, 100'000'000)});
     cl.add({"--trace", "", "prints the parser's traces on standard output", cli::flag(trace)});
+    cl.addScriptMemory();
     // Script calls log a line or two each at info level: a run shows warnings and errors unless asked.
     cl.addLogLevel(true, host::LogLevel::Warning);
     if (cli::Result r = cl.parse(argc, argv); r != cli::Result::Run) return cli::CommandLine::exitCode(r);

@@ -51,12 +51,30 @@ int VariableLayout::find(std::string_view name) const {
     return it == m_index.end() ? -1 : it->second;
 }
 
+namespace {
+
+// [Units: bytes] a variable kept by name: its entry, its name and its index node.
+size_t extraBytes(const std::string& name) {
+    return sizeof(ASTVariableValue) + name.size() + 64;
+}
+
+}  // namespace
+
+ASTVariableList::~ASTVariableList() {
+    ScriptMemory::give(m_counted);
+}
+
 void ASTVariableList::clearAll() {
     for (ASTVariableValue& v : m_slots) {
         if (v.value) v.value.reset();
         v.created = 0;
     }
     if (!m_extra.empty()) {
+        for (const std::string& name : m_extraNames) {
+            const size_t bytes = extraBytes(name);
+            ScriptMemory::give(bytes);
+            m_counted -= bytes;
+        }
         m_extra.clear();
         m_extraNames.clear();
         m_extraIndex.clear();
@@ -70,7 +88,13 @@ void ASTVariableList::relayout(const VariableLayout* layout) {
     size_t n = layout ? static_cast<size_t>(layout->size()) : 0;
     uint64_t id = layout ? layout->id() : 0;
     if (m_slots.size() == n && m_layoutId == id) return;  // the slots carry this layout's names already
+    const size_t before = m_slots.capacity();
     m_slots.resize(n);
+    if (m_slots.capacity() > before) {
+        const size_t bytes = (m_slots.capacity() - before) * sizeof(ASTVariableValue);
+        ScriptMemory::take(bytes);
+        m_counted += bytes;
+    }
     for (size_t i = 0; i < n; ++i) m_slots[i].name = layout->name(static_cast<int>(i));
     m_layoutId = id;
 }
@@ -95,6 +119,9 @@ ASTVariableValue& ASTVariableList::registerVariable(const std::string& name) {
     }
     auto it = m_extraIndex.find(name);
     if (it != m_extraIndex.end()) return *it->second;
+    const size_t bytes = extraBytes(name);
+    ScriptMemory::take(bytes);
+    m_counted += bytes;
     m_extraNames.push_back(name);
     m_extra.push_back({nullptr, m_extraNames.back(), ++m_count});
     ASTVariableValue* v = &m_extra.back();
@@ -160,15 +187,17 @@ ValuePtr ASTVariableList::getVariableInternal(const std::string& path) {
     return readMember(getVariableInternal(owner), owner, member);
 }
 
-ValuePtr ASTVariableList::readMember(ValuePtr o, std::string_view owner, const std::string& member) {
+ValuePtr ASTVariableList::readMember(ValuePtr o, std::string_view owner, const std::string& member,
+                                     MemberHit* hit) {
     if (!o) {
         host::Log::error("getVariableInternal: " + std::string(owner) + " is null (of " + member + ")");
         return ScriptValue::makeNull();
     }
     if (o->type == ValueType::Vector3) return readVectorMember(o->vec3, member);
     if (o->type == ValueType::SVMObject) {
-        if (!o->valueGo) return ScriptValue::makeNull();
-        return objectBindings().getProperty(*o->valueGo, member);
+        SVMObjectAccessor* h = o->valueGo.get();
+        if (!h) return ScriptValue::makeNull();
+        return hit ? objectBindings().getProperty(*h, member, *hit) : objectBindings().getProperty(*h, member);
     }
     host::Log::error(std::string("Owner is not an object, it's ") + valueTypeName(o->type) + ", can't get " +
                      member + "!");
@@ -192,10 +221,16 @@ void ASTVariableList::setVariableInternal(const std::string& path, const ValuePt
     writeMember(v->value, member, value);
 }
 
-void ASTVariableList::writeMember(ValuePtr o, const std::string& member, const ValuePtr& value) {
+void ASTVariableList::writeMember(ValuePtr o, const std::string& member, const ValuePtr& value,
+                                  MemberHit* hit) {
     if (!o) return;
     if (o->type == ValueType::SVMObject) {
-        if (o->valueGo) objectBindings().setProperty(*o->valueGo, member, value);
+        if (SVMObjectAccessor* h = o->valueGo.get()) {
+            if (hit)
+                objectBindings().setProperty(*h, member, value, *hit);
+            else
+                objectBindings().setProperty(*h, member, value);
+        }
     } else if (o->type == ValueType::Vector3) {
         float f = value ? value->getFloatValue() : 0.0f;
         if (member == "x")

@@ -16,6 +16,7 @@ namespace SVM {
 
 class SVMObject;
 class SVMObjectAccessor;
+struct MemberHit;
 
 struct ASTVariableValue {
     ValuePtr value;         // none: the variable has no value
@@ -48,6 +49,7 @@ public:
     explicit ASTVariableList(const VariableLayout* layout) { reset(layout); }
     ASTVariableList(const ASTVariableList& other) { *this = other; }
     ASTVariableList& operator=(const ASTVariableList& other);
+    ~ASTVariableList();  // its variables leave the script memory's count
     // Empty again, with the slots of a layout (none: names only). A frame's list is reused.
     void reset(const VariableLayout* layout) {
         if (m_count == 0 && layout && m_layoutId == layout->id() &&
@@ -89,12 +91,21 @@ public:
         ValuePtr& v = m_slots[static_cast<size_t>(slot)].value;
         return v ? &v : nullptr;
     }
+    // The slots side by side, for code that reaches them by their place; they stay where they are
+    // until the list is laid out again. created() counts a slot written through its place.
+    ASTVariableValue* slots() { return m_slots.data(); }
+    void created(ASTVariableValue& v) {
+        if (!v.created) v.created = ++m_count;
+    }
 
     ValuePtr getVariableInternal(const std::string& path);                     // reads split at the last "."
     void setVariableInternal(const std::string& path, const ValuePtr& value);  // writes at the first "."
     // The member step of those paths on the owner's value (held: the access may replace the variable).
-    static ValuePtr readMember(ValuePtr owner, std::string_view ownerName, const std::string& member);
-    static void writeMember(ValuePtr owner, const std::string& member, const ValuePtr& value);
+    // hit: told where the member was when a script object's variables answered it.
+    static ValuePtr readMember(ValuePtr owner, std::string_view ownerName, const std::string& member,
+                               MemberHit* hit = nullptr);
+    static void writeMember(ValuePtr owner, const std::string& member, const ValuePtr& value,
+                            MemberHit* hit = nullptr);
 
     // Scene lookups of "$" names, defined with the bindings (script/bindings).
     // The script object for a "$" name: the registry, then active objects, then the active
@@ -125,6 +136,7 @@ private:
     std::deque<std::string> m_extraNames;
     std::unordered_map<std::string_view, ASTVariableValue*> m_extraIndex;
     uint32_t m_count = 0;  // variables created (their creation numbers run 1..count)
+    size_t m_counted = 0;  // [Units: bytes] what this list holds in the script memory's count
 };
 
 }  // namespace SVM

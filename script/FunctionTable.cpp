@@ -2,20 +2,9 @@
 
 namespace SVM {
 
-namespace {
-FunctionTable* g_table = nullptr;
-uint64_t g_generation = 1;
-}  // namespace
-
 void setFunctionTable(FunctionTable* table) {
-    g_table = table;
-    ++g_generation;
-}
-FunctionTable* functionTable() {
-    return g_table;
-}
-uint64_t functionTableGeneration() {
-    return g_generation;
+    detail::g_functionTable = table;
+    ++detail::g_functionTableGeneration;
 }
 
 }  // namespace SVM

@@ -8,6 +8,16 @@
 
 namespace SVM {
 
+// Built-ins a thread may do itself when their arguments are plain: an array handle, an index in
+// range (ArraySize: an array). Anything else goes to the built-in, which reports what is wrong.
+enum class Intrinsic : uint8_t {
+    None,
+    ArrayGet,     // (array, index): the element itself
+    ArraySet,     // (array, index, value): no value
+    ArrayAppend,  // (array, value): no value
+    ArraySize     // (array): the element count
+};
+
 class FunctionTable {
 public:
     virtual ~FunctionTable() = default;
@@ -20,9 +30,20 @@ public:
     virtual ValuePtr callLooked(const void* /*handle*/, ScriptThread* /*call*/, const ValueList* /*args*/) {
         return nullptr;
     }
+    // What the built-in of a handle does, when it is one a thread may do itself.
+    virtual Intrinsic intrinsic(const void* /*handle*/) { return Intrinsic::None; }
 };
 
+namespace detail {
+inline FunctionTable* g_functionTable = nullptr;
+inline uint64_t g_functionTableGeneration = 1;
+}  // namespace detail
+
 void setFunctionTable(FunctionTable* table);  // borrowed; null: no built-ins
-FunctionTable* functionTable();               // null when none is installed
-uint64_t functionTableGeneration();           // changes whenever a table is installed: handles expire
+inline FunctionTable* functionTable() {  // null when none is installed
+    return detail::g_functionTable;
+}
+inline uint64_t functionTableGeneration() {  // changes whenever a table is installed: handles expire
+    return detail::g_functionTableGeneration;
+}
 }  // namespace SVM

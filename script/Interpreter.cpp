@@ -7,15 +7,11 @@
 // holds it (which no script can tell apart from a new value).
 #include "host/core/Log.h"
 #include "script/FunctionTable.h"
+#include "script/ObjectBindings.h"
 #include "script/ResolvedExpr.h"
 #include "script/ScriptThread.h"
 
 namespace SVM {
-
-struct ScriptThread::Operand {
-    ValuePtr value;
-    const RNode* ref = nullptr;  // a name not read yet
-};
 
 namespace {
 
@@ -55,19 +51,6 @@ ValuePtr compound(LexemType op, ValuePtr current, const ValuePtr& r) {
     return ScriptValue::opDiv(*current, *r);
 }
 
-// The truth of a comparison of two plain numbers; -1 for an operator that is not one.
-inline int compareNumbers(LexemType op, float a, float b) {
-    // Tests in a row, not a switch: each block's operator is the same every time it runs, which
-    // the branches learn; the one jump of a table mispredicts as blocks take turns.
-    if (op == LexemType::Operation_Less) return a < b;
-    if (op == LexemType::Operation_More) return a > b;
-    if (op == LexemType::Operation_LessEq) return a <= b;
-    if (op == LexemType::Operation_MoreEq) return a >= b;
-    if (op == LexemType::Operation_Equals) return ScriptValue::sameNumber(a, b);
-    if (op == LexemType::Operation_NotEquals) return !ScriptValue::sameNumber(a, b);
-    return -1;
-}
-
 // A number operator on two plain numbers, as its ScriptValue operator would give it.
 inline ValuePtr numbers(LexemType op, float a, float b) {
     switch (op) {
@@ -95,38 +78,6 @@ inline ValuePtr numbers(LexemType op, float a, float b) {
             return nullptr;
     }
 }
-
-
-// A slot, a static or a constant read in place: valid while nothing writes.
-inline const ScriptValue* leafNow(const RNode& n, const ScriptThreadCall& f) {
-    if (n.op == ROp::Local) return f.vars.slotValue(n.slot).get();
-    if (n.op == ROp::Static) return n.staticVar->value.get();
-    return n.constant.get();
-}
-
-// An operator on two leaves that hold plain numbers, read in place (f on top): what binary gives
-// them, without its general path; none when they are not two numbers or the operator is not one.
-inline ValuePtr numberPair(const ResolvedExpr& e, const RNode& n, const ScriptThreadCall& f) {
-    const ScriptValue* l = leafNow(e.node(n.left), f);
-    const ScriptValue* r = leafNow(e.node(n.right), f);
-    if (!l || !r || l->type != ValueType::Float || r->type != ValueType::Float) return nullptr;
-    return numbers(n.lex, l->valueFloat, r->valueFloat);
-}
-
-// The values of a call's arguments on the stack: made one by one, only as many as the call has.
-struct Arguments {
-    Arguments() {}
-    ~Arguments() {
-        for (uint32_t i = 0; i < count; ++i) values[i].~ValuePtr();
-    }
-    Arguments(const Arguments&) = delete;
-    Arguments& operator=(const Arguments&) = delete;
-    void add(ValuePtr v) { new (&values[count++]) ValuePtr(std::move(v)); }
-    uint32_t count = 0;
-    union {
-        ValuePtr values[MAX_DIRECT_ARGUMENTS];
-    };
-};
 
 // The argument lists of the calls being evaluated, one per nesting, kept for reuse.
 struct ArgumentDepth {
@@ -157,16 +108,11 @@ ValuePtr ScriptThread::evaluate(const ScriptAST* ast, ScriptThreadCall& f) {
 }
 
 bool ScriptThread::test(const ScriptAST* ast, ScriptThreadCall& f) {
-    if (ast && ast->resolved) {
-        int fast = fastTest(*ast->resolved, f);
-        if (fast >= 0) return fast != 0;
-    }
     ValuePtr v = evaluate(ast, f);
     return v && !v->isFalse();
 }
 
 void ScriptThread::execute(const ScriptAST* ast, ScriptThreadCall& f) {
-    if (ast && ast->resolved && fastStatement(*ast->resolved, f)) return;
     evaluate(ast, f);
 }
 
@@ -177,8 +123,13 @@ ValuePtr ScriptThread::readName(const RNode& n, ScriptThreadCall& f) {
         if (n.op == ROp::Local) return f.vars.slotValue(n.slot);
         if (n.op == ROp::Static) return n.staticVar->value;
         if (n.memberIsLast) {
+            const ValuePtr& o = ownerValue(n, f);
+            if (ASTVariableValue* v = keptMember(n, o)) return v->value ? v->value : ScriptValue::makeNull();
             const std::string_view owner(n.name.data(), n.name.size() - n.member.size() - 1);
-            return ASTVariableList::readMember(ownerValue(n, f), owner, n.member);
+            MemberHit hit;
+            ValuePtr read = ASTVariableList::readMember(o, owner, n.member, &hit);
+            keepMember(n, o, hit);
+            return read;
         }
     }
     return getVariable(n.name);  // a path, a "$" name, or another frame on top since a call
@@ -200,7 +151,18 @@ void ScriptThread::writeName(const RNode& n, ScriptThreadCall& f, const ValuePtr
             return;
         }
         if (n.owner.op != ROp::Bad) {
-            ASTVariableList::writeMember(ownerValue(n, f), n.member, v);
+            const ValuePtr& o = ownerValue(n, f);
+            if (n.memberIsLast) {
+                if (ASTVariableValue* kept = keptMember(n, o)) {
+                    kept->value = v;
+                    return;
+                }
+                MemberHit hit;
+                ASTVariableList::writeMember(o, n.member, v, &hit);
+                keepMember(n, o, hit);
+                return;
+            }
+            ASTVariableList::writeMember(o, n.member, v);
             return;
         }
     }
@@ -211,7 +173,7 @@ void ScriptThread::writeName(const RNode& n, ScriptThreadCall& f, const ValuePtr
 // or is reached by its text.
 ValuePtr* ScriptThread::nameSlot(const RNode& n, ScriptThreadCall& f) {
     if (stack.empty() || stack.back().get() != &f) return nullptr;
-    if (n.op == ROp::Static) return &n.staticVar->value;
+    if (n.op == ROp::Static) return n.staticVar->value ? &n.staticVar->value : nullptr;
     if (n.op == ROp::Local) return f.vars.slotIfSet(n.slot);
     return nullptr;
 }
@@ -305,8 +267,6 @@ ValuePtr ScriptThread::call(const ResolvedExpr& e, const RNode& n, ScriptThreadC
 ValuePtr ScriptThread::binary(const ResolvedExpr& e, const RNode& n, ScriptThreadCall& f) {
     const RNode& ln = e.node(n.left);
     const RNode& rn = e.node(n.right);
-    if (n.leafPair && stack.back().get() == &f)
-        if (ValuePtr v = numberPair(e, n, f)) return v;
     Operand left, right;
     SVMFunctionCallType leftCall = SVMFunctionCallType::None;
     SVMFunctionCallType rightCall = SVMFunctionCallType::None;
@@ -382,73 +342,6 @@ ValuePtr ScriptThread::assign(const RNode& n, Operand& left, const ValuePtr& rig
     return result;
 }
 
-// ---- shortcuts for the commonest blocks ----
-
-namespace {
-
-// A leaf's value read in place (no count taken), none for an unset name; valid while nothing writes.
-inline ScriptValue* read(const Leaf& l, const ScriptThreadCall& f) {
-    if (l.op == ROp::Local) return f.vars.slotValue(l.slot).get();
-    if (l.op == ROp::Static) return l.staticVar->value.get();
-    return l.constant;
-}
-
-}  // namespace
-
-// A condition of leaves alone: 1 or 0, -1 when the full path must decide. The frame is on top:
-// a block runs on the top frame and leaves call nothing.
-int ScriptThread::fastTest(const ResolvedExpr& e, ScriptThreadCall& f) {
-    const Shortcut& s = e.shortcut();
-    if (s.kind == Shortcut::Kind::Leaf) {
-        const ScriptValue* v = read(s.left, f);
-        return v && !v->isFalse();
-    }
-    if (s.kind != Shortcut::Kind::Compare) return -1;
-    const ScriptValue* l = read(s.left, f);
-    const ScriptValue* r = read(s.right, f);
-    if (!l || !r || l->type != ValueType::Float || r->type != ValueType::Float) return -1;
-    return compareNumbers(s.lex, l->valueFloat, r->valueFloat);
-}
-
-// "name = leaf" and "name op= leaf" of numbers on a slot or a static: true when done here.
-bool ScriptThread::fastStatement(const ResolvedExpr& e, ScriptThreadCall& f) {
-    const Shortcut& s = e.shortcut();
-    if (s.kind != Shortcut::Kind::Assign) return false;
-    ScriptValue* r = read(s.right, f);
-    if (s.lex == LexemType::Operation_Set) {
-        ValuePtr v = ValuePtr::share(r);  // taken before the write: "x = x" keeps its value
-        (s.left.op == ROp::Static ? s.left.staticVar->value : f.vars.slotForWrite(s.left.slot)) =
-            std::move(v);
-        return true;
-    }
-    ValuePtr* target = s.left.op == ROp::Static ? &s.left.staticVar->value : f.vars.slotIfSet(s.left.slot);
-    if (!target || !*target) return false;
-    return numberCompound(s.lex, *target, r ? *r : *ScriptAST::NullVariable());
-}
-
-// ---- entering and leaving linked functions ----
-
-inline ScriptThreadCall* ScriptThread::enterFunction(ScriptFunction* fn, const std::string& name,
-                                                     ValuePtr* argv, uint32_t argc,
-                                                     SVMFunctionCallType& callType) {
-    if (stack.size() >= MAX_CALL_DEPTH || host::Log::enabled(host::LogLevel::Info))
-        if (!mayEnter(name)) return nullptr;
-    // The caller's function is of the same file (calls go to the caller's file), which it holds.
-    ScriptThreadCall* f = pushFrame(fn);
-    // The parameters take the values given, moved in: the list was made for this call alone.
-    size_t n = std::min<size_t>(fn->parameterTargets.size(), argc);
-    const ParameterTarget* targets = fn->parameterTargets.data();
-    for (size_t i = 0; i < n; ++i) {
-        if (targets[i].staticVar)
-            targets[i].staticVar->value = std::move(argv[i]);
-        else
-            f->vars.slotForWrite(targets[i].slot) = std::move(argv[i]);
-    }
-    callType = SVMFunctionCallType::ScriptThread;
-    return f;
-}
-
-
 void ScriptThread::storeReturn(ScriptThreadCall& caller, const ScriptThreadCall& callee,
                                const ValuePtr& value) {
     const RNode* n = callee.m_returnNode;
@@ -466,148 +359,43 @@ void ScriptThread::storeReturn(ScriptThreadCall& caller, const ScriptThreadCall&
     caller.setVariableInternal(receiver->getVariableName(), value);
 }
 
-// "return" of a value with nothing unusual about it: the frame on top ends and its value goes to
-// the receiver in the caller, as finishCurrentCall does (which does the rest).
-inline ScriptThreadCall* ScriptThread::leaveFunction(const ValuePtr& value) {
-    ScriptThreadCall& t = *stack.back();
-    if (stack.size() < 2 || t.m_finishesCaller || host::Log::enabled(host::LogLevel::Info) ||
-        (t.returnTarget && t.returnTarget->type != ValueType::Variable)) {
-        finishCurrentCall(value);
-        return getTopCall();
-    }
-    ScriptThreadCall& c = *stack[stack.size() - 2];
-    if (value && (t.returnTarget || t.m_returnNode)) {
-        const RNode* n = t.m_returnNode;
-        if (n && n->op == ROp::Local && c.m_id == t.m_returnFrameId)
-            c.vars.slotForWrite(n->slot) = value;  // the commonest receiver, as storeReturn does
-        else
-            storeReturn(c, t, value);
-    }
-    popFrame();
-    return &c;
-}
-
-// ---- the block loop of one step ----
-
 namespace {
 
-// A block's shortcut run: 1 or 0 for a test's truth, 1 for a statement done; -1 when the block
-// must run in full (its values are not plain numbers).
-inline int quickRun(const Shortcut& s, ScriptThreadCall& f) {
-    if (s.kind == Shortcut::Kind::Assign) {
-        ScriptValue* r = read(s.right, f);
-        if (s.lex == LexemType::Operation_Set) {
-            ValuePtr v = ValuePtr::share(r);
-            (s.left.op == ROp::Static ? s.left.staticVar->value : f.vars.slotForWrite(s.left.slot)) =
-                std::move(v);
-            return 1;
-        }
-        ValuePtr* target =
-            s.left.op == ROp::Static ? &s.left.staticVar->value : f.vars.slotIfSet(s.left.slot);
-        if (!target || !*target) return -1;
-        return numberCompound(s.lex, *target, r ? *r : *ScriptAST::NullVariable()) ? 1 : -1;
-    }
-    const ScriptValue* l = read(s.left, f);
-    if (s.kind == Shortcut::Kind::Leaf) return l && !l->isFalse();
-    const ScriptValue* r = read(s.right, f);
-    if (!l || !r || l->type != ValueType::Float || r->type != ValueType::Float) return -1;
-    return compareNumbers(s.lex, l->valueFloat, r->valueFloat);
+[[gnu::cold]] void reportLimit(const ScriptFunction* running) {
+    const std::string where = running ? running->name : std::string();
+    if (ScriptValue::textRefused())
+        host::Log::error("Script text longer than " + std::to_string(ScriptValue::MAX_STRING_LENGTH) +
+                         " characters in " + where + ", the thread stops");
+    else
+        host::Log::error("Script memory budget of " + std::to_string(ScriptMemory::budget() >> 20) +
+                         " MiB passed in " + where + ", the thread stops");
+    ScriptValue::clearTextRefused();
+    ScriptMemory::clearExceeded();
 }
 
 }  // namespace
 
-// An argument of a call that calls nothing: a name read once, as it stands, a leaf pair or
-// another operator, or a constant.
-inline ValuePtr ScriptThread::argument(const ResolvedExpr& e, const RNode& a, ScriptThreadCall& f) {
-    if (a.op == ROp::Local || a.op == ROp::Static) return readName(a, f);
-    if (a.op != ROp::Binary) return a.constant;
-    ValuePtr v = numberPair(e, a, f);
-    if (!v) {
-        v = binary(e, a, f);
-        if (v && v->type == ValueType::Variable) v = getVariable(v->getVariableName());
-    }
-    return v;
-}
-
-// "name = f(...)": what executeBlock, evaluate, binary, call and assign do for it, in their order.
-inline ScriptThreadCall* ScriptThread::callAssign(const ResolvedExpr& e, ScriptThreadCall& f) {
-    ++f.curBlock;  // before the call: the called function returns to the next block
-    const RNode& root = e.root();
-    const RNode& target = e.node(root.left);
-    const RNode& c = e.node(root.right);
-    const uint32_t argc = c.argCount;
-    ScriptFunction* fn = c.function;
-    ScriptThreadCall* callee;
-    if (fn->parametersInSlots && stack.size() < MAX_CALL_DEPTH && !host::Log::enabled(host::LogLevel::Info)) {
-        // Nothing to check before the call: the arguments go straight into the callee's frame,
-        // which goes on top after them (they read the caller's names, and call nothing).
-        ScriptThreadCall* frame = takeFrame(fn);
-        const size_t params = fn->parameterTargets.size();
-        const ParameterTarget* targets = fn->parameterTargets.data();
-        for (uint32_t i = 0; i < argc; ++i) {
-            ValuePtr v = argument(e, e.node(e.arg(c, i)), f);
-            if (i < params) frame->vars.slotForWrite(targets[i].slot) = std::move(v);
-        }
-        stack.push();
-        callee = frame;
-    } else {
-        // The arguments, left to right; none of them calls anything.
-        Arguments args;
-        for (uint32_t i = 0; i < argc; ++i) args.add(argument(e, e.node(e.arg(c, i)), f));
-        SVMFunctionCallType callType = SVMFunctionCallType::Failed;
-        enterFunction(fn, c.name, args.values, argc, callType);
-        if (callType != SVMFunctionCallType::ScriptThread) {
-            writeName(target, f, nullptr);  // the call failed: nothing to assign
-            return getTopCall();
-        }
-        callee = getTopCall();
-    }
-    if (host::Log::enabled(host::LogLevel::Warning))
-        host::Log::warning(
-            "Hacky solution to support Return value from script function (works only for set)");
-    callee->m_returnNode = &target;  // the receiver: its name value stays in the node
-    callee->m_returnFrameId = f.m_id;
-    return callee;
-}
-
-// "return" of nothing, a leaf or a leaf pair: it calls nothing, so it ends this frame.
-inline ScriptThreadCall* ScriptThread::returnValue(const ResolvedExpr* e, ScriptThreadCall& f) {
-    ++f.curBlock;
-    ValuePtr v;
-    if (e) {
-        const RNode& root = e->root();
-        if (root.op == ROp::Binary) {
-            if (!(v = numberPair(*e, root, f))) v = binary(*e, root, f);
-        } else if (root.op == ROp::Const)
-            v = root.constant;
-        else
-            v = readName(root, f);
-        if (root.op != ROp::Local && root.op != ROp::Static && v && v->type == ValueType::Variable)
-            v = getVariable(v->getVariableName());
-    }
-    return leaveFunction(v);
-}
-
-namespace {
-
-[[gnu::cold]] void reportRefusedText(const ScriptFunction* running) {
-    host::Log::error("Script text longer than " + std::to_string(ScriptValue::MAX_STRING_LENGTH) +
-                     " characters in " + (running ? running->name : std::string()) + ", the thread stops");
-    ScriptValue::clearTextRefused();
-}
-
-// A text grew past its cap in the block just run: the thread stops, naming the function.
-inline bool refusedText(const ScriptFunction* running) {
-    if (!ScriptValue::textRefused()) return false;
-    reportRefusedText(running);
+// A text grew past its cap, or the script memory past its budget, in the block just run: the
+// thread stops, naming the function.
+bool ScriptThread::overLimit(const ScriptFunction* running) {
+    if (!ScriptValue::textRefused() && !ScriptMemory::exceeded()) [[likely]]
+        return false;
+    reportLimit(running);
     return true;
 }
 
-}  // namespace
+void ScriptThread::runInFull(ScriptThreadCall& f, int size) {
+    const uint64_t id = f.m_id;
+    const ScriptFunction* running = f.function;
+    executeBlock(f);
+    if (overLimit(running)) m_abort = true;
+    if (!m_abort && !stack.empty() && stack.back()->m_id == id && f.curBlock >= size) finishCurrentCall(nullptr);
+}
 
 void ScriptThread::runBlocks() {
     int counter = 0;
     ScriptValue::clearTextRefused();
+    ScriptMemory::clearExceeded();
     while (!stack.empty()) {
         if (counter >= MAX_BLOCKS_PER_STEP || isWaiting()) break;
         ScriptThreadCall* f = stack.back().get();
@@ -616,16 +404,11 @@ void ScriptThread::runBlocks() {
             finishCurrentCall(nullptr);
             continue;
         }
-        if (f->function->linked) {
-            counter = runPlanned(counter);
+        if (f->function->flat) {
+            counter = runFlat(counter);
         } else {  // not linked: every block in full
-            uint64_t id = f->m_id;
-            const ScriptFunction* running = f->function;
-            executeBlock(*f);
+            runInFull(*f, size);
             ++counter;
-            if (refusedText(running)) m_abort = true;
-            if (!m_abort && !stack.empty() && stack.back()->m_id == id && f->curBlock >= size)
-                finishCurrentCall(nullptr);
         }
         if (m_abort) {
             stack.clear();
@@ -633,81 +416,8 @@ void ScriptThread::runBlocks() {
             break;
         }
     }
-}
-
-// Blocks from the top frame on, the linked way. Simple blocks run back to back (they enter and
-// end no frame and start no wait, so the checks of runBlocks would find what they found before),
-// and so do calls of the file's functions and returns of plain values, which go on in the frame
-// they enter or return to. Anything else hands back to runBlocks after it has run, as do the end
-// of the budget and the end of a frame's blocks. Answers the count of blocks run in the step.
-int ScriptThread::runPlanned(int counter) {
-    ScriptThreadCall* f = stack.back().get();
-    const BlockPlan* plans = f->function->plans.data();
-    int size = static_cast<int>(f->function->blocks.size());
-    int cur = f->curBlock;  // kept here while the shortcuts run; f->curBlock is set before anything else
-    for (;;) {
-        const BlockPlan& p = plans[cur];
-        int done = -1;
-        int to = 0;
-        switch (p.run) {
-            case BlockRun::Move:
-                done = 1;
-                to = p.next;
-                if (p.chain > 1 && counter + p.chain <= MAX_BLOCKS_PER_STEP) {
-                    to = p.chainEnd;  // a run of moves: each counted, the budget not reached between
-                    counter += p.chain - 1;
-                }
-                break;
-            case BlockRun::Test:
-            case BlockRun::Statement:
-                done = quickRun(*p.quick, *f);
-                to = done ? p.next : p.jump;
-                break;
-            default:
-                break;
-        }
-        if (done >= 0) {
-            cur = to;
-            ++counter;
-            if (counter >= MAX_BLOCKS_PER_STEP || cur >= size) break;
-            continue;
-        }
-        f->curBlock = cur;
-        const ScriptFunction* running = f->function;  // f may be gone after a return
-        uint64_t id = f->m_id;
-        BlockRun run = p.run;
-        ScriptThreadCall* top = nullptr;  // after a call or a return: the frame on top
-        if (run == BlockRun::CallAssign)
-            top = callAssign(*p.expr, *f);
-        else if (run == BlockRun::Return)
-            top = returnValue(p.expr, *f);
-        else
-            executeBlock(*f);
-        ++counter;
-        if (refusedText(running)) m_abort = true;
-        if (m_abort || stack.empty()) return counter;
-        if (run == BlockRun::CallAssign || run == BlockRun::Return) {
-            // A frame entered or returned to: go on in whichever is on top now. Its blocks
-            // running out, it ends at runBlocks' next look, as the budget allows.
-            f = top;
-            if (!f->function || !f->function->linked) return counter;
-            plans = f->function->plans.data();
-            size = static_cast<int>(f->function->blocks.size());
-            cur = f->curBlock;
-            if (counter >= MAX_BLOCKS_PER_STEP || cur >= size) return counter;
-            continue;
-        }
-        if (!p.simple) {
-            // f may have gone, or another frame be on top: runBlocks looks again.
-            if (stack.back()->m_id == id && f->curBlock >= size) finishCurrentCall(nullptr);
-            return counter;
-        }
-        cur = f->curBlock;
-        if (counter >= MAX_BLOCKS_PER_STEP || cur >= size) break;
-    }
-    f->curBlock = cur;
-    if (cur >= size) finishCurrentCall(nullptr);  // the frame ran past its last block
-    return counter;
+    for (ValuePtr& t : m_temps)
+        if (t) t.reset();
 }
 
 }  // namespace SVM

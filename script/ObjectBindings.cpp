@@ -10,6 +10,7 @@ public:
     std::shared_ptr<SVMObjectAccessor> arrayHandle(std::shared_ptr<ValueList>) override { return nullptr; }
     std::string shortName(const SVMObjectAccessor&) override { return "GenericSVMObject"; }
     int arraySize(const SVMObjectAccessor&) override { return -1; }
+    ValueList* arrayElements(SVMObjectAccessor&) override { return nullptr; }
     void shuffleArray(SVMObjectAccessor&) override {}
     host::Transform* transform(const SVMObjectAccessor&) override { return nullptr; }
     host::SceneObject* gameObject(const SVMObjectAccessor&) override { return nullptr; }
@@ -32,6 +33,7 @@ ObjectBindings* g_bindings = nullptr;
 
 void setObjectBindings(ObjectBindings* bindings) {
     g_bindings = bindings;
+    memberRoutingChanged();
 }
 
 ObjectBindings& objectBindings() {

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "script/ASTVariableList.h"
+#include "script/FunctionTable.h"
+#include "script/ObjectBindings.h"
 #include "script/Lexer.h"
 #include "script/ScriptValue.h"
 
@@ -29,12 +31,11 @@ enum class ROp : uint8_t {
     Bad      // a node the evaluator refuses ("TODO - " and its type)
 };
 
-// An operand read without a search: a frame slot, a static, or a constant.
-struct Leaf {
-    ROp op = ROp::Bad;  // Local, Static or Const
+// The owner of a path when it is a plain name: a frame slot or a static (op Bad: found by its text).
+struct OwnerRef {
+    ROp op = ROp::Bad;
     int32_t slot = -1;
     ASTVariableValue* staticVar = nullptr;
-    ScriptValue* constant = nullptr;  // borrowed from its node
 };
 
 struct RNode {
@@ -43,32 +44,46 @@ struct RNode {
     int32_t slot = -1;               // Local: the slot
     int32_t left = -1, right = -1;   // Binary: the children; Call: the first argument's place in args
     uint32_t argCount = 0;           // Call
-    bool leafPair = false;           // Binary: an operator (no assignment) on two slots, statics or constants
     ASTVariableValue* staticVar = nullptr;   // Static: the file's variable (it stays in place)
     ValuePtr constant;                       // Const
     std::string name;                        // names and calls: the text
     ValuePtr nameValue;                      // names: a Variable value, the receiver of "name = f()"
-    // Name "owner.member" with a plain owner: the owner's slot or static (op Bad: found by its text)
-    // and the text after the first point, so an access splits and searches nothing.
-    Leaf owner;
+    // Name "owner.member" with a plain owner: where the owner is and the text after the first
+    // point, so an access splits and searches nothing.
+    OwnerRef owner;
     std::string member;
     bool memberIsLast = false;  // the member holds no point: a read takes it from the owner directly
+    // The script object variable the member last reached, through which handle, while the routing
+    // stays (MemberHit): a handle's script object never changes once it is made.
+    mutable MemberHit kept;
+    mutable SlotHandle keptHandle;
+    mutable uint64_t keptRouting = 0;
     ScriptFunction* function = nullptr;      // Call: the function of the file with that name, if any
     mutable uint64_t builtinGeneration = 0;  // Call: the built-in table the handle below came from
     mutable const void* builtin = nullptr;   // Call: the built-in found at the first call
+    mutable Intrinsic intrinsic = Intrinsic::None;  // Call: what that built-in is, when a thread may do it
 
     bool isName() const { return op == ROp::Local || op == ROp::Static || op == ROp::Name; }
     bool isLeaf() const { return isName() || op == ROp::Const; }
 };
 
-// The shape of a whole expression that a thread runs without walking it: a leaf, two leaves
-// compared, or a leaf assigned to (or combined into) a slot or a static.
-struct Shortcut {
-    enum class Kind : uint8_t { None, Leaf, Compare, Assign };
-    Kind kind = Kind::None;
-    LexemType lex = LexemType::Bad;
-    Leaf left, right;
-};
+// The variable a member of a script object reached last time, when the same handle's member is
+// read or written again, its object still lives and nothing that answers members changed since.
+inline ASTVariableValue* keptMember(const RNode& n, const ValuePtr& owner) {
+    if (!n.kept.variable || !owner || owner->type != ValueType::SVMObject) return nullptr;
+    const SlotHandle h = owner->valueGo.handle();
+    if (h.slot != n.keptHandle.slot || h.generation != n.keptHandle.generation ||
+        n.keptRouting != memberRoutingGeneration() || !host::ObjectTable::resolve(n.kept.owner))
+        return nullptr;
+    return n.kept.variable;
+}
+
+inline void keepMember(const RNode& n, const ValuePtr& owner, const MemberHit& hit) {
+    if (!hit.variable || !owner || owner->type != ValueType::SVMObject) return;
+    n.kept = hit;
+    n.keptHandle = owner->valueGo.handle();
+    n.keptRouting = memberRoutingGeneration();
+}
 
 class ResolvedExpr {
 public:
@@ -79,26 +94,20 @@ public:
     const RNode& node(int32_t i) const { return m_nodes[static_cast<size_t>(i)]; }
     int32_t arg(const RNode& call, uint32_t i) const { return m_args[static_cast<size_t>(call.left) + i]; }
     ScriptFile* file() const { return m_file; }
-    const Shortcut& shortcut() const { return m_shortcut; }
-    bool callsOrSearches() const;  // holds a call or a name looked up by its text
 
 private:
     int32_t build(const ASTNode& n);
     void resolveOwner(RNode& n);
     void fold(RNode& n);
-    void findShortcut();
 
     ScriptFunction& m_fn;
     ScriptFile* m_file;
     std::vector<RNode> m_nodes;   // children before their parents; the root last
     std::vector<int32_t> m_args;  // the arguments of the calls, in order
-    Shortcut m_shortcut;
 };
 
-// Calls with more arguments than this take the general path (their values go through a list).
-constexpr uint32_t MAX_DIRECT_ARGUMENTS = 8;
-
-// Lays out the frames of every function of the file and resolves every expression they run.
+// Lays out the frames of every function of the file, resolves every expression they run and
+// compiles their blocks (FlatCode.h).
 void resolveFile(ScriptFile& file);
 
 }  // namespace SVM

@@ -1,5 +1,7 @@
 #include "script/ScriptBinaryStream.h"
 
+#include "script/ScriptMemory.h"
+
 #include <cstring>
 
 #include "host/core/Log.h"
@@ -35,13 +37,21 @@ void appendAscii(const std::string& s, std::vector<uint8_t>& out) {
 
 }  // namespace
 
+ScriptBinaryStream::~ScriptBinaryStream() {
+    ScriptMemory::give(m_bytes.capacity());
+}
+
 bool ScriptBinaryStream::write(const uint8_t* bytes, size_t n, const char* what) {
     if (m_pos + n > static_cast<size_t>(MAX_SIZE)) {
         host::Log::warning(std::string("ScriptBinaryStream::") + what + ": stream would pass " +
                            std::to_string(MAX_SIZE) + " bytes, nothing written");
         return false;
     }
-    if (m_pos + n > m_bytes.size()) m_bytes.resize(m_pos + n, 0);
+    if (m_pos + n > m_bytes.size()) {
+        const size_t before = m_bytes.capacity();
+        m_bytes.resize(m_pos + n, 0);
+        ScriptMemory::take(m_bytes.capacity() - before);
+    }
     std::memcpy(m_bytes.data() + m_pos, bytes, n);
     m_pos += n;
     return true;

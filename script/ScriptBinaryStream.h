@@ -9,6 +9,11 @@ namespace SVM {
 
 class ScriptBinaryStream {
 public:
+    ScriptBinaryStream() = default;
+    ~ScriptBinaryStream();  // its bytes leave the script memory's count
+    ScriptBinaryStream(const ScriptBinaryStream&) = delete;
+    ScriptBinaryStream& operator=(const ScriptBinaryStream&) = delete;
+
     static constexpr int32_t MAX_SIZE = 1 << 20;  // [Units: bytes] a script can't grow a stream past 1 MiB
     static constexpr int32_t STR_BUFFER = 8192;   // ReadStr keeps at most STR_BUFFER - 1 characters
 

@@ -1,5 +1,7 @@
 #include "script/ScriptFile.h"
 
+#include "script/FlatCode.h"
+
 #include "host/core/Log.h"
 
 namespace SVM {
@@ -15,6 +17,9 @@ std::string parseResultName(ParseResult r) {
 std::string ScriptBlock::ToString() const {
     return "[" + blockTypeName(type) + "; " + std::to_string(level) + "] " + buffer;
 }
+
+ScriptFunction::ScriptFunction() = default;
+ScriptFunction::~ScriptFunction() = default;
 
 bool ScriptFunction::isBlockType(int i, BlockType t) const {
     return i >= 0 && i < static_cast<int>(blocks.size()) && blocks[static_cast<size_t>(i)]->type == t;

@@ -35,19 +35,7 @@ std::string parseResultName(ParseResult r);
 
 class ScriptFile;
 class ResolvedExpr;
-struct Shortcut;
-
-// How a thread runs a block, found when the file is linked. Every kind but Full does what
-// executeBlock would do, without its general path; one that meets values it does not cover
-// (a test of texts, say) runs in full after all.
-enum class BlockRun : uint8_t {
-    Full,        // executeBlock
-    Move,        // only goes on to quickNext
-    Test,        // a shortcut test: quickNext when true, quickJump when false
-    Statement,   // a shortcut statement, then quickNext
-    CallAssign,  // "name = f(...)" of a function of the file, its arguments leaves or leaf pairs
-    Return       // "return" of nothing, a leaf or a leaf pair
-};
+struct FlatCode;
 
 struct ScriptBlock {
     int indexInFunction = 0;
@@ -63,18 +51,6 @@ struct ScriptBlock {
     ScriptBlock* myOwnerIf = nullptr;
 
     std::string ToString() const;  // "[Type; level] buffer"
-};
-
-// How a thread runs one block of a function: laid out once, side by side for the block loop.
-struct BlockPlan {
-    BlockRun run = BlockRun::Full;
-    bool simple = false;                 // enters and ends no frame and starts no wait
-    int next = -1;                       // where Move, Test (when true) and Statement go on
-    int chain = 1;                       // Move: the moves from here on, one after another
-    int chainEnd = -1;                   // Move: where the last of them goes
-    int jump = -1;                       // where Test goes when false
-    const Shortcut* quick = nullptr;     // Test, Statement
-    const ResolvedExpr* expr = nullptr;  // CallAssign, Return (none: "return" alone)
 };
 
 struct ScriptFunctionArgument {
@@ -98,8 +74,11 @@ public:
     VariableLayout layout;                          // the names its frames keep in slots; set when linked
     std::vector<ParameterTarget> parameterTargets;  // one per parameter; set when linked
     bool parametersInSlots = false;                 // no parameter is a static of the file
-    std::vector<BlockPlan> plans;                   // one per block; set when linked
-    bool linked = false;                            // plans and parameter targets are set
+    std::unique_ptr<FlatCode> flat;                 // its blocks compiled; set when linked
+    bool linked = false;                            // layout, parameter targets and code are set
+
+    ScriptFunction();
+    ~ScriptFunction();
 
     bool isBlockType(int i, BlockType t) const;
     ScriptBlock* getBlockOnlyIf(int i, BlockType t) const;

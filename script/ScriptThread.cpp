@@ -44,6 +44,7 @@ void ScriptThreadCall::setVariableInternal(const std::string& name, const ValueP
 
 ScriptThread::~ScriptThread() {
     handleTable<ScriptThread>().revoke(m_handle);
+    ScriptMemory::give(THREAD_BYTES);
 }
 
 SlotHandle ScriptThread::scriptHandle() {
@@ -87,14 +88,6 @@ void ScriptThread::setArgument(int index, const ValuePtr& value) {
     top->setVariableInternal(args[static_cast<size_t>(index)].name, value);
 }
 
-bool ScriptThread::isBlockedByCurrentDownload() const {
-    return currentDownload && currentDownload->isPending();
-}
-
-bool ScriptThread::isWaiting() const {
-    return isBlockedByCurrentDownload() || curDelaySeconds > 0 || curDelayFrames > 0 ||
-           waitingForKeyDown != 0 || waitingFor != EventForThreadToWait::None;
-}
 
 void ScriptThread::updateThread(float dt) {
     if (isBlockedByCurrentDownload()) return;

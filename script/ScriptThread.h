@@ -17,6 +17,7 @@ namespace SVM {
 class SVMObject;
 class ResolvedExpr;
 struct RNode;
+struct FInsn;
 
 // Something a thread waits on across steps (a download); the bindings make them.
 class PendingWait {
@@ -76,6 +77,13 @@ private:
 // at its depth; its values go when it is popped.
 class FrameStack {
 public:
+    // [Units: bytes] what a frame holds besides its variables, in the script memory's count
+    static constexpr size_t FRAME_BYTES = sizeof(ScriptThreadCall) + 64;
+
+    FrameStack() = default;
+    ~FrameStack() { ScriptMemory::give(m_frames.size() * FRAME_BYTES); }
+    FrameStack(const FrameStack&) = delete;
+    FrameStack& operator=(const FrameStack&) = delete;
     size_t size() const { return m_depth; }
     bool empty() const { return m_depth == 0; }
     const std::unique_ptr<ScriptThreadCall>& back() const { return m_frames[m_depth - 1]; }
@@ -92,7 +100,10 @@ public:
     }
 
 private:
-    [[gnu::noinline]] void grow() { m_frames.push_back(std::make_unique<ScriptThreadCall>()); }
+    [[gnu::noinline]] void grow() {
+        ScriptMemory::take(FRAME_BYTES);
+        m_frames.push_back(std::make_unique<ScriptThreadCall>());
+    }
     std::vector<std::unique_ptr<ScriptThreadCall>> m_frames;  // in use up to m_depth, then kept
     size_t m_depth = 0;
 };
@@ -110,8 +121,12 @@ public:
     std::shared_ptr<PendingWait> currentDownload;  // the last download it started; never cleared
     host::Ref<SVMObject> owner;                    // the object it was started on, if any
     bool hasOwner = false;                         // then the thread ends with its object
+    bool objectBudgetWarned = false;               // it was held to the scene objects' budget once
 
-    ScriptThread() = default;
+    // [Units: bytes] what a thread holds before its frames, in the script memory's count
+    static constexpr size_t THREAD_BYTES = 1024;
+
+    ScriptThread() { ScriptMemory::take(THREAD_BYTES); }
     ~ScriptThread() override;
     ScriptThread(const ScriptThread&) = delete;
     ScriptThread& operator=(const ScriptThread&) = delete;
@@ -129,8 +144,13 @@ public:
     bool isFinished() const { return stack.empty(); }
     SlotHandle scriptHandle();  // what thread values hold: resolves to nothing once this is gone
     void end() { stack.clear(); }  // no more blocks run
-    bool isWaiting() const;
-    bool isBlockedByCurrentDownload() const;  // while its download is pending
+    bool isWaiting() const {
+        return isBlockedByCurrentDownload() || curDelaySeconds > 0 || curDelayFrames > 0 ||
+               waitingForKeyDown != 0 || waitingFor != EventForThreadToWait::None;
+    }
+    bool isBlockedByCurrentDownload() const {  // while its download is pending
+        return currentDownload && currentDownload->isPending();
+    }
     // Downloads through the script manager, defined with the bindings.
     void setupDownloadSprite(const std::string& url);
     void setupDownloadTexture(const std::string& url);
@@ -150,10 +170,23 @@ public:
     FrameStack stack;  // the last is the innermost frame
 
 private:
-    struct Operand;
+    struct Operand {  // an operator's operand: a value, or a name not read yet
+        ValuePtr value;
+        const RNode* ref = nullptr;
+    };
 
     void runBlocks();  // the blocks of one step, up to the budget or a wait
-    int runPlanned(int counter);
+    void runInFull(ScriptThreadCall& f, int size);  // f's block at curBlock, the way an unlinked one runs
+    int runFlat(int counter);  // blocks of compiled functions from the top frame on (FlatRun.cpp)
+    ValuePtr derefName(const ValuePtr& v) {  // a value that is a name: the name's value
+        return v && v->type == ValueType::Variable ? nameValue(*v) : v;
+    }
+    ValuePtr nameValue(const ScriptValue& name);
+    void flatStore(const FInsn& in, ValuePtr v, ScriptThreadCall& f, char* const* bases);
+    bool flatGeneral(const FInsn& in, ScriptThreadCall& f, char* const* bases, bool test);
+    [[gnu::noinline]] void flatSlow(const FInsn& in, ScriptThreadCall& f, char* const* bases);
+    ValuePtr callBuiltin(const RNode& n, const ValueList* args);
+    bool overLimit(const ScriptFunction* running);  // a text or the script memory passed its cap in the block just run
     void executeBlock(ScriptThreadCall& f);
     void jumpAfter(ScriptThreadCall& f, const ScriptBlock* target);
     void popFrame() { stack.pop(); }  // the top frame ends; kept for reuse
@@ -194,11 +227,6 @@ private:
     ValuePtr binary(const ResolvedExpr& e, const RNode& n, ScriptThreadCall& f);
     ValuePtr assign(const RNode& n, Operand& left, const ValuePtr& right, SVMFunctionCallType rightCall,
                     ScriptThreadCall& f);
-    bool fastStatement(const ResolvedExpr& e, ScriptThreadCall& f);
-    ScriptThreadCall* callAssign(const ResolvedExpr& e, ScriptThreadCall& f);  // as leaveFunction
-    ValuePtr argument(const ResolvedExpr& e, const RNode& a, ScriptThreadCall& f);
-    ScriptThreadCall* returnValue(const ResolvedExpr* e, ScriptThreadCall& f);  // as leaveFunction
-    int fastTest(const ResolvedExpr& e, ScriptThreadCall& f);
     void storeReturn(ScriptThreadCall& caller, const ScriptThreadCall& callee, const ValuePtr& value);
 
     SlotHandle m_handle;  // none until a value takes one
@@ -206,6 +234,8 @@ private:
     bool m_abort = false;  // set inside a block; the stack is cleared after it
     std::vector<ValueList> m_argLists;                             // argument lists, one per nesting
     size_t m_argDepth = 0;
+    std::vector<ValuePtr> m_temps;  // the temporaries of compiled blocks; emptied after each step
+    ValueList m_flatArgs;           // a compiled built-in call's arguments
 };
 
 // The plain context: one frame without function, so calls go to the built-ins and names are its locals.

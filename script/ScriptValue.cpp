@@ -9,6 +9,8 @@
 #include <limits>
 #include <new>
 
+#include <sys/mman.h>
+
 #include "host/core/Log.h"
 #include "host/core/Text.h"
 #include "script/ASTInput.h"
@@ -20,8 +22,6 @@ namespace SVM {
 
 namespace {
 
-constexpr double FALSE_BELOW = 0.0001;  // a number this close to 0 is false
-constexpr double EQUAL_BELOW = 0.001;   // == on numbers
 constexpr int MAX_VARIABLE_HOPS = 64;   // a static may name a static that names it back
 
 bool isDigit(char c) {
@@ -118,6 +118,7 @@ TextBuffer* TextBuffer::make(std::string_view text, size_t capacity) {
     capacity = std::max(capacity, text.size());
     auto* b = static_cast<TextBuffer*>(std::malloc(offsetof(TextBuffer, data) + capacity + 1));
     if (!b) throw std::bad_alloc();
+    ScriptMemory::take(offsetof(TextBuffer, data) + capacity + 1);
     b->refs = 1;
     b->size = static_cast<uint32_t>(text.size());
     b->capacity = static_cast<uint32_t>(capacity);
@@ -127,11 +128,42 @@ TextBuffer* TextBuffer::make(std::string_view text, size_t capacity) {
 }
 
 void TextBuffer::release(TextBuffer* b) {
-    if (b && --b->refs == 0) std::free(b);
+    if (!b || --b->refs != 0) return;
+    ScriptMemory::give(offsetof(TextBuffer, data) + b->capacity + 1);
+    std::free(b);
+}
+
+namespace {
+
+constexpr size_t HUGE_PAGE = size_t{1} << 21;  // [Units: bytes] lists this large take huge pages
+
+}  // namespace
+
+void* allocateList(size_t bytes) {
+    ScriptMemory::take(bytes);
+    if (bytes < HUGE_PAGE) return ::operator new(bytes);
+    const size_t whole = (bytes + HUGE_PAGE - 1) & ~(HUGE_PAGE - 1);
+    void* p = std::aligned_alloc(HUGE_PAGE, whole);
+    if (!p) throw std::bad_alloc();
+    madvise(p, whole, MADV_HUGEPAGE);  // a hint: without huge pages the list works the same
+    return p;
+}
+
+void freeList(void* p, size_t bytes) {
+    ScriptMemory::give(bytes);
+    if (bytes < HUGE_PAGE)
+        ::operator delete(p);
+    else
+        std::free(p);
 }
 
 void* ScriptValue::moreCells() {
-    if constexpr (!Cells::POOLED) return ::operator new(sizeof(ScriptValue));
+    if constexpr (!Cells::POOLED) {
+        ScriptMemory::take(sizeof(ScriptValue));
+        return ::operator new(sizeof(ScriptValue));
+    }
+    // Pooled cells are never given back: the count holds the most the pool ever held.
+    ScriptMemory::take(Cells::PER_CHUNK * sizeof(ScriptValue));
     auto* chunk = static_cast<ScriptValue*>(::operator new(Cells::PER_CHUNK * sizeof(ScriptValue)));
     for (size_t i = 1; i < Cells::PER_CHUNK; ++i) {
         auto* cell = reinterpret_cast<Cells::Cell*>(chunk + i);
@@ -400,20 +432,7 @@ float ScriptValue::getFloatValue() const {
 }
 
 int ScriptValue::getIntValue() const {
-    float f = getFloatValue();
-    if (std::isnan(f)) return 0;
-    if (f >= 2147483647.0f) return std::numeric_limits<int>::max();
-    if (f <= -2147483648.0f) return std::numeric_limits<int>::min();
-    return static_cast<int>(f);
-}
-
-bool ScriptValue::sameNumber(float a, float b) {
-    float diff = a - b;  // in single precision, compared in double
-    return std::fabs(static_cast<double>(diff)) < EQUAL_BELOW;
-}
-
-bool ScriptValue::falseNumber(float v) {
-    return std::fabs(static_cast<double>(v)) < FALSE_BELOW;
+    return wholeNumber(getFloatValue());
 }
 
 bool ScriptValue::isFalse() const {

@@ -3,6 +3,7 @@
 // text in place, or one pointer for a long text, a name, a handle, a thread or a stream).
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "host/core/EnumTable.h"
 #include "host/math/Math.h"
 #include "script/ScriptHandles.h"
+#include "script/ScriptMemory.h"
 
 namespace host {
 class Component;
@@ -101,6 +103,8 @@ public:
     }
     bool unique() const;  // held by this reference alone (a number always is): it may be changed in place
     bool isNumber() const { return inPlace(); }
+    inline float number() const;         // of a number held in place (isNumber)
+    inline void setNumberValue(float v);  // holds the number v now, whatever it held before
 
     friend bool operator==(const ValuePtr& a, const ValuePtr& b) { return a.same(b); }
     friend bool operator==(const ValuePtr& a, std::nullptr_t) { return !a; }
@@ -119,7 +123,7 @@ private:
         uintptr_t w = word();
         return (w & 1) ? reinterpret_cast<ScriptValue*>(w - 1) : nullptr;
     }
-    ScriptValue* cell() const { return std::launder(reinterpret_cast<ScriptValue*>(m_bytes)); }
+    inline ScriptValue* cell() const;  // defined below, where ScriptValue is complete
     void setRef(ScriptValue* p) {
         uintptr_t w = reinterpret_cast<uintptr_t>(p) + 1;
         std::memcpy(m_bytes, &w, sizeof w);
@@ -133,7 +137,32 @@ private:
     alignas(8) mutable unsigned char m_bytes[32];
 };
 
-using ValueList = std::vector<ValuePtr>;
+// The storage of value lists (arrays, argument lists), counted in the script memory. Large lists
+// take whole pages asked to be huge ones: an array grown to millions of values is copied into
+// fresh memory at each doubling, and small pages make each of those a fault per 4 KiB.
+void* allocateList(size_t bytes);
+void freeList(void* p, size_t bytes);
+
+template <class T>
+struct ValueAllocator {
+    using value_type = T;
+    ValueAllocator() = default;
+    template <class U>
+    ValueAllocator(const ValueAllocator<U>&) {}  // NOLINT: allocators of one family convert
+    T* allocate(size_t n) { return static_cast<T*>(allocateList(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) { freeList(p, n * sizeof(T)); }
+    friend bool operator==(const ValueAllocator&, const ValueAllocator&) { return true; }
+};
+
+using ValueList = std::vector<ValuePtr, ValueAllocator<ValuePtr>>;
+
+// Whether list can take one more value within the script memory budget (a list grows by
+// doubling); when not, the request is refused and the running thread stops after its block.
+inline bool roomForOneMore(const ValueList& list) {
+    if (list.size() < list.capacity()) return true;
+    const size_t grown = list.capacity() + (list.capacity() > 0 ? list.capacity() : 1);
+    return ScriptMemory::allows(grown * sizeof(ValuePtr));
+}
 
 // A text's characters when they do not fit in place: counted, shared by the values and names
 // that hold it, and changed only while one holder has it.
@@ -257,8 +286,20 @@ public:
     // The shared Float 1 and 0: truth values need no new value (numbers never change in place).
     static const ValuePtr& shared(bool truth);
     // The number rules of == and of truth, for the evaluator's shortcuts on two numbers.
-    static bool sameNumber(float a, float b);
-    static bool falseNumber(float v);
+    static constexpr double FALSE_BELOW = 0.0001;  // a number this close to 0 is false
+    static constexpr double EQUAL_BELOW = 0.001;   // == on numbers
+    static bool sameNumber(float a, float b) {
+        float diff = a - b;  // in single precision, compared in double
+        return std::fabs(static_cast<double>(diff)) < EQUAL_BELOW;
+    }
+    static bool falseNumber(float v) { return std::fabs(static_cast<double>(v)) < FALSE_BELOW; }
+    // A number as a whole number, as getIntValue reads it: toward zero, NaN 0, saturated.
+    static int wholeNumber(float f) {
+        if (f != f) return 0;
+        if (f >= 2147483647.0f) return INT32_MAX;
+        if (f <= -2147483648.0f) return INT32_MIN;
+        return static_cast<int>(f);
+    }
 
     // The text of a String joined to another in place, when `self` is its only holder (the
     // evaluator's "+="). False when that can't be done; nothing changes then.
@@ -307,6 +348,7 @@ private:
     }
     static void giveCell(void* p) {
         if constexpr (!Cells::POOLED) {
+            ScriptMemory::give(sizeof(ScriptValue));
             ::operator delete(p);
         } else {
             auto* c = static_cast<Cells::Cell*>(p);
@@ -331,6 +373,21 @@ private:
 
 static_assert(sizeof(ScriptValue) == 32 && alignof(ScriptValue) <= 8, "a number's cell fits a ValuePtr");
 
+inline ScriptValue* ValuePtr::cell() const {
+    return std::launder(reinterpret_cast<ScriptValue*>(m_bytes));
+}
+inline float ValuePtr::number() const {
+    return cell()->valueFloat;
+}
+inline void ValuePtr::setNumberValue(float v) {
+    if (inPlace()) {
+        cell()->valueFloat = v;  // the head word already says Float
+        return;
+    }
+    ScriptValue* old = counted();
+    setNumber(v);
+    drop(old);
+}
 inline ValuePtr ValuePtr::number(float v) {
     ValuePtr p;
     p.setNumber(v);

@@ -17,7 +17,7 @@ struct Queued {
     std::string text;
     Vector2 v;
     TouchPhase phase = TouchPhase::Began;
-    std::optional<Vector2> movement;  // a move: none means from the last position
+    std::optional<Vector2> movement = std::nullopt;  // a move: none means from the last position
 };
 
 struct State {

@@ -32,6 +32,7 @@ PropertyTables* g_tables = nullptr;
 
 void setPropertyTables(PropertyTables* tables) {
     g_tables = tables;
+    memberRoutingChanged();
 }
 PropertyTables& propertyTables() {
     return g_tables ? *g_tables : g_emptyTables;
@@ -324,6 +325,7 @@ void SVMObjectAccessor::addToArrayEnd(const ValuePtr& v) {
         host::Log::error("addToArrayEnd: this is not an array");
         return;
     }
+    if (!roomForOneMore(*array)) return;  // past the script memory budget: the thread stops
     array->push_back(v);
 }
 
@@ -332,6 +334,7 @@ void SVMObjectAccessor::addToArrayFront(const ValuePtr& v) {
         host::Log::error("addToArrayFront: this is not an array");
         return;
     }
+    if (!roomForOneMore(*array)) return;
     array->insert(array->begin(), v);
 }
 
@@ -346,6 +349,7 @@ void SVMObjectAccessor::insertToArray(int i, const ValuePtr& v) {
                          ") while size is " + std::to_string(size));
         return;
     }
+    if (!roomForOneMore(*array)) return;
     array->insert(array->begin() + i, v);
 }
 
@@ -396,24 +400,46 @@ bool SVMObjectAccessor::tableMember(PropertyTable& out, bool forWrite) const {
     return false;
 }
 
-ValuePtr SVMObjectAccessor::getPropertyValue(const std::string& name) {
+namespace {
+
+// A member that a script object's variables answer, for a thread to keep (plain names only: a
+// path or "$" name is resolved within the variables each time).
+void noteHit(SVMObject& o, const std::string& name, MemberHit* hit) {
+    if (!hit || name.empty() || name[0] == '$' || name.find('.') != std::string::npos) return;
+    if (ASTVariableValue* v = o.vars.findVariable(name)) {
+        hit->variable = v;
+        hit->owner = o.handle();
+    }
+}
+
+}  // namespace
+
+ValuePtr SVMObjectAccessor::getPropertyValue(const std::string& name, MemberHit* hit) {
     PropertyTables& tables = propertyTables();
     bool found = false;
     ValuePtr v = tables.get(PropertyTable::Common, *this, name, found);
     if (found) return v;
-    if (SVMObject* o = go.get()) return o->getPropertyValue(name);
+    if (SVMObject* o = go.get()) {
+        ValuePtr read = o->getPropertyValue(name);
+        noteHit(*o, name, hit);
+        return read;
+    }
     PropertyTable member;
     if (tableMember(member, false)) return tables.get(member, *this, name, found);
     host::Log::error("getPropertyValue: not supported case " + name + "!");
     return ScriptValue::makeFloat(0);
 }
 
-ValuePtr SVMObjectAccessor::setPropertyValue(const std::string& name, const ValuePtr& value) {
+ValuePtr SVMObjectAccessor::setPropertyValue(const std::string& name, const ValuePtr& value, MemberHit* hit) {
     PropertyTables& tables = propertyTables();
     bool found = false;
     ValuePtr v = tables.set(PropertyTable::Common, *this, name, value, found);
     if (found) return v;
-    if (SVMObject* o = go.get()) return o->setPropertyValue(name, value);
+    if (SVMObject* o = go.get()) {
+        ValuePtr written = o->setPropertyValue(name, value);
+        noteHit(*o, name, hit);
+        return written;
+    }
     PropertyTable member;
     if (tableMember(member, true)) return tables.set(member, *this, name, value, found);
     host::Log::error("setPropertyValue Not supported case for " + name + "!");

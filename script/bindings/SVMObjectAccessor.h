@@ -17,6 +17,7 @@
 #include "host/ui/RectTransform.h"
 #include "host/ui/Selectable.h"
 #include "host/ui/Sprite.h"
+#include "script/ObjectBindings.h"
 #include "script/ScriptValue.h"
 #include "script/bindings/PropertyTables.h"
 #include "script/bindings/SVMObject.h"
@@ -163,8 +164,9 @@ public:
 
     // Property routing: the common table, then the script object's variables, then the
     // table of the first present member.
-    ValuePtr getPropertyValue(const std::string& name);
-    ValuePtr setPropertyValue(const std::string& name, const ValuePtr& value);
+    // hit: told where the member was when the script object's variables answered it.
+    ValuePtr getPropertyValue(const std::string& name, MemberHit* hit = nullptr);
+    ValuePtr setPropertyValue(const std::string& name, const ValuePtr& value, MemberHit* hit = nullptr);
 
 private:
     using Getter = host::Vector3 (SVMObjectAccessor::*)() const;

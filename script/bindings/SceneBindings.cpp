@@ -27,6 +27,7 @@ public:
     }
     std::string shortName(const SVMObjectAccessor& h) override { return h.getStringShortName(); }
     int arraySize(const SVMObjectAccessor& h) override { return h.isArray() ? h.getArraySize() : -1; }
+    ValueList* arrayElements(SVMObjectAccessor& h) override { return h.array.get(); }
     void shuffleArray(SVMObjectAccessor& h) override { h.shuffleArray(); }
     host::Transform* transform(const SVMObjectAccessor& h) override { return h.getTransform(); }
     host::SceneObject* gameObject(const SVMObjectAccessor& h) override { return h.getGameObject(); }
@@ -38,6 +39,14 @@ public:
     void setProperty(SVMObjectAccessor& h, const std::string& name, const ValuePtr& value) override {
         h.setPropertyValue(name, value);
     }
+    ValuePtr getProperty(SVMObjectAccessor& h, const std::string& name, MemberHit& hit) override {
+        return h.getPropertyValue(name, &hit);
+    }
+    void setProperty(SVMObjectAccessor& h, const std::string& name, const ValuePtr& value,
+                     MemberHit& hit) override {
+        h.setPropertyValue(name, value, &hit);
+    }
+    host::Handle scriptObjectOf(const SVMObjectAccessor& h) override { return h.go.handle(); }
 
     ValuePtr namedObject(const std::string& name) override {
         return ScriptValue::makeObject(

@@ -141,6 +141,11 @@ std::shared_ptr<ScriptThread> ScriptManager::createThread(const ValuePtr& self, 
                          " not started");
         return nullptr;
     }
+    if (!ScriptMemory::allows(ScriptThread::THREAD_BYTES + FrameStack::FRAME_BYTES)) {
+        host::Log::error("ScriptManager::createThread: the script memory budget is spent, " +
+                         (function ? function->name : std::string()) + " not started");
+        return nullptr;
+    }
     auto t = std::make_shared<ScriptThread>();
     t->addFunctionCall(function, nullptr);
     t->setSelf(self);

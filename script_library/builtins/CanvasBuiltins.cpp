@@ -23,13 +23,15 @@ std::shared_ptr<host::Font> elementFont() { return host::Font::builtinResource("
 
 // A new object named by the second argument (else `fallback`) under the canvas behind the first,
 // taking the canvas's local space; none, logged, without a canvas.
-host::SceneObject* newElement(const ValueList* args, const char* fallback, const char* builtin) {
+host::SceneObject* newElement(ScriptThread* call, const ValueList* args, const char* fallback,
+                              const char* builtin) {
     SVMObjectAccessor* h = handleArg(args, 0);
     host::Canvas* canvas = h ? h->getCanvas() : nullptr;
     if (!canvas) {
         host::Log::warning(std::string("Function_") + builtin + ": requires a canvas");
         return nullptr;
     }
+    if (!ScriptObjectBudget::take(call, builtin)) return nullptr;
     const std::string name = FA::argCount(args) >= 2 ? text(args, 1) : std::string(fallback);
     host::SceneObject* o = host::createObject(name);
     host::RectTransform::of(*o);
@@ -65,7 +67,8 @@ host::SceneObject* layoutTarget(const ValueList* args) {
 
 }  // namespace
 
-ValuePtr FA::Function_createCanvas(ScriptThread*, const ValueList* args) {
+ValuePtr FA::Function_createCanvas(ScriptThread* call, const ValueList* args) {
+    if (!ScriptObjectBudget::take(call, "createCanvas")) return nullptr;
     host::SceneObject* o = host::createObject(text(args, 0));
     host::RectTransform::of(*o);
     auto& canvas = o->addComponent<host::Canvas>();
@@ -77,16 +80,16 @@ ValuePtr FA::Function_createCanvas(ScriptThread*, const ValueList* args) {
     return ScriptValue::makeObject(std::move(h));
 }
 
-ValuePtr FA::Function_createImageInCanvas(ScriptThread*, const ValueList* args) {
-    host::SceneObject* o = newElement(args, "Image", "createImageInCanvas");
+ValuePtr FA::Function_createImageInCanvas(ScriptThread* call, const ValueList* args) {
+    host::SceneObject* o = newElement(call, args, "Image", "createImageInCanvas");
     if (!o) return nullptr;
     auto h = std::make_shared<SVMObjectAccessor>();
     h->img = &o->addComponent<host::Image>();
     return ScriptValue::makeObject(std::move(h));
 }
 
-ValuePtr FA::Function_createTextInCanvas(ScriptThread*, const ValueList* args) {
-    host::SceneObject* o = newElement(args, "Image", "createTextInCanvas");
+ValuePtr FA::Function_createTextInCanvas(ScriptThread* call, const ValueList* args) {
+    host::SceneObject* o = newElement(call, args, "Image", "createTextInCanvas");
     if (!o) return nullptr;
     auto h = std::make_shared<SVMObjectAccessor>();
     host::Text& t = o->addComponent<host::Text>();
@@ -95,8 +98,8 @@ ValuePtr FA::Function_createTextInCanvas(ScriptThread*, const ValueList* args) {
     return ScriptValue::makeObject(std::move(h));
 }
 
-ValuePtr FA::Function_createButtonInCanvas(ScriptThread*, const ValueList* args) {
-    host::SceneObject* o = newElement(args, "Button", "createButtonInCanvas");
+ValuePtr FA::Function_createButtonInCanvas(ScriptThread* call, const ValueList* args) {
+    host::SceneObject* o = newElement(call, args, "Button", "createButtonInCanvas");
     if (!o) return nullptr;
     auto h = std::make_shared<SVMObjectAccessor>();
     h->bt = &o->addComponent<host::Button>();

@@ -23,6 +23,16 @@ public:
     ValuePtr callLooked(const void* handle, ScriptThread* call, const ValueList* args) override {
         return static_cast<const FA::FunctionAccessor*>(handle)->Func(call, args);
     }
+    Intrinsic intrinsic(const void* handle) override {
+        const FA::Handler* target = static_cast<const FA::FunctionAccessor*>(handle)->Func.target<FA::Handler>();
+        const FA::Handler f = target ? *target : nullptr;
+        if (!f) return Intrinsic::None;
+        if (f == FA::Function_getArrayElement) return Intrinsic::ArrayGet;
+        if (f == FA::Function_setArrayElement) return Intrinsic::ArraySet;
+        if (f == FA::Function_addToArrayEnd) return Intrinsic::ArrayAppend;
+        if (f == FA::Function_getSize) return Intrinsic::ArraySize;
+        return Intrinsic::None;
+    }
 };
 
 TableAdapter g_adapter;

@@ -30,8 +30,9 @@ ValuePtr scriptObjectHandle(host::SceneObject* o) {
     return ScriptValue::makeObject(getSVMObject(o));
 }
 
-template <host::PrimitiveType P>
-ValuePtr createShape(ScriptThread*, const ValueList* args) {
+template <host::PrimitiveType P, builtins::Name N>
+ValuePtr createShape(ScriptThread* call, const ValueList* args) {
+    if (!ScriptObjectBudget::take(call, N.text)) return nullptr;
     host::SceneObject* o = host::createPrimitive(P);
     if (!o) return nullptr;
     if (ValuePtr name = FA::arg(args, 0)) o->setName(name->getStringValue());
@@ -145,23 +146,24 @@ bool refuseInfrastructure(host::SceneObject& o, const char* builtin) {
 
 // ---- creation, copying and destruction ----
 
-ValuePtr FA::Function_createGameObject(ScriptThread*, const ValueList* args) {
+ValuePtr FA::Function_createGameObject(ScriptThread* call, const ValueList* args) {
     ValuePtr name = arg(args, 0);
     host::World* w = host::World::current();
     if (!name || !w) {
         host::Log::warning("Function_createGameObject: requires a name");
         return nullptr;
     }
+    if (!ScriptObjectBudget::take(call, "createGameObject")) return nullptr;
     return scriptObjectHandle(w->createObject(name->getStringValue()));
 }
 
-const FA::Handler FA::Function_createSphere = createShape<host::PrimitiveType::Sphere>;
-const FA::Handler FA::Function_createCapsule = createShape<host::PrimitiveType::Capsule>;
-const FA::Handler FA::Function_createCylinder = createShape<host::PrimitiveType::Cylinder>;
-const FA::Handler FA::Function_createCube = createShape<host::PrimitiveType::Cube>;
-const FA::Handler FA::Function_createPlane = createShape<host::PrimitiveType::Plane>;
+const FA::Handler FA::Function_createSphere = createShape<host::PrimitiveType::Sphere, "createSphere">;
+const FA::Handler FA::Function_createCapsule = createShape<host::PrimitiveType::Capsule, "createCapsule">;
+const FA::Handler FA::Function_createCylinder = createShape<host::PrimitiveType::Cylinder, "createCylinder">;
+const FA::Handler FA::Function_createCube = createShape<host::PrimitiveType::Cube, "createCube">;
+const FA::Handler FA::Function_createPlane = createShape<host::PrimitiveType::Plane, "createPlane">;
 
-ValuePtr FA::Function_instantiate(ScriptThread*, const ValueList* args) {
+ValuePtr FA::Function_instantiate(ScriptThread* call, const ValueList* args) {
     if (argCount(args) == 0) {
         host::Log::error("Function_instantiate: requires one argument, 0 given");
         return nullptr;
@@ -176,10 +178,11 @@ ValuePtr FA::Function_instantiate(ScriptThread*, const ValueList* args) {
         host::Log::error("Function_instantiate: No gameobject.");
         return nullptr;
     }
+    if (!ScriptObjectBudget::take(call, "instantiate")) return nullptr;
     return ScriptValue::makeObject(w->instantiate(*o));
 }
 
-ValuePtr FA::Function_findPrefabByNameAndInstantiate(ScriptThread*, const ValueList* args) {
+ValuePtr FA::Function_findPrefabByNameAndInstantiate(ScriptThread* call, const ValueList* args) {
     std::string name = text(args, 0);
     host::SceneObject* o = findLoaded(name);
     host::World* w = host::World::current();
@@ -187,6 +190,7 @@ ValuePtr FA::Function_findPrefabByNameAndInstantiate(ScriptThread*, const ValueL
         host::Log::warning("Function_findPrefabByNameAndInstantiate: Failed to find " + name);
         return nullptr;
     }
+    if (!ScriptObjectBudget::take(call, "findPrefabByNameAndInstantiate")) return nullptr;
     return ScriptValue::makeObject(w->instantiate(*o));
 }
 

@@ -270,7 +270,7 @@ ValuePtr FunctionAccessors::Function_findTextureInAssets(ScriptThread*, const Va
     return ScriptValue::makeObject(std::move(h));
 }
 
-ValuePtr FunctionAccessors::Function_instantiateGameObjectFromBundle(ScriptThread*, const ValueList* args) {
+ValuePtr FunctionAccessors::Function_instantiateGameObjectFromBundle(ScriptThread* call, const ValueList* args) {
     if (FA::argCount(args) != 2 || !FA::arg(args, 0) || !FA::arg(args, 1)) {
         host::Log::warning("Requires two arguments.");
         return nullptr;
@@ -280,6 +280,7 @@ ValuePtr FunctionAccessors::Function_instantiateGameObjectFromBundle(ScriptThrea
         host::Log::warning("Function_instantiateGameObjectFromBundle: not available without the game");
         return nullptr;
     }
+    if (!ScriptObjectBudget::take(call, "instantiateGameObjectFromBundle")) return nullptr;
     host::SceneObject* copy = hooks->instantiateFromPackage(text(args, 0), text(args, 1));
     return copy ? ScriptValue::makeObject(getSVMObject(copy)) : nullptr;
 }

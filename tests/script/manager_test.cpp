@@ -252,3 +252,23 @@ TEST_F(ScriptWorld, CollisionCallbacksRunFromThePhysicsStepWithTheRealRecord) {
     EXPECT_EQ(handle->col->collider.get(), ground->getComponent<host::BoxCollider>());
     EXPECT_GT(handle->col->relativeVelocity.y, 1);
 }
+
+TEST_F(ScriptWorld, ScriptObjectMembersReachedAgainFollowTheirObject) {
+    // One member node of a called function reaches the variables of two objects in turn, a common
+    // property never lands among the variables, and an object destroyed between two reads is
+    // read as gone, not through what the earlier reads found.
+    scripts.texts["m.txt"] =
+        "static_var g_a = 0;\nstatic_var g_b = 0;\nstatic_var g_after = -1;\nstatic_var g_x = 0;\n"
+        "void bump(var o){\no.hits = o.hits + 1;\n}\nvoid main(){\na = createGameObject(\"A\");\n"
+        "b = createGameObject(\"B\");\na.hits = 0;\nb.hits = 10;\nfor(i = 0; i < 20; i += 1){\nbump(a);\n"
+        "bump(b);\n}\ng_a = a.hits;\ng_b = b.hits;\na.position = makeVec3(4, 5, 6);\ng_x = a.position.x;\n"
+        "destroyGameObject(a);\ndelay_frames(2);\ng_after = a.hits;\n}\n";
+    host::LogCapture log;
+    ASSERT_NE(manager->runScriptFileOn(nullptr, "m.txt::main"), nullptr);
+    for (int i = 0; i < 20; ++i) world.step(0.1f);
+    EXPECT_EQ(staticOf("m.txt", "g_a"), 20);
+    EXPECT_EQ(staticOf("m.txt", "g_b"), 30);
+    EXPECT_EQ(staticOf("m.txt", "g_x"), 4) << "the transform's position, not a variable named position";
+    EXPECT_EQ(staticOf("m.txt", "g_after"), 0);
+    EXPECT_TRUE(log.contains(host::LogLevel::Error, "getPropertyValue: not supported case hits!"));
+}

@@ -1,15 +1,18 @@
-// Linked scripts run resolved trees and block shortcuts; the plain tree walk must give the very
-// same results. Each script runs both ways, step by step, and every static is compared after
-// every step.
+// Linked scripts run as flat code compiled from their resolved trees; the plain tree walk must give
+// the very same results. Each script runs both ways, step by step, and every static is compared
+// after every step.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "TestBuiltins.h"
 #include "host/core/Log.h"
+#include "script/FlatCode.h"
 #include "script/ResolvedExpr.h"
 #include "script/ScriptParser.h"
 #include "script/ScriptThread.h"
@@ -21,7 +24,7 @@ namespace {
 void unresolve(SVM::ScriptFile& file) {
     for (auto& fn : file.funcs) {
         fn->linked = false;
-        fn->plans.clear();
+        fn->flat.reset();
         fn->parameterTargets.clear();
         for (SVM::ScriptBlock* b : fn->blocks)
             for (SVM::ScriptAST* ast :
@@ -144,6 +147,40 @@ const std::vector<Case>& cases() {
          "v.normalized.x = 7;\ng_v = makeVec3(1, 2, 3);\ng_v.y = v.x;\nn = 4;\ng_num = n.x;\nn.x = 5;\n"
          "g_after = v.x + Five();\ng_before = Five() + v.x;\nv = g_v;\nv.x = 6;\ng_q = v.q;\n}\n",
          3},
+        {"assignments used as values, chained and in conditions",
+         "static_var g_a;\nstatic_var g_c;\nstatic_var g_e;\nstatic_var g_w = 0;\nvoid main(){\na = (b = 3) + b;\n"
+         "c = d = 4;\ne = 1 + (f = 2) * f;\ng_a = a;\ng_c = c + d;\ng_e = e;\nwhile(n = g_w < 3){\ng_w += n;\n}\n}\n",
+         2},
+        {"built-ins in operands, arguments, conditions and loop headers",
+         "static_var g_a;\nstatic_var g_b;\nstatic_var g_c = 0;\nvoid main(){\ng_a = five() + five() * 2;\n"
+         "g_b = sin(five() - five()) + five();\nif(five() == 5){\ng_c += 1;\n}\nx = 9;\nwhile(five() < x){\nx -= 1;\n"
+         "g_c += 10;\n}\nfor(i = five(); i < 30; i += five()){\ng_c += i;\n}\nfive();\n}\n",
+         3},
+        {"texts, vectors and missing names under every operator",
+         "static_var g_t;\nstatic_var g_u;\nstatic_var g_w;\nstatic_var g_m;\nstatic_var g_n;\nstatic_var g_v;\n"
+         "static_var g_e = 0;\nvoid main(){\ns = \"a\";\nt = s + 1;\nif(t == \"a1\"){\ng_e += 1;\n}\n"
+         "if(t != \"a1\"){\ng_e += 10;\n}\ng_t = t;\ng_u = \"5\" - 2;\ng_w = 2 - \"5\";\ng_m = missing + 1;\n"
+         "g_n = (missing == nothing) + (missing < 1) * 2 + (s && 1) * 4 + (s || missing) * 8;\n"
+         "v = makeVec3(1, 2, 3);\ng_v = v * 2 + v;\nz = v - v;\nif(z == 0){\ng_e += 100;\n}\nq = t;\nq += \"b\";\n"
+         "g_t = g_t + q;\nd = 5;\nd /= 0;\ng_e += d > 1000;\n}\n",
+         2},
+        {"a static that names another variable",
+         "static_var g_other = 5;\nstatic_var g_ref = g_other;\nstatic_var g_a;\nstatic_var g_b;\nstatic_var g_c = 0;\n"
+         "void main(){\ng_a = g_ref + 1;\ny = g_ref;\ng_b = y * 2;\nif(g_ref){\ng_c += 1;\n}\nz = 0;\nz += g_ref;\n"
+         "g_c += z;\nw = (g_ref = 3) + 1;\ng_c += w;\n}\n",
+         2},
+        {"waits and calls in the middle of loops",
+         "static_var g_a = 0;\nstatic_var g_b = 0;\nvoid Add(var k){\ng_b += k;\ndelay_frames(1);\n}\nvoid main(){\n"
+         "for(i = 0; i < 6; i += 1){\ng_a += 1;\ndelay_frames(2);\nAdd(i);\nx = Add(1);\n}\n}\n",
+         30},
+        {"compound assignments on statics that hold nothing yet",
+         "static_var g_s;\nstatic_var g_t;\nstatic_var g_u;\nstatic_var g_v;\nvoid main(){\ng_s += \"x\";\n"
+         "g_t += makeVec3(1, 2, 3);\ng_u -= \"4\";\ng_v *= five();\ng_s += g_t;\n}\n",
+         2},
+        {"members of paths in operands and compound assignments",
+         "static_var g_s;\nstatic_var g_x;\nvoid main(){\nv = makeVec3(1, 2, 3);\ng_s = v.x + v.y * v.z;\nv.x += 4;\n"
+         "v.y = v.y + v.x;\ng_x = v.x + v.y;\nw = v;\nw.z -= 10;\ng_s += v.z;\n}\n",
+         2},
     };
     return all;
 }
@@ -215,4 +252,61 @@ TEST_F(Resolution, ALoopShortcutCountsEveryBlockOfTheBudget) {
         run("static_var g_a = 0;\nvoid main(){\nfor(i = 0; i < 1000; i += 1){\ng_a += 1;\n}\n}\n", true, 2);
     EXPECT_EQ(r.steps[0], (std::vector<std::string>{"g_a=33"}));
     EXPECT_EQ(r.steps[1], (std::vector<std::string>{"g_a=66"}));
+}
+
+TEST(ResolutionWithBuiltins, ArraysWorkedInPlaceGiveTheBuiltinsResults) {
+    // The array built-ins a thread does itself when their arguments are plain; anything else
+    // (no array, an index out of range or not a number, missing arguments) goes to the built-in.
+    SVM::setTraceEnabled(false);
+    const std::vector<Case> arrays = {
+        {"elements read, replaced, appended and counted",
+         "static_var g_a;\nstatic_var g_s = 0;\nstatic_var g_n;\nvoid main(){\na = makeArray(1, \"two\", 3);\n"
+         "addToArrayEnd(a, makeVec3(4, 5, 6));\nsetArrayElement(a, 0, 10);\nfor(i = 0; i < getSize(a); i += 1){\n"
+         "g_s += getArrayElement(a, i);\n}\ng_a = getArrayElement(a, 1) + getArrayElement(a, 3);\n"
+         "n = getSize(a);\naddToArrayEnd(a);\ng_n = n + getSize(a) + getArrayElement(a, 4);\n}\n",
+         3},
+        {"the cases the built-ins report",
+         "static_var g_a = 0;\nvoid main(){\na = makeArray(1, 2);\nx = getArrayElement(a, 2);\n"
+         "y = getArrayElement(a, -1);\nz = getArrayElement(a, \"1\");\nsetArrayElement(a, 5, 1);\n"
+         "setArrayElement(a, 1.9, 7);\ng_a = getArrayElement(a, 1.9);\nb = 4;\nw = getArrayElement(b, 0);\n"
+         "addToArrayEnd(b, 1);\nsetArrayElement(nothing, 0, 1);\nu = getArrayElement();\nv = getSize();\n"
+         "g_a += getSize(b) + (x == nothing);\n}\n",
+         2},
+        {"an array held by two names, and arrays in arrays",
+         "static_var g_a;\nstatic_var g_b;\nvoid main(){\na = makeArray();\nb = a;\nfor(i = 0; i < 50; i += 1){\n"
+         "addToArrayEnd(b, i * i);\n}\nc = makeArray(a, a);\nsetArrayElement(getArrayElement(c, 0), 3, -1);\n"
+         "g_a = getArrayElement(a, 3) + getSize(getArrayElement(c, 1));\ng_b = getArrayElement(b, 49);\n}\n",
+         3},
+    };
+    for (const Case& c : arrays) {
+        Outcome resolved = run(c.script, true, c.steps);
+        Outcome walked = run(c.script, false, c.steps);
+        ASSERT_EQ(resolved.steps.size(), static_cast<size_t>(c.steps)) << c.name << ": does not parse";
+        EXPECT_EQ(resolved.steps, walked.steps) << c.name;
+        EXPECT_EQ(resolved.log, walked.log) << c.name;
+    }
+    Outcome r = run(arrays[0].script, true, 3);
+    EXPECT_EQ(r.steps.back(),
+              (std::vector<std::string>{"g_a=two(4.0, 5.0, 6.0)", "g_s=10two3(4.0, 5.0, 6.0)", "g_n=9"}))
+        << "a text in the sum makes it a text; the appended nothing reads as 0";
+    SVM::setTraceEnabled(true);
+}
+
+TEST(ResolutionWithBuiltins, EveryBlockOfTheBenchProgramsIsCompiled) {
+    // What the script bench times is written as content authors write: none of it may fall back to
+    // running its blocks in full.
+    SVM::setTraceEnabled(false);
+    for (const char* name : {"assign", "fib", "loop", "method", "position", "sieve", "string"}) {
+        std::ifstream in(std::string(ASHGROVE_SOURCE_DIR) + "/bench/script/" + name + ".txt");
+        std::stringstream text;
+        text << in.rdbuf();
+        SVM::ScriptParser parser;
+        auto file = parser.parseText(text.str(), name);
+        ASSERT_NE(file, nullptr) << name;
+        for (const auto& fn : file->funcs) {
+            ASSERT_NE(fn->flat, nullptr) << name << "::" << fn->name;
+            EXPECT_EQ(fn->flat->compiled, fn->flat->blocks) << name << "::" << fn->name;
+        }
+    }
+    SVM::setTraceEnabled(true);
 }
