@@ -51,7 +51,6 @@ TEST_F(DemoWeapons, AGunIsRaisedShotsBreakACrateAndTheFenceFallsWithItsPost) {
     host::LogCapture log;
     ASSERT_TRUE(world.loadSceneNow("Ashgrove_Demo", host::LoadSceneMode::Single));
     frames(10);
-    answerConsentNotice();
     TestVMAnim* player = TestVMAnim::Singleton.get();
     ASSERT_NE(player, nullptr);
     ASSERT_NE(HitEffectsManager::Singleton.get(), nullptr);

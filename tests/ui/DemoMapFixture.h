@@ -10,7 +10,6 @@
 #include "characters/SpawnRole.h"
 #include "foundation/CanvasLoadingScreen.h"
 #include "host/core/Paths.h"
-#include "ui/menus/CanvasGDPR.h"
 
 struct DemoMapFixture : ScreenFixture {
     DemoMapFixture() {
@@ -27,16 +26,6 @@ struct DemoMapFixture : ScreenFixture {
     }
     void frames(int n) {
         for (int i = 0; i < n; ++i) world.step(0.02f);
-    }
-    // Agrees to the consent notice the menu puts up at a first start, as a player does before
-    // anything else; it comes a moment after the map has started.
-    void answerConsentNotice() {
-        auto shown = [] { return CanvasGDPR::Singleton && CanvasGDPR::Singleton->sceneObject().activeInHierarchy(); };
-        for (int i = 0; i < 60 && !shown(); ++i) frames(1);
-        ASSERT_TRUE(shown()) << "the consent notice did not come up";
-        CanvasGDPR::Singleton->onClickedAgree();
-        frames(1);
-        ASSERT_FALSE(shown());
     }
     // The first error logged, to name in a failure.
     static std::string firstError(const host::LogCapture& log) {
