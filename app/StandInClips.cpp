@@ -380,12 +380,14 @@ const char* kGroups[] = {"SMG", "MG", "Pistol", "Rifle", "MGShort", "Grenade", "
 Pose holdFor(const std::string& g) {
     Pose p;
     p.move("Bone1", 0, 0, 0).rot("Bone1", 0, 0, 0).rot("Bone24", 0, 0, 0).rot("Bone46", 0, 0, 0).rot("Bone27", 0, 0, 0).rot("Bone49", 0, 0, 0);
-    if (g == "Pistol") p.rot("Bone20", 0, 18, 0).rot("Bone42", 0, -14, 0).rot("Bone24", 0, 10, 0);
+    // Guns: the right upper arm lifts and the forearm bends back as much, so the fist comes up into
+    // the lower edge of the view with the gun still level.
+    if (g == "Pistol") p.rot("Bone20", 0, 18, 0).rot("Bone42", -14, -14, 0).rot("Bone46", 14, 0, 0).rot("Bone24", 0, 10, 0);
     else if (g == "Grenade") p.rot("Bone20", 20, 0, 0).rot("Bone42", -10, 0, 0).rot("Bone49", 0, 0, -30);
     // Tools stand up out of the fist; the hand leans them ahead, so the head is out in front.
     else if (g == "Axe") p.rot("Bone20", 25, 0, 0).rot("Bone42", -8, -5, 0).rot("Bone49", 35, 0, 0);
     else if (g == "Flash") p.rot("Bone20", 25, 0, 0).rot("Bone42", -5, -8, 0).rot("Bone49", 35, 0, 0);
-    else p.rot("Bone20", -5, 25, 0).rot("Bone42", 5, -10, 0).rot("Bone24", 0, 15, 0);  // long guns
+    else p.rot("Bone20", -5, 25, 0).rot("Bone42", -13, -10, 0).rot("Bone46", 18, 0, 0).rot("Bone24", 0, 15, 0);  // long guns
     return p;
 }
 
