@@ -3,8 +3,10 @@
 // The first-person pictures are kept under the build folder (artefacts/).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "Artefacts.h"
 #include "../ui/DemoMapFixture.h"
@@ -20,26 +22,67 @@
 
 namespace {
 
-// Where two pictures of one view differ: the share of the lower right quarter and of the upper half.
-struct Coverage {
-    float lowerRight = 0, upperHalf = 0;
-};
-
-Coverage difference(const host::RgbaImage& a, const host::RgbaImage& b) {
-    int lr = 0, lrAll = 0, up = 0, upAll = 0;
+// Which pixels of two pictures of one view differ.
+std::vector<bool> changed(const host::RgbaImage& a, const host::RgbaImage& b) {
+    std::vector<bool> out(size_t(a.width) * size_t(a.height));
     for (int y = 0; y < a.height; ++y)
         for (int x = 0; x < a.width; ++x) {
             host::Color32 p = a.pixel(x, y), q = b.pixel(x, y);
-            bool differs = std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 24;
+            out[size_t(y) * size_t(a.width) + size_t(x)] =
+                std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 24;
+        }
+    return out;
+}
+
+// Where two pictures of one view differ: the share of the lower right quarter and of the upper half.
+struct Coverage {
+    float lowerRight = 0, upperHalf = 0, lowerHalf = 0;
+    std::vector<bool> mask;
+    int width = 0;
+    bool near(host::Vector3 at, int radius) const {  // a changed pixel within radius of a screen point
+        int h = int(mask.size()) / std::max(width, 1);
+        for (int y = std::max(0, int(at.y) - radius); y <= std::min(h - 1, int(at.y) + radius); ++y)
+            for (int x = std::max(0, int(at.x) - radius); x <= std::min(width - 1, int(at.x) + radius); ++x)
+                if (mask[size_t(y) * size_t(width) + size_t(x)]) return true;
+        return false;
+    }
+    host::Vector3 centre() const {  // of the changed pixels, in pixels from the bottom left
+        double sx = 0, sy = 0;
+        int n = 0;
+        for (size_t i = 0; i < mask.size(); ++i)
+            if (mask[i]) {
+                sx += double(i % size_t(width));
+                sy += double(i / size_t(width));
+                ++n;
+            }
+        return n ? host::Vector3{float(sx / n), float(sy / n), 0} : host::Vector3{-1, -1, 0};
+    }
+};
+
+Coverage difference(const host::RgbaImage& a, const host::RgbaImage& b) {
+    Coverage c;
+    c.mask = changed(a, b);
+    c.width = a.width;
+    int lr = 0, lrAll = 0, up = 0, upAll = 0, low = 0, lowAll = 0;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            bool differs = c.mask[size_t(y) * size_t(a.width) + size_t(x)];
             if (y >= a.height / 2) {  // rows run from the bottom: this is the upper half
                 ++upAll;
                 up += differs;
-            } else if (x >= a.width / 2) {
+                continue;
+            }
+            ++lowAll;
+            low += differs;
+            if (x >= a.width / 2) {
                 ++lrAll;
                 lr += differs;
             }
         }
-    return {float(lr) / float(lrAll), float(up) / float(upAll)};
+    c.lowerRight = float(lr) / float(lrAll);
+    c.upperHalf = float(up) / float(upAll);
+    c.lowerHalf = float(low) / float(lowAll);
+    return c;
 }
 
 struct ViewModel : DemoMapFixture {
@@ -50,12 +93,11 @@ struct ViewModel : DemoMapFixture {
     ~ViewModel() override { host::RenderSystem::attach(nullptr, false); }
     bool canDraw() const { return host::RenderSystem::backend() && !host::RenderSystem::backend()->isNull(); }
 
-    // The demo map with the consent notice answered and a rifle raised into the hands.
+    // The demo map with a rifle raised into the hands.
     ViewWeapon* startWithRifle() {
         host::LogCapture log;
         EXPECT_TRUE(world.loadSceneNow("Ashgrove_Demo", host::LoadSceneMode::Single));
         frames(10);
-        answerConsentNotice();
         ViewWeapon* ak = raise(ItemType::WP_AK47);
         EXPECT_EQ(log.count(host::LogLevel::Error), 0u) << firstError(log);
         return ak;
@@ -83,10 +125,18 @@ struct ViewModel : DemoMapFixture {
         if (keep) {
             EXPECT_TRUE(host::writePng(artefact(keep), with)) << keep;
         }
-        item.sceneObject().setActive(false);
-        host::RgbaImage without = picture();
-        item.sceneObject().setActive(true);
-        return difference(with, without);
+        return without(with, item.sceneObject());
+    }
+    // The view against the same view with one object hidden.
+    Coverage without(const host::RgbaImage& with, host::SceneObject& hidden) {
+        hidden.setActive(false);
+        host::RgbaImage other = picture();
+        hidden.setActive(true);
+        return difference(with, other);
+    }
+    // Where the hands' camera puts a point, in pixels from the bottom left.
+    host::Vector3 onScreen(host::Vector3 world) {
+        return TestVMAnim::Singleton->viewModelCam->worldToScreenPoint(world);
     }
 };
 
@@ -132,19 +182,61 @@ TEST_F(ViewModel, HeldItemsPointTheWayTheirModelsAreLaidOut) {
     EXPECT_GT(head.z, fist.z);         // and leaning ahead
 }
 
-// A pistol, a tool, a gun held with both hands and a food item all sit low on the right too.
-TEST_F(ViewModel, EveryKindOfItemIsHeldLowOnTheRight) {
+// A pistol, a tool, a gun held with both hands and a food item all sit low on the right too, and the
+// hands are seen holding each: the forearms come up from below and the right fist is at the item.
+TEST_F(ViewModel, EveryKindOfItemIsHeldLowOnTheRightInAVisibleHand) {
     if (!canDraw()) GTEST_SKIP() << "nothing can draw here";
     ASSERT_NE(startWithRifle(), nullptr);
-    for (ItemType kind : {ItemType::WP_Makarov, ItemType::WP_Fire_Axe, ItemType::WP_SMG, ItemType::Food_Bread}) {
+    TestVMAnim* player = TestVMAnim::Singleton.get();
+    ASSERT_TRUE(player->handsMeshObject && player->bone_handRight);
+    for (ItemType kind : {ItemType::WP_AK47, ItemType::WP_Makarov, ItemType::WP_Fire_Axe, ItemType::WP_SMG,
+                          ItemType::Food_Bread}) {
         const std::string name = host::enumName(kind);
         ViewWeapon* item = raise(kind);
         ASSERT_NE(item, nullptr) << name;
         frames(3);
+        host::RgbaImage with = picture();
         Coverage cov = itemCoverage(*item, ("held_" + name + ".png").c_str());
-        EXPECT_GT(cov.lowerRight, 0.03f) << name;
+        EXPECT_GT(cov.lowerRight, 0.015f) << name;  // less than the rifle alone: the fist is over it
         EXPECT_LT(cov.upperHalf, 0.02f) << name;
+        Coverage hands = without(with, *player->handsMeshObject);
+        EXPECT_GT(hands.lowerHalf, 0.01f) << name << ": no sleeve or fist in view";
+        EXPECT_LT(hands.upperHalf, 0.02f) << name;
+        host::Vector3 fist = onScreen(player->bone_handRight->position());
+        EXPECT_GT(fist.z, 0) << name;
+        EXPECT_TRUE(hands.near(fist, 12)) << name << ": the right fist is not where the hand bone is";
+        EXPECT_TRUE(cov.near(fist, 40)) << name << ": the item is not in the right fist";  // it reaches out of it
     }
+}
+
+// The hands sway with the body: leaving the ground lifts them in the view, and a shot kicks the gun.
+TEST_F(ViewModel, TheHandsSwayInTheAirAndTheGunKicksWhenFired) {
+    if (!canDraw()) GTEST_SKIP() << "nothing can draw here";
+    ViewWeapon* ak = startWithRifle();
+    ASSERT_NE(ak, nullptr);
+    TestVMAnim* player = TestVMAnim::Singleton.get();
+    frames(10);
+    host::RgbaImage still = picture();
+    EXPECT_TRUE(host::writePng(artefact("hands_still.png"), still));
+    host::Vector3 rest = without(still, ak->sceneObject()).centre();
+
+    // The kick: the gun's own recoil pose, a few frames into the shot.
+    player->requestFire(false);
+    frames(2);
+    host::RgbaImage fired = picture();
+    EXPECT_TRUE(host::writePng(artefact("hands_kick.png"), fired));
+    host::Vector3 kicked = without(fired, ak->sceneObject()).centre();
+    EXPECT_GT((kicked - rest).magnitude(), 2.0f) << "the shot did not move the gun in the view";
+    frames(30);
+
+    // The sway: high in the air the hands drift to their airborne offset.
+    host::Vector3 ground = without(picture(), ak->sceneObject()).centre();
+    player->setPosition(player->transform().position() + host::Vector3{0, 30, 0});
+    frames(15);
+    host::RgbaImage air = picture();
+    EXPECT_TRUE(host::writePng(artefact("hands_airborne.png"), air));
+    host::Vector3 up = without(air, ak->sceneObject()).centre();
+    EXPECT_GT(up.y - ground.y, 5.0f) << "falling did not lift the hands in the view";
 }
 
 TEST_F(ViewModel, AWallInFrontOfThePlayerDoesNotCutTheHeldItem) {
