@@ -94,8 +94,9 @@ TEST_F(PhoneLayout, NoControlCoversTheHudOrAnotherControlAtSixteenByNineAndFourB
         Rect screen = Rect::minMax(0, 0, float(s.width), float(s.height));
         for (size_t i = 0; i < huds.size(); ++i)
             for (size_t j = i + 1; j < huds.size(); ++j)
-                if (huds[i].name != "Crosshair" && huds[j].name != "Crosshair")
+                if (huds[i].name != "Crosshair" && huds[j].name != "Crosshair") {
                     EXPECT_FALSE(overlap(huds[i].r, huds[j].r)) << s.name << ": " << huds[i].name << " covers " << huds[j].name;
+                }
         for (size_t i = 0; i < ctl.size(); ++i) {
             EXPECT_TRUE(inside(ctl[i].r, screen)) << s.name << ": " << ctl[i].name << " is off the screen";
             for (const Box& h : huds) EXPECT_FALSE(overlap(ctl[i].r, h.r)) << s.name << ": " << ctl[i].name << " covers " << h.name;
