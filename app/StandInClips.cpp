@@ -76,8 +76,11 @@ Rest restOf(const SkinnedModel& m) {
 // the clip player leaves them as they were, so its clips keep every track.
 enum class Unmoved { Drop, Keep };
 
+using RestTurns = std::map<std::string, Quaternion>;  // rest rotations of the bones that have one
+
+// A pose's rotations are taken from the T-pose; a bone with a rest rotation in `turns` keeps it under them.
 std::shared_ptr<AnimationClip> sampled(const std::string& name, float length, WrapMode wrap, const PoseFn& f,
-                                       const Rest& rest, Unmoved unmoved = Unmoved::Drop) {
+                                       const Rest& rest, Unmoved unmoved = Unmoved::Drop, const RestTurns& turns = {}) {
     int keys = std::max(3, int(std::ceil(length * 8)) + 1);
     std::map<std::string, BoneTrack> tracks;
     for (int k = 0; k < keys; ++k) {
@@ -86,7 +89,9 @@ std::shared_ptr<AnimationClip> sampled(const std::string& name, float length, Wr
         for (const auto& [bone, e] : p.euler) {
             BoneTrack& t = tracks[bone];
             t.bone = bone;
-            t.rotations.push_back({u * length, Quaternion::euler(e)});
+            auto turn = turns.find(bone);
+            Quaternion q = Quaternion::euler(e);
+            t.rotations.push_back({u * length, turn == turns.end() ? q : turn->second * q});
         }
         for (const auto& [bone, o] : p.offset) {
             BoneTrack& t = tracks[bone];
@@ -375,11 +380,14 @@ const char* kGroups[] = {"SMG", "MG", "Pistol", "Rifle", "MGShort", "Grenade", "
 Pose holdFor(const std::string& g) {
     Pose p;
     p.move("Bone1", 0, 0, 0).rot("Bone1", 0, 0, 0).rot("Bone24", 0, 0, 0).rot("Bone46", 0, 0, 0).rot("Bone27", 0, 0, 0).rot("Bone49", 0, 0, 0);
-    if (g == "Pistol") p.rot("Bone20", 0, 18, 0).rot("Bone42", 0, -14, 0).rot("Bone24", 0, 10, 0);
+    // Guns: the right upper arm lifts and the forearm bends back as much, so the fist comes up into
+    // the lower edge of the view with the gun still level.
+    if (g == "Pistol") p.rot("Bone20", 0, 18, 0).rot("Bone42", -14, -14, 0).rot("Bone46", 14, 0, 0).rot("Bone24", 0, 10, 0);
     else if (g == "Grenade") p.rot("Bone20", 20, 0, 0).rot("Bone42", -10, 0, 0).rot("Bone49", 0, 0, -30);
-    else if (g == "Axe") p.rot("Bone20", 25, 0, 0).rot("Bone42", -25, -5, 0).rot("Bone49", 0, 0, 60);
-    else if (g == "Flash") p.rot("Bone20", 25, 0, 0).rot("Bone42", -5, -8, 0);
-    else p.rot("Bone20", -5, 25, 0).rot("Bone42", 5, -10, 0).rot("Bone24", 0, 15, 0);  // long guns
+    // Tools stand up out of the fist; the hand leans them ahead, so the head is out in front.
+    else if (g == "Axe") p.rot("Bone20", 25, 0, 0).rot("Bone42", -8, -5, 0).rot("Bone49", 35, 0, 0);
+    else if (g == "Flash") p.rot("Bone20", 25, 0, 0).rot("Bone42", -5, -8, 0).rot("Bone49", 35, 0, 0);
+    else p.rot("Bone20", -5, 25, 0).rot("Bone42", -13, -10, 0).rot("Bone46", 18, 0, 0).rot("Bone24", 0, 15, 0);  // long guns
     return p;
 }
 
@@ -394,6 +402,7 @@ std::vector<std::pair<std::string, std::string>> viewModelClipNames() {
 std::vector<std::shared_ptr<AnimationClip>> viewModelClips() {
     Rest rest;
     for (const char* b : {"Bone1", "Bone7", "Bone20", "Bone24", "Bone27", "Bone42", "Bone46", "Bone49"}) rest[b] = Vector3::zero();
+    const RestTurns turns = {{"Bone27", viewModelGrip()}, {"Bone49", viewModelGrip()}};
     std::vector<std::shared_ptr<AnimationClip>> c;
     for (const char* group : kGroups) {
         const std::string g = group;
@@ -401,7 +410,7 @@ std::vector<std::shared_ptr<AnimationClip>> viewModelClips() {
         Pose low = hold;
         low.move("Bone1", 0, -0.35f, -0.05f).rot("Bone1", 30, 0, 0);
         auto add = [&](const std::string& sub, float len, PoseFn f) {
-            c.push_back(sampled(g + sub, len, WrapMode::ClampForever, f, rest, Unmoved::Keep));
+            c.push_back(sampled(g + sub, len, WrapMode::ClampForever, f, rest, Unmoved::Keep, turns));
         };
         add("_Start", 0.5f, through({{0, low}, {1, hold}}));
         add("_Stop", 0.4f, through({{0, hold}, {1, low}}));
@@ -448,7 +457,7 @@ std::vector<std::shared_ptr<AnimationClip>> viewModelClips() {
     }
     Pose empty = holdFor("SMG");
     empty.move("Bone1", 0, -0.5f, 0).rot("Bone1", 40, 0, 0);
-    c.push_back(sampled("No_Weapon", 1.0f, WrapMode::ClampForever, [empty](float) { return empty; }, rest, Unmoved::Keep));
+    c.push_back(sampled("No_Weapon", 1.0f, WrapMode::ClampForever, [empty](float) { return empty; }, rest, Unmoved::Keep, turns));
     return c;
 }
 

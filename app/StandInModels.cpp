@@ -170,7 +170,8 @@ const AnimationClip* findClip(const std::vector<std::shared_ptr<AnimationClip>>&
 //   that its z axis points to the body's left, and "Bip01 SpineAimInv" turns back, so at rest
 //   nothing changes and the clips (which never key these two) bend the spine as before.
 // - "Hand_R" under the right hand is turned so that the weapon mount the body puts under it
-//   (at its fixed offset) points the weapon straight ahead in the rifle aiming pose.
+//   (at its fixed offset) points the weapon's front (its -x, where the muzzle is) straight ahead in
+//   the rifle aiming pose.
 std::vector<BoneDef> soldierBones(const Vector3& mountPos, const Vector3& mountEuler) {
     std::vector<BoneDef> bones;
     const Quaternion aim = Quaternion::euler(0, -90, 0);
@@ -194,7 +195,7 @@ std::vector<BoneDef> soldierBones(const Vector3& mountPos, const Vector3& mountE
                           "Bip01 R Hand"})
         hand = hand * firstRotation(torso, b);
     const Quaternion mount = Quaternion::euler(mountEuler);
-    const Quaternion q = hand.inverse() * mount.inverse();
+    const Quaternion q = hand.inverse() * itemAhead() * mount.inverse();
     const Vector3 palm{0.075f, 0, 0};  // the middle of the hand box
     bones.push_back({"Hand_R", "Bip01 R Hand", palm - q * mountPos, q});
     return bones;
@@ -234,27 +235,54 @@ SkinnedModel humanoid(const std::string& name, const std::string& controller, Co
     return m;
 }
 
+Quaternion viewModelFrame() {
+    // The rig turns the hands' object a quarter turn (the hands face their -x); this bone turns them
+    // back, so everything under it is laid out as the camera sees it: x right, y up, z forward.
+    return Quaternion::euler({0, -90, 0});
+}
+
+Quaternion itemAhead() {
+    return Quaternion::euler({0, 90, 0});
+}
+
+Quaternion viewModelGrip() {
+    // The default pose of an item in the hand is Euler (0, 90, 90): the hand bones undo it and turn
+    // the item's front, its -x (where a gun's muzzle is), ahead with its +y up.
+    return itemAhead() * Quaternion::euler({0, 90, 90}).inverse();
+}
+
 SkinnedModel viewModel() {
-    // Arms reaching forward (+z) from below the eyes; the held item goes on "Bone49".
+    // Arms reaching forward from below and behind the eyes, so only the forearms and the hands come
+    // into view; the held item goes on "Bone49" (the right hand) or "Bone27" (the left).
+    const Quaternion grip = viewModelGrip();
     std::vector<BoneDef> bones = {
-        {"Bone1", nullptr, {0, 0, 0}},
+        {"Bone0", nullptr, {0, 0, 0}, viewModelFrame()},
+        {"Bone1", "Bone0", {0, 0, 0}},
         {"Bone7", "Bone1", {0, 0, 0}},
-        {"Bone20", "Bone1", {-0.16f, -0.2f, 0.05f}},
-        {"Bone24", "Bone20", {0, 0, 0.22f}},
-        {"Bone27", "Bone24", {0, 0, 0.2f}},
-        {"Bone42", "Bone1", {0.16f, -0.2f, 0.05f}},
-        {"Bone46", "Bone42", {0, 0, 0.22f}},
-        {"Bone49", "Bone46", {0, 0, 0.2f}},
+        {"Bone20", "Bone1", {-0.2f, -0.32f, -0.05f}},
+        {"Bone24", "Bone20", {0, 0.09f, 0.23f}},
+        {"Bone27", "Bone24", {0.06f, 0.06f, 0.22f}, grip},
+        {"Bone42", "Bone1", {0.2f, -0.32f, -0.05f}},
+        {"Bone46", "Bone42", {0, 0.09f, 0.23f}},
+        {"Bone49", "Bone46", {-0.06f, 0.06f, 0.22f}, grip},
     };
-    std::vector<PieceDef> pieces = {{"mesh_Hands",
-                                     {{{-0.16f, -0.2f, 0.05f}, {-0.16f, -0.2f, 0.27f}, 0.08f, 0.08f, "Bone20"},
-                                      {{-0.16f, -0.2f, 0.27f}, {-0.16f, -0.2f, 0.47f}, 0.07f, 0.07f, "Bone24", "Bone20"},
-                                      {{-0.16f, -0.2f, 0.47f}, {-0.16f, -0.2f, 0.57f}, 0.09f, 0.04f, "Bone27"},
-                                      {{0.16f, -0.2f, 0.05f}, {0.16f, -0.2f, 0.27f}, 0.08f, 0.08f, "Bone42"},
-                                      {{0.16f, -0.2f, 0.27f}, {0.16f, -0.2f, 0.47f}, 0.07f, 0.07f, "Bone46", "Bone42"},
-                                      {{0.16f, -0.2f, 0.47f}, {0.16f, -0.2f, 0.57f}, 0.09f, 0.04f, "Bone49"}}}};
-    SkinnedModel m = build("ViewModel", bones, pieces);
-    m.color = {0.85f, 0.68f, 0.55f, 1};
+    std::vector<Box> boxes;
+    for (float side : {-1.0f, 1.0f}) {
+        const std::string upper = side < 0 ? "Bone20" : "Bone42", fore = side < 0 ? "Bone24" : "Bone46",
+                          hand = side < 0 ? "Bone27" : "Bone49";
+        const Vector3 shoulder{0.2f * side, -0.32f, -0.05f}, elbow{0.2f * side, -0.23f, 0.18f},
+            wrist{0.14f * side, -0.17f, 0.4f};
+        boxes.push_back({shoulder, elbow, 0.09f, 0.09f, upper});
+        boxes.push_back({elbow, wrist - Vector3{0, 0, 0.04f}, 0.07f, 0.07f, fore, upper});
+        boxes.push_back({wrist - Vector3{0, 0, 0.04f}, wrist + Vector3{0, 0, 0.05f}, 0.08f, 0.05f, hand});
+    }
+    // The boxes above are in the camera's frame; the mesh is in the model's own.
+    for (Box& b : boxes) {
+        b.from = viewModelFrame() * b.from;
+        b.to = viewModelFrame() * b.to;
+    }
+    SkinnedModel m = build("ViewModel", bones, {{"mesh_Hands", boxes}});
+    m.color = {0.42f, 0.38f, 0.3f, 1};  // sleeves and gloves
     m.legacyClips = viewModelClipNames();
     m.legacyDefault = "No_Weapon";
     return m;

@@ -11,6 +11,7 @@
 
 #include "host/anim/AnimationClip.h"
 #include "host/anim/SkinnedModel.h"
+#include "items/ItemType.h"
 
 namespace standins {
 
@@ -27,6 +28,9 @@ host::SkinnedModel humanoid(const std::string& name, const std::string& controll
 host::SkinnedModel soldierHumanoid(const std::string& name, const std::string& controller, host::Color color,
                                    const host::Vector3& mountPos, const host::Vector3& mountEuler);
 host::SkinnedModel viewModel();
+host::Quaternion viewModelFrame();  // the hands' root bone: turns the rig's quarter turn back
+host::Quaternion itemAhead();       // an item's front is its -x: this turns it to +z
+host::Quaternion viewModelGrip();   // the hand bones at rest: an item's front ahead, +y up
 host::SkinnedModel quadruped();
 // "wolf", "rabbit", "spider" or "tiger" (any other name): the animal skeleton with its own shape.
 host::SkinnedModel animalSpecies(const std::string& kind);
@@ -43,6 +47,14 @@ std::vector<std::pair<std::string, std::string>> animalClipNames();
 std::map<std::string, nlohmann::json> controllers();
 // Manifest rows: states of each controller and the clips behind them.
 std::vector<Entry> controllerEntries();
+
+// ---- item icons (StandInIcons.cpp) ----
+constexpr int kIconSize = 96;  // [Units: px] square
+std::vector<ItemType> iconKinds();  // every kind but None and Empty
+// Writes icons/<kind>.png under root for every kind, icons/House.png and icons/ShoppingCart.png,
+// and the grid cells' icons/ui_cell.png; false (with a line on standard error) when nothing can
+// draw or a picture cannot be written.
+bool writeItemIcons(const std::string& root);
 
 // ---- sounds (StandInSounds.cpp) ----
 struct Sound {

@@ -1,7 +1,7 @@
 // Developer tool: writes the stand-in content under a content folder (the source tree's by default):
 // skinned models of boxes from the mesh builder, their clips, the animator controllers, synthesized
-// sounds, and STANDINS.md listing every name the game asks for. The output is checked in; run the tool
-// again after changing the definitions.
+// sounds, the item icons, and STANDINS.md listing every name the game asks for. The output is
+// checked in; run the tool again after changing the definitions.
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -70,7 +70,7 @@ json clipList(const std::vector<std::shared_ptr<host::AnimationClip>>& clips) {
 int main(int argc, char** argv) {
     std::string root;
     cli::CommandLine cl("ashgrove-standins", "[CONTENT]",
-                        "Writes the stand-in models, clips, controllers, sounds and STANDINS.md under CONTENT\n"
+                        "Writes the stand-in models, clips, controllers, sounds, item icons and STANDINS.md under CONTENT\n"
                         "(the source tree's content folder when not given).");
     cl.addOperand("CONTENT", root, false);
     cl.addLogLevel();
@@ -115,6 +115,8 @@ int main(int argc, char** argv) {
         }
     }
 
+    ok &= writeItemIcons(root);
+
     // The manifest.
     std::string md = "# Stand-in content\n\n"
                      "Written by `ashgrove-standins` (app/ashgrove_standins.cpp); regenerate rather than edit by hand.\n"
@@ -137,13 +139,17 @@ int main(int argc, char** argv) {
     for (const auto& h : zombie.humanoid) md += " " + host::enumName(h.bone) + " \"" + h.boneName + "\";";
     md += "\n\nThe soldier adds \"Bip01 SpineAim\" and \"Bip01 SpineAimInv\" between \"Bip01 Pelvis\" and \"Bip01 Spine\" "
           "(turned and turned back, so nothing changes at rest; the aiming pitch turns the first), and \"Hand_R\" under "
-          "\"Bip01 R Hand\", where the soldier body mounts its weapon.\n\n### Humanoid pieces (one skinned mesh renderer each)\n\n";
+          "\"Bip01 R Hand\", where the soldier body mounts its weapon. Its chest box hangs on \"Bip01 SpineAimInv\" (where "
+          "\"Bip01 Spine2\" holds it at rest), so a shot into the chest counts as a torso hit.\n\n### Humanoid pieces (one skinned mesh renderer each)\n\n";
     for (const auto& p : zombie.pieces) {
         md += "- \"" + p.name + "\": bones";
         for (const auto& b : p.bones) md += " \"" + b + "\"";
         md += "\n";
     }
-    md += "\n### First-person bones\n\n\"Bone7\" eyes, \"Bone27\" left hand, \"Bone49\" right hand (the held item), under \"Bone1\".\n\n"
+    md += "\n### First-person bones\n\n\"Bone7\" eyes, \"Bone27\" left hand, \"Bone49\" right hand (the held item), under \"Bone1\", which hangs on "
+          "\"Bone0\": the rig turns the hands a quarter turn and \"Bone0\" turns them back, so the bones below it are "
+          "laid out as the camera sees them (x right, y up, z ahead). The hand bones are turned so that an item in its "
+          "default pose in the hand points its front (its -x) ahead.\n\n"
           "### Animal bones\n\n";
     for (const auto& b : animal.bones) md += "\"" + b.name + "\" ";
     md += "\n\n## Clips (`anim/clips/*.json`)\n\n| clip | length | wrap |\n|---|---|---|\n";
@@ -157,6 +163,13 @@ int main(int argc, char** argv) {
     for (const Entry& e : controllerEntries()) md += "| " + e.name + " | " + e.use + " |\n";
     md += "\n## Sounds (`sounds/<name>.wav`, mono 22050 Hz, loaded with `AudioClip::load(name)`, named in scene files as `{\"asset\": \"<name>\"}`)\n\n| sound | use |\n|---|---|\n";
     for (const Sound& s : all) md += "| " + s.name + " | " + s.use + " |\n";
+    md += "\n## Item icons (`icons/<kind>.png`, " + std::to_string(kIconSize) + "x" + std::to_string(kIconSize) +
+          " with a see-through background, loaded with `Sprite::load(kind)`, named in scene files as `{\"asset\": \"<kind>\"}`)\n\n"
+          "Each kind's stand-in model (`StandInItem`, items/StandInItem.cpp) drawn alone by the icon renderer "
+          "(`NewIconRenderer::renderIcon`):";
+    for (ItemType t : iconKinds()) md += " " + host::enumName(t);
+    md += "\n\nAlso `House` (the shop's free rows, `AssetRef_Icon_House`), `ShoppingCart` (a trader's mark, "
+          "`AssetRef_Icon_ShoppingCart`) and `ui_cell` (the background of an inventory grid's cell).\n";
     ok &= write(root + "/STANDINS.md", md);
 
     std::printf("ashgrove-standins: %s under %s\n", ok ? "written" : "FAILED", root.c_str());

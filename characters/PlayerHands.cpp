@@ -32,17 +32,10 @@ constexpr float kSwingSoundDelay = 0.8f;
 constexpr float kOldMeleeDelay = 1.2f;  // [Units: s] the single attack of the older melee
 constexpr float kZoomMin = 5.0f, kZoomMax = 30.0f;  // [Units: degrees]
 
-// The pose of an item in the hand: a uniform scale, a local position and local Euler angles.
-struct HandPose {
-    float scale;
-    Vector3 position;
-    Vector3 euler;
-};
-
-constexpr HandPose kDefaultPose{1.0f, {0, 0, 0}, {0, 90, 90}};
+}  // namespace
 
 // Hand-tuned poses of the kinds that are not held like a gun; the values fit the templates' meshes.
-HandPose poseFor(ItemType t) {
+HandPose handPoseFor(ItemType t) {
     switch (t) {
         case ItemType::Ammo_Pistol_9mm: return {0.25f, {0.0322f, -0.0128f, -0.0551f}, {717.375f, 90.00001f, -181.061f}};
         case ItemType::Ammo_SMG: return {2.5f, {0.031f, -0.011f, -0.071f}, {-4.865f, 91.372f, 254.231f}};
@@ -84,9 +77,11 @@ HandPose poseFor(ItemType t) {
         case ItemType::WP_BaseballBat_Simple:
         case ItemType::WP_BaseballBat_Nails: return {0.7f, {-0.018f, 0.086f, 0.154f}, {55.48f, 3.331f, -171.133f}};
         case ItemType::Food_CanBeefStew: return {0.6f, {0.01105334f, -0.02806557f, -0.04319695f}, {0, 89.242f, -103.571f}};
-        default: return kDefaultPose;
+        default: return kDefaultHandPose;
     }
 }
+
+namespace {
 
 void setShown(ViewWeapon* w, bool on) {
     if (w) w->sceneObject().setActive(on);
@@ -159,7 +154,7 @@ void TestVMAnim::refreshWeaponAttachment() {
     if (!w) return;
     host::Transform* bone = w->bLeftHanded ? bone_handLeft.get() : bone_handRight.get();
     w->transform().setParent(bone ? bone : &transform(), false);
-    HandPose p = poseFor(w->itemType);
+    HandPose p = handPoseFor(w->itemType);
     w->transform().setLocalScale(Vector3{p.scale, p.scale, p.scale});
     w->transform().setLocalPosition(p.position);
     w->transform().setLocalEulerAngles(p.euler);

@@ -5,7 +5,9 @@
 #include <cstdint>
 
 #include "host/core/EnumTable.h"
+#include "host/math/Math.h"
 #include "items/DamageType.h"
+#include "items/ItemType.h"
 
 // Advanced when a first-person clip has played to its end; Aim_Firing and MeleeSecondary are never
 // entered.
@@ -26,3 +28,15 @@ HOST_ENUM(PlaceModeRotExtra, int32_t, PLACE_MODE_ROT_EXTRA_LIST)
 // Declared with the building modes; nothing chooses it.
 #define PLACE_MODE_EXTRA_LIST(X) X(onUp, 0) X(OnRight, 1) X(OnRightNegative, 2)
 HOST_ENUM(PlaceModeExtra, int32_t, PLACE_MODE_EXTRA_LIST)
+
+// The pose of an item in the first-person hand: a uniform scale, a local position and local Euler
+// angles under the hand bone.
+struct HandPose {
+    float scale;
+    host::Vector3 position;
+    host::Vector3 euler;  // [Units: degrees]
+};
+
+inline constexpr HandPose kDefaultHandPose{1.0f, {0, 0, 0}, {0, 90, 90}};  // guns, grenades, helmets...
+
+HandPose handPoseFor(ItemType t);  // the kind's row of the pose table, else the default

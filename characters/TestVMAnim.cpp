@@ -130,11 +130,34 @@ void TestVMAnim::buildRig() {
     bob.setLocalScale(Vector3::one());
     if (host::Camera* c = cam.get()) c->transform().setParent(&bob, true);
     if (CharacterMotorC* motor = ch.get()) cameraContainer->transform().setParent(&motor->transform(), false);
+    if (!handsMeshObject)
+        if (host::Transform* m = TransformDeepChildExtension::FindDeepChild(self, "mesh_Hands")) handsMeshObject = &m->sceneObject();
+    buildViewModelCamera();
 
     for (int i = 0; i < 20; ++i) {
         updateCameraLerps(0.25f);
         updateViewHeightLerp(0.25f);
     }
+}
+
+void TestVMAnim::buildViewModelCamera() {
+    host::Camera* c = cam.get();
+    if (!c || viewModelCam) return;
+    // Rides on the main camera, so it follows the look, the bob and the aim pose, but keeps its own
+    // field of view: zooming narrows the world, not the hands. It clears only the depth, so the hands
+    // and the held item are never cut by a wall they reach into.
+    host::SceneObject* o = host::createObject("ViewModelCamera");
+    o->transform().setParent(&c->transform(), false);
+    o->transform().setLocalPosition(Vector3::zero());
+    o->transform().setLocalRotation(host::Quaternion::identity());
+    host::Camera& vm = o->addComponent<host::Camera>();
+    vm.setFieldOfView(kViewModelFov);
+    vm.setNearClipPlane(0.01f);
+    vm.setFarClipPlane(10.0f);
+    vm.clearDepthOnly = true;
+    vm.depth = c->depth + 1;
+    vm.drawOnlyUnder = &viewmodelContainer->transform();
+    viewModelCam = &vm;
 }
 
 void TestVMAnim::start() {

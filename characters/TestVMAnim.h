@@ -59,6 +59,7 @@ public:
     static constexpr float kCrouchRigHeight = 0.6f;
     static constexpr float kDeadRigHeight = 0.2f;
     static constexpr float kPitchLimit = 80.0f;  // [Units: degrees]
+    static constexpr float kViewModelFov = 60.0f;  // [Units: degrees] the hands' camera, whatever the zoom
     static constexpr int kRollSucceedsFrom = 51;  // a roll of 0..99 succeeds from this on: 49 in 100
 
     // ---- fields, in declaration order ----
@@ -80,6 +81,7 @@ public:
     host::Ref<host::SceneObject> cameraContainer;     // weak: made at start
     host::Ref<host::Transform> bone_eyes_fixed;       // weak: "MyEyes" under the eye bone
     host::Ref<host::Camera> cam;                      // weak: scene
+    host::Ref<host::Camera> viewModelCam;             // weak: made at start; draws the hands over the world
     float animSpeed = 1.0f;
     float fov_default = 60.0f;  // [Units: degrees]
     float fov_aim = 30.0f;
@@ -192,6 +194,8 @@ public:
     static std::string welcomeText(SpawnRole role, const std::string& locationText);
 
     // ---- movement and camera ----
+    void buildViewModelCamera();  // the camera that draws the hands and the held item over the world
+    void refreshViewModelCamera();  // on while the player's own camera is the one looked through
     void setMoveType(MoveType nmt);
     void setMoveStance(MoveStance ns);
     void updateCameraLerps(float dt);

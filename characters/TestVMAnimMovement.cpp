@@ -17,6 +17,7 @@
 #include "items/OffsetsBase.h"
 #include "items/ViewBobbing.h"
 #include "items/ViewWeapon.h"
+#include "ui/common/CinematicManager.h"
 #include "ui/hud/HUDWidgets.h"
 #include "ui/inventory/UICanvasGridInventories.h"
 
@@ -114,9 +115,21 @@ void TestVMAnim::refreshAmmoDisplay() {
     bAmmoGuiDirty = false;
 }
 
+void TestVMAnim::refreshViewModelCamera() {
+    host::Camera* vm = viewModelCam.get();
+    if (!vm) return;
+    // The hands go with the player's own view: not over a cinematic shot or the car's camera.
+    host::Camera* c = cam.get();
+    CinematicManager* cine = CinematicManager::Singleton.get();
+    bool own = c && c->enabled() && c->sceneObject().activeInHierarchy() && host::Camera::main() == c &&
+               !(cine && cine->current && cine->current->enabled());
+    if (vm->enabled() != own) vm->setEnabled(own);
+}
+
 void TestVMAnim::lateUpdate() {
     float dt = host::Time::deltaTime();
     host::Camera* c = cam.get();
+    refreshViewModelCamera();
     if (!bIsAlive) {
         setMoveStance(MoveStance::Dead);
         updateCameraLerps(dt);

@@ -1,11 +1,14 @@
 // Screenshot file names in fixed device formats, and the icon renderer. Their capture routines
-// wait one frame and end: capturing and saving pictures belongs to the renderer, not to these.
+// wait one frame and end: capturing and saving pictures belongs to the renderer, not to these. The
+// icon renderer also draws one object alone into a square picture with a see-through background,
+// which is how the stand-in items get their icons.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "host/core/World.h"
+#include "host/render/RenderFrame.h"
 
 #define SCR_OR_(X) X(Portrait, 0) X(Landscape, 1)
 HOST_ENUM(scrOr, int32_t, SCR_OR_)
@@ -53,6 +56,12 @@ public:
     void fMakeScreenshot();            // starts the routine "TakeScreenshoot" by its name
     host::Routine TakeScreenshoot();   // waits one frame
     void convertScreenshot(const std::string& /*filePath*/, int /*w*/, int /*h*/, const std::string& /*on*/) {}  // nothing
+
+    // Draws `subject` and what is below it, nothing else, filling a picture of size x size pixels,
+    // seen from the direction `viewFrom` (towards the subject); outside it the picture is
+    // transparent. Uses the attached render back end and the screen size (set to size x size while
+    // it draws). False, with `out` untouched, when nothing can be drawn.
+    static bool renderIcon(host::SceneObject& subject, host::Vector3 viewFrom, int size, host::RgbaImage& out);
 
     static void describe(host::TypeBuilder<NewIconRenderer>& t);
 };

@@ -18,6 +18,8 @@ void Camera::describe(TypeBuilder<Camera>& t) {
         .field("rect", &Camera::m_rect)
         .field("backgroundColor", &Camera::backgroundColor)
         .field("clearSolid", &Camera::clearSolid)
+        .field("clearDepthOnly", &Camera::clearDepthOnly)
+        .field("drawOnlyUnder", &Camera::drawOnlyUnder)
         .field("depth", &Camera::depth);
     assetField(t, "targetTexture", &Camera::targetTexture);
 }

@@ -32,7 +32,13 @@ public:
     float aspect() const;  // pixel width / height of its viewport
     Color backgroundColor = {0.19f, 0.3f, 0.47f, 1};
     bool clearSolid = false;  // false: the sky is drawn behind everything
+    // Draws over what the cameras before it drew: only the depth is cleared, no sky (a view model's
+    // camera). Takes precedence over clearSolid.
+    bool clearDepthOnly = false;
     float depth = 0;          // cameras draw in rising depth order, ties in creation order
+    // When set, only the renderers at or below this transform are drawn, and no world canvases:
+    // the camera that draws the hands over the world sees nothing else.
+    Ref<Transform> drawOnlyUnder;  // weak
     // Shared; set: the camera draws into this texture instead of the screen (before the screen's
     // cameras), and its viewport and screen maths are in the texture's pixels.
     std::shared_ptr<RenderTexture> targetTexture;

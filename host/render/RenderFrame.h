@@ -202,6 +202,7 @@ struct CameraFrame {
     Rect pixelRect;  // [Units: px] viewport from the bottom-left
     const RenderTexture* target = nullptr;  // null: the screen
     bool clearSolid = false;
+    bool clearDepthOnly = false;  // draws over the cameras before it: no sky, no colour clear
     Color clearColor;
     SkyState sky;
     LightingState lighting;

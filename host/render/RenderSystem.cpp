@@ -158,7 +158,7 @@ void RenderSystem::buildFrame(FrameData& out, int width, int height) {
             setupCameraFrame(*c, width, height, cf);
         Camera::setCurrent(c);
         s.collector.collect(*c, ++s.stamp, cf);
-        cf.worldUi = worldUi;
+        if (!c->drawOnlyUnder) cf.worldUi = worldUi;
         auto& sources = screenPassSources();
         for (size_t i = 0; i < sources.size(); ++i) {  // by index: a source may set another
             RenderSystem::ScreenPassSource source = sources[i].second;

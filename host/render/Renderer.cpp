@@ -174,7 +174,17 @@ Bounds SkinnedMeshRenderer::bounds() const {
         }
     }
     const Transform* space = m_rootBone ? m_rootBone.get() : &transform();
-    return transformBounds(m_sharedMesh->bounds(), space->localToWorldMatrix());
+    Matrix4x4 toWorld = space->localToWorldMatrix();
+    // The mesh's box is in the mesh's own space: a root bone that skins it takes it through its bind
+    // pose, so the box sits where the bone carries the vertices, not offset and turned by the bone's
+    // own place in the rig.
+    const auto& binds = m_sharedMesh->bindPoses();
+    for (size_t i = 0; m_rootBone && i < m_bones.size() && i < binds.size(); ++i)
+        if (m_bones[i].get() == space) {
+            toWorld = toWorld * binds[i];
+            break;
+        }
+    return transformBounds(m_sharedMesh->bounds(), toWorld);
 }
 
 void SkinnedMeshRenderer::describe(TypeBuilder<SkinnedMeshRenderer>& t) {

@@ -165,6 +165,7 @@ void setupCameraFrame(const Camera& camera, int width, int height, CameraFrame& 
     out.pixelRect = Rect::minMax(std::round(x0 * width), std::round(y0 * height), std::round(x1 * width),
                                  std::round(y1 * height));
     out.clearSolid = camera.clearSolid;
+    out.clearDepthOnly = camera.clearDepthOnly;
     out.clearColor = camera.backgroundColor;
     out.lighting = lightingFromSettings();
     out.sky = skyFromSettings(out.lighting);
@@ -371,10 +372,12 @@ void SceneCollector::collect(const Camera& camera, uint64_t stamp, CameraFrame& 
     }
 
     Frustum frustum = Frustum::fromViewProjection(out.viewProjection);
+    const Transform* under = camera.drawOnlyUnder.get();
     ShadowFrame& sh = out.shadow;
     Frustum shadowBox = Frustum::fromViewProjection(sh.lightViewProjection);
     for (Renderer* r : m_renderers) {
         ++out.renderersSeen;
+        if (under && !r->transform().isChildOf(*under)) continue;
         if (r->lodHiddenStamp() == stamp) {
             ++out.lodHidden;
             continue;
@@ -420,7 +423,7 @@ void SceneCollector::collect(const Camera& camera, uint64_t stamp, CameraFrame& 
             if (casts) pushCaster(sh, mesh, s, m, pose, model, mirrored);
         }
     }
-    if (!drawSources().empty()) {
+    if (!under && !drawSources().empty()) {  // terrain and the like are world, not under anything
         DrawSink sink(frustum, eye, forward, out, sh.on ? &shadowBox : nullptr);
         for (auto& [name, source] : drawSources()) source(camera, sink);
     }

@@ -292,6 +292,10 @@ void Dropdown::onPointerClick(PointerEventData&) {
     if (isActiveAndEnabled() && isInteractable()) isExpanded() ? hide() : show();
 }
 
+namespace {
+constexpr float kOptionInset = 10.0f;  // [Units: interface units] writing from each side of an option
+}  // namespace
+
 void Dropdown::show() {
     if (isExpanded() || !isActiveAndEnabled() || !isInteractable()) return;
     Canvas* root = nullptr;
@@ -328,7 +332,16 @@ void Dropdown::show() {
     lrt.setPivot({0.5f, 1.0f});
     lrt.setAnchoredPosition(Vector2::zero());
     lrt.setSizeDelta({0, itemHeight * static_cast<float>(options.size())});
-    list->addComponent<Image>();
+    // The list looks like its field: the field's colour behind options written as the caption is,
+    // the chosen one lit. Without a caption: dark writing on white.
+    const Text* caption = captionText.get();
+    const Image* field = getComponent<Image>();
+    Color back = field ? field->color : Color::white();
+    back.a = 1.0f;
+    Color ink = caption ? caption->color : Color::black();
+    Color chosen = Color::lerp(back, ink, 0.25f);
+    chosen.a = 1.0f;
+    list->addComponent<Image>().color = back;
     for (size_t i = 0; i < options.size(); ++i) {
         SceneObject* item = w.createObject("Item " + std::to_string(i) + ": " + options[i].text);
         item->transform().setParent(&list->transform(), false);
@@ -338,7 +351,7 @@ void Dropdown::show() {
         irt.setPivot({0.5f, 1.0f});
         irt.setAnchoredPosition({0, -itemHeight * static_cast<float>(i)});
         irt.setSizeDelta({0, itemHeight});
-        item->addComponent<Image>();
+        item->addComponent<Image>().color = static_cast<int>(i) == m_value ? chosen : back;
         int index = static_cast<int>(i);
         item->addComponent<Button>().onClick.addListener([self, index] {
             if (Dropdown* d = self.get()) {
@@ -351,10 +364,17 @@ void Dropdown::show() {
         RectTransform& trt = RectTransform::of(*label);
         trt.setAnchorMin(Vector2::zero());
         trt.setAnchorMax(Vector2::one());
-        trt.setSizeDelta(Vector2::zero());
+        trt.setSizeDelta({-kOptionInset * 2, 0});
         Text& t = label->addComponent<Text>();
         t.setText(options[i].text);
         t.raycastTarget = false;
+        t.color = ink;
+        t.alignment = TextAnchor::MiddleLeft;
+        if (caption) {
+            t.font = caption->font;
+            t.fontSize = caption->fontSize;
+            t.fontStyle = caption->fontStyle;
+        }
     }
     m_list = list;
     m_blocker = blocker;

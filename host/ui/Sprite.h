@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "host/math/Math.h"
 #include "host/render/Asset.h"
@@ -19,6 +20,10 @@ public:
     static std::shared_ptr<Sprite> create(std::shared_ptr<Texture2D> texture, Rect rect,
                                           Vector2 pivot = {0.5f, 0.5f}, float pixelsPerUnit = 100.0f,
                                           std::string name = {});
+    // The picture "icons/<name>.png" of the content folder as a sprite over the whole of it, read
+    // once and kept; none (warned once) when there is no such picture or it does not decode. Scene
+    // files name one as {"asset": "<name>"} in a sprite field.
+    static std::shared_ptr<Sprite> load(std::string_view name);
 
     std::shared_ptr<Texture2D> texture;  // shared with other sprites of the atlas; may be null
     Rect rect;                           // [Units: px] the part of the texture shown

@@ -409,6 +409,29 @@ TEST_F(RenderWorld, SkinnedRendererKeepsBonesWeaklyAndBoundsInTheRootBoneSpace) 
     EXPECT_TRUE(Vector3::approximately(smr.bounds().center, {0, 0, 0}));
 }
 
+// A bone turned and raised in the rig skins a mesh made in the model's own space: the box follows the
+// vertices, not the bone's place applied to them a second time, or a body is culled while in view.
+TEST_F(RenderWorld, SkinnedBoundsGoThroughTheRootBoneBindPose) {
+    SceneObject* body = world.createObject("body");
+    SceneObject* arm = world.createObject("arm");
+    arm->transform().setPosition({0, 1, 0});
+    arm->transform().setRotation(Quaternion::euler({0, -90, 0}));
+    auto mesh = hardCube();
+    std::vector<Vector3> v = mesh->vertices();
+    for (Vector3& p : v) p = p + Vector3{0, 0, 3};  // a cube three ahead of the model's origin
+    mesh->setVertices(std::move(v));
+    mesh->setBindPoses({arm->transform().worldToLocalMatrix()});
+    auto& smr = body->addComponent<SkinnedMeshRenderer>();
+    smr.setSharedMesh(mesh);
+    smr.setBones({Ref<Transform>(&arm->transform())});
+    smr.setRootBone(&arm->transform());
+    EXPECT_TRUE(Vector3::approximately(smr.bounds().center, {0, 0, 3}, 1e-4f));
+    EXPECT_TRUE(Vector3::approximately(smr.bounds().size(), {1, 1, 1}, 1e-4f));
+    // The bone swings the cube round its shoulder, and the box goes with it.
+    arm->transform().setRotation(Quaternion::euler({0, 0, 0}));
+    EXPECT_TRUE(Vector3::approximately(smr.bounds().center, {3, 0, 0}, 1e-4f));
+}
+
 TEST(LODGroup, NonFiniteLevelsAreRefusedAndValuesClamped) {
     World world;
     auto& g = world.createObject("g")->addComponent<LODGroup>();

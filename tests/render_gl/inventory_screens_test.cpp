@@ -6,6 +6,8 @@
 #include "Artefacts.h"
 #include "characters/AI_Target.h"
 #include "host/core/Files.h"
+#include "host/core/Paths.h"
+#include "host/ui/Sprite.h"
 #include "host/render/RenderSystem.h"
 #include "inventory/screen_fixture.h"
 #include "items/Buildable.h"
@@ -26,7 +28,12 @@ struct PicturesTest : ScreenWorld {
         addTemplate(ItemType::MetalPipe, WPAnimGroup::SMG, 1, 20, 2, 1, "Metal pipe");
         addTemplate(ItemType::Matchbox, WPAnimGroup::SMG, 1, 20, 1, 1, "Matchbox");
         addTemplate(ItemType::Food_Bread, WPAnimGroup::SMG, 1, 10, 1, 1, "Bread");
+        // Every kind's icon from the stand-ins, as the game's templates name them.
+        Paths::setStreamingAssetsFolder(ASHGROVE_SOURCE_DIR "/content");
+        for (Transform* t : templates->transform().children())
+            if (ViewWeapon* vw = t->sceneObject().getComponent<ViewWeapon>()) vw->icon = Sprite::load(enumName(vw->itemType)).get();
     }
+    ~PicturesTest() override { Paths::setStreamingAssetsFolder(""); }
     void snap(const char* file, int minEdges = 800) {
         for (int i = 0; i < 3; ++i) world.step();
         if (!RenderSystem::backend()) RenderSystem::attach(RenderBackends::createHeadless(), false);
@@ -117,7 +124,7 @@ TEST_F(PicturesTest, BuildingPanel) {
     b.uiName = "Wooden wall";
     b.reqs = {{ItemType::Wood, 4}, {ItemType::MetalPipe, 2}};
     UIBuilding::showForSafe(&b);
-    snap("building_panel.png", 150);  // a small panel on a clear screen
+    snap("building_panel_rows.png", 150);  // the panel alone on a clear screen; in the game: building_panel.png
 }
 
 }  // namespace

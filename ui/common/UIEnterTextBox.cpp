@@ -30,6 +30,7 @@ void UIEnterTextBox::showEnterTextBox(const std::string& title, const std::strin
         f->lineType = LineType::SingleLine;
         f->characterLimit = kMaxNameLength;
         f->contentType = ContentType::Alphanumeric;
+        f->activateInputField();  // the player types the name at once, without clicking the field first
     }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "host/core/World.h"
+#include "host/ui/Graphic.h"
 #include "host/ui/Layout.h"
 
 using namespace host;
@@ -36,4 +37,10 @@ host::SceneObject* copyTemplateRowUnder(const host::SceneObject& pfb, host::Scen
     copy->transform().setLocalPosition(host::Vector3::zero());
     copy->setActive(true);
     return copy;
+}
+
+void showIcon(host::Image* img, host::Sprite* icon) {
+    if (!img) return;
+    img->sprite = icon;
+    img->setEnabled(icon != nullptr);
 }

@@ -3,6 +3,11 @@
 
 #include "host/ui/ScrollRect.h"
 
+namespace host {
+class Image;
+class Sprite;
+}  // namespace host
+
 class RectExtensions {
 public:
     // The smallest rectangle holding both the rectangle and the point.
@@ -21,6 +26,10 @@ public:
     static void ScrollToTop(host::ScrollRect& scroll) { scroll.setNormalizedPosition({0, 1}); }
     static void ScrollToBottom(host::ScrollRect& scroll) { scroll.setNormalizedPosition({0, 0}); }
 };
+
+// An item's icon on an image: the sprite, and the image shown only with one, so an item without an
+// icon leaves its place empty rather than a blank square.
+void showIcon(host::Image* img, host::Sprite* icon);
 
 // List rows: a copy of a hidden template row under the template's parent, with unit scale, shown.
 host::SceneObject* copyTemplateRow(const host::SceneObject& pfb);

@@ -25,7 +25,7 @@ void UIBuildRequirement::setColor(host::Color c) {
 }
 
 void UIBuildRequirement::setSprite(host::Sprite* s) {
-    if (host::Image* i = img.get()) i->sprite = s;
+    showIcon(img.get(), s);
 }
 
 void UIBuildRequirement::describe(host::TypeBuilder<UIBuildRequirement>& t) {

@@ -2,6 +2,7 @@
 
 #include "items/ItemDescriptions.h"
 #include "items/ViewWeapon.h"
+#include "ui/common/UIExtensions.h"
 #include "ui/inventory/UICanvasGridInventories.h"
 #include "ui/inventory/UIGridInventory.h"
 
@@ -104,7 +105,7 @@ std::string UIItemInfoWindow::parameterText(const ViewWeapon& item) {
 void UIItemInfoWindow::showItemInfo(ViewWeapon* item) {
     if (!item) return;
     if (host::Text* t = txtName.get()) t->setText(item->uiName);
-    if (host::Image* i = imgIcon.get()) i->sprite = item->icon;
+    showIcon(imgIcon.get(), item->icon.get());
     if (host::Text* t = txtParms.get()) t->setText(parameterText(*item));
     if (host::Text* t = txtDesc.get()) t->setText(ItemDescriptions::getDescriptionFor(item));
     sceneObject().setActive(true);

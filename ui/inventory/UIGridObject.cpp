@@ -8,6 +8,7 @@
 #include "host/core/World.h"
 #include "host/ui/Canvas.h"
 #include "items/ViewWeapon.h"
+#include "ui/common/UIExtensions.h"
 #include "ui/inventory/UICanvasGridInventories.h"
 #include "ui/inventory/UIGridInventory.h"
 #include "ui/inventory/UIGridSlot.h"
@@ -90,7 +91,7 @@ void UIGridObject::refreshText() {
 
 void UIGridObject::setSprite(host::Sprite* sprite) {
     if (!img) img = getComponent<host::Image>();
-    if (host::Image* i = img.get()) i->sprite = sprite;
+    showIcon(img.get(), sprite);
 }
 
 void UIGridObject::setOffsetsMinMax() {

@@ -50,7 +50,7 @@ void UIShopItem::setDesc(const std::string& s) {
 }
 
 void UIShopItem::setIcon(Sprite* s) {
-    if (Image* i = imgIcon.get()) i->sprite = s;
+    showIcon(imgIcon.get(), s);
 }
 
 void UIShopItem::onClicked() {

@@ -889,7 +889,9 @@ void GlBackend::drawCamera(const CameraFrame& cam, FrameStats& stats) {
     glStencilMask(0xFF);
     glClearDepth(1.0);
     glClearStencil(0);
-    if (cam.clearSolid) {
+    if (cam.clearDepthOnly) {
+        glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    } else if (cam.clearSolid) {
         glClearColor(cam.clearColor.r, cam.clearColor.g, cam.clearColor.b, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     } else {
