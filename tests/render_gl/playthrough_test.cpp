@@ -532,14 +532,31 @@ void PlaythroughRun::play() {
         record("melee", Outcome::Failed, "no zombie left standing");
     } else {
         const int killedBefore = player()->skills.killed_zombies;
+        constexpr float kAxeReach = 2.4f;  // a swing reaches 3 m from the eyes
         bool inHand = holdItem(ItemType::WP_Fire_Axe);
         std::string cut;
-        for (int i = 0; inHand && i < 120 && cut.empty() && player()->bIsAlive; ++i) {
+        // A player with an axe lets the zombies come into reach rather than walking into the crowd:
+        // faces the nearest and swings once it is within reach, heals when hurt, and goes after it
+        // only when none came for 10 s.
+        int waited = 0;  // frames spent facing a zombie out of reach
+        for (int i = 0; inHand && i < 400 && cut.empty() && player()->bIsAlive; ++i) {
             Ref<AI_Zombie> z = nearestStanding();
             if (!z) break;
             const std::string name = z->sceneObject().name();
-            walkTo(z->transform().position(), 1.5f, 60);
-            if (!standing(z)) continue;
+            if (PlayerHealth::Singleton->curHealth < 50 && count(ItemType::Medical_Bandage) + count(ItemType::Medical_Medkit) > 0)
+                tapKey(KeyCode::H);
+            Vector3 d = z->transform().position() - feet();
+            d.y = 0;
+            if (d.magnitude() > kAxeReach) {
+                if (waited < 600) {
+                    lookAt(headOf(*z));
+                    frames(4);
+                    waited += 12;
+                } else {
+                    walkTo(z->transform().position(), kAxeReach - 0.5f, 60);
+                }
+                continue;
+            }
             lookAt(headOf(*z));
             clickMouse(0);
             frames(30);
