@@ -282,12 +282,15 @@ TEST(ProgressiveMesh, StoppedRunsReadLikeTheWholeRunDownToWhereTheyStopped) {
                 const Result part = run(variant, c.soup, stopAt);
                 ASSERT_EQ(part.map.size(), whole.map.size()) << what;
                 for (size_t i = 0; i < whole.permutation.size(); ++i)
-                    if (whole.permutation[i] >= stopAt) EXPECT_EQ(part.permutation[i], whole.permutation[i]) << what;
+                    if (whole.permutation[i] >= stopAt) {
+                        EXPECT_EQ(part.permutation[i], whole.permutation[i]) << what;
+                    }
                 for (int32_t mx : {count, (count + stopAt) / 2, stopAt})
                     EXPECT_EQ(level(part, c.soup, mx), level(whole, c.soup, mx)) << what << ", read at " << mx;
                 for (size_t i = 1; i < part.map.size(); ++i) EXPECT_LT(part.map[i], int32_t(i)) << what;
-                if (variant == 2)
+                if (variant == 2) {
                     EXPECT_EQ(part.minResolution, whole.minResolution > stopAt ? whole.minResolution : 0) << what;
+                }
             }
         }
 }
