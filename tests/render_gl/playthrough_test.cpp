@@ -151,14 +151,16 @@ struct PlaythroughRun : startuptest::StartupTest {
     }
 
     // ---- the hands: host input events, as the window's event loop delivers them ----
-    // Every transfer started so far ends before the frame: how long the local content host takes
-    // must not change in which frame the game sees a download done.
+    // Every transfer started so far ends before the frame, and the ad service's thread has handed
+    // over every answer it owes: how long the local content host or that thread takes must not
+    // change in which frame the game sees a download done or an ad closed.
     void frame() override {
         ++framesRun;
         for (int i = 0; i < 2000 && Http::activeCount() > 0; ++i) {
             Http::waitForActivity(5);
             Http::poll();
         }
+        AdsSdk::waitIdle();
         StartupTest::frame();
     }
     void frames(int n) {
@@ -379,13 +381,12 @@ struct PlaythroughRun : startuptest::StartupTest {
         if (UIMessageBox* box = UIMessageBox::Singleton.get(); box && UIMessageBox::isMessageBoxVisibleSafe())
             clickOn(yes ? (box->bt_yes ? &box->bt_yes->sceneObject() : nullptr) : (box->bt_no ? &box->bt_no->sceneObject() : nullptr));
     }
-    // Yes to the video ad question, then to the "Good job!" box that says what it unlocked. The ad
-    // service answers from its own thread, so the wait is for its answer, not a number of frames.
+    // Yes to the video ad question, then to the "Good job!" box that says what it unlocked (each
+    // frame waits for the ad service's answers).
     void watchVideo() {
         frames(2);
         answerBox(true);
         for (int i = 0; i < 200; ++i) {
-            AdsSdk::waitIdle();
             frame();
             if (boxTitle() == "Good job!") break;
         }
