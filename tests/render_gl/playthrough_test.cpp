@@ -151,14 +151,16 @@ struct PlaythroughRun : startuptest::StartupTest {
     }
 
     // ---- the hands: host input events, as the window's event loop delivers them ----
-    // Every transfer started so far ends before the frame: how long the local content host takes
-    // must not change in which frame the game sees a download done.
+    // Every transfer started so far ends before the frame, and the ad service's thread has handed
+    // over every answer it owes: how long the local content host or that thread takes must not
+    // change in which frame the game sees a download done or an ad closed.
     void frame() override {
         ++framesRun;
         for (int i = 0; i < 2000 && Http::activeCount() > 0; ++i) {
             Http::waitForActivity(5);
             Http::poll();
         }
+        AdsSdk::waitIdle();
         StartupTest::frame();
     }
     void frames(int n) {
@@ -379,13 +381,12 @@ struct PlaythroughRun : startuptest::StartupTest {
         if (UIMessageBox* box = UIMessageBox::Singleton.get(); box && UIMessageBox::isMessageBoxVisibleSafe())
             clickOn(yes ? (box->bt_yes ? &box->bt_yes->sceneObject() : nullptr) : (box->bt_no ? &box->bt_no->sceneObject() : nullptr));
     }
-    // Yes to the video ad question, then to the "Good job!" box that says what it unlocked. The ad
-    // service answers from its own thread, so the wait is for its answer, not a number of frames.
+    // Yes to the video ad question, then to the "Good job!" box that says what it unlocked (each
+    // frame waits for the ad service's answers).
     void watchVideo() {
         frames(2);
         answerBox(true);
         for (int i = 0; i < 200; ++i) {
-            AdsSdk::waitIdle();
             frame();
             if (boxTitle() == "Good job!") break;
         }
@@ -532,14 +533,31 @@ void PlaythroughRun::play() {
         record("melee", Outcome::Failed, "no zombie left standing");
     } else {
         const int killedBefore = player()->skills.killed_zombies;
+        constexpr float kAxeReach = 2.4f;  // a swing reaches 3 m from the eyes
         bool inHand = holdItem(ItemType::WP_Fire_Axe);
         std::string cut;
-        for (int i = 0; inHand && i < 120 && cut.empty() && player()->bIsAlive; ++i) {
+        // A player with an axe lets the zombies come into reach rather than walking into the crowd:
+        // faces the nearest and swings once it is within reach, heals when hurt, and goes after it
+        // only when none came for 10 s.
+        int waited = 0;  // frames spent facing a zombie out of reach
+        for (int i = 0; inHand && i < 400 && cut.empty() && player()->bIsAlive; ++i) {
             Ref<AI_Zombie> z = nearestStanding();
             if (!z) break;
             const std::string name = z->sceneObject().name();
-            walkTo(z->transform().position(), 1.5f, 60);
-            if (!standing(z)) continue;
+            if (PlayerHealth::Singleton->curHealth < 50 && count(ItemType::Medical_Bandage) + count(ItemType::Medical_Medkit) > 0)
+                tapKey(KeyCode::H);
+            Vector3 d = z->transform().position() - feet();
+            d.y = 0;
+            if (d.magnitude() > kAxeReach) {
+                if (waited < 600) {
+                    lookAt(headOf(*z));
+                    frames(4);
+                    waited += 12;
+                } else {
+                    walkTo(z->transform().position(), kAxeReach - 0.5f, 60);
+                }
+                continue;
+            }
             lookAt(headOf(*z));
             clickMouse(0);
             frames(30);
