@@ -322,7 +322,9 @@ TEST_F(CommandLines, GameLogGoesToItsFileAndTheConsoleShowsWhatNeedsEyes) {
     auto has = [](const std::string& text, const std::string& line) {
         return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
     };
-    const std::string info = "[Info] WRITE_EXTERNAL_STORAGE permission granted";
+    // Logged on the main thread at every start (a line from the ad service's thread may come too late
+    // for a three-frame run).
+    const std::string info = "[Info] Graphics quality: Very Low";
     const std::string error = "[Error] Scene 'Nope' couldn't be loaded: it is not in the build list or an open bundle";
 
     Output menu = run("Module_Menu", {});

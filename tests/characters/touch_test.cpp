@@ -250,15 +250,15 @@ TEST_F(MouseFinger, TheLookStickComesUnderTheFingerAndTurnsTheViewByItsDrag) {
         Vector2 at, drag;
         Vector2 knob, turn;  // [Units: px], [Units: degrees a frame] (yaw, pitch)
     } cases[] = {
-        {"a tap in the open", {1000, 400}, {0, 0}, {0, 0}, {0, 0}},
+        {"a tap in the open", {1000, 520}, {0, 0}, {0, 0}, {0, 0}},
         {"a tap by the middle of the screen", {660, 400}, {0, 0}, {0, 0}, {0, 0}},
         {"a tap by the bottom edge", {1000, 30}, {0, 0}, {0, 0}, {0, 0}},
-        {"a small drag (under the drag threshold of menus)", {1000, 400}, {6, 0}, {3, 0}, {3.5f * 12 / 220, 0}},
-        {"halfway to the right", {1000, 400}, {55, 0}, {27.5f, 0}, {1.75f, 0}},
-        {"halfway up", {1000, 400}, {0, 55}, {0, 27.5f}, {0, -1.75f}},
-        {"halfway left and down", {1000, 400}, {-55, -55}, {-27.5f, -27.5f}, {-1.75f, 1.75f}},
-        {"to the edge", {1000, 400}, {110, 0}, {55, 0}, {3.5f, 0}},
-        {"past the edge (the stick follows)", {1000, 400}, {200, 0}, {55, 0}, {3.5f, 0}},
+        {"a small drag (under the drag threshold of menus)", {1000, 520}, {6, 0}, {3, 0}, {3.5f * 12 / 220, 0}},
+        {"halfway to the right", {1000, 520}, {55, 0}, {27.5f, 0}, {1.75f, 0}},
+        {"halfway up", {1000, 520}, {0, 55}, {0, 27.5f}, {0, -1.75f}},
+        {"halfway left and down", {1000, 520}, {-55, -55}, {-27.5f, -27.5f}, {-1.75f, 1.75f}},
+        {"to the edge", {1000, 520}, {110, 0}, {55, 0}, {3.5f, 0}},
+        {"past the edge (the stick follows)", {1000, 520}, {200, 0}, {55, 0}, {3.5f, 0}},
     };
     for (const Case& c : cases) {
         player->camPitch = 0;

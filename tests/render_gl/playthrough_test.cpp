@@ -480,11 +480,25 @@ void PlaythroughRun::play() {
         const int before = carried();
         tapKey(KeyCode::E);
         frames(5);
+        // Take all leaves guns and blades ("WP" kinds) where they are, by design.
+        auto inCrate = [this](bool weapons) {
+            int n = 0;
+            for (UIGridInventory* g : world->findObjectsOfType<UIGridInventory>())
+                if (!g->bPlayerInventory && g->sceneObject().activeInHierarchy())
+                    for (auto& t : g->objects)
+                        if (t && t->weapon && t->weapon->isWeapon() == weapons) ++n;
+            return n;
+        };
+        const int takeable = inCrate(false), weapons = inCrate(true);
         bool took = clickOn(world->find("btTakeAll"));
         frames(5);
+        const int left = inCrate(false);
         clickOn(world->find("btClose"));
-        record("loot", took && carried() > before ? Outcome::Done : Outcome::Failed,
-               box->sceneObject().name() + ": items carried " + std::to_string(before) + " -> " + std::to_string(carried()));
+        const bool looted = took && left == 0 && (takeable > 0 ? carried() > before : weapons > 0);
+        record("loot", looted ? Outcome::Done : Outcome::Failed,
+               box->sceneObject().name() + ": items carried " + std::to_string(before) + " -> " + std::to_string(carried()) +
+                   ", " + std::to_string(takeable) + " to take and " + std::to_string(weapons) + " weapons in it, " +
+                   std::to_string(left) + " left to take");
     }
 
     // Shoot a zombie dead with the pistol lying by the start.
