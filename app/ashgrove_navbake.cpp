@@ -4,8 +4,8 @@
 // anew whenever the scene's static geometry no longer matches it. Run it again after changing the
 // map:
 //     ashgrove-navbake [SCENE_FILE]
+#include <algorithm>
 #include <cstdio>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -75,12 +75,11 @@ int main(int argc, char** argv) {
     // Every mesh the map is built from while it loads, in order: modules loaded over the first
     // frames can bring static geometry of their own.
     std::vector<std::vector<uint8_t>> bakes;
-    std::set<std::vector<uint8_t>> seen;
     for (int frame = 0; frame <= kFrames; ++frame) {
         if (frame > 0) world.step(1.0f / 30.0f);
         if (!NavMesh::isBuilt()) continue;
         std::vector<uint8_t> blob = NavMesh::bake();
-        if (!blob.empty() && seen.insert(blob).second) bakes.push_back(std::move(blob));
+        if (!blob.empty() && std::find(bakes.begin(), bakes.end(), blob) == bakes.end()) bakes.push_back(std::move(blob));
     }
     if (bakes.empty() || NavMesh::lastBuildStats().polygons == 0) {
         std::fprintf(stderr, "ashgrove-navbake: %s has no navigation mesh to bake\n", sceneName.c_str());
