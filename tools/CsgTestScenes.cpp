@@ -306,6 +306,7 @@ void Test_SimpleBSP::setupExample(int i) {
         default: break;
     }
     rebuildDebugMeshes();
+    for (BrushPtr& b : brushes) setAll(*b, matBlue);  // the tree's surfaces take their brushes' material
     if (host::SceneObject* o = showBSPSurfaces(brushes)) o->addComponent<meshproc::FixMyTJunctionsOnStart>();
 }
 
