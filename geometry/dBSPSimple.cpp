@@ -198,7 +198,8 @@ std::vector<int> planeSums(const std::vector<const Candidate*>& splitters, const
         size_t next = 0;
         for (const auto& [c, i] : crossings) {
             while (next < order.size() && order[next].lo <= c + kSweepMargin) active.push_back(order[next++]);
-            std::erase_if(active, [&](const Span& f) { return f.hi < c - kSweepMargin; });
+            const double below = c - kSweepMargin;  // a lambda may not capture a structured binding (clang 14)
+            std::erase_if(active, [below](const Span& f) { return f.hi < below; });
             for (const Span& f : active) out[i] += weight(*splitters[i], *f.face);
         }
     }
