@@ -6,6 +6,7 @@
 
 #include "ai/AI_Base.h"
 #include "ai/CoverDetector.h"
+#include "characters/TargetGrid.h"
 #include "characters/TestVMAnim.h"
 #include "foundation/Extensions.h"
 #include "foundation/GameMode_Base.h"
@@ -36,6 +37,20 @@ constexpr float kTeamAlarmSqDistance = 625.0f;  // [Units: m²] 25 m
 bool isTeam(AI_Team filter, AI_Team t) {
     return filter == t;
 }
+
+// The positions of the registry as of the last change anywhere in the scene: while no transform
+// has moved since, the grid answers exactly what a walk over the registry would.
+struct RegistryGrid {
+    uint64_t clock = 0;
+    uint64_t version = 0;
+    bool built = false;
+    std::vector<host::Ref<AI_Target>> targets;
+    std::vector<Vector3> positions;
+    TargetGrid grid;
+    std::vector<uint32_t> hits;
+};
+RegistryGrid g_grid;
+uint64_t g_registryVersion = 0;  // bumped whenever a character joins or leaves the registry
 
 }  // namespace
 
@@ -100,20 +115,44 @@ void AI_Target::awakeAITarget() {
     for (const auto& r : ai_targets)
         if (r == this) return;
     ai_targets.push_back(this);
+    ++g_registryVersion;
 }
 
 void AI_Target::onDestroy() {
     std::erase_if(ai_targets, [this](const host::Ref<AI_Target>& r) { return !r || r == this; });
+    ++g_registryVersion;
+}
+
+std::vector<AI_Target*> AI_Target::targetsNear(Vector3 center, float radius) {
+    RegistryGrid& g = g_grid;
+    const uint64_t clock = host::Transform::changeClock() + host::Transform::parentChangeCount();
+    bool stale = !g.built || g.clock != clock || g.version != g_registryVersion || g.targets.size() != ai_targets.size();
+    for (size_t i = 0; !stale && i < g.targets.size(); ++i) stale = g.targets[i].get() != ai_targets[i].get();
+    if (stale) {
+        std::vector<AI_Target*> live = liveTargets();
+        g.targets.assign(live.begin(), live.end());
+        g.positions.clear();
+        for (AI_Target* t : live) g.positions.push_back(t->transform().position());
+        g.grid.build(g.positions);
+        g.clock = clock;
+        g.version = g_registryVersion;
+        g.built = true;
+    }
+    g.grid.query(center, radius, g.hits);
+    std::vector<AI_Target*> out;
+    out.reserve(g.hits.size());
+    for (uint32_t i : g.hits)
+        if (AI_Target* t = g.targets[i].get()) out.push_back(t);
+    return out;
 }
 
 std::vector<AI_Target*> AI_Target::getAllWithinSphere(Vector3 center, float radius, AI_Team skipTeam,
                                                       AI_Team requireTeam) {
     std::vector<AI_Target*> out;
-    float r2 = radius * radius;
-    for (AI_Target* t : liveTargets()) {
+    for (AI_Target* t : targetsNear(center, radius)) {
         if (skipTeam != AI_Team::SpecialTeamSkip && isTeam(skipTeam, t->team)) continue;
         if (requireTeam != AI_Team::SpecialTeamSkip && !isTeam(requireTeam, t->team)) continue;
-        if ((t->transform().position() - center).sqrMagnitude() <= r2) out.push_back(t);
+        out.push_back(t);
     }
     return out;
 }
@@ -137,13 +176,13 @@ float AI_Target::calcDistanceToNearestAliveAI(Vector3 p) {
 }
 
 bool AI_Target::isAnyAliveAIWithinRange(Vector3 point, float d) {
-    for (AI_Target* t : liveTargets())
+    for (AI_Target* t : targetsNear(point, d))
         if (t->bIsAlive && !t->isPlayer() && (t->transform().position() - point).sqrMagnitude() < d * d) return true;
     return false;
 }
 
 bool AI_Target::isAnyAlivePlayerEnemyWithinRange(Vector3 point, float d) {
-    for (AI_Target* t : liveTargets())
+    for (AI_Target* t : targetsNear(point, d))
         if (t->bIsAlive && !t->isPlayer() && TeamRelations::isEnemy(t->team, AI_Team::Player) &&
             (t->transform().position() - point).sqrMagnitude() < d * d)
             return true;

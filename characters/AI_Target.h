@@ -144,5 +144,8 @@ private:
     // Snapshot of the live registry: walks are never disturbed by characters registering or
     // leaving meanwhile.
     static std::vector<AI_Target*> liveTargets();
+    // Registered characters at most `radius` from `center`, in registry order, found through a grid
+    // of their positions that is rebuilt only when something moved or the registry changed.
+    static std::vector<AI_Target*> targetsNear(host::Vector3 center, float radius);
     void alarmTeammatesAbout(AI_Target* other);
 };
