@@ -334,9 +334,9 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
                                 unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(nb1, key)))) << 4) &
                                listed;
                     };
-                    const unsigned h1 = hits(k1), h2 = hits(k2);
-                    const unsigned both = (h1 & (0u - h1)) | (h2 & (0u - h2));  // the first slot of each
-                    paired = !improper(a, b, d) && h1 && h2 && !(twice & both);
+                    // A neighbour is listed once: each has at most one bit.
+                    const unsigned h1 = hits(k1), h2 = hits(k2), both = h1 | h2;
+                    paired = !improper(a, b, d) & (h1 != 0) & (h2 != 0) & ((twice & both) == 0);
                     if (!paired) break;
                     const int s1 = std::countr_zero(h1), s2 = std::countr_zero(h2);
                     pairSides[2 * s1 + ((once >> s1) & 1u)] = static_cast<uint32_t>(f);
@@ -345,7 +345,14 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
                     once |= both;
                 }
                 if (paired) {
-                    for (size_t i = 0; i < count; ++i) pairCount[i] = 1u + ((twice >> i) & 1u);
+                    // Eight counts at once, 1 or 2 (the buffer holds at least eight).
+                    const __m128i lowBits = _mm_setr_epi32(1, 2, 4, 8), highBits = _mm_setr_epi32(16, 32, 64, 128);
+                    const __m128i two = _mm_set1_epi32(static_cast<int>(twice)), oneSide = _mm_set1_epi32(1);
+                    auto counts = [&](__m128i bits) {
+                        return _mm_sub_epi32(oneSide, _mm_cmpeq_epi32(_mm_and_si128(two, bits), bits));
+                    };
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(pairCount), counts(lowBits));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(pairCount + 4), counts(highBits));
                     paired = once == listed;
                     open = (once & ~twice) != 0;
                 }
