@@ -628,15 +628,19 @@ bool wideLanes() {
 }
 
 // pairCurvatures over groups of eight faces, where the processor has them: the same operations per lane.
+// A fixed G holds the normals in registers; 0 reads them per group, for fans of any size (a pole can
+// have hundreds of faces).
 template <size_t G>
 __attribute__((target("avx"))) void pairCurvaturesWide(const float* fx, const float* fy, const float* fz,
                                                        size_t faces, size_t count, const uint32_t* pairCount,
                                                        const uint32_t* pairSides, float* terms, float* out) {
-    constexpr size_t stride = 8 * G;
+    const size_t groups = G ? G : (faces + 7) / 8;
+    const size_t stride = 8 * groups;
     const __m256 one = _mm256_set1_ps(1.0f), half = _mm256_set1_ps(0.5f);
-    const size_t inLast = faces - 8 * (G - 1);
+    const size_t inLast = faces - 8 * (groups - 1);
     const __m256 tail = _mm256_loadu_ps(reinterpret_cast<const float*>(kWideMask + 8 - inLast));
-    __m256 x[G], y[G], z[G];
+    constexpr size_t held = G ? G : 1;
+    __m256 x[held], y[held], z[held];
     for (size_t g = 0; g < G; ++g) {
         x[g] = _mm256_loadu_ps(fx + 8 * g);
         y[g] = _mm256_loadu_ps(fy + 8 * g);
@@ -645,45 +649,15 @@ __attribute__((target("avx"))) void pairCurvaturesWide(const float* fx, const fl
     for (size_t s = 0; s < faces; ++s) {
         const __m256 sx = _mm256_broadcast_ss(fx + s), sy = _mm256_broadcast_ss(fy + s), sz = _mm256_broadcast_ss(fz + s);
         float* row = terms + s * stride;
-        for (size_t g = 0; g < G; ++g) {
-            const __m256 d = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(x[g], sx), _mm256_mul_ps(y[g], sy)),
-                                           _mm256_mul_ps(z[g], sz));
-            __m256 t = _mm256_mul_ps(_mm256_sub_ps(one, d), half);
-            if (g + 1 == G) t = _mm256_and_ps(t, tail);
-            _mm256_storeu_ps(row + 8 * g, t);
-        }
-    }
-    for (size_t i = 0; i < count; ++i) {
-        const float* ra = terms + pairSides[2 * i] * stride;
-        const float* rb = terms + pairSides[2 * i + pairCount[i] - 1] * stride;
-        __m256 acc = _mm256_setzero_ps();
-        for (size_t g = 0; g < G; ++g) {
-            __m256 m = _mm256_min_ps(_mm256_loadu_ps(ra + 8 * g), one);  // min(1, ta)
-            m = _mm256_min_ps(_mm256_loadu_ps(rb + 8 * g), m);           // min(m, tb)
-            acc = _mm256_max_ps(m, acc);                                 // max(c, m)
-        }
-        __m128 half4 = _mm_max_ps(_mm256_castps256_ps128(acc), _mm256_extractf128_ps(acc, 1));
-        half4 = _mm_max_ps(half4, _mm_movehl_ps(half4, half4));
-        out[i] = _mm_cvtss_f32(_mm_max_ss(half4, _mm_shuffle_ps(half4, half4, 1)));
-    }
-}
-
-// pairCurvaturesWide for fans of any size (a pole can have hundreds of faces): the face normals are
-// read from memory per group rather than held in registers.
-__attribute__((target("avx"))) void pairCurvaturesWideAny(const float* fx, const float* fy, const float* fz,
-                                                          size_t faces, size_t count, const uint32_t* pairCount,
-                                                          const uint32_t* pairSides, float* terms, float* out) {
-    const size_t groups = (faces + 7) / 8;
-    const size_t stride = 8 * groups;
-    const __m256 one = _mm256_set1_ps(1.0f), half = _mm256_set1_ps(0.5f);
-    const size_t inLast = faces - 8 * (groups - 1);
-    const __m256 tail = _mm256_loadu_ps(reinterpret_cast<const float*>(kWideMask + 8 - inLast));
-    for (size_t s = 0; s < faces; ++s) {
-        const __m256 sx = _mm256_broadcast_ss(fx + s), sy = _mm256_broadcast_ss(fy + s), sz = _mm256_broadcast_ss(fz + s);
-        float* row = terms + s * stride;
         for (size_t g = 0; g < groups; ++g) {
-            const __m256 x = _mm256_loadu_ps(fx + 8 * g), y = _mm256_loadu_ps(fy + 8 * g), z = _mm256_loadu_ps(fz + 8 * g);
-            const __m256 d = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(x, sx), _mm256_mul_ps(y, sy)), _mm256_mul_ps(z, sz));
+            const size_t r = G ? g : 0;
+            if constexpr (G == 0) {
+                x[0] = _mm256_loadu_ps(fx + 8 * g);
+                y[0] = _mm256_loadu_ps(fy + 8 * g);
+                z[0] = _mm256_loadu_ps(fz + 8 * g);
+            }
+            const __m256 d = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(x[r], sx), _mm256_mul_ps(y[r], sy)),
+                                           _mm256_mul_ps(z[r], sz));
             __m256 t = _mm256_mul_ps(_mm256_sub_ps(one, d), half);
             if (g + 1 == groups) t = _mm256_and_ps(t, tail);
             _mm256_storeu_ps(row + 8 * g, t);
@@ -735,7 +709,7 @@ void EdgeCollapser::pairedCurvatures(size_t count) {
     if (wideLanes()) {
         const size_t wide = 8 * ((faces + 7) / 8);
         if (m_terms.size() < faces * wide) m_terms.resize(faces * wide);
-        pairCurvaturesWideAny(fx, fy, fz, faces, count, pc, ps, m_terms.data(), out);
+        pairCurvaturesWide<0>(fx, fy, fz, faces, count, pc, ps, m_terms.data(), out);
         return;
     }
 #endif
