@@ -235,6 +235,12 @@ private:
     std::vector<ValueList> m_argLists;                             // argument lists, one per nesting
     size_t m_argDepth = 0;
     std::vector<ValuePtr> m_temps;  // the temporaries of compiled blocks; emptied after each step
+    int m_tempCount = 0;            // m_temps' size, at hand for every frame entered
+    [[gnu::noinline]] void growTemps(int n) {
+        if (m_tempCount >= n) return;
+        m_temps.resize(static_cast<size_t>(n));
+        m_tempCount = n;
+    }
     ValueList m_flatArgs;           // a compiled built-in call's arguments
 };
 
