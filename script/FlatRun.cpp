@@ -257,7 +257,6 @@ int ScriptThread::runFlat(int counter) {
 
     ScriptThreadCall* f = stack.back().get();
     const FlatCode* fc = f->function->flat.get();
-    int size = fc->blocks;
     if (fc->temps > m_tempCount) growTemps(fc->temps);
     char* bases[3] = {reinterpret_cast<char*>(f->vars.slots()), reinterpret_cast<char*>(m_temps.data()),
                       nullptr};
@@ -272,7 +271,6 @@ int ScriptThread::runFlat(int counter) {
 #define SVM_TAKE_FRAME()                                                     \
     do {                                                                     \
         fc = f->function->flat.get();                                        \
-        size = fc->blocks;                                                   \
         if (fc->temps > m_tempCount) [[unlikely]] {                          \
             growTemps(fc->temps);                                            \
             bases[1] = reinterpret_cast<char*>(m_temps.data());              \
@@ -382,22 +380,23 @@ op_BranchNotEquals:
     SVM_COMPARE(!ScriptValue::sameNumber(a, b))
 op_Full:
     f->curBlock = pc->t.block;
-    runInFull(*f, size);
+    runInFull(*f, fc->blocks);
     return counter + 1;
 op_Call: {
     f->curBlock = pc->t.block;  // the called function returns to the next block
     ScriptFunction* fn = pc->node->function;
     ValuePtr* argv = pc->argc ? &SVM_AT(pc->a) : nullptr;
-    if (stack.size() < MAX_CALL_DEPTH && fn->parametersInSlots && fn->flat &&
+    const FlatCode* entered = fn->flat.get();
+    if (entered && entered->parametersInSlots && stack.size() < MAX_CALL_DEPTH &&
         !host::Log::enabled(host::LogLevel::Info)) [[likely]] {
         // What enterFunction does, with nothing to log: the arguments go into the slots of the
         // parameters (fresh, so a number is only written), the rest of the new frame stays unset.
         ScriptThreadCall* callee = takeFrame(fn);
-        const size_t n = std::min<size_t>(fn->parameterTargets.size(), pc->argc);
-        const ParameterTarget* targets = fn->parameterTargets.data();
+        const size_t n = std::min<size_t>(entered->parameterOffsets.size(), pc->argc);
+        const uint32_t* offsets = entered->parameterOffsets.data();
         ASTVariableValue* slots = callee->vars.slots();
         for (size_t i = 0; i < n; ++i) {
-            ASTVariableValue& v = slots[targets[i].slot];
+            ASTVariableValue& v = *reinterpret_cast<ASTVariableValue*>(reinterpret_cast<char*>(slots) + offsets[i]);
             callee->vars.created(v);
             ValuePtr& arg = argv[i];
             if (arg.isNumber())
@@ -424,8 +423,7 @@ op_Call: {
             return counter;
         // Its first block, the header, is next: with the moves after it, as a block end goes on.
         f = callee;
-        fc = fn->flat.get();
-        size = fc->blocks;
+        fc = entered;
         if (fc->temps > m_tempCount) [[unlikely]] {
             growTemps(fc->temps);
             bases[1] = reinterpret_cast<char*>(m_temps.data());
@@ -498,7 +496,6 @@ op_Return: {
             goto resume;
         f = caller;
         fc = back;
-        size = fc->blocks;
         if (fc->temps > m_tempCount) [[unlikely]] {  // a caller that has not run flat code yet
             growTemps(fc->temps);
             bases[1] = reinterpret_cast<char*>(m_temps.data());
@@ -682,7 +679,7 @@ lookedEnd: {
             return counter;
         }
     }
-    if (target >= size) {
+    if (target >= fc->blocks) {
         f->curBlock = target;
         // The frame ran past its last block: it ends with no value, as finishCurrentCall ends it.
         if (stack.size() >= 2 && !f->m_finishesCaller && !host::Log::enabled(host::LogLevel::Info)) {
