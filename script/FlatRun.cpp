@@ -421,7 +421,6 @@ op_Call: {
         }
         if (counter >= MAX_BLOCKS_PER_STEP) [[unlikely]]
             return counter;
-        // Its first block, the header, is next: with the moves after it, as a block end goes on.
         f = callee;
         fc = entered;
         if (fc->temps > m_tempCount) [[unlikely]] {
@@ -429,34 +428,33 @@ op_Call: {
             bases[1] = reinterpret_cast<char*>(m_temps.data());
         }
         bases[0] = reinterpret_cast<char*>(slots);
-        side = &fc->start;
-        if (counter + side->moves < MAX_BLOCKS_PER_STEP) [[likely]] {
-            counter += side->moves;
-            pc = side->fusedPc;
-            SVM_DISPATCH();
+        goto header;
+    }
+    {
+        SVMFunctionCallType callType = SVMFunctionCallType::Failed;
+        ScriptThreadCall* callee = enterFunction(fn, pc->node->name, argv, pc->argc, callType);
+        ++counter;
+        if (!callee) [[unlikely]] {  // past the depth cap: the thread stops
+            if (pc->target) writeName(*pc->target, *f, nullptr);
+            return counter;
         }
-        goto budgetEnd;
+        if (pc->target) {
+            if (host::Log::enabled(host::LogLevel::Warning)) [[unlikely]]
+                host::Log::warning("Hacky solution to support Return value from script function (works only for set)");
+            callee->m_returnNode = pc->target;
+            callee->m_returnFrameId = f->m_id;
+        }
+        if (looked && overLimit(f->function)) [[unlikely]] {
+            m_abort = true;
+            return counter;
+        }
+        if (counter >= MAX_BLOCKS_PER_STEP || (looked && isWaiting()) || !fn->flat) return counter;
+        f = callee;
+        SVM_TAKE_FRAME();
     }
-    SVMFunctionCallType callType = SVMFunctionCallType::Failed;
-    ScriptThreadCall* callee = enterFunction(fn, pc->node->name, argv, pc->argc, callType);
-    ++counter;
-    if (!callee) [[unlikely]] {  // past the depth cap: the thread stops
-        if (pc->target) writeName(*pc->target, *f, nullptr);
-        return counter;
-    }
-    if (pc->target) {
-        if (host::Log::enabled(host::LogLevel::Warning)) [[unlikely]]
-            host::Log::warning("Hacky solution to support Return value from script function (works only for set)");
-        callee->m_returnNode = pc->target;
-        callee->m_returnFrameId = f->m_id;
-    }
-    if (looked && overLimit(f->function)) [[unlikely]] {
-        m_abort = true;
-        return counter;
-    }
-    if (counter >= MAX_BLOCKS_PER_STEP || (looked && isWaiting()) || !fn->flat) return counter;
-    f = callee;
-    SVM_TAKE_FRAME();
+header:
+    // The called function's first block, the header, is next: with the moves after it, as a block
+    // end goes on.
     side = &fc->start;
     if (counter + side->moves < MAX_BLOCKS_PER_STEP) [[likely]] {
         counter += side->moves;
