@@ -6,7 +6,10 @@
 #include <thread>
 #include <vector>
 
+#include "host/content/CryptoLibrary.h"
+#include "host/content/ZipLibrary.h"
 #include "host/net/CurlLibrary.h"
+#include "host/net/SslLibrary.h"
 #include "host/platform/SdlLibrary.h"
 
 using namespace host;
@@ -58,10 +61,13 @@ TEST(SharedLibrary, ThreadsRacingToTheFirstLoadAllSeeOneOutcome) {
     for (size_t i = 0; i < outcomes.size(); ++i) EXPECT_EQ(outcomes[i], 2) << "thread " << i;
 }
 
-// Every function the window, the audio and the downloads call is in the installed libraries
-// (a headless run never opens a window, so a misspelt name would otherwise hide).
-TEST(SharedLibrary, SdlAndCurlTablesBindEveryFunction) {
+// Every function the host calls through a loaded library is in the installed one (a headless
+// run never opens a window, so a misspelt name there would otherwise hide).
+TEST(SharedLibrary, EveryTableBindsAllItsFunctions) {
     std::string why;
     EXPECT_NE(loadSdl(why), nullptr) << why;
     EXPECT_NE(loadCurl(why), nullptr) << why;
+    EXPECT_NE(loadCrypto(why), nullptr) << why;
+    EXPECT_NE(loadSsl(why), nullptr) << why;
+    EXPECT_NE(loadZip(why), nullptr) << why;
 }
