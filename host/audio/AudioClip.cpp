@@ -56,21 +56,21 @@ std::shared_ptr<AudioClip> decodeWav(std::string name, std::span<const uint8_t> 
         Log::error("AudioClip " + name + ": cannot read WAV files: " + whyNot);
         return nullptr;
     }
-    SDL_RWops* rw = sdl().RWFromConstMem(bytes.data(), int(bytes.size()));
+    SDL_RWops* rw = sdl().SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
     if (!rw) {
-        Log::error("AudioClip " + name + ": " + sdl().GetError());
+        Log::error("AudioClip " + name + ": " + sdl().SDL_GetError());
         return nullptr;
     }
     SDL_AudioSpec spec{};
     Uint8* buf = nullptr;
     Uint32 len = 0;
-    if (!sdl().LoadWAV_RW(rw, 1, &spec, &buf, &len)) {
-        Log::error("AudioClip " + name + ": not a readable WAV file (" + sdl().GetError() + ")");
+    if (!sdl().SDL_LoadWAV_RW(rw, 1, &spec, &buf, &len)) {
+        Log::error("AudioClip " + name + ": not a readable WAV file (" + sdl().SDL_GetError() + ")");
         return nullptr;
     }
     std::vector<float> out;
     SDL_AudioCVT cvt;
-    int need = sdl().BuildAudioCVT(&cvt, spec.format, spec.channels, int(spec.freq), AUDIO_F32SYS, spec.channels,
+    int need = sdl().SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, int(spec.freq), AUDIO_F32SYS, spec.channels,
                                  int(spec.freq));
     bool ok = need >= 0 && spec.channels >= 1 && spec.channels <= 2;
     if (ok && need == 0) {
@@ -81,14 +81,14 @@ std::shared_ptr<AudioClip> decodeWav(std::string name, std::span<const uint8_t> 
         std::memcpy(work.data(), buf, len);
         cvt.buf = work.data();
         cvt.len = int(len);
-        ok = sdl().ConvertAudio(&cvt) == 0;
+        ok = sdl().SDL_ConvertAudio(&cvt) == 0;
         if (ok) {
             out.resize(size_t(cvt.len_cvt) / sizeof(float));
             std::memcpy(out.data(), work.data(), out.size() * sizeof(float));
         }
     }
     int channels = spec.channels, freq = spec.freq;
-    sdl().FreeWAV(buf);
+    sdl().SDL_FreeWAV(buf);
     if (!ok) {
         Log::error("AudioClip " + name + ": a WAV of " + std::to_string(channels) + " channels that cannot be read");
         return nullptr;

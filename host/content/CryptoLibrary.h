@@ -11,6 +11,8 @@
 
 #include <string>
 
+#include "host/core/SharedLibrary.h"
+
 namespace host {
 
 // The OpenSSL crypto functions the host calls (digests, the content host's certificate), bound
@@ -26,12 +28,10 @@ namespace host {
     X(X509_sign)
 
 struct CryptoApi {
-#define HOST_MEMBER(name) decltype(&::name) name = nullptr;
-    HOST_CRYPTO_FUNCTIONS(HOST_MEMBER)
-#undef HOST_MEMBER
+    static constexpr const char* kSoname = "libcrypto.so.3";
+    static bool bind(SharedLibrary& lib, CryptoApi& api, std::string& whyNot);
+    HOST_CRYPTO_FUNCTIONS(HOST_FUNCTION_MEMBER)
 };
-
-inline constexpr const char* kCryptoSoname = "libcrypto.so.3";
 
 // Loads libcrypto.so.3 on the first call (safe from any thread). Null when it cannot be loaded or
 // lacks a function: `whyNot` then names the library and says why.

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "host/core/SharedLibrary.h"
+
 namespace host {
 
 // The libzip functions the archives call, bound the first time an archive is opened or built.
@@ -16,12 +18,10 @@ namespace host {
     X(zip_source_tell) X(zip_stat) X(zip_stat_init)
 
 struct ZipApi {
-#define HOST_MEMBER(name) decltype(&::name) name = nullptr;
-    HOST_ZIP_FUNCTIONS(HOST_MEMBER)
-#undef HOST_MEMBER
+    static constexpr const char* kSoname = "libzip.so.4";
+    static bool bind(SharedLibrary& lib, ZipApi& api, std::string& whyNot);
+    HOST_ZIP_FUNCTIONS(HOST_FUNCTION_MEMBER)
 };
-
-inline constexpr const char* kZipSoname = "libzip.so.4";
 
 // Loads libzip.so.4 on the first call (safe from any thread). Null when it cannot be loaded or
 // lacks a function: `whyNot` then names the library and says why.

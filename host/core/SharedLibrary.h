@@ -69,4 +69,16 @@ private:
     std::string m_whyNot;
 };
 
+// A library's table is a struct Api naming its kSoname, with one member per function (typed from
+// the library's own header by HOST_FUNCTION_MEMBER) and a static bind() that binds them all
+// (`return true LIST(HOST_FUNCTION_BIND);`). Its one table, loaded by the first caller:
+template <typename Api>
+const FunctionTable<Api>& functionTable() {
+    static const FunctionTable<Api> table(Api::kSoname, &Api::bind);
+    return table;
+}
+
+#define HOST_FUNCTION_MEMBER(name) decltype(&::name) name = nullptr;
+#define HOST_FUNCTION_BIND(name) &&lib.bind(#name, api.name)
+
 }  // namespace host

@@ -1,25 +1,27 @@
 #pragma once
 
+// The table's members take the functions' own names, which curl's type-checking macros would take over.
+#define CURL_DISABLE_TYPECHECK
 #include <curl/curl.h>
 
 #include <string>
+
+#include "host/core/SharedLibrary.h"
 
 namespace host {
 
 // The libcurl functions the downloads call, bound the first time a download starts: a program
 // that never downloads never loads curl nor the many libraries it pulls in.
-#define HOST_CURL_FUNCTIONS(X)                                                                              \
-    X(easy_cleanup) X(easy_getinfo) X(easy_init) X(easy_perform) X(easy_setopt) X(easy_strerror)           \
-    X(global_init) X(multi_add_handle) X(multi_info_read) X(multi_init) X(multi_perform) X(multi_poll)     \
-    X(multi_remove_handle)
+#define HOST_CURL_FUNCTIONS(X) \
+    X(curl_easy_cleanup) X(curl_easy_getinfo) X(curl_easy_init) X(curl_easy_perform) X(curl_easy_setopt)       \
+    X(curl_easy_strerror) X(curl_global_init) X(curl_multi_add_handle) X(curl_multi_info_read)                 \
+    X(curl_multi_init) X(curl_multi_perform) X(curl_multi_poll) X(curl_multi_remove_handle)
 
 struct CurlApi {
-#define HOST_CURL_MEMBER(name) decltype(&::curl_##name) name = nullptr;
-    HOST_CURL_FUNCTIONS(HOST_CURL_MEMBER)
-#undef HOST_CURL_MEMBER
+    static constexpr const char* kSoname = "libcurl.so.4";
+    static bool bind(SharedLibrary& lib, CurlApi& api, std::string& whyNot);
+    HOST_CURL_FUNCTIONS(HOST_FUNCTION_MEMBER)
 };
-
-inline constexpr const char* kCurlSoname = "libcurl.so.4";
 
 // Loads libcurl and initialises it on the first call (safe from any thread: the main thread's
 // downloads and a blocking fetch on another may race to it). Null when it cannot be loaded or

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "host/core/SharedLibrary.h"
+
 namespace host {
 
 // The OpenSSL TLS functions the local content host serves with, bound when it starts.
@@ -13,12 +15,10 @@ namespace host {
     X(SSL_write) X(TLS_server_method)
 
 struct SslApi {
-#define HOST_MEMBER(name) decltype(&::name) name = nullptr;
-    HOST_SSL_FUNCTIONS(HOST_MEMBER)
-#undef HOST_MEMBER
+    static constexpr const char* kSoname = "libssl.so.3";
+    static bool bind(SharedLibrary& lib, SslApi& api, std::string& whyNot);
+    HOST_SSL_FUNCTIONS(HOST_FUNCTION_MEMBER)
 };
-
-inline constexpr const char* kSslSoname = "libssl.so.3";
 
 // Loads libssl.so.3 on the first call (safe from any thread). Null when it cannot be loaded or
 // lacks a function: `whyNot` then names the library and says why.
