@@ -39,6 +39,7 @@ struct Registry {
     std::mutex mutex;  // look-ups may come from worker threads while a type is being built
     std::map<std::string, TypeInfo*, std::less<>> types;                   // described
     std::map<std::string, TypeRegistry::Builder, std::less<>> named;       // registered by name
+    bool allBuilt = false;                                                 // every named type described
 };
 
 Registry& registry() {
@@ -49,13 +50,16 @@ Registry& registry() {
 // Describes every type registered by name. The builders run unlocked: each builds its bases and
 // adds itself.
 void buildAll() {
+    Registry& r = registry();
     std::vector<TypeRegistry::Builder> builders;
     {
-        Registry& r = registry();
         std::lock_guard lock(r.mutex);
+        if (r.allBuilt) return;
         for (const auto& [n, b] : r.named) builders.push_back(b);
     }
     for (TypeRegistry::Builder b : builders) b();
+    std::lock_guard lock(r.mutex);
+    if (r.named.size() == builders.size()) r.allBuilt = true;
 }
 }  // namespace
 
@@ -77,6 +81,7 @@ bool TypeRegistry::addNamed(const char* name, Builder build) {
         std::lock_guard lock(r.mutex);
         auto [it, inserted] = r.named.emplace(name, build);
         clash = !inserted && it->second != build;
+        if (inserted) r.allBuilt = false;
     }
     if (clash) Log::error(std::string("TypeRegistry: duplicate type name ") + name);
     return !clash;
@@ -91,6 +96,8 @@ const TypeInfo* TypeRegistry::find(std::string_view name) {
         if (auto it = r.named.find(name); it != r.named.end()) build = it->second;
     }
     if (build) return &build();
+    // A host name may differ from the registered one, so every type must be described to answer.
+    buildAll();
     std::lock_guard lock(r.mutex);
     for (const auto& [n, t] : r.types)
         if (t->hostName == name) return t;
