@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "host/core/HandleSlots.h"
 #include "script/ASTVariableList.h"
 #include "script/FunctionTable.h"
 #include "script/ObjectBindings.h"
@@ -73,7 +74,7 @@ inline ASTVariableValue* keptMember(const RNode& n, const ValuePtr& owner) {
     if (!n.kept.variable || !owner || owner->type != ValueType::SVMObject) return nullptr;
     const SlotHandle h = owner->valueGo.handle();
     if (h.slot != n.keptHandle.slot || h.generation != n.keptHandle.generation ||
-        n.keptRouting != memberRoutingGeneration() || !host::ObjectTable::resolve(n.kept.owner))
+        n.keptRouting != memberRoutingGeneration() || !host::resolveHandle(n.kept.owner))
         return nullptr;
     return n.kept.variable;
 }

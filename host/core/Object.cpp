@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "host/core/HandleSlots.h"
 #include "host/core/Log.h"
 #include "host/core/World.h"
 
@@ -13,11 +14,10 @@ namespace host {
 
 // ---- object table --------------------------------------------------------------------------
 
+HandleSlots g_handleSlots;
+
 namespace {
-struct Slot {
-    Object* object = nullptr;
-    uint32_t generation = 1;
-};
+using Slot = HandleSlot;
 // Never freed: assets held by statics may be released after every other static is gone.
 std::vector<Slot>& slots() {
     static auto* s = new std::vector<Slot>(1);   // slot 0 stays empty: it is "none"
@@ -39,6 +39,7 @@ Handle ObjectTable::add(Object* object) {
     } else {
         index = static_cast<uint32_t>(s.size());
         s.push_back({});
+        g_handleSlots = {s.data(), static_cast<uint32_t>(s.size())};
     }
     s[index].object = object;
     ++g_live;
@@ -54,11 +55,7 @@ void ObjectTable::remove(Handle h) {
     --g_live;
 }
 
-Object* ObjectTable::resolve(Handle h) {
-    auto& s = slots();
-    if (h.slot == 0 || h.slot >= s.size() || s[h.slot].generation != h.generation) return nullptr;
-    return s[h.slot].object;
-}
+Object* ObjectTable::resolve(Handle h) { return resolveHandle(h); }
 
 size_t ObjectTable::liveCount() { return g_live; }
 

@@ -111,8 +111,10 @@ void World::destroyComponent(Component& c) {
 void World::endOfFrame() {
     // Timed destroys that fell due join this frame's list.
     std::vector<PendingDestroy> due, later;
-    for (auto& p : m_pendingDestroy) (p.due <= m_clock.time ? due : later).push_back(p);
-    m_pendingDestroy = std::move(later);
+    if (!m_pendingDestroy.empty()) {
+        for (auto& p : m_pendingDestroy) (p.due <= m_clock.time ? due : later).push_back(p);
+        m_pendingDestroy = std::move(later);
+    }
     for (size_t i = 0; i < due.size(); ++i) {
         Object* o = ObjectTable::resolve(due[i].target);
         if (o) {
