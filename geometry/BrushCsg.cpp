@@ -22,6 +22,41 @@ bool hasPolygon(const Brush& br) {
     return false;
 }
 
+// A copy of the brush's faces without their polygons.
+BrushPtr planesOf(const Brush& br) {
+    auto out = std::make_shared<Brush>();
+    out->sides.reserve(br.sides.size() + 1);
+    for (const BrushSidePtr& s : br.sides) out->sides.push_back(std::make_shared<BrushSide>(s->plane, s->material));
+    return out;
+}
+
+// createBrushWindings on both parts of a split, whose faces are the same planes but for the last
+// (the cut, facing opposite ways): each face's polygon is clipped by the shared planes once, then
+// by each part's cut. The chops run in the same order as createBrushWindings', so the polygons
+// come out the same point for point.
+void buildSplitWindings(Brush& front, Brush& back) {
+    const size_t n = front.sides.size() - 1;
+    auto keep = [](BrushSide& s, dWinding&& w) {
+        s.winding.reset();
+        if (!w.isHuge() && !w.isEmpty()) s.winding = std::move(w);
+    };
+    for (size_t i = 0; i < n; ++i) {
+        dWinding w = dWinding::baseWindingForPlane(front.sides[i]->plane);
+        for (size_t j = 0; j < n && !w.isEmpty(); ++j)
+            if (j != i) w.chopWindingInPlace(front.sides[j]->plane, 0);
+        dWinding wb = w;
+        if (!w.isEmpty()) w.chopWindingInPlace(front.sides[n]->plane, 0);
+        if (!wb.isEmpty()) wb.chopWindingInPlace(back.sides[n]->plane, 0);
+        keep(*front.sides[i], std::move(w));
+        keep(*back.sides[i], std::move(wb));
+    }
+    for (Brush* part : {&front, &back}) {
+        dWinding w = dWinding::baseWindingForPlane(part->sides[n]->plane);
+        for (size_t j = 0; j < n && !w.isEmpty(); ++j) w.chopWindingInPlace(part->sides[j]->plane, 0);
+        keep(*part->sides[n], std::move(w));
+    }
+}
+
 }  // namespace
 
 int Brush::planeSide(const dPlane& pl) const {
@@ -54,16 +89,20 @@ void Brush::splitBrush(const dPlane& pl, const MaterialPtr& m, BrushPtr& f, Brus
         (side == dWinding::SIDE_FRONT ? f : b) = copy;
         return;
     }
-    BrushPtr front = cloneBrush(), back = cloneBrush();
+    // Every polygon of both parts is rebuilt, so the parts start from the planes alone.
+    BrushPtr front = planesOf(*this), back = planesOf(*this);
     front->bNeverCopyMaterialFromCutter = back->bNeverCopyMaterialFromCutter = bNeverCopyMaterialFromCutter;
     MaterialPtr mat = m;
     if (bNeverCopyMaterialFromCutter && !sides.empty()) mat = sides.front()->material;
     front->addCutSide(pl, mat);
     back->addCutSide(pl.getInversed(), mat);
-    for (const BrushPtr& part : {front, back}) {
-        part->createBrushWindings();
-        part->removeEmptyFaces();
+    if (front->sides.size() == sides.size() + 1 && back->sides.size() == sides.size() + 1) {
+        buildSplitWindings(*front, *back);
+    } else {
+        front->createBrushWindings();
+        back->createBrushWindings();
     }
+    for (const BrushPtr& part : {front, back}) part->removeEmptyFaces();
     if (front->isValidBrush()) f = front;
     if (back->isValidBrush()) b = back;
 }

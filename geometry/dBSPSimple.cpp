@@ -454,7 +454,20 @@ int dBSPSimple::addSurface(const BrushSidePtr& side, AddSurfaceMode mode, host::
     const bool split = mode == AddSurfaceMode::FilterRoom || bAlwaysSplitWinding;
     int reached = 0;
     std::vector<Work> stack{{root, side, true}};
+    // A fragment made here that lies wholly on one side of a node goes down itself: a copy would
+    // have its points, and so its plane, and the same material, room and flag. The side given is
+    // copied as before, as its own plane need not be the one its points give.
     auto pushSplit = [&](const Work& w) {
+        if (w.surface != side) switch (w.surface->winding->onPlaneSide(w.node->plane, kSplitEpsilon)) {
+                case dWinding::SIDE_FRONT:
+                    stack.push_back({w.node->front, w.surface, w.counts});
+                    return;
+                case dWinding::SIDE_CROSS:
+                    break;
+                default:  // behind or on the plane: splitting sends it back whole
+                    stack.push_back({w.node->back, w.surface, w.counts});
+                    return;
+            }
         std::optional<dWinding> wf, wb;
         w.surface->winding->splitWinding(w.node->plane, kSplitEpsilon, wf, wb);
         if (wb) stack.push_back({w.node->back, surfaceFragment(std::move(*wb), *w.surface), w.counts});
@@ -476,7 +489,9 @@ int dBSPSimple::addSurface(const BrushSidePtr& side, AddSurfaceMode mode, host::
                 if (mode == AddSurfaceMode::AddToGeometry &&
                     w.surface->winding->onPlaneSide(node->plane, kSplitEpsilon) == dWinding::SIDE_ON &&
                     w.surface->plane.normal.dotProduct(node->plane.normal) < 0) {
-                    stack.push_back({node->front, surfaceFragment(*w.surface->winding, *w.surface), w.counts});
+                    stack.push_back({node->front,
+                                     w.surface == side ? surfaceFragment(*w.surface->winding, *w.surface) : w.surface,
+                                     w.counts});
                     continue;
                 }
                 pushSplit(w);
