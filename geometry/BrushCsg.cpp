@@ -1,6 +1,7 @@
 // Subtraction of brushes by splitting along cutter planes, face cutting, and merging coplanar faces.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -236,24 +237,35 @@ SideList& Brush::mergeBrushSides(SideList& sides, host::BuildContext* given) {
     // stands at that moment.
     std::vector<std::vector<size_t>> partners(count);
     {
-        std::vector<size_t> byDist(count);
-        for (size_t i = 0; i < count; ++i) byDist[i] = i;
-        std::stable_sort(byDist.begin(), byDist.end(),
-                         [&](size_t a, size_t b) { return sides[a]->plane.dist < sides[b]->plane.dist; });
-        for (size_t p = 0; p < count; ++p) {
-            const BrushSide& a = *sides[byDist[p]];
-            if (a.isEmpty()) continue;
-            for (size_t q = p + 1; q < count; ++q) {
-                const BrushSide& b = *sides[byDist[q]];
-                if (b.plane.dist - a.plane.dist > PLANE_EQUAL_EPSILON) break;
-                if (b.isEmpty() || a.material != b.material) continue;
+        // The faces with a polygon, grouped by material and sorted by plane distance within each
+        // group, read from one array: pairs apart in distance or material are never looked at.
+        struct Key {
+            const SurfaceMaterial* material;
+            double dist;
+            dVec3 normal;
+            size_t face;
+        };
+        std::vector<Key> keys;
+        keys.reserve(count);
+        for (size_t i = 0; i < count; ++i)
+            if (!sides[i]->isEmpty())
+                keys.push_back({sides[i]->material.get(), sides[i]->plane.dist, sides[i]->plane.normal, i});
+        std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+            if (a.material != b.material) return std::less<const SurfaceMaterial*>()(a.material, b.material);
+            return a.dist < b.dist || (a.dist == b.dist && a.face < b.face);
+        });
+        for (size_t p = 0; p < keys.size(); ++p) {
+            const Key& a = keys[p];
+            for (size_t q = p + 1; q < keys.size(); ++q) {
+                const Key& b = keys[q];
+                if (b.material != a.material || b.dist - a.dist > PLANE_EQUAL_EPSILON) break;
                 // A normal that differs by more than the tolerance along one axis differs by more in all.
-                const dVec3 dn = a.plane.normal - b.plane.normal;
+                const dVec3 dn = a.normal - b.normal;
                 if (std::abs(dn.x) > PLANE_EQUAL_EPSILON || std::abs(dn.y) > PLANE_EQUAL_EPSILON ||
-                    std::abs(dn.z) > PLANE_EQUAL_EPSILON || !a.plane.comparePlaneTo(b.plane))
+                    std::abs(dn.z) > PLANE_EQUAL_EPSILON || !sides[a.face]->plane.comparePlaneTo(sides[b.face]->plane))
                     continue;
-                partners[byDist[p]].push_back(byDist[q]);
-                partners[byDist[q]].push_back(byDist[p]);
+                partners[a.face].push_back(b.face);
+                partners[b.face].push_back(a.face);
             }
         }
         for (auto& list : partners) std::sort(list.begin(), list.end());
@@ -311,8 +323,9 @@ SideList& Brush::mergeBrushSides(SideList& sides, host::BuildContext* given) {
             continue;
         }
         bool joined = false;
-        for (size_t j : partners[i])
-            if (j > i && !gone[j] && (joined = tryMerge(i, j))) break;
+        const std::vector<size_t>& mine = partners[i];
+        for (auto it = std::upper_bound(mine.begin(), mine.end(), i); it != mine.end(); ++it)
+            if (!gone[*it] && (joined = tryMerge(i, *it))) break;
         if (!joined) {
             ++i;
             continue;
