@@ -90,6 +90,7 @@ void ASTVariableList::relayout(const VariableLayout* layout) {
     if (m_slots.size() == n && m_layoutId == id) return;  // the slots carry this layout's names already
     const size_t before = m_slots.capacity();
     m_slots.resize(n);
+    m_slotCount = static_cast<int>(n);
     if (m_slots.capacity() > before) {
         const size_t bytes = (m_slots.capacity() - before) * sizeof(ASTVariableValue);
         ScriptMemory::take(bytes);

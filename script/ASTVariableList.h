@@ -52,8 +52,7 @@ public:
     ~ASTVariableList();  // its variables leave the script memory's count
     // Empty again, with the slots of a layout (none: names only). A frame's list is reused.
     void reset(const VariableLayout* layout) {
-        if (m_count == 0 && layout && m_layoutId == layout->id() &&
-            m_slots.size() == static_cast<size_t>(layout->size())) {
+        if (m_count == 0 && layout && m_layoutId == layout->id() && m_slotCount == layout->size()) {
             m_layout = layout;  // empty already, its slots named for this layout
             return;
         }
@@ -132,6 +131,7 @@ private:
     const VariableLayout* m_layout = nullptr;  // borrowed: the function's, which outlives its frames
     uint64_t m_layoutId = 0;                   // of the layout whose names the slots carry
     std::vector<ASTVariableValue> m_slots;     // one per name of the layout
+    int m_slotCount = 0;                       // m_slots' size, at hand for every frame's reset
     std::deque<ASTVariableValue> m_extra;      // names outside the layout; a deque keeps them in place
     std::deque<std::string> m_extraNames;
     std::unordered_map<std::string_view, ASTVariableValue*> m_extraIndex;

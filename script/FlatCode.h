@@ -125,6 +125,10 @@ struct FlatCode {
     std::vector<int32_t> entry;  // per block, its first instruction
     std::vector<const FInsn*> blockPc;  // the same as addresses
     FSide start;  // arriving at block 0 (the header): the moves from it on
+    // Entering it: where each parameter goes in the new frame's slots (bytes from the first),
+    // when every parameter has a slot (none is a static of the file).
+    std::vector<uint32_t> parameterOffsets;
+    bool parametersInSlots = false;
     int blocks = 0;
     int temps = 0;    // the temporaries its blocks use at most
     int compiled = 0;  // blocks with code of their own (the others run in full)

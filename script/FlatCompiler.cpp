@@ -620,6 +620,10 @@ std::unique_ptr<FlatCode> compileFunction(ScriptFunction& fn) {
     auto out = std::make_unique<FlatCode>();
     out->blocks = static_cast<int>(fn.blocks.size());
     out->entry.resize(fn.blocks.size());
+    out->parametersInSlots = fn.parametersInSlots;
+    if (fn.parametersInSlots)
+        for (const ParameterTarget& t : fn.parameterTargets)
+            out->parameterOffsets.push_back(static_cast<uint32_t>(t.slot) * sizeof(ASTVariableValue));
     Compiler c(fn, *out);
     for (int i = 0; i < out->blocks; ++i) {
         out->entry[static_cast<size_t>(i)] = static_cast<int32_t>(out->code.size());

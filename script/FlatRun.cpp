@@ -257,8 +257,7 @@ int ScriptThread::runFlat(int counter) {
 
     ScriptThreadCall* f = stack.back().get();
     const FlatCode* fc = f->function->flat.get();
-    int size = fc->blocks;
-    if (m_temps.size() < static_cast<size_t>(fc->temps)) m_temps.resize(static_cast<size_t>(fc->temps));
+    if (fc->temps > m_tempCount) growTemps(fc->temps);
     char* bases[3] = {reinterpret_cast<char*>(f->vars.slots()), reinterpret_cast<char*>(m_temps.data()),
                       nullptr};
     const FInsn* pc = fc->blockPc[static_cast<size_t>(f->curBlock)];
@@ -272,11 +271,11 @@ int ScriptThread::runFlat(int counter) {
 #define SVM_TAKE_FRAME()                                                     \
     do {                                                                     \
         fc = f->function->flat.get();                                        \
-        size = fc->blocks;                                                   \
-        if (m_temps.size() < static_cast<size_t>(fc->temps)) [[unlikely]]    \
-            m_temps.resize(static_cast<size_t>(fc->temps));                  \
+        if (fc->temps > m_tempCount) [[unlikely]] {                          \
+            growTemps(fc->temps);                                            \
+            bases[1] = reinterpret_cast<char*>(m_temps.data());              \
+        }                                                                    \
         bases[0] = reinterpret_cast<char*>(f->vars.slots());                 \
-        bases[1] = reinterpret_cast<char*>(m_temps.data());                  \
         looked = false;                                                      \
     } while (0)
 #define SVM_DISPATCH() goto* handlers[static_cast<size_t>(pc->op)]
@@ -381,49 +380,81 @@ op_BranchNotEquals:
     SVM_COMPARE(!ScriptValue::sameNumber(a, b))
 op_Full:
     f->curBlock = pc->t.block;
-    runInFull(*f, size);
+    runInFull(*f, fc->blocks);
     return counter + 1;
 op_Call: {
     f->curBlock = pc->t.block;  // the called function returns to the next block
     ScriptFunction* fn = pc->node->function;
     ValuePtr* argv = pc->argc ? &SVM_AT(pc->a) : nullptr;
-    ScriptThreadCall* callee;
-    if (stack.size() < MAX_CALL_DEPTH && fn->parametersInSlots && fn->flat &&
+    const FlatCode* entered = fn->flat.get();
+    if (entered && entered->parametersInSlots && stack.size() < MAX_CALL_DEPTH &&
         !host::Log::enabled(host::LogLevel::Info)) [[likely]] {
         // What enterFunction does, with nothing to log: the arguments go into the slots of the
-        // parameters, the rest of the new frame stays unset.
-        callee = takeFrame(fn);
-        const size_t n = std::min<size_t>(fn->parameterTargets.size(), pc->argc);
+        // parameters (fresh, so a number is only written), the rest of the new frame stays unset.
+        ScriptThreadCall* callee = takeFrame(fn);
+        const size_t n = std::min<size_t>(entered->parameterOffsets.size(), pc->argc);
+        const uint32_t* offsets = entered->parameterOffsets.data();
         ASTVariableValue* slots = callee->vars.slots();
         for (size_t i = 0; i < n; ++i) {
-            ASTVariableValue& v = slots[fn->parameterTargets[i].slot];
+            ASTVariableValue& v = *reinterpret_cast<ASTVariableValue*>(reinterpret_cast<char*>(slots) + offsets[i]);
             callee->vars.created(v);
-            v.value = std::move(argv[i]);
+            ValuePtr& arg = argv[i];
+            if (arg.isNumber())
+                v.value.setNumberValue(arg.number());  // the temporary keeps its copy: a number holds nothing
+            else
+                v.value = std::move(arg);
         }
         stack.push();
-    } else {
+        ++counter;
+        if (const RNode* target = pc->target) {
+            if (host::Log::enabled(host::LogLevel::Warning)) [[unlikely]]
+                host::Log::warning("Hacky solution to support Return value from script function (works only for set)");
+            callee->m_returnNode = target;
+            callee->m_returnFrameId = f->m_id;
+        }
+        if (looked) [[unlikely]] {
+            if (overLimit(f->function)) {
+                m_abort = true;
+                return counter;
+            }
+            if (isWaiting()) return counter;
+        }
+        if (counter >= MAX_BLOCKS_PER_STEP) [[unlikely]]
+            return counter;
+        f = callee;
+        fc = entered;
+        if (fc->temps > m_tempCount) [[unlikely]] {
+            growTemps(fc->temps);
+            bases[1] = reinterpret_cast<char*>(m_temps.data());
+        }
+        bases[0] = reinterpret_cast<char*>(slots);
+        goto header;
+    }
+    {
         SVMFunctionCallType callType = SVMFunctionCallType::Failed;
-        callee = enterFunction(fn, pc->node->name, argv, pc->argc, callType);
+        ScriptThreadCall* callee = enterFunction(fn, pc->node->name, argv, pc->argc, callType);
+        ++counter;
+        if (!callee) [[unlikely]] {  // past the depth cap: the thread stops
+            if (pc->target) writeName(*pc->target, *f, nullptr);
+            return counter;
+        }
+        if (pc->target) {
+            if (host::Log::enabled(host::LogLevel::Warning)) [[unlikely]]
+                host::Log::warning("Hacky solution to support Return value from script function (works only for set)");
+            callee->m_returnNode = pc->target;
+            callee->m_returnFrameId = f->m_id;
+        }
+        if (looked && overLimit(f->function)) [[unlikely]] {
+            m_abort = true;
+            return counter;
+        }
+        if (counter >= MAX_BLOCKS_PER_STEP || (looked && isWaiting()) || !fn->flat) return counter;
+        f = callee;
+        SVM_TAKE_FRAME();
     }
-    ++counter;
-    if (!callee) [[unlikely]] {  // past the depth cap: the thread stops
-        if (pc->target) writeName(*pc->target, *f, nullptr);
-        return counter;
-    }
-    if (pc->target) {
-        if (host::Log::enabled(host::LogLevel::Warning)) [[unlikely]]
-            host::Log::warning("Hacky solution to support Return value from script function (works only for set)");
-        callee->m_returnNode = pc->target;
-        callee->m_returnFrameId = f->m_id;
-    }
-    if (looked && overLimit(f->function)) [[unlikely]] {
-        m_abort = true;
-        return counter;
-    }
-    if (counter >= MAX_BLOCKS_PER_STEP || (looked && isWaiting()) || !fn->flat) return counter;
-    // Its first block, the header, is next: with the moves after it, as a block end goes on.
-    f = callee;
-    SVM_TAKE_FRAME();
+header:
+    // The called function's first block, the header, is next: with the moves after it, as a block
+    // end goes on.
     side = &fc->start;
     if (counter + side->moves < MAX_BLOCKS_PER_STEP) [[likely]] {
         counter += side->moves;
@@ -434,12 +465,10 @@ op_Call: {
 }
 op_Return: {
     const ValuePtr& A = SVM_AT(pc->a);
-    const ScriptFunction* running = f->function;
-    ScriptThreadCall* caller;
     if (A.isNumber() && stack.size() >= 2 && !f->m_finishesCaller && !f->returnTarget &&
         !host::Log::enabled(host::LogLevel::Info)) [[likely]] {
         // What leaveFunction does for a number: into the receiver's slot when it has one.
-        caller = stack[stack.size() - 2].get();
+        ScriptThreadCall* caller = stack[stack.size() - 2].get();
         if (const RNode* n = f->m_returnNode) {
             if (n->op == ROp::Local && caller->m_id == f->m_returnFrameId) {
                 ASTVariableValue& v = caller->vars.slots()[n->slot];
@@ -449,13 +478,36 @@ op_Return: {
                 storeReturn(*caller, *f, A);
             }
         }
+        const ScriptFunction* running = f->function;
         popFrame();
-    } else {
-        ValuePtr v = A;
-        if (pc->derefA) v = derefName(v);
-        f->curBlock = pc->t.block;
-        caller = leaveFunction(v);
+        ++counter;
+        if (looked) [[unlikely]] {
+            if (overLimit(running)) {
+                m_abort = true;
+                return counter;
+            }
+            if (isWaiting()) goto resume;
+        }
+        // Back in the caller at the block after its call, when it runs flat code too.
+        const FlatCode* back = caller->function ? caller->function->flat.get() : nullptr;
+        if (counter >= MAX_BLOCKS_PER_STEP || !back || caller->curBlock >= back->blocks) [[unlikely]]
+            goto resume;
+        f = caller;
+        fc = back;
+        if (fc->temps > m_tempCount) [[unlikely]] {  // a caller that has not run flat code yet
+            growTemps(fc->temps);
+            bases[1] = reinterpret_cast<char*>(m_temps.data());
+        }
+        bases[0] = reinterpret_cast<char*>(f->vars.slots());
+        looked = false;
+        pc = fc->blockPc[static_cast<size_t>(f->curBlock)];
+        SVM_DISPATCH();
     }
+    const ScriptFunction* running = f->function;
+    ValuePtr v = A;
+    if (pc->derefA) v = derefName(v);
+    f->curBlock = pc->t.block;
+    ScriptThreadCall* caller = leaveFunction(v);
     ++counter;
     if (looked && overLimit(running)) [[unlikely]] {
         m_abort = true;
@@ -625,7 +677,7 @@ lookedEnd: {
             return counter;
         }
     }
-    if (target >= size) {
+    if (target >= fc->blocks) {
         f->curBlock = target;
         // The frame ran past its last block: it ends with no value, as finishCurrentCall ends it.
         if (stack.size() >= 2 && !f->m_finishesCaller && !host::Log::enabled(host::LogLevel::Info)) {

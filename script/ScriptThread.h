@@ -89,7 +89,7 @@ public:
     const std::unique_ptr<ScriptThreadCall>& back() const { return m_frames[m_depth - 1]; }
     const std::unique_ptr<ScriptThreadCall>& operator[](size_t i) const { return m_frames[i]; }
     ScriptThreadCall* above() {  // the frame the next push puts on top
-        if (m_depth == m_frames.size()) [[unlikely]]
+        if (m_depth == m_allocated) [[unlikely]]
             grow();
         return m_frames[m_depth].get();
     }
@@ -103,9 +103,11 @@ private:
     [[gnu::noinline]] void grow() {
         ScriptMemory::take(FRAME_BYTES);
         m_frames.push_back(std::make_unique<ScriptThreadCall>());
+        m_allocated = m_frames.size();
     }
     std::vector<std::unique_ptr<ScriptThreadCall>> m_frames;  // in use up to m_depth, then kept
     size_t m_depth = 0;
+    size_t m_allocated = 0;  // m_frames' size, at hand for every push
 };
 
 class ScriptThread : public ASTInput {
@@ -235,6 +237,12 @@ private:
     std::vector<ValueList> m_argLists;                             // argument lists, one per nesting
     size_t m_argDepth = 0;
     std::vector<ValuePtr> m_temps;  // the temporaries of compiled blocks; emptied after each step
+    int m_tempCount = 0;            // m_temps' size, at hand for every frame entered
+    [[gnu::noinline]] void growTemps(int n) {
+        if (m_tempCount >= n) return;
+        m_temps.resize(static_cast<size_t>(n));
+        m_tempCount = n;
+    }
     ValueList m_flatArgs;           // a compiled built-in call's arguments
 };
 

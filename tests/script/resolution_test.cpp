@@ -181,6 +181,12 @@ const std::vector<Case>& cases() {
          "static_var g_s;\nstatic_var g_x;\nvoid main(){\nv = makeVec3(1, 2, 3);\ng_s = v.x + v.y * v.z;\nv.x += 4;\n"
          "v.y = v.y + v.x;\ng_x = v.x + v.y;\nw = v;\nw.z -= 10;\ng_s += v.z;\n}\n",
          2},
+        {"arguments of every kind go into the parameters, a number's temporary used again after",
+         "static_var g_a;\nstatic_var g_b;\nstatic_var g_c;\nvoid Cat(var s, var t){\nreturn s + t;\n}\n"
+         "void Same(var p, var p){\nreturn p;\n}\nvoid main(){\ng_a = Cat(\"x\", 1 + 2);\n"
+         "g_b = Cat(4 - 1, \"y\");\ng_c = Same(7, \"z\");\nx = Cat(g_a, g_b);\ng_a = x;\n"
+         "for(i = 0; i < 3; i += 1){\ng_c = Cat(i * 2, g_c);\n}\n}\n",
+         6},
     };
     return all;
 }
