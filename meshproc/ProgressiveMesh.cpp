@@ -151,6 +151,7 @@ void EdgeCollapser::AddVertex(const std::vector<Vector3>& vert) {
     m_inner.clear();
     m_noTarget.clear();
     m_version.assign(m_vertexCount, 0);
+    m_boundKey.assign(m_vertexCount, 0);
     m_alive = static_cast<int32_t>(vert.size());
 }
 
@@ -306,7 +307,6 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
         {
             uint32_t* const pairCount = m_pairCount.data();
             uint32_t* const pairSides = m_pairSides.data();
-            for (size_t i = 0; i < count; ++i) pairCount[i] = 0;
             // One face: false when it breaks the common case.
             auto pairFace = [&](size_t f, int s1, int s2) {
                 if ((s1 | s2) < 0 || pairCount[s1] == 2 || pairCount[s2] == 2) return false;
@@ -317,9 +317,13 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
             auto improper = [vi](Index a, Index b, Index d) {
                 return (a == b) | (b == d) | (a == d) | ((a != vi) & (b != vi) & (d != vi));
             };
+            bool counted = false;
 #if defined(__SSE2__)
             if (count <= 8) {
                 // The usual fan: both other corners of a face looked up at once, with no choice of method.
+                // Which slots have one side and which two are kept as bits in registers, not as counts
+                // in memory that each face would have to wait for.
+                unsigned once = 0, twice = 0;
                 for (size_t f = 0; f < faceCount && paired; ++f) {
                     const Index* c = tris[faces[f]].vertex;
                     const Index a = c[0], b = c[1], d = c[2];
@@ -330,33 +334,39 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
                                 unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(nb1, key)))) << 4) &
                                listed;
                     };
-                    const unsigned h1 = hits(k1), h2 = hits(k2);
-                    paired = !improper(a, b, d) && h1 && h2 &&
-                             pairFace(f, std::countr_zero(h1), std::countr_zero(h2));
+                    // A neighbour is listed once: each has at most one bit.
+                    const unsigned h1 = hits(k1), h2 = hits(k2), both = h1 | h2;
+                    paired = !improper(a, b, d) & (h1 != 0) & (h2 != 0) & ((twice & both) == 0);
+                    if (!paired) break;
+                    const int s1 = std::countr_zero(h1), s2 = std::countr_zero(h2);
+                    pairSides[2 * s1 + ((once >> s1) & 1u)] = static_cast<uint32_t>(f);
+                    pairSides[2 * s2 + ((once >> s2) & 1u)] = static_cast<uint32_t>(f);
+                    twice |= once & both;
+                    once |= both;
                 }
+                if (paired) {
+                    // Eight counts at once, 1 or 2 (the buffer holds at least eight).
+                    const __m128i lowBits = _mm_setr_epi32(1, 2, 4, 8), highBits = _mm_setr_epi32(16, 32, 64, 128);
+                    const __m128i two = _mm_set1_epi32(static_cast<int>(twice)), oneSide = _mm_set1_epi32(1);
+                    auto counts = [&](__m128i bits) {
+                        return _mm_sub_epi32(oneSide, _mm_cmpeq_epi32(_mm_and_si128(two, bits), bits));
+                    };
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(pairCount), counts(lowBits));
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(pairCount + 4), counts(highBits));
+                    paired = once == listed;
+                    open = (once & ~twice) != 0;
+                }
+                counted = true;
             } else
 #endif
+            {
+                for (size_t i = 0; i < count; ++i) pairCount[i] = 0;
                 for (size_t f = 0; f < faceCount && paired; ++f) {
                     const Index* c = tris[faces[f]].vertex;
                     const Index a = c[0], b = c[1], d = c[2];
                     paired = !improper(a, b, d) && pairFace(f, slotOf(a == vi ? b : a), slotOf(d == vi ? b : d));
                 }
-            bool counted = false;
-#if defined(__SSE2__)
-            if (paired && count <= 8) {
-                counted = true;
-                // Eight counts at once (the buffer holds at least eight); those past the end are dropped.
-                const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairCount));
-                const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairCount + 4));
-                auto lanes = [](__m128i l, __m128i h, int value) {
-                    const __m128i k = _mm_set1_epi32(value);
-                    return unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(l, k)))) |
-                           unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(h, k)))) << 4;
-                };
-                paired = (lanes(low, high, 0) & listed) == 0;
-                open = (lanes(low, high, 1) & listed) != 0;
             }
-#endif
             for (size_t i = 0; i < count && paired && !counted; ++i) {
                 paired = pairCount[i] != 0;
                 open = open || pairCount[i] == 1;
@@ -618,15 +628,19 @@ bool wideLanes() {
 }
 
 // pairCurvatures over groups of eight faces, where the processor has them: the same operations per lane.
+// A fixed G holds the normals in registers; 0 reads them per group, for fans of any size (a pole can
+// have hundreds of faces).
 template <size_t G>
 __attribute__((target("avx"))) void pairCurvaturesWide(const float* fx, const float* fy, const float* fz,
                                                        size_t faces, size_t count, const uint32_t* pairCount,
                                                        const uint32_t* pairSides, float* terms, float* out) {
-    constexpr size_t stride = 8 * G;
+    const size_t groups = G ? G : (faces + 7) / 8;
+    const size_t stride = 8 * groups;
     const __m256 one = _mm256_set1_ps(1.0f), half = _mm256_set1_ps(0.5f);
-    const size_t inLast = faces - 8 * (G - 1);
+    const size_t inLast = faces - 8 * (groups - 1);
     const __m256 tail = _mm256_loadu_ps(reinterpret_cast<const float*>(kWideMask + 8 - inLast));
-    __m256 x[G], y[G], z[G];
+    constexpr size_t held = G ? G : 1;
+    __m256 x[held], y[held], z[held];
     for (size_t g = 0; g < G; ++g) {
         x[g] = _mm256_loadu_ps(fx + 8 * g);
         y[g] = _mm256_loadu_ps(fy + 8 * g);
@@ -635,11 +649,17 @@ __attribute__((target("avx"))) void pairCurvaturesWide(const float* fx, const fl
     for (size_t s = 0; s < faces; ++s) {
         const __m256 sx = _mm256_broadcast_ss(fx + s), sy = _mm256_broadcast_ss(fy + s), sz = _mm256_broadcast_ss(fz + s);
         float* row = terms + s * stride;
-        for (size_t g = 0; g < G; ++g) {
-            const __m256 d = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(x[g], sx), _mm256_mul_ps(y[g], sy)),
-                                           _mm256_mul_ps(z[g], sz));
+        for (size_t g = 0; g < groups; ++g) {
+            const size_t r = G ? g : 0;
+            if constexpr (G == 0) {
+                x[0] = _mm256_loadu_ps(fx + 8 * g);
+                y[0] = _mm256_loadu_ps(fy + 8 * g);
+                z[0] = _mm256_loadu_ps(fz + 8 * g);
+            }
+            const __m256 d = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(x[r], sx), _mm256_mul_ps(y[r], sy)),
+                                           _mm256_mul_ps(z[r], sz));
             __m256 t = _mm256_mul_ps(_mm256_sub_ps(one, d), half);
-            if (g + 1 == G) t = _mm256_and_ps(t, tail);
+            if (g + 1 == groups) t = _mm256_and_ps(t, tail);
             _mm256_storeu_ps(row + 8 * g, t);
         }
     }
@@ -647,7 +667,7 @@ __attribute__((target("avx"))) void pairCurvaturesWide(const float* fx, const fl
         const float* ra = terms + pairSides[2 * i] * stride;
         const float* rb = terms + pairSides[2 * i + pairCount[i] - 1] * stride;
         __m256 acc = _mm256_setzero_ps();
-        for (size_t g = 0; g < G; ++g) {
+        for (size_t g = 0; g < groups; ++g) {
             __m256 m = _mm256_min_ps(_mm256_loadu_ps(ra + 8 * g), one);  // min(1, ta)
             m = _mm256_min_ps(_mm256_loadu_ps(rb + 8 * g), m);           // min(m, tb)
             acc = _mm256_max_ps(m, acc);                                 // max(c, m)
@@ -686,6 +706,12 @@ void EdgeCollapser::pairedCurvatures(size_t count) {
             pairCurvaturesWide<2>(fx, fy, fz, faces, count, pc, ps, terms, out);
         return;
     }
+    if (wideLanes()) {
+        const size_t wide = 8 * ((faces + 7) / 8);
+        if (m_terms.size() < faces * wide) m_terms.resize(faces * wide);
+        pairCurvaturesWide<0>(fx, fy, fz, faces, count, pc, ps, m_terms.data(), out);
+        return;
+    }
 #endif
     switch (groups) {
         case 1:
@@ -707,7 +733,13 @@ void EdgeCollapser::pairedCurvatures(size_t count) {
 }
 
 void EdgeCollapser::ComputeAllEdgeCollapseCosts() {
+    // Every vertex is queued once: the heaps are built in one pass afterwards rather than by a push each.
+    m_filling = true;
     for (size_t i = 0; i < m_vertexCount; ++i) ComputeEdgeCostAtVertex(static_cast<Index>(i));
+    m_filling = false;
+    m_all.make();
+    m_inner.make();
+    m_noTarget.make();
 }
 
 // Four children per node: half the depth of a binary heap, and the four share a cache line.
@@ -780,6 +812,10 @@ void EdgeCollapser::Queue::make() {
 void EdgeCollapser::push(Queue& q, const Entry& e) {
     // Stale entries only leave when they surface; once they outnumber the live vertices (about half
     // the heap), they are swept out so the heap stays small enough for the cache. The order is the same.
+    if (m_filling) {
+        q.append(e);
+        return;
+    }
     if (q.size() > 2 * size_t(m_alive) + 1024) q.sweep([this](const Entry& x) { return isCurrent(x); });
     q.push(e);
 }
@@ -798,21 +834,34 @@ void EdgeCollapser::requeue(Index vi, bool keyChanged) {
         if (!v.silhouette) in |= kInInner;
         if (v.collapse == kNone) in |= kInNoTarget;
     }
-    // Entries already queued stay right when nothing the choice reads has changed.
-    if (!keyChanged && v.queuedIn == in) return;
-    v.queuedIn = in;
-    const uint32_t version = ++m_version[vi];
+    // Entries already queued stay right when nothing the choice reads has changed, and stay bounds
+    // when only the cost has risen.
     const uint64_t key = keyOf(v.objdist, vi);
+    if (v.queuedIn == in && (!keyChanged || key >= m_boundKey[vi])) return;
+    v.queuedIn = in;
+    m_boundKey[vi] = key;
+    const uint32_t version = ++m_version[vi];
     if (in & kInAll) push(m_all, {key, version});
     if (in & kInInner) push(m_inner, {key, version});
     if (in & kInNoTarget) push(m_noTarget, {keyOf(0.0f, vi), version});
 }
 
-Index EdgeCollapser::topCurrent(Queue& q, bool fetchNext) {
+Index EdgeCollapser::topCurrent(Queue& q, bool costed, bool fetchNext) {
     while (!q.empty()) {
-        if (isCurrent(q.top())) {
+        const Entry top = q.top();
+        if (isCurrent(top)) {
+            const Index v = top.vertex();
+            if (costed) {
+                // A bound below the vertex's cost: moved to the cost, and the next one looked at.
+                const uint64_t key = keyOf(m_vertices[v].objdist, v);
+                if (top.key < key) {
+                    q.replaceTop({key, top.version});
+                    m_boundKey[v] = std::max(m_boundKey[v], key);
+                    continue;
+                }
+            }
             if (fetchNext) m_next = q.runnerUp();
-            return q.top().vertex();
+            return v;
         }
         q.pop();
     }
@@ -821,8 +870,8 @@ Index EdgeCollapser::topCurrent(Queue& q, bool fetchNext) {
 
 Index EdgeCollapser::MinimumCostEdge() {
     if (m_variant == Variant::Silhouette) {
-        if (Index v = topCurrent(m_noTarget, false); v != kNone) return v;
-        if (Index v = topCurrent(m_inner, true); v != kNone) return v;
+        if (Index v = topCurrent(m_noTarget, false, false); v != kNone) return v;
+        if (Index v = topCurrent(m_inner, true, true); v != kNone) return v;
         if (m_minResolution == -1) m_minResolution = m_alive;
         if (!m_allInUse) {
             m_allInUse = true;
@@ -836,7 +885,7 @@ Index EdgeCollapser::MinimumCostEdge() {
             }
         }
     }
-    return topCurrent(m_all, true);
+    return topCurrent(m_all, true, true);
 }
 
 void EdgeCollapser::deleteFace(Index ti, Index leaving) {

@@ -213,8 +213,11 @@ private:
         bits = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
         return (uint64_t(bits) << 32) | v;
     }
-    // An entry is current while its version is its vertex's: a vertex whose cost, border or target
-    // changes gets a new version and fresh entries, and the older ones are dropped as they surface.
+    // An entry is current while its version is its vertex's: a vertex whose cost falls, or whose
+    // border or target changes, gets a new version and fresh entries, and the older ones are dropped as
+    // they surface. A cost that rises keeps the entries, which then hold a bound below it: the entry is
+    // moved to the vertex's cost only when it surfaces, so a vertex costed again and again before it is
+    // near the top stays one entry.
     struct Entry {
         uint64_t key;
         uint32_t version;
@@ -236,7 +239,10 @@ private:
             return Index(uint32_t(best));
         }
         void push(const Entry& e);
+        void append(const Entry& e) { m_heap.push_back(e); }  // out of order until make()
+        void make();
         void pop();
+        void replaceTop(const Entry& e) { down(0, e); }  // for a key no smaller than the top's
         // Drops the entries current says are stale; the top stays the least current one.
         template <typename Current>
         void sweep(Current current) {
@@ -249,14 +255,15 @@ private:
         static size_t leastChild(const Entry* h, size_t first, size_t n);  // of the n entries
         void up(size_t at, Entry e);
         void down(size_t at, Entry e);
-        void make();
         std::vector<Entry> m_heap;
     };
     // Which queues hold a current entry of a vertex (kQueued set while any does).
     static constexpr uint8_t kQueued = 1, kInAll = 2, kInInner = 4, kInNoTarget = 8;
     bool isCurrent(const Entry& e) const { return e.version == m_version[e.vertex()]; }
     void push(Queue& q, const Entry& e);
-    Index topCurrent(Queue& q, bool fetchNext);  // pops stale entries; kNone when none is left
+    // Pops stale entries and moves bounds up to their costs (costed: the queue's keys are costs);
+    // kNone when none is left.
+    Index topCurrent(Queue& q, bool costed, bool fetchNext);
     // Curvature of the costed vertex's edge whose sides are the given faces (indices into its face list).
     float curvatureOver(const uint32_t* sides, size_t sideCount) const;
     void pairedCurvatures(size_t count);  // every neighbour's, when each has one or two sides
@@ -286,8 +293,10 @@ private:
     std::vector<Vector3> m_positions;                // by index, side by side: read for every edge length
     uint32_t m_stamp = 0;                            // current costing, for the neighbour slots
     bool m_allInUse = false;                         // the third generator has reached its last rule
+    bool m_filling = false;                          // the first costing: queues are ordered after it
     Queue m_all, m_inner, m_noTarget;  // every vertex, the non-silhouette ones, those without a target
     std::vector<uint32_t> m_version;   // by vertex: the version of its current entries
+    std::vector<uint64_t> m_boundKey;  // by vertex: no current entry of it has a larger key
     int32_t m_alive = 0;
     int32_t m_minResolution = -1;
     const char* m_prefix;
