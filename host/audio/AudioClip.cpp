@@ -1,7 +1,5 @@
 #include "host/audio/AudioClip.h"
 
-#include <SDL.h>
-
 #include <cstring>
 #include <map>
 #include <set>
@@ -12,6 +10,7 @@
 #include "host/core/Files.h"
 #include "host/core/Log.h"
 #include "host/core/Paths.h"
+#include "host/platform/SdlLibrary.h"
 #include "host/render/BuiltinAssets.h"
 
 namespace host {
@@ -52,21 +51,26 @@ std::shared_ptr<AudioClip> AudioClip::create(std::string name, int channels, int
 namespace {
 
 std::shared_ptr<AudioClip> decodeWav(std::string name, std::span<const uint8_t> bytes) {
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+    std::string whyNot;
+    if (!loadSdl(whyNot)) {  // SDL reads the WAV
+        Log::error("AudioClip " + name + ": cannot read WAV files: " + whyNot);
+        return nullptr;
+    }
+    SDL_RWops* rw = sdl().SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
     if (!rw) {
-        Log::error("AudioClip " + name + ": " + SDL_GetError());
+        Log::error("AudioClip " + name + ": " + sdl().SDL_GetError());
         return nullptr;
     }
     SDL_AudioSpec spec{};
     Uint8* buf = nullptr;
     Uint32 len = 0;
-    if (!SDL_LoadWAV_RW(rw, 1, &spec, &buf, &len)) {
-        Log::error("AudioClip " + name + ": not a readable WAV file (" + SDL_GetError() + ")");
+    if (!sdl().SDL_LoadWAV_RW(rw, 1, &spec, &buf, &len)) {
+        Log::error("AudioClip " + name + ": not a readable WAV file (" + sdl().SDL_GetError() + ")");
         return nullptr;
     }
     std::vector<float> out;
     SDL_AudioCVT cvt;
-    int need = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, int(spec.freq), AUDIO_F32SYS, spec.channels,
+    int need = sdl().SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, int(spec.freq), AUDIO_F32SYS, spec.channels,
                                  int(spec.freq));
     bool ok = need >= 0 && spec.channels >= 1 && spec.channels <= 2;
     if (ok && need == 0) {
@@ -77,14 +81,14 @@ std::shared_ptr<AudioClip> decodeWav(std::string name, std::span<const uint8_t> 
         std::memcpy(work.data(), buf, len);
         cvt.buf = work.data();
         cvt.len = int(len);
-        ok = SDL_ConvertAudio(&cvt) == 0;
+        ok = sdl().SDL_ConvertAudio(&cvt) == 0;
         if (ok) {
             out.resize(size_t(cvt.len_cvt) / sizeof(float));
             std::memcpy(out.data(), work.data(), out.size() * sizeof(float));
         }
     }
     int channels = spec.channels, freq = spec.freq;
-    SDL_FreeWAV(buf);
+    sdl().SDL_FreeWAV(buf);
     if (!ok) {
         Log::error("AudioClip " + name + ": a WAV of " + std::to_string(channels) + " channels that cannot be read");
         return nullptr;

@@ -1,6 +1,5 @@
 #include "host/audio/AudioSystem.h"
 
-#include <SDL.h>
 #include <dlfcn.h>
 
 #include <cstdarg>
@@ -8,6 +7,7 @@
 
 #include "host/audio/SpscQueue.h"
 #include "host/core/Log.h"
+#include "host/platform/SdlLibrary.h"
 
 namespace host {
 
@@ -60,9 +60,10 @@ void quietAlsa() {
 class SdlAudioBackend : public AudioBackend {
 public:
     static std::unique_ptr<SdlAudioBackend> open(std::string& whyNot) {
+        if (!loadSdl(whyNot)) return nullptr;
         quietAlsa();
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            whyNot = SDL_GetError();
+        if (sdl().SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            whyNot = sdl().SDL_GetError();
             return nullptr;
         }
         std::unique_ptr<SdlAudioBackend> b(new SdlAudioBackend());
@@ -73,23 +74,23 @@ public:
         want.samples = 512;
         want.callback = &SdlAudioBackend::callback;
         want.userdata = b.get();
-        b->m_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+        b->m_device = sdl().SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
         if (b->m_device == 0) {
-            whyNot = SDL_GetError();
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            whyNot = sdl().SDL_GetError();
+            sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
             b->m_subsystem = false;
             return nullptr;
         }
         b->m_mixer = Mixer(have.freq);  // the device is still paused: the callback has not run
-        const char* driver = SDL_GetCurrentAudioDriver();
+        const char* driver = sdl().SDL_GetCurrentAudioDriver();
         b->m_description = std::string("SDL ") + (driver ? driver : "?") + ", " + std::to_string(have.freq) + " Hz";
-        SDL_PauseAudioDevice(b->m_device, 0);
+        sdl().SDL_PauseAudioDevice(b->m_device, 0);
         return b;
     }
 
     ~SdlAudioBackend() override {
-        if (m_device) SDL_CloseAudioDevice(m_device);  // waits for a running callback
-        if (m_subsystem) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        if (m_device) sdl().SDL_CloseAudioDevice(m_device);  // waits for a running callback
+        if (m_subsystem) sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
     std::string description() const override { return m_description; }

@@ -1,24 +1,26 @@
 #include "host/content/Digest.h"
 
-#include <openssl/evp.h>
 #include <zlib.h>
 
 #include <cstdio>
 #include <memory>
+
+#include "host/content/CryptoLibrary.h"
+#include "host/core/Log.h"
 
 namespace host {
 
 namespace {
 
 struct Md5 {
-    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
-    bool ok = ctx && EVP_DigestInit_ex(ctx, EVP_md5(), nullptr) == 1;
-    ~Md5() { EVP_MD_CTX_free(ctx); }
-    void add(const void* p, size_t n) { ok = ok && EVP_DigestUpdate(ctx, p, n) == 1; }
+    EVP_MD_CTX* ctx = libcrypto().EVP_MD_CTX_new();
+    bool ok = ctx && libcrypto().EVP_DigestInit_ex(ctx, libcrypto().EVP_md5(), nullptr) == 1;
+    ~Md5() { libcrypto().EVP_MD_CTX_free(ctx); }
+    void add(const void* p, size_t n) { ok = ok && libcrypto().EVP_DigestUpdate(ctx, p, n) == 1; }
     std::string hex() {
         unsigned char out[EVP_MAX_MD_SIZE];
         unsigned int len = 0;
-        if (!ok || EVP_DigestFinal_ex(ctx, out, &len) != 1) return "";
+        if (!ok || libcrypto().EVP_DigestFinal_ex(ctx, out, &len) != 1) return "";
         static const char* digits = "0123456789abcdef";
         std::string s;
         for (unsigned i = 0; i < len; ++i) {
@@ -29,13 +31,21 @@ struct Md5 {
     }
 };
 
+// False, with one error naming the library, when OpenSSL cannot be loaded.
+bool cryptoLoaded() {
+    std::string whyNot;
+    if (loadCrypto(whyNot)) return true;
+    Log::error("Digest: no MD5 without OpenSSL: " + whyNot);
+    return false;
+}
+
 }  // namespace
 
 std::string md5OfFile(const std::filesystem::path& path) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) return "";
     std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!f) return "";
+    if (!f || !cryptoLoaded()) return "";
     Md5 md5;
     unsigned char buf[65536];
     size_t n;
@@ -45,6 +55,7 @@ std::string md5OfFile(const std::filesystem::path& path) {
 }
 
 std::string md5OfBytes(const void* data, size_t size) {
+    if (!cryptoLoaded()) return "";
     Md5 md5;
     md5.add(data, size);
     return md5.hex();

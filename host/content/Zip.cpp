@@ -1,9 +1,8 @@
 #include "host/content/Zip.h"
 
-#include <zip.h>
-
 #include <algorithm>
 
+#include "host/content/ZipLibrary.h"
 #include "host/core/Log.h"
 
 namespace host {
@@ -15,9 +14,17 @@ zip_t* asZip(void* p) {
 }
 
 std::string zipErrorText(zip_error_t& e) {
-    std::string s = zip_error_strerror(&e);
-    zip_error_fini(&e);
+    std::string s = libzip().zip_error_strerror(&e);
+    libzip().zip_error_fini(&e);
     return s;
+}
+
+// False, with one error naming the library, when libzip cannot be loaded.
+bool zipLoaded(const std::string& which) {
+    std::string whyNot;
+    if (loadZip(whyNot)) return true;
+    Log::error("Zip " + which + " cannot be read: " + whyNot);
+    return false;
 }
 
 }  // namespace
@@ -40,13 +47,13 @@ bool isSafeEntryName(std::string_view name) {
 }
 
 ZipArchive::~ZipArchive() {
-    if (m_zip) zip_discard(asZip(m_zip));
+    if (m_zip) libzip().zip_discard(asZip(m_zip));
 }
 
 bool ZipArchive::index() {
-    zip_int64_t n = zip_get_num_entries(asZip(m_zip), 0);
+    zip_int64_t n = libzip().zip_get_num_entries(asZip(m_zip), 0);
     for (zip_int64_t i = 0; i < n; ++i) {
-        const char* raw = zip_get_name(asZip(m_zip), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
+        const char* raw = libzip().zip_get_name(asZip(m_zip), static_cast<zip_uint64_t>(i), ZIP_FL_ENC_GUESS);
         if (!raw) continue;
         std::string name = raw;
         if (!isSafeEntryName(name)) {
@@ -61,11 +68,12 @@ bool ZipArchive::index() {
 }
 
 std::unique_ptr<ZipArchive> ZipArchive::openFile(const std::filesystem::path& path) {
+    if (!zipLoaded(path.string())) return nullptr;
     int err = 0;
-    zip_t* z = zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
+    zip_t* z = libzip().zip_open(path.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &err);
     if (!z) {
         zip_error_t e;
-        zip_error_init_with_code(&e, err);
+        libzip().zip_error_init_with_code(&e, err);
         Log::error("Zip " + path.string() + " could not be opened: " + zipErrorText(e));
         return nullptr;
     }
@@ -77,23 +85,24 @@ std::unique_ptr<ZipArchive> ZipArchive::openFile(const std::filesystem::path& pa
 }
 
 std::unique_ptr<ZipArchive> ZipArchive::openMemory(std::vector<uint8_t> bytes) {
+    if (!zipLoaded("in memory")) return nullptr;
     std::unique_ptr<ZipArchive> a(new ZipArchive);
     a->m_bytes = std::move(bytes);
     a->m_label = "memory";
     zip_error_t e;
-    zip_error_init(&e);
-    zip_source_t* src = zip_source_buffer_create(a->m_bytes.data(), a->m_bytes.size(), 0, &e);
+    libzip().zip_error_init(&e);
+    zip_source_t* src = libzip().zip_source_buffer_create(a->m_bytes.data(), a->m_bytes.size(), 0, &e);
     if (!src) {
         Log::error("Zip in memory could not be opened: " + zipErrorText(e));
         return nullptr;
     }
-    zip_t* z = zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &e);
+    zip_t* z = libzip().zip_open_from_source(src, ZIP_RDONLY | ZIP_CHECKCONS, &e);
     if (!z) {
-        zip_source_free(src);
+        libzip().zip_source_free(src);
         Log::error("Zip in memory could not be opened: " + zipErrorText(e));
         return nullptr;
     }
-    zip_error_fini(&e);
+    libzip().zip_error_fini(&e);
     a->m_zip = z;
     a->index();
     return a;
@@ -106,8 +115,8 @@ bool ZipArchive::hasEntry(std::string_view name) const {
 std::optional<uint64_t> ZipArchive::declaredSize(std::string_view name) const {
     if (!hasEntry(name)) return std::nullopt;
     zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat(asZip(m_zip), std::string(name).c_str(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
+    libzip().zip_stat_init(&st);
+    if (libzip().zip_stat(asZip(m_zip), std::string(name).c_str(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE))
         return std::nullopt;
     return st.size;
 }
@@ -116,8 +125,8 @@ uint64_t ZipArchive::totalDeclaredSize() const {
     uint64_t total = 0;
     for (const std::string& n : m_names) {
         zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat(asZip(m_zip), n.c_str(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) continue;
+        libzip().zip_stat_init(&st);
+        if (libzip().zip_stat(asZip(m_zip), n.c_str(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) continue;
         total = st.size > UINT64_MAX - total ? UINT64_MAX : total + st.size;
     }
     return total;
@@ -134,8 +143,8 @@ std::optional<std::vector<uint8_t>> ZipArchive::read(std::string_view name, size
         return std::nullopt;
     }
     zip_stat_t st;
-    zip_stat_init(&st);
-    if (zip_stat(asZip(m_zip), n.c_str(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
+    libzip().zip_stat_init(&st);
+    if (libzip().zip_stat(asZip(m_zip), n.c_str(), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) {
         Log::error("Zip " + m_label + ": entry " + n + " has no size");
         return std::nullopt;
     }
@@ -144,7 +153,7 @@ std::optional<std::vector<uint8_t>> ZipArchive::read(std::string_view name, size
                    " bytes");
         return std::nullopt;
     }
-    zip_file_t* f = zip_fopen(asZip(m_zip), n.c_str(), 0);
+    zip_file_t* f = libzip().zip_fopen(asZip(m_zip), n.c_str(), 0);
     if (!f) {
         Log::error("Zip " + m_label + ": entry " + n + " could not be opened");
         return std::nullopt;
@@ -157,7 +166,7 @@ std::optional<std::vector<uint8_t>> ZipArchive::read(std::string_view name, size
         // Read into the buffer while it has room; one probe past the declared size catches liars.
         uint8_t* dst = got < out.size() ? out.data() + got : probe;
         size_t room = got < out.size() ? out.size() - got : sizeof probe;
-        zip_int64_t r = zip_fread(f, dst, room);
+        zip_int64_t r = libzip().zip_fread(f, dst, room);
         if (r < 0) {
             ok = false;
             break;
@@ -169,7 +178,7 @@ std::optional<std::vector<uint8_t>> ZipArchive::read(std::string_view name, size
         }
         got += static_cast<size_t>(r);
     }
-    zip_fclose(f);
+    libzip().zip_fclose(f);
     if (!ok || got != out.size()) {
         Log::error("Zip " + m_label + ": entry " + n + " is corrupt");
         return std::nullopt;
@@ -184,50 +193,51 @@ constexpr zip_uint32_t kRegularFileMode = 0100644;          // a regular file, r
 }  // namespace
 
 std::optional<std::vector<uint8_t>> buildZip(const std::vector<ZipEntryData>& entries) {
+    if (!zipLoaded("being built")) return std::nullopt;
     zip_error_t e;
-    zip_error_init(&e);
-    zip_source_t* src = zip_source_buffer_create(nullptr, 0, 0, &e);
+    libzip().zip_error_init(&e);
+    zip_source_t* src = libzip().zip_source_buffer_create(nullptr, 0, 0, &e);
     if (!src) return std::nullopt;
-    zip_t* z = zip_open_from_source(src, ZIP_TRUNCATE, &e);
+    zip_t* z = libzip().zip_open_from_source(src, ZIP_TRUNCATE, &e);
     if (!z) {
-        zip_source_free(src);
-        zip_error_fini(&e);
+        libzip().zip_source_free(src);
+        libzip().zip_error_fini(&e);
         return std::nullopt;
     }
-    zip_source_keep(src);
+    libzip().zip_source_keep(src);
     for (const auto& entry : entries) {
-        zip_source_t* s = zip_source_buffer(z, entry.bytes.data(), entry.bytes.size(), 0);
-        zip_int64_t at = s ? zip_file_add(z, entry.name.c_str(), s, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
-        if (at < 0 && s) zip_source_free(s);
+        zip_source_t* s = libzip().zip_source_buffer(z, entry.bytes.data(), entry.bytes.size(), 0);
+        zip_int64_t at = s ? libzip().zip_file_add(z, entry.name.c_str(), s, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE) : -1;
+        if (at < 0 && s) libzip().zip_source_free(s);
         // Fixed times and attributes: the same entries always give the same bytes (and checksum).
-        if (at < 0 || zip_file_set_dostime(z, static_cast<zip_uint64_t>(at), kDosTime, kDosDate, 0) != 0 ||
-            zip_file_set_external_attributes(z, static_cast<zip_uint64_t>(at), 0, ZIP_OPSYS_UNIX,
+        if (at < 0 || libzip().zip_file_set_dostime(z, static_cast<zip_uint64_t>(at), kDosTime, kDosDate, 0) != 0 ||
+            libzip().zip_file_set_external_attributes(z, static_cast<zip_uint64_t>(at), 0, ZIP_OPSYS_UNIX,
                                              kRegularFileMode << 16) != 0) {
-            zip_discard(z);
-            zip_source_free(src);
-            zip_error_fini(&e);
+            libzip().zip_discard(z);
+            libzip().zip_source_free(src);
+            libzip().zip_error_fini(&e);
             return std::nullopt;
         }
     }
-    if (zip_close(z) != 0) {
-        zip_discard(z);
-        zip_source_free(src);
-        zip_error_fini(&e);
+    if (libzip().zip_close(z) != 0) {
+        libzip().zip_discard(z);
+        libzip().zip_source_free(src);
+        libzip().zip_error_fini(&e);
         return std::nullopt;
     }
     std::vector<uint8_t> out;
-    if (zip_source_open(src) == 0) {
-        zip_source_seek(src, 0, SEEK_END);
-        zip_int64_t len = zip_source_tell(src);
-        zip_source_seek(src, 0, SEEK_SET);
+    if (libzip().zip_source_open(src) == 0) {
+        libzip().zip_source_seek(src, 0, SEEK_END);
+        zip_int64_t len = libzip().zip_source_tell(src);
+        libzip().zip_source_seek(src, 0, SEEK_SET);
         if (len > 0) {
             out.resize(static_cast<size_t>(len));
-            zip_source_read(src, out.data(), static_cast<zip_uint64_t>(len));
+            libzip().zip_source_read(src, out.data(), static_cast<zip_uint64_t>(len));
         }
-        zip_source_close(src);
+        libzip().zip_source_close(src);
     }
-    zip_source_free(src);
-    zip_error_fini(&e);
+    libzip().zip_source_free(src);
+    libzip().zip_error_fini(&e);
     if (out.empty()) return std::nullopt;
     return out;
 }

@@ -86,7 +86,7 @@ const TypeInfo* Object::typeInfo() const { return nullptr; }
 // ---- component -----------------------------------------------------------------------------
 
 const TypeInfo& Component::staticType() {
-    static const TypeInfo* info = detail::buildType<Component>("Component", nullptr);
+    static const TypeInfo* info = detail::buildType<Component>(hostTypeName(), nullptr);
     return *info;
 }
 HOST_REGISTER(Component)

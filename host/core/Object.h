@@ -28,6 +28,7 @@ public:
     ~Component() override;
 
     static const TypeInfo& staticType();
+    static constexpr const char* hostTypeName() { return "Component"; }
     const TypeInfo* typeInfo() const override { return &staticType(); }
 
     SceneObject& sceneObject() const { return *m_owner; }

@@ -100,7 +100,12 @@ struct TypeInfo {
 
 class TypeRegistry {
 public:
+    using Builder = const TypeInfo& (*)();
     static void add(TypeInfo* type);                       // the names must be unique
+    // Names a type at start-up without describing it yet: `build` makes (and adds) it the first
+    // time the name is looked up or every type is listed, so start-up skips what a run never
+    // meets. False when another type already took the name.
+    static bool addNamed(const char* name, Builder build);
     static const TypeInfo* find(std::string_view name);    // by full name or host name
     static const TypeInfo* findByLastSegment(std::string_view name);   // "X" finds "a.b.X" too
     static std::vector<const TypeInfo*> all();
@@ -455,6 +460,7 @@ TypeInfo* buildType(const char* name, const TypeInfo* base) {
 #define HOST_COMPONENT_NAMED(T, Base, Name)                                              \
 public:                                                                                  \
     using Super = Base;                                                                  \
+    static constexpr const char* hostTypeName() { return Name; }                         \
     static const ::host::TypeInfo& staticType() {                                        \
         static const ::host::TypeInfo* info = ::host::detail::buildType<T>(Name, &Base::staticType()); \
         return *info;                                                                    \
@@ -464,6 +470,8 @@ public:                                                                         
 private:
 #define HOST_COMPONENT(T, Base) HOST_COMPONENT_NAMED(T, Base, #T)
 
-// In one .cpp per component: registers the type by name at start-up, so scene files find it.
-#define HOST_REGISTER(T) \
-    [[maybe_unused]] static const ::host::TypeInfo& HOST_CONCAT_(hostRegistered_, __COUNTER__) = T::staticType();
+// In one .cpp per component: registers the type by name at start-up, so scene files find it; it
+// is described when first looked up.
+#define HOST_REGISTER(T)                                                       \
+    [[maybe_unused]] static const bool HOST_CONCAT_(hostRegistered_, __COUNTER__) = \
+        ::host::TypeRegistry::addNamed(T::hostTypeName(), &T::staticType);

@@ -1,11 +1,10 @@
 #include "host/net/Http.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 
 #include "host/core/Log.h"
 #include "host/core/World.h"
+#include "host/net/CurlLibrary.h"
 #include "host/net/Uri.h"
 
 namespace host {
@@ -88,18 +87,13 @@ bool isRedirect(long status) {
 
 // The process-wide transfer list; polled from a hook on the current world.
 struct HttpClient {
-    CURLM* multi = nullptr;
+    CURLM* multi = nullptr;  // made with the first transfer: curl is loaded then
     HttpSettings settings;
     std::vector<std::shared_ptr<HttpRequest>> active;
     World* hooked = nullptr;  // cleared when that world drops its hooks
 
     static HttpClient& instance() {
-        static HttpClient* c = [] {  // leaked: outlives every world and static
-            curl_global_init(CURL_GLOBAL_DEFAULT);
-            auto* client = new HttpClient;
-            client->multi = curl_multi_init();
-            return client;
-        }();
+        static HttpClient* c = new HttpClient;  // leaked: outlives every world and static
         return *c;
     }
 
@@ -152,28 +146,33 @@ struct HttpClient {
             r.m_refused = true;
             return nullptr;
         }
-        CURL* e = curl_easy_init();
+        std::string whyNot;
+        if (!loadCurl(whyNot)) {  // fails as a network error would
+            r.m_error = whyNot;
+            return nullptr;
+        }
+        CURL* e = curl().curl_easy_init();
         if (!e) {
             r.m_error = "Could not start a transfer";
             return nullptr;
         }
-        curl_easy_setopt(e, CURLOPT_URL, r.m_url.c_str());
-        curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "https");
-        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);  // followed by hand, each target checked first
-        curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-        if (!s.caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, s.caFile.c_str());
-        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, s.connectTimeoutSeconds);
-        curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, s.lowSpeedBytesPerSecond);
-        curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, s.lowSpeedSeconds);
-        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.m_maxBytes));
-        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &HttpClient::onWrite);
-        curl_easy_setopt(e, CURLOPT_WRITEDATA, &r);
-        curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &HttpClient::onHeader);
-        curl_easy_setopt(e, CURLOPT_HEADERDATA, &r);
-        curl_easy_setopt(e, CURLOPT_ERRORBUFFER, r.m_curlError);
-        curl_easy_setopt(e, CURLOPT_PRIVATE, &r);
+        curl().curl_easy_setopt(e, CURLOPT_URL, r.m_url.c_str());
+        curl().curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "https");
+        curl().curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);  // followed by hand, each target checked first
+        curl().curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl().curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!s.caFile.empty()) curl().curl_easy_setopt(e, CURLOPT_CAINFO, s.caFile.c_str());
+        curl().curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, s.connectTimeoutSeconds);
+        curl().curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, s.lowSpeedBytesPerSecond);
+        curl().curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, s.lowSpeedSeconds);
+        curl().curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.m_maxBytes));
+        curl().curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        curl().curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &HttpClient::onWrite);
+        curl().curl_easy_setopt(e, CURLOPT_WRITEDATA, &r);
+        curl().curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &HttpClient::onHeader);
+        curl().curl_easy_setopt(e, CURLOPT_HEADERDATA, &r);
+        curl().curl_easy_setopt(e, CURLOPT_ERRORBUFFER, r.m_curlError);
+        curl().curl_easy_setopt(e, CURLOPT_PRIVATE, &r);
         return e;
     }
 
@@ -182,8 +181,8 @@ struct HttpClient {
     static bool followRedirect(HttpRequest& r, CURL* e, CURLcode code, const HttpSettings& s) {
         long status = 0;
         char* target = nullptr;
-        if (code != CURLE_OK || curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK ||
-            !isRedirect(status) || curl_easy_getinfo(e, CURLINFO_REDIRECT_URL, &target) != CURLE_OK || !target)
+        if (code != CURLE_OK || curl().curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status) != CURLE_OK ||
+            !isRedirect(status) || curl().curl_easy_getinfo(e, CURLINFO_REDIRECT_URL, &target) != CURLE_OK || !target)
             return false;
         std::string next = target;
         std::string why = ++r.m_redirects > s.maxRedirects
@@ -198,7 +197,7 @@ struct HttpClient {
         }
         r.m_finalUrl = next;
         r.m_statusLine.clear();
-        curl_easy_setopt(e, CURLOPT_URL, r.m_finalUrl.c_str());
+        curl().curl_easy_setopt(e, CURLOPT_URL, r.m_finalUrl.c_str());
         return true;
     }
 
@@ -209,7 +208,7 @@ struct HttpClient {
             return;
         }
         long status = 0;
-        curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
+        curl().curl_easy_getinfo(e, CURLINFO_RESPONSE_CODE, &status);
         r.m_status = static_cast<int>(status);
         if (!r.m_statusLine.empty() && r.m_status > 0) {
             // HTTP/2 has no reason phrase: "HTTP/2 404" becomes "HTTP/2 404 Not Found".
@@ -225,7 +224,7 @@ struct HttpClient {
                 r.m_error = "Response larger than " + std::to_string(r.m_maxBytes) + " bytes";
                 r.m_refused = true;
             } else {
-                r.m_error = curl_easy_strerror(code);
+                r.m_error = curl().curl_easy_strerror(code);
                 if (r.m_curlError[0]) r.m_error += std::string(": ") + r.m_curlError;
             }
         } else if (r.m_status >= 400 || isRedirect(r.m_status)) {
@@ -240,8 +239,8 @@ struct HttpClient {
 
     void remove(HttpRequest& r) {
         if (r.m_easy) {
-            curl_multi_remove_handle(multi, static_cast<CURL*>(r.m_easy));
-            curl_easy_cleanup(static_cast<CURL*>(r.m_easy));
+            curl().curl_multi_remove_handle(multi, static_cast<CURL*>(r.m_easy));
+            curl().curl_easy_cleanup(static_cast<CURL*>(r.m_easy));
             r.m_easy = nullptr;
         }
         active.erase(std::remove_if(active.begin(), active.end(), [&](auto& p) { return p.get() == &r; }),
@@ -271,8 +270,15 @@ std::shared_ptr<HttpRequest> Http::get(std::string_view url, size_t maxBytes) {
         r->m_done = true;
         return r;
     }
+    if (!c.multi) c.multi = curl().curl_multi_init();
+    if (!c.multi) {
+        curl().curl_easy_cleanup(e);
+        r->m_error = "Could not start a transfer";
+        r->m_done = true;
+        return r;
+    }
     r->m_easy = e;
-    curl_multi_add_handle(c.multi, e);
+    curl().curl_multi_add_handle(c.multi, e);
     c.active.push_back(r);
     c.ensureHooked();
     return r;
@@ -298,17 +304,17 @@ void Http::poll() {
     HttpClient& c = HttpClient::instance();
     if (c.active.empty()) return;
     int running = 0;
-    curl_multi_perform(c.multi, &running);
+    curl().curl_multi_perform(c.multi, &running);
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(c.multi, &left)) {
+    while (CURLMsg* msg = curl().curl_multi_info_read(c.multi, &left)) {
         if (msg->msg != CURLMSG_DONE) continue;
         HttpRequest* r = nullptr;
-        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&r));
+        curl().curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&r));
         if (!r) continue;
         CURL* e = msg->easy_handle;
         if (HttpClient::followRedirect(*r, e, msg->data.result, c.settings)) {
-            curl_multi_remove_handle(c.multi, e);  // re-added: the next hop starts afresh
-            curl_multi_add_handle(c.multi, e);
+            curl().curl_multi_remove_handle(c.multi, e);  // re-added: the next hop starts afresh
+            curl().curl_multi_add_handle(c.multi, e);
             continue;
         }
         HttpClient::finish(*r, e, msg->data.result);
@@ -319,7 +325,7 @@ void Http::poll() {
     }
     for (auto& r : c.active) {
         curl_off_t length = -1;
-        curl_easy_getinfo(static_cast<CURL*>(r->m_easy), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        curl().curl_easy_getinfo(static_cast<CURL*>(r->m_easy), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
         r->m_progress =
             length > 0 ? std::min(1.0f, static_cast<float>(r->m_bytes.size()) / static_cast<float>(length))
                        : 0.0f;
@@ -329,7 +335,7 @@ void Http::poll() {
 void Http::waitForActivity(int timeoutMs) {
     HttpClient& c = HttpClient::instance();
     if (c.active.empty()) return;
-    curl_multi_poll(c.multi, nullptr, 0, timeoutMs, nullptr);
+    curl().curl_multi_poll(c.multi, nullptr, 0, timeoutMs, nullptr);
 }
 
 std::shared_ptr<HttpRequest> Http::fetchBlocking(std::string_view url, size_t maxBytes, long timeoutSeconds) {
@@ -339,11 +345,11 @@ std::shared_ptr<HttpRequest> Http::fetchBlocking(std::string_view url, size_t ma
     r->m_maxBytes = maxBytes ? maxBytes : c.settings.defaultMaxBytes;
     CURL* e = HttpClient::makeEasy(*r, c.settings);
     if (e) {
-        curl_easy_setopt(e, CURLOPT_TIMEOUT, timeoutSeconds);
-        CURLcode code = curl_easy_perform(e);
-        while (HttpClient::followRedirect(*r, e, code, c.settings)) code = curl_easy_perform(e);
+        curl().curl_easy_setopt(e, CURLOPT_TIMEOUT, timeoutSeconds);
+        CURLcode code = curl().curl_easy_perform(e);
+        while (HttpClient::followRedirect(*r, e, code, c.settings)) code = curl().curl_easy_perform(e);
         HttpClient::finish(*r, e, code);
-        curl_easy_cleanup(e);
+        curl().curl_easy_cleanup(e);
     }
     r->m_done = true;
     return r;

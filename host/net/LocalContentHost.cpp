@@ -2,13 +2,6 @@
 
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <openssl/err.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/rand.h>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
-#include <openssl/x509v3.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
@@ -26,9 +19,11 @@
 #include <mutex>
 #include <optional>
 
+#include "host/content/CryptoLibrary.h"
 #include "host/core/Files.h"
 #include "host/core/Log.h"
 #include "host/core/Paths.h"
+#include "host/net/SslLibrary.h"
 #include "host/net/Uri.h"
 
 namespace host {
@@ -44,53 +39,58 @@ constexpr int kListenBacklog = 128;
 constexpr size_t kBytesPerTurn = LocalContentHost::kChunkBytes * 4;
 
 struct KeyFree {
-    void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
+    void operator()(EVP_PKEY* k) const { libcrypto().EVP_PKEY_free(k); }
 };
 struct CertFree {
-    void operator()(X509* c) const { X509_free(c); }
+    void operator()(X509* c) const { libcrypto().X509_free(c); }
 };
 struct ContextFree {
-    void operator()(SSL_CTX* c) const { SSL_CTX_free(c); }
+    void operator()(SSL_CTX* c) const { libssl().SSL_CTX_free(c); }
 };
 
 bool addExtension(X509* cert, int nid, const char* value) {
     X509V3_CTX ctx;
     X509V3_set_ctx_nodb(&ctx);
-    X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
-    X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
+    libcrypto().X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
+    X509_EXTENSION* ext = libcrypto().X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
     if (!ext) return false;
-    bool ok = X509_add_ext(cert, ext, -1) == 1;
-    X509_EXTENSION_free(ext);
+    bool ok = libcrypto().X509_add_ext(cert, ext, -1) == 1;
+    libcrypto().X509_EXTENSION_free(ext);
     return ok;
 }
 
 // A self-signed certificate for 127.0.0.1 that is its own authority, valid for a day.
 bool makeKeyAndCertificate(std::unique_ptr<EVP_PKEY, KeyFree>& outKey, std::unique_ptr<X509, CertFree>& outCert) {
-    std::unique_ptr<EVP_PKEY, KeyFree> key(EVP_EC_gen("P-256"));
-    std::unique_ptr<X509, CertFree> cert(X509_new());
+    std::string whyNot;
+    if (!loadCrypto(whyNot)) {
+        Log::error("Content host: " + whyNot);
+        return false;
+    }
+    std::unique_ptr<EVP_PKEY, KeyFree> key(libcrypto().EVP_PKEY_Q_keygen(nullptr, nullptr, "EC", "P-256"));
+    std::unique_ptr<X509, CertFree> cert(libcrypto().X509_new());
     if (!key || !cert) return false;
-    X509_set_version(cert.get(), 2);
+    libcrypto().X509_set_version(cert.get(), 2);
     unsigned char serial[16];
-    RAND_bytes(serial, sizeof serial);
+    libcrypto().RAND_bytes(serial, sizeof serial);
     serial[0] &= 0x7f;
-    BIGNUM* bn = BN_bin2bn(serial, sizeof serial, nullptr);
-    BN_to_ASN1_INTEGER(bn, X509_get_serialNumber(cert.get()));
-    BN_free(bn);
-    X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(cert.get()), 24 * 3600);
-    X509_set_pubkey(cert.get(), key.get());
-    X509_NAME* name = X509_get_subject_name(cert.get());
-    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC,
+    BIGNUM* bn = libcrypto().BN_bin2bn(serial, sizeof serial, nullptr);
+    libcrypto().BN_to_ASN1_INTEGER(bn, libcrypto().X509_get_serialNumber(cert.get()));
+    libcrypto().BN_free(bn);
+    libcrypto().X509_gmtime_adj(libcrypto().X509_getm_notBefore(cert.get()), -3600);
+    libcrypto().X509_gmtime_adj(libcrypto().X509_getm_notAfter(cert.get()), 24 * 3600);
+    libcrypto().X509_set_pubkey(cert.get(), key.get());
+    X509_NAME* name = libcrypto().X509_get_subject_name(cert.get());
+    libcrypto().X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC,
                                reinterpret_cast<const unsigned char*>("Ashgrove test host"), -1, -1, 0);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(kLoopback),
+    libcrypto().X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(kLoopback),
                                -1, -1, 0);
-    X509_set_issuer_name(cert.get(), name);
+    libcrypto().X509_set_issuer_name(cert.get(), name);
     if (!addExtension(cert.get(), NID_basic_constraints, "critical,CA:TRUE") ||
         !addExtension(cert.get(), NID_key_usage, "critical,digitalSignature,keyCertSign") ||
         !addExtension(cert.get(), NID_subject_key_identifier, "hash") ||
         !addExtension(cert.get(), NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost"))
         return false;
-    if (X509_sign(cert.get(), key.get(), EVP_sha256()) <= 0) return false;
+    if (libcrypto().X509_sign(cert.get(), key.get(), libcrypto().EVP_sha256()) <= 0) return false;
     outKey = std::move(key);
     outCert = std::move(cert);
     return true;
@@ -106,21 +106,21 @@ bool isInside(const std::filesystem::path& path, const std::filesystem::path& fo
 
 std::string bioText(BIO* bio) {
     char* data = nullptr;
-    long n = BIO_get_mem_data(bio, &data);
+    long n = libcrypto().BIO_ctrl(bio, BIO_CTRL_INFO, 0, &data);  // BIO_get_mem_data
     std::string text(data, static_cast<size_t>(n));
-    BIO_free(bio);
+    libcrypto().BIO_free(bio);
     return text;
 }
 
 std::string certificatePem(X509* cert) {
-    BIO* bio = BIO_new(BIO_s_mem());
-    PEM_write_bio_X509(bio, cert);
+    BIO* bio = libcrypto().BIO_new(libcrypto().BIO_s_mem());
+    libcrypto().PEM_write_bio_X509(bio, cert);
     return bioText(bio);
 }
 
 std::string keyPem(EVP_PKEY* key) {
-    BIO* bio = BIO_new(BIO_s_mem());
-    PEM_write_bio_PrivateKey(bio, key, nullptr, nullptr, 0, nullptr, nullptr);
+    BIO* bio = libcrypto().BIO_new(libcrypto().BIO_s_mem());
+    libcrypto().PEM_write_bio_PrivateKey(bio, key, nullptr, nullptr, 0, nullptr, nullptr);
     return bioText(bio);
 }
 
@@ -173,7 +173,7 @@ struct Connection {
     Connection(const Connection&) = delete;
     ~Connection() {
         if (file >= 0) ::close(file);
-        if (ssl) SSL_free(ssl);
+        if (ssl) libssl().SSL_free(ssl);
         if (fd >= 0) ::close(fd);
     }
     bool waitingForRequest() const { return stage == Stage::Handshake || stage == Stage::Request; }
@@ -251,8 +251,8 @@ struct LocalContentHost::Impl {
             auto c = std::make_unique<Connection>();
             c->fd = fd;
             c->accepted = c->lastMoved = now;
-            c->ssl = SSL_new(tls.get());
-            if (!c->ssl || SSL_set_fd(c->ssl, fd) != 1) continue;  // closed with c
+            c->ssl = libssl().SSL_new(tls.get());
+            if (!c->ssl || libssl().SSL_set_fd(c->ssl, fd) != 1) continue;  // closed with c
             connections.push_back(std::move(c));
             ++open;
         }
@@ -337,7 +337,7 @@ struct LocalContentHost::Impl {
             c.waitFor = 0;
             return false;
         }
-        int n = SSL_write(c.ssl, data, static_cast<int>(std::min(size, c.trickle ? size_t(1) : kChunkBytes)));
+        int n = libssl().SSL_write(c.ssl, data, static_cast<int>(std::min(size, c.trickle ? size_t(1) : kChunkBytes)));
         if (n > 0) {
             sent += static_cast<size_t>(n);
             c.lastMoved = now;
@@ -349,14 +349,14 @@ struct LocalContentHost::Impl {
 
     // After a TLS call that did not complete: false either way, the connection waits or ends.
     bool wouldBlock(Connection& c, int result) {
-        int err = SSL_get_error(c.ssl, result);
+        int err = libssl().SSL_get_error(c.ssl, result);
         if (err == SSL_ERROR_WANT_READ)
             c.waitFor = POLLIN;
         else if (err == SSL_ERROR_WANT_WRITE)
             c.waitFor = POLLOUT;
         else
             abort(c);
-        ERR_clear_error();
+        libcrypto().ERR_clear_error();
         return false;
     }
 
@@ -367,7 +367,7 @@ struct LocalContentHost::Impl {
         for (;;) {
             switch (c.stage) {
                 case Connection::Stage::Handshake: {
-                    int r = SSL_accept(c.ssl);
+                    int r = libssl().SSL_accept(c.ssl);
                     if (r != 1) return void(wouldBlock(c, r));
                     c.stage = Connection::Stage::Request;
                     c.lastMoved = now;
@@ -375,7 +375,7 @@ struct LocalContentHost::Impl {
                 }
                 case Connection::Stage::Request: {
                     char buf[4096];
-                    int n = SSL_read(c.ssl, buf, sizeof buf);
+                    int n = libssl().SSL_read(c.ssl, buf, sizeof buf);
                     if (n <= 0) return void(wouldBlock(c, n));
                     c.request.append(buf, static_cast<size_t>(n));
                     c.lastMoved = now;
@@ -404,7 +404,7 @@ struct LocalContentHost::Impl {
                         c.fileOffset += static_cast<uint64_t>(got);
                         c.bodyLeft -= static_cast<uint64_t>(got);
                     } else {
-                        SSL_shutdown(c.ssl);  // one try; the client has all it asked for
+                        libssl().SSL_shutdown(c.ssl);  // one try; the client has all it asked for
                         c.stage = Connection::Stage::Done;
                     }
                     break;
@@ -498,19 +498,25 @@ bool LocalContentHost::start(const std::string& rootFolder, const std::string& c
         Log::error("Content host: the certificate folder " + certFolder + " is inside the served folder");
         return false;
     }
+    std::string whyNot;
+    if (!loadSsl(whyNot)) {
+        Log::error("Content host: cannot serve HTTPS: " + whyNot);
+        return false;
+    }
     if (!makeKeyAndCertificate(impl.key, impl.cert)) {
         Log::error("Content host: could not make a certificate");
         return false;
     }
-    impl.tls.reset(SSL_CTX_new(TLS_server_method()));
-    if (!impl.tls || SSL_CTX_set_min_proto_version(impl.tls.get(), TLS1_2_VERSION) != 1 ||
-        SSL_CTX_use_certificate(impl.tls.get(), impl.cert.get()) != 1 ||
-        SSL_CTX_use_PrivateKey(impl.tls.get(), impl.key.get()) != 1) {
+    impl.tls.reset(libssl().SSL_CTX_new(libssl().TLS_server_method()));
+    if (!impl.tls || libssl().SSL_CTX_ctrl(impl.tls.get(), SSL_CTRL_SET_MIN_PROTO_VERSION, TLS1_2_VERSION, nullptr) != 1 ||
+        libssl().SSL_CTX_use_certificate(impl.tls.get(), impl.cert.get()) != 1 ||
+        libssl().SSL_CTX_use_PrivateKey(impl.tls.get(), impl.key.get()) != 1) {
         Log::error("Content host: TLS set-up failed");
         return false;
     }
-    SSL_CTX_set_mode(impl.tls.get(),
-                     SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER | SSL_MODE_RELEASE_BUFFERS);
+    libssl().SSL_CTX_ctrl(impl.tls.get(), SSL_CTRL_MODE,
+                       SSL_MODE_ENABLE_PARTIAL_WRITE | SSL_MODE_ACCEPT_MOVING_WRITE_BUFFER | SSL_MODE_RELEASE_BUFFERS,
+                       nullptr);
 
     // Address reuse allows a restart; no port sharing, so a second host on a busy port fails.
     int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);

@@ -1,13 +1,12 @@
 #include "host/platform/Window.h"
 
-#include <SDL.h>
-
 #include <cstdlib>
 
 #include "host/core/App.h"
 #include "host/core/Log.h"
 #include "host/core/Screen.h"
 #include "host/core/World.h"
+#include "host/platform/SdlLibrary.h"
 #include "host/render/RenderBackend.h"
 #include "host/ui/Clipboard.h"
 #include "host/ui/Input.h"
@@ -18,12 +17,12 @@ namespace {
 // SDL's clipboard, live while the window holds the video subsystem.
 class SdlClipboard final : public ClipboardBackend {
 public:
-    void setText(const std::string& text) override { SDL_SetClipboardText(text.c_str()); }
+    void setText(const std::string& text) override { sdl().SDL_SetClipboardText(text.c_str()); }
     std::optional<std::string> text() override {
-        char* t = SDL_GetClipboardText();
+        char* t = sdl().SDL_GetClipboardText();
         if (!t) return std::nullopt;
         std::string s(t);
-        SDL_free(t);
+        sdl().SDL_free(t);
         return s;
     }
 };
@@ -44,46 +43,51 @@ std::unique_ptr<Window> Window::open(const std::string& title, int width, int he
         Log::info("Window: no display, running headless");
         return nullptr;
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        Log::info(std::string("Window: no display (") + SDL_GetError() + "), running headless");
+    std::string whyNot;
+    if (!loadSdl(whyNot)) {
+        Log::warning("Window: cannot open a window: " + whyNot + "; running headless");
+        return nullptr;
+    }
+    if (sdl().SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        Log::info(std::string("Window: no display (") + sdl().SDL_GetError() + "), running headless");
         return nullptr;
     }
     std::unique_ptr<Window> w(new Window());
     w->m_impl = std::make_unique<Impl>();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    w->m_impl->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+    sdl().SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    sdl().SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    sdl().SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    sdl().SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    sdl().SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    sdl().SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    w->m_impl->window = sdl().SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                          height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_OPENGL);
     if (w->m_impl->window) {
-        w->m_impl->gl = SDL_GL_CreateContext(w->m_impl->window);
+        w->m_impl->gl = sdl().SDL_GL_CreateContext(w->m_impl->window);
         if (w->m_impl->gl) {
-            SDL_GL_MakeCurrent(w->m_impl->window, w->m_impl->gl);
-            SDL_GL_SetSwapInterval(1);
+            sdl().SDL_GL_MakeCurrent(w->m_impl->window, w->m_impl->gl);
+            sdl().SDL_GL_SetSwapInterval(1);
         } else {
-            Log::warning(std::string("Window: no OpenGL 3.3 context (") + SDL_GetError() + ")");
-            SDL_DestroyWindow(w->m_impl->window);
+            Log::warning(std::string("Window: no OpenGL 3.3 context (") + sdl().SDL_GetError() + ")");
+            sdl().SDL_DestroyWindow(w->m_impl->window);
             w->m_impl->window = nullptr;
         }
     }
     if (!w->m_impl->window) {  // no GL: a plain window that is only cleared
-        w->m_impl->window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+        w->m_impl->window = sdl().SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                                              height, SDL_WINDOW_RESIZABLE);
         if (w->m_impl->window)
-            w->m_impl->renderer = SDL_CreateRenderer(w->m_impl->window, -1, SDL_RENDERER_PRESENTVSYNC);
+            w->m_impl->renderer = sdl().SDL_CreateRenderer(w->m_impl->window, -1, SDL_RENDERER_PRESENTVSYNC);
     }
     if (!w->m_impl->window) {
-        Log::info(std::string("Window: could not open a window (") + SDL_GetError() + "), running headless");
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        Log::info(std::string("Window: could not open a window (") + sdl().SDL_GetError() + "), running headless");
+        sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;
     }
     int dw = width, dh = height;
-    if (w->m_impl->gl) SDL_GL_GetDrawableSize(w->m_impl->window, &dw, &dh);
+    if (w->m_impl->gl) sdl().SDL_GL_GetDrawableSize(w->m_impl->window, &dw, &dh);
     Screen::setSize(dw, dh);
-    SDL_StartTextInput();
+    sdl().SDL_StartTextInput();
     Clipboard::setBackend(&w->m_impl->clipboard);
     return w;
 }
@@ -91,10 +95,10 @@ std::unique_ptr<Window> Window::open(const std::string& title, int width, int he
 Window::~Window() {
     if (!m_impl) return;
     Clipboard::setBackend(nullptr);
-    if (m_impl->renderer) SDL_DestroyRenderer(m_impl->renderer);
-    if (m_impl->gl) SDL_GL_DeleteContext(m_impl->gl);
-    if (m_impl->window) SDL_DestroyWindow(m_impl->window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (m_impl->renderer) sdl().SDL_DestroyRenderer(m_impl->renderer);
+    if (m_impl->gl) sdl().SDL_GL_DeleteContext(m_impl->gl);
+    if (m_impl->window) sdl().SDL_DestroyWindow(m_impl->window);
+    sdl().SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 static std::optional<KeyCode> keyOf(SDL_Keycode k) {
@@ -122,13 +126,13 @@ void Window::pumpEvents() {
     const bool relative = Input::cursorLocked() && !App::isPhone();
     if (relative != m_impl->relativeMouse) {
         m_impl->relativeMouse = relative;
-        SDL_SetRelativeMouseMode(relative ? SDL_TRUE : SDL_FALSE);
-        SDL_GetRelativeMouseState(nullptr, nullptr);  // drop the jump the switch makes
+        sdl().SDL_SetRelativeMouseMode(relative ? SDL_TRUE : SDL_FALSE);
+        sdl().SDL_GetRelativeMouseState(nullptr, nullptr);  // drop the jump the switch makes
     }
-    if (!relative) SDL_ShowCursor(Input::cursorVisible() || App::isPhone() ? SDL_ENABLE : SDL_DISABLE);
+    if (!relative) sdl().SDL_ShowCursor(Input::cursorVisible() || App::isPhone() ? SDL_ENABLE : SDL_DISABLE);
     int h = Screen::height();
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    while (sdl().SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT: App::quit(); break;
             case SDL_WINDOWEVENT:
@@ -138,7 +142,7 @@ void Window::pumpEvents() {
                 }
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     int dw = e.window.data1, dh = e.window.data2;
-                    if (m_impl->gl) SDL_GL_GetDrawableSize(m_impl->window, &dw, &dh);
+                    if (m_impl->gl) sdl().SDL_GL_GetDrawableSize(m_impl->window, &dw, &dh);
                     Screen::setSize(dw, dh);
                     h = Screen::height();
                 }
@@ -178,19 +182,19 @@ std::unique_ptr<RenderBackend> Window::createRenderBackend() {
         Log::warning("Renderer: the window has no GL context; drawing with the null renderer");
         return std::make_unique<NullRenderBackend>();
     }
-    SDL_GL_MakeCurrent(m_impl->window, m_impl->gl);
+    sdl().SDL_GL_MakeCurrent(m_impl->window, m_impl->gl);
     return RenderBackends::createForCurrentContext();
 }
 
 void Window::present() {
     if (m_impl->gl) {
-        SDL_GL_SwapWindow(m_impl->window);
+        sdl().SDL_GL_SwapWindow(m_impl->window);
         return;
     }
     if (!m_impl->renderer) return;
-    SDL_SetRenderDrawColor(m_impl->renderer, 48, 56, 64, 255);
-    SDL_RenderClear(m_impl->renderer);
-    SDL_RenderPresent(m_impl->renderer);
+    sdl().SDL_SetRenderDrawColor(m_impl->renderer, 48, 56, 64, 255);
+    sdl().SDL_RenderClear(m_impl->renderer);
+    sdl().SDL_RenderPresent(m_impl->renderer);
 }
 
 }  // namespace host
