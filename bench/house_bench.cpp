@@ -13,6 +13,7 @@
 #include "house/FurnitureList.h"
 #include "house/HouseGrid.h"
 #include "house/HouseVisManager.h"
+#include "house/RoomsHouse.h"
 
 namespace {
 
@@ -61,29 +62,6 @@ BENCHMARK(BM_DecomposeAndFlood)->Unit(benchmark::kMillisecond);
 
 namespace {
 
-// A walled house of w x h cells: rooms of `room` cells behind inner walls, a door in the middle of
-// each inner wall, windows along the outside every fifth cell, a door out on floor 0 and a stairs
-// block on every floor but the top.
-house::HGridData paintedHouse(int w, int h, int floors, int room) {
-    house::HGridData g(w, h, floors);
-    for (int f = 0; f < floors; ++f)
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                GridCellType t = GridCellType::Empty;
-                const bool border = x == 0 || y == 0 || x == w - 1 || y == h - 1;
-                if (border)
-                    t = (x % 5 == 2 || y % 5 == 2) ? GridCellType::Window : GridCellType::Wall;
-                else if (x % room == 0 || y % room == 0)
-                    t = (x % room == room / 2 || y % room == room / 2) ? GridCellType::Door : GridCellType::Wall;
-                g.set(x, y, f, t);
-            }
-    g.set(w / 2, 0, 0, GridCellType::Door);
-    for (int f = 0; f + 1 < floors; ++f)
-        for (int y = 2; y < 5; ++y)
-            for (int x = 2; x < 10; ++x) g.set(x, y, f, GridCellType::StairsUp);
-    return g;
-}
-
 const char* const kStages[] = {"House brushes", "House CSG", "House outlines", "BSP", "BSP paint", "BSP rooms",
                                "House meshes"};
 
@@ -100,7 +78,7 @@ void BM_BuildHouse60x40x3(benchmark::State& state) {
     host::World world;
     host::SceneObject* obj = world.createObject("House");
     auto& hg = obj->addComponent<house::HouseGrid>();
-    hg.grid = paintedHouse(60, 40, 3, 12);
+    hg.grid = house::roomsHouse(60, 40, 3, 12, 8);
     host::BuildContext ctx(false, true);
     size_t walls = 0;
     for (auto _ : state) {
@@ -121,7 +99,7 @@ void BM_BuildHouseOfSide(benchmark::State& state) {
     host::World world;
     auto& hg = world.createObject("House")->addComponent<house::HouseGrid>();
     const int side = static_cast<int>(state.range(0));
-    hg.grid = paintedHouse(side, side, 2, 10);
+    hg.grid = house::roomsHouse(side, side, 2, 10, 8);
     host::BuildContext ctx(false, true);
     for (auto _ : state) hg.createHouse(&ctx);
     reportStages(state, ctx);
@@ -139,7 +117,7 @@ void BM_BuildMapOf20Houses(benchmark::State& state) {
         host::SceneObject* obj = world.createObject("House" + std::to_string(i));
         obj->transform().setPosition({static_cast<float>(i % 5) * 20.0f, 0, static_cast<float>(i / 5) * 20.0f});
         auto& hg = obj->addComponent<house::HouseGrid>();
-        hg.grid = paintedHouse(20 + (i * 7) % 21, 20 + (i * 11) % 21, 1 + i % 3, 8 + i % 5);
+        hg.grid = house::roomsHouse(20 + (i * 7) % 21, 20 + (i * 11) % 21, 1 + i % 3, 8 + i % 5, 8);
         hg.bLastFloorIsRoof = i % 4 == 3;
         houses.push_back(&hg);
     }
@@ -167,7 +145,7 @@ void BM_VisibilityWalkThrough20Houses(benchmark::State& state) {
         obj->addComponent<house::HouseGridSettings>().defaultStyleDoors.baseType =
             house::WindowType::FrameExceptDown_Door;
         auto& hg = obj->addComponent<house::HouseGrid>();
-        hg.grid = paintedHouse(20 + (i * 7) % 21, 20 + (i * 11) % 21, 1 + i % 3, 8 + i % 5);
+        hg.grid = house::roomsHouse(20 + (i * 7) % 21, 20 + (i * 11) % 21, 1 + i % 3, 8 + i % 5, 8);
         hg.createHouse();
         houses.push_back(&hg);
         int k = 0;

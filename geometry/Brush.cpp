@@ -343,9 +343,13 @@ BrushPtr Brush::fromPlanes(const std::vector<dPlane>& planes) {
 // ---- Brush: queries ----
 
 bool Brush::isInside(const dVec3& p, double margin) const {
-    double m = 9999999;
-    for (const BrushSidePtr& s : sides) m = std::min(m, s->plane.distanceTo(p));
-    return m > margin;
+    // The nearest face decides, but any face within the margin already does; an undefined
+    // distance never counts, as it never lowered the nearest.
+    constexpr double kFar = 9999999;
+    if (!(kFar > margin)) return false;
+    for (const BrushSidePtr& s : sides)
+        if (s->plane.distanceTo(p) <= margin) return false;
+    return true;
 }
 
 bool Brush::isInsideAnyOf(const BrushList& brushes, const dVec3& p, double margin) {

@@ -1,6 +1,7 @@
 // Subtraction of brushes by splitting along cutter planes, face cutting, and merging coplanar faces.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -20,6 +21,41 @@ bool hasPolygon(const Brush& br) {
     for (const BrushSidePtr& s : br.sides)
         if (s->winding) return true;
     return false;
+}
+
+// A copy of the brush's faces without their polygons.
+BrushPtr planesOf(const Brush& br) {
+    auto out = std::make_shared<Brush>();
+    out->sides.reserve(br.sides.size() + 1);
+    for (const BrushSidePtr& s : br.sides) out->sides.push_back(std::make_shared<BrushSide>(s->plane, s->material));
+    return out;
+}
+
+// createBrushWindings on both parts of a split, whose faces are the same planes but for the last
+// (the cut, facing opposite ways): each face's polygon is clipped by the shared planes once, then
+// by each part's cut. The chops run in the same order as createBrushWindings', so the polygons
+// come out the same point for point.
+void buildSplitWindings(Brush& front, Brush& back) {
+    const size_t n = front.sides.size() - 1;
+    auto keep = [](BrushSide& s, dWinding&& w) {
+        s.winding.reset();
+        if (!w.isHuge() && !w.isEmpty()) s.winding = std::move(w);
+    };
+    for (size_t i = 0; i < n; ++i) {
+        dWinding w = dWinding::baseWindingForPlane(front.sides[i]->plane);
+        for (size_t j = 0; j < n && !w.isEmpty(); ++j)
+            if (j != i) w.chopWindingInPlace(front.sides[j]->plane, 0);
+        dWinding wb = w;
+        if (!w.isEmpty()) w.chopWindingInPlace(front.sides[n]->plane, 0);
+        if (!wb.isEmpty()) wb.chopWindingInPlace(back.sides[n]->plane, 0);
+        keep(*front.sides[i], std::move(w));
+        keep(*back.sides[i], std::move(wb));
+    }
+    for (Brush* part : {&front, &back}) {
+        dWinding w = dWinding::baseWindingForPlane(part->sides[n]->plane);
+        for (size_t j = 0; j < n && !w.isEmpty(); ++j) w.chopWindingInPlace(part->sides[j]->plane, 0);
+        keep(*part->sides[n], std::move(w));
+    }
 }
 
 }  // namespace
@@ -54,16 +90,20 @@ void Brush::splitBrush(const dPlane& pl, const MaterialPtr& m, BrushPtr& f, Brus
         (side == dWinding::SIDE_FRONT ? f : b) = copy;
         return;
     }
-    BrushPtr front = cloneBrush(), back = cloneBrush();
+    // Every polygon of both parts is rebuilt, so the parts start from the planes alone.
+    BrushPtr front = planesOf(*this), back = planesOf(*this);
     front->bNeverCopyMaterialFromCutter = back->bNeverCopyMaterialFromCutter = bNeverCopyMaterialFromCutter;
     MaterialPtr mat = m;
     if (bNeverCopyMaterialFromCutter && !sides.empty()) mat = sides.front()->material;
     front->addCutSide(pl, mat);
     back->addCutSide(pl.getInversed(), mat);
-    for (const BrushPtr& part : {front, back}) {
-        part->createBrushWindings();
-        part->removeEmptyFaces();
+    if (front->sides.size() == sides.size() + 1 && back->sides.size() == sides.size() + 1) {
+        buildSplitWindings(*front, *back);
+    } else {
+        front->createBrushWindings();
+        back->createBrushWindings();
     }
+    for (const BrushPtr& part : {front, back}) part->removeEmptyFaces();
     if (front->isValidBrush()) f = front;
     if (back->isValidBrush()) b = back;
 }
@@ -197,24 +237,35 @@ SideList& Brush::mergeBrushSides(SideList& sides, host::BuildContext* given) {
     // stands at that moment.
     std::vector<std::vector<size_t>> partners(count);
     {
-        std::vector<size_t> byDist(count);
-        for (size_t i = 0; i < count; ++i) byDist[i] = i;
-        std::stable_sort(byDist.begin(), byDist.end(),
-                         [&](size_t a, size_t b) { return sides[a]->plane.dist < sides[b]->plane.dist; });
-        for (size_t p = 0; p < count; ++p) {
-            const BrushSide& a = *sides[byDist[p]];
-            if (a.isEmpty()) continue;
-            for (size_t q = p + 1; q < count; ++q) {
-                const BrushSide& b = *sides[byDist[q]];
-                if (b.plane.dist - a.plane.dist > PLANE_EQUAL_EPSILON) break;
-                if (b.isEmpty() || a.material != b.material) continue;
+        // The faces with a polygon, grouped by material and sorted by plane distance within each
+        // group, read from one array: pairs apart in distance or material are never looked at.
+        struct Key {
+            const SurfaceMaterial* material;
+            double dist;
+            dVec3 normal;
+            size_t face;
+        };
+        std::vector<Key> keys;
+        keys.reserve(count);
+        for (size_t i = 0; i < count; ++i)
+            if (!sides[i]->isEmpty())
+                keys.push_back({sides[i]->material.get(), sides[i]->plane.dist, sides[i]->plane.normal, i});
+        std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+            if (a.material != b.material) return std::less<const SurfaceMaterial*>()(a.material, b.material);
+            return a.dist < b.dist || (a.dist == b.dist && a.face < b.face);
+        });
+        for (size_t p = 0; p < keys.size(); ++p) {
+            const Key& a = keys[p];
+            for (size_t q = p + 1; q < keys.size(); ++q) {
+                const Key& b = keys[q];
+                if (b.material != a.material || b.dist - a.dist > PLANE_EQUAL_EPSILON) break;
                 // A normal that differs by more than the tolerance along one axis differs by more in all.
-                const dVec3 dn = a.plane.normal - b.plane.normal;
+                const dVec3 dn = a.normal - b.normal;
                 if (std::abs(dn.x) > PLANE_EQUAL_EPSILON || std::abs(dn.y) > PLANE_EQUAL_EPSILON ||
-                    std::abs(dn.z) > PLANE_EQUAL_EPSILON || !a.plane.comparePlaneTo(b.plane))
+                    std::abs(dn.z) > PLANE_EQUAL_EPSILON || !sides[a.face]->plane.comparePlaneTo(sides[b.face]->plane))
                     continue;
-                partners[byDist[p]].push_back(byDist[q]);
-                partners[byDist[q]].push_back(byDist[p]);
+                partners[a.face].push_back(b.face);
+                partners[b.face].push_back(a.face);
             }
         }
         for (auto& list : partners) std::sort(list.begin(), list.end());
@@ -272,8 +323,9 @@ SideList& Brush::mergeBrushSides(SideList& sides, host::BuildContext* given) {
             continue;
         }
         bool joined = false;
-        for (size_t j : partners[i])
-            if (j > i && !gone[j] && (joined = tryMerge(i, j))) break;
+        const std::vector<size_t>& mine = partners[i];
+        for (auto it = std::upper_bound(mine.begin(), mine.end(), i); it != mine.end(); ++it)
+            if (!gone[*it] && (joined = tryMerge(i, *it))) break;
         if (!joined) {
             ++i;
             continue;

@@ -59,9 +59,42 @@ struct Candidate {
     BrushSidePtr side;
     dVec3 centre;       // of the face's box
     dVec3 halfExtents;  // of the face's box
+    dVec3 mins, maxs;   // the face's box itself, when it has points
     int score = 0;
     int plane = 0;      // the side's plane, numbered by PlaneTable
+    int axis = -1;      // the axis the side's plane is square to, or -1
+    bool points = false;
 };
+
+// The axis a plane is square to (its normal exactly plus or minus that axis), or -1.
+int axisOf(const dPlane& pl) {
+    const dVec3& n = pl.normal;
+    if (n.y == 0 && n.z == 0 && std::abs(n.x) == 1) return 0;
+    if (n.x == 0 && n.z == 0 && std::abs(n.y) == 1) return 1;
+    if (n.x == 0 && n.y == 0 && std::abs(n.z) == 1) return 2;
+    return -1;
+}
+
+// The side of a face against a plane square to `axis`, as dWinding::onPlaneSide answers it. A
+// point's distance to such a plane is its one coordinate, signed, less the plane's distance (the
+// other terms are exact zeros), so it rises or falls with that coordinate alone: the face's
+// extreme distances are those of its box's ends, and they decide the answer.
+int sideOfBox(const dPlane& pl, int axis, const Candidate& c, double eps) {
+    const bool up = pl.normal[axis] > 0;
+    const double lo = up ? c.mins[axis] - pl.dist : -c.maxs[axis] - pl.dist;
+    const double hi = up ? c.maxs[axis] - pl.dist : -c.mins[axis] - pl.dist;
+    const bool back = lo < -eps, front = hi > eps;
+    return front && back ? dWinding::SIDE_CROSS
+           : back        ? dWinding::SIDE_BACK
+           : front       ? dWinding::SIDE_FRONT
+                         : dWinding::SIDE_ON;
+}
+
+// A face's side of a candidate's plane, read off its box where that answers the same.
+int sideOf(const Candidate& face, const dPlane& pl, int axis, double eps) {
+    if (axis >= 0 && face.points) return sideOfBox(pl, axis, face, eps);
+    return face.side->winding->onPlaneSide(pl, eps);
+}
 
 // A face's weight depends on the candidate only through its plane, and house faces share a few
 // hundred planes between thousands of them: each plane's sum over the list is formed once, and a
@@ -103,13 +136,21 @@ struct PlaneGroups {
 };
 
 Candidate makeCandidate(BrushSidePtr s, PlaneTable& planes) {
-    Candidate c{std::move(s), {}, {}, 0, 0};
+    Candidate c;
+    c.side = std::move(s);
     c.plane = planes.idOf(c.side->plane);
+    c.axis = axisOf(c.side->plane);
     if (c.side->winding && !c.side->winding->isEmpty()) {
         dBounds box = dBounds::empty();
         for (const dVec3& v : c.side->winding->p) box.addPoint(v);
         c.centre = (box.mins + box.maxs) * 0.5;
         c.halfExtents = (box.maxs - box.mins) * 0.5;
+        // From the first point, not from the reset box, whose limits are finite.
+        dBounds exact(c.side->winding->p.front());
+        for (const dVec3& v : c.side->winding->p) exact.addPoint(v);
+        c.mins = exact.mins;
+        c.maxs = exact.maxs;
+        c.points = true;
     }
     return c;
 }
@@ -125,7 +166,7 @@ int weight(const Candidate& splitter, const Candidate& other) {
     const double reach = std::abs(pl.normal.x) * other.halfExtents.x + std::abs(pl.normal.y) * other.halfExtents.y +
                          std::abs(pl.normal.z) * other.halfExtents.z;
     if (std::abs(d) > reach + 2 * kOnPlaneEpsilon) return 0;  // wholly on one side
-    int side = other.side->winding->onPlaneSide(splitter.side->plane, kOnPlaneEpsilon);
+    const int side = sideOf(other, pl, splitter.axis, kOnPlaneEpsilon);
     return side == dWinding::SIDE_ON ? 5 : side == dWinding::SIDE_CROSS ? -5 : 0;
 }
 
@@ -143,15 +184,6 @@ PlaneGroups groupByPlane(const std::vector<Candidate>& list, PlaneTable& planes)
     return g;
 }
 
-// The axis a plane is square to (its normal exactly plus or minus that axis), or -1.
-int axisOf(const dPlane& pl) {
-    const dVec3& n = pl.normal;
-    if (n.y == 0 && n.z == 0 && std::abs(n.x) == 1) return 0;
-    if (n.x == 0 && n.z == 0 && std::abs(n.y) == 1) return 1;
-    if (n.x == 0 && n.y == 0 && std::abs(n.z) == 1) return 2;
-    return -1;
-}
-
 // For each splitter, the sum of its weights over the faces. A plane square to an axis only weighs
 // faces whose box reaches it along that axis: those are found by a sweep along the axis (with room
 // to spare; the weight itself decides), the others by a pass over every face.
@@ -163,7 +195,7 @@ std::vector<int> planeSums(const std::vector<const Candidate*>& splitters, const
     const bool direct = splitters.size() * faces.size() <= kDirectPairs;
     std::vector<size_t> square[3];
     for (size_t i = 0; i < splitters.size(); ++i) {
-        const int axis = direct ? -1 : axisOf(splitters[i]->side->plane);
+        const int axis = direct ? -1 : splitters[i]->axis;
         if (axis >= 0) {
             square[axis].push_back(i);
             continue;
@@ -313,6 +345,7 @@ dBSPSimpleNode* dBSPSimple::buildTree(SideList sides, host::BuildContext& ctx) {
                 best = i;
             }
         node->plane = w.list[best].side->plane;
+        const int nodeAxis = w.list[best].axis;
 
         // Partition; `kept` marks the faces that go down unsplit, so their scores can be updated
         // instead of recomputed.
@@ -321,7 +354,7 @@ dBSPSimpleNode* dBSPSimple::buildTree(SideList sides, host::BuildContext& ctx) {
         for (size_t i = 0; i < w.list.size(); ++i) {
             const BrushSidePtr& s = w.list[i].side;
             if (!s->winding) continue;
-            switch (s->winding->onPlaneSide(node->plane, kOnPlaneEpsilon)) {
+            switch (sideOf(w.list[i], node->plane, nodeAxis, kOnPlaneEpsilon)) {
                 case dWinding::SIDE_FRONT:
                     front.push_back(w.list[i]);
                     keptFront.push_back(static_cast<int>(i));
@@ -454,7 +487,20 @@ int dBSPSimple::addSurface(const BrushSidePtr& side, AddSurfaceMode mode, host::
     const bool split = mode == AddSurfaceMode::FilterRoom || bAlwaysSplitWinding;
     int reached = 0;
     std::vector<Work> stack{{root, side, true}};
+    // A fragment made here that lies wholly on one side of a node goes down itself: a copy would
+    // have its points, and so its plane, and the same material, room and flag. The side given is
+    // copied as before, as its own plane need not be the one its points give.
     auto pushSplit = [&](const Work& w) {
+        if (w.surface != side) switch (w.surface->winding->onPlaneSide(w.node->plane, kSplitEpsilon)) {
+                case dWinding::SIDE_FRONT:
+                    stack.push_back({w.node->front, w.surface, w.counts});
+                    return;
+                case dWinding::SIDE_CROSS:
+                    break;
+                default:  // behind or on the plane: splitting sends it back whole
+                    stack.push_back({w.node->back, w.surface, w.counts});
+                    return;
+            }
         std::optional<dWinding> wf, wb;
         w.surface->winding->splitWinding(w.node->plane, kSplitEpsilon, wf, wb);
         if (wb) stack.push_back({w.node->back, surfaceFragment(std::move(*wb), *w.surface), w.counts});
@@ -476,7 +522,9 @@ int dBSPSimple::addSurface(const BrushSidePtr& side, AddSurfaceMode mode, host::
                 if (mode == AddSurfaceMode::AddToGeometry &&
                     w.surface->winding->onPlaneSide(node->plane, kSplitEpsilon) == dWinding::SIDE_ON &&
                     w.surface->plane.normal.dotProduct(node->plane.normal) < 0) {
-                    stack.push_back({node->front, surfaceFragment(*w.surface->winding, *w.surface), w.counts});
+                    stack.push_back({node->front,
+                                     w.surface == side ? surfaceFragment(*w.surface->winding, *w.surface) : w.surface,
+                                     w.counts});
                     continue;
                 }
                 pushSplit(w);

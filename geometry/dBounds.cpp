@@ -24,15 +24,6 @@ void dBounds::resetBounds() {
     maxs = {-99999, -999999, -99999};
 }
 
-void dBounds::addPoint(const dVec3& a) {
-    if (a.x > maxs.x) maxs.x = a.x;
-    if (a.x < mins.x) mins.x = a.x;
-    if (a.y > maxs.y) maxs.y = a.y;
-    if (a.y < mins.y) mins.y = a.y;
-    if (a.z > maxs.z) maxs.z = a.z;
-    if (a.z < mins.z) mins.z = a.z;
-}
-
 void dBounds::addPoints(const std::vector<dVec3>& points) {
     for (const dVec3& p : points) addPoint(p);
 }

@@ -19,7 +19,14 @@ struct dBounds {
 
     static dBounds empty();  // a reset box
     void resetBounds();      // y limits ten times the x/z ones
-    void addPoint(const dVec3& a);
+    void addPoint(const dVec3& a) {
+        if (a.x > maxs.x) maxs.x = a.x;
+        if (a.x < mins.x) mins.x = a.x;
+        if (a.y > maxs.y) maxs.y = a.y;
+        if (a.y < mins.y) mins.y = a.y;
+        if (a.z > maxs.z) maxs.z = a.z;
+        if (a.z < mins.z) mins.z = a.z;
+    }
     void addPoints(const std::vector<dVec3>& points);
     bool intersect(const dBounds& o) const;         // touching boxes intersect
     bool isInside(const dVec3& p) const;            // limits included

@@ -21,19 +21,6 @@ std::string doubleText(double d) {
 
 }  // namespace
 
-double dVec3::operator[](int i) const {
-    switch (i) {
-        case 0:
-            return x;
-        case 1:
-            return y;
-        case 2:
-            return z;
-        default:
-            return 0;
-    }
-}
-
 void dVec3::set(int i, double v) {
     switch (i) {
         case 0:
@@ -48,10 +35,6 @@ void dVec3::set(int i, double v) {
         default:
             break;
     }
-}
-
-double dVec3::len() const {
-    return std::sqrt(lenSq());
 }
 
 void dVec3::normalize() {

@@ -32,14 +32,15 @@ struct dVec3 {
     dVec3& operator-=(const dVec3& b) { return *this = *this - b; }
     constexpr bool operator==(const dVec3&) const = default;  // exact
 
-    double operator[](int i) const;  // 0 x, 1 y, 2 z; other indices read 0
-    void set(int i, double v);       // other indices are ignored
+    // 0 x, 1 y, 2 z; other indices read 0. Inline: the polygon clippers index points per axis.
+    constexpr double operator[](int i) const { return i == 0 ? x : i == 1 ? y : i == 2 ? z : 0; }
+    void set(int i, double v);  // other indices are ignored
 
     constexpr double dotProduct(const dVec3& b) const { return x * b.x + y * b.y + z * b.z; }
     constexpr dVec3 crossProduct(const dVec3& b) const {  // right-handed v x b
         return {y * b.z - z * b.y, z * b.x - x * b.z, x * b.y - y * b.x};
     }
-    double len() const;
+    double len() const { return std::sqrt(lenSq()); }
     constexpr double lenSq() const { return x * x + y * y + z * z; }
     constexpr double lenXZSq() const { return x * x + z * z; }
     double distance(const dVec3& o) const { return (*this - o).len(); }

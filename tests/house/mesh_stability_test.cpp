@@ -12,33 +12,12 @@
 #include "host/core/Random.h"
 #include "host/render/Mesh.h"
 #include "host/render/MeshFilter.h"
+#include "house/RoomsHouse.h"
 
 using namespace house;
 using namespace house_test;
 
 namespace {
-
-// A walled house of w x h cells: rooms of `room` cells behind inner walls with a door in the middle
-// of each, windows along the outside every fifth cell, a door out on floor 0 and a stairs block on
-// every floor but the top.
-HGridData roomsHouse(int w, int h, int floors, int room) {
-    HGridData g(w, h, floors);
-    for (int f = 0; f < floors; ++f)
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                GridCellType t = GridCellType::Empty;
-                if (x == 0 || y == 0 || x == w - 1 || y == h - 1)
-                    t = (x % 5 == 2 || y % 5 == 2) ? GridCellType::Window : GridCellType::Wall;
-                else if (x % room == 0 || y % room == 0)
-                    t = (x % room == room / 2 || y % room == room / 2) ? GridCellType::Door : GridCellType::Wall;
-                g.set(x, y, f, t);
-            }
-    g.set(w / 2, 0, 0, GridCellType::Door);
-    for (int f = 0; f + 1 < floors; ++f)
-        for (int y = 2; y < 5; ++y)
-            for (int x = 2; x < 8; ++x) g.set(x, y, f, GridCellType::StairsUp);
-    return g;
-}
 
 struct Digest {
     uint64_t h = 1469598103934665603ull;
@@ -85,9 +64,9 @@ TEST(HouseMeshes, KnownHousesComeOutTheSame) {
         uint64_t digest;
     } cases[] = {
         {"one room with a door", paint({{"#D##", "#..#", "#..#", "####"}}), false, 0xd01961add3258203},
-        {"two storeys of rooms, 26 x 18", roomsHouse(26, 18, 2, 9), false, 0x62c4f3ab08a170ea},
-        {"three storeys under a roof, 22 x 30", roomsHouse(22, 30, 3, 10), true, 0xbbfc05bbb29d043e},
-        {"three storeys of 12-cell rooms, 60 x 40", roomsHouse(60, 40, 3, 12), false, 0x58176f1873f872ae},
+        {"two storeys of rooms, 26 x 18", roomsHouse(26, 18, 2, 9, 6), false, 0x62c4f3ab08a170ea},
+        {"three storeys under a roof, 22 x 30", roomsHouse(22, 30, 3, 10, 6), true, 0xbbfc05bbb29d043e},
+        {"three storeys of 12-cell rooms, 60 x 40", roomsHouse(60, 40, 3, 12, 6), false, 0x58176f1873f872ae},
     };
     host::Log::setEchoToStderr(false);
     for (Case& c : cases) {
