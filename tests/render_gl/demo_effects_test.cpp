@@ -50,6 +50,17 @@ float brightness(const RgbaImage& img) {
     return float(sum / (double(img.width) * img.height));
 }
 
+// Bright, warm pixels: flames and embers, not white text or the dark night around them.
+int flamePixels(const RgbaImage& img) {
+    int n = 0;
+    for (int y = 0; y < img.height; ++y)
+        for (int x = 0; x < img.width; ++x) {
+            Color32 p = img.pixel(x, y);
+            n += p.r > 153 && int(p.r) - p.b > 64;
+        }
+    return n;
+}
+
 struct DemoEffects : DemoMapFixture {
     Camera* view = nullptr;  // ours, in place of the player's
 
@@ -243,7 +254,8 @@ TEST_F(DemoEffects, ShotsHitsBreakingGlassTheCampfireAndACrackShowTheirEffects) 
     frames(60);
     RgbaImage burning = picture("demo_campfire_night.png");
     EXPECT_GT(changed(dark, burning), 200) << "flames and smoke";
-    EXPECT_GT(brightness(burning), brightness(dark));
+    // Counted by flame pixels, not mean brightness: whatever moves in the camp may come into view.
+    EXPECT_GT(flamePixels(burning), flamePixels(dark) + 40) << "the fire glows";
 
     // A crate, cracked by damage, at noon.
     hour(12);
