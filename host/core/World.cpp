@@ -4,6 +4,7 @@
 #include "host/core/World.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 
@@ -22,6 +23,7 @@ struct QueuedAction {
 };
 std::mutex g_queueMutex;
 std::vector<QueuedAction> g_queue;
+std::atomic<bool> g_queued{false};  // g_queue may hold something: a frame with nothing queued takes no lock
 }  // namespace
 
 // ---- world ---------------------------------------------------------------------------------
@@ -104,8 +106,11 @@ void World::step(float unscaledDt) {
     // 2. main-thread queue: what is queued meanwhile waits a frame
     std::vector<QueuedAction> actions;
     {
-        std::lock_guard lock(g_queueMutex);
-        actions.swap(g_queue);
+        if (g_queued.load(std::memory_order_acquire)) {
+            std::lock_guard lock(g_queueMutex);
+            actions.swap(g_queue);
+            g_queued.store(false, std::memory_order_relaxed);
+        }
     }
     for (auto& a : actions) {
         if (a.bound && !ObjectTable::resolve(a.target)) continue;
@@ -323,11 +328,13 @@ void World::broadcastApplicationFocus(bool focused) {
 void World::enqueue(std::function<void()> action) {
     std::lock_guard lock(g_queueMutex);
     g_queue.push_back({false, {}, std::move(action)});
+    g_queued.store(true, std::memory_order_release);
 }
 
 void World::enqueue(Ref<Component> boundTo, std::function<void()> action) {
     std::lock_guard lock(g_queueMutex);
     g_queue.push_back({true, boundTo.handle(), std::move(action)});
+    g_queued.store(true, std::memory_order_release);
 }
 
 // ---- free functions ------------------------------------------------------------------------
