@@ -70,6 +70,7 @@ Scene* World::newScene(std::string_view name) {
 int World::addHook(Phase phase, std::function<void()> fn) {
     int id = m_nextHookId++;
     m_hooks.push_back({id, phase, std::move(fn)});
+    m_hookPhases |= phaseBit(phase);
     return id;
 }
 
@@ -79,9 +80,11 @@ void World::setNavigationScene(std::unique_ptr<NavigationScene> scene) { m_navig
 void World::removeHook(int id) {
     m_hooks.erase(std::remove_if(m_hooks.begin(), m_hooks.end(), [&](const Hook& h) { return h.id == id; }),
                   m_hooks.end());
+    m_hookPhases = 0;
+    for (const Hook& h : m_hooks) m_hookPhases |= phaseBit(h.phase);
 }
 
-void World::runHooks(Phase phase) {
+void World::runHooksDue(Phase phase) {
     std::vector<std::function<void()>> due;
     for (const Hook& h : m_hooks)
         if (h.phase == phase) due.push_back(h.fn);
