@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <string>
 
@@ -144,7 +145,9 @@ void EdgeCollapser::AddVertex(const std::vector<Vector3>& vert) {
         m_vertices[i].position = vert[i];
         m_vertices[i].id = static_cast<int32_t>(i);
     }
-    m_positions = vert;
+    m_positions.reserve(vert.size() + 1);
+    m_positions.assign(vert.begin(), vert.end());
+    m_positions.emplace_back();  // so that sixteen bytes can be read from the last position
     m_slotMark.assign(m_vertexCount, 0);
     m_scratch.assign(m_vertexCount, 0);
     m_all.clear();
@@ -152,6 +155,8 @@ void EdgeCollapser::AddVertex(const std::vector<Vector3>& vert) {
     m_noTarget.clear();
     m_version.assign(m_vertexCount, 0);
     m_boundKey.assign(m_vertexCount, 0);
+    // Room for a fan of eight faces and the groups read past its end.
+    for (std::vector<float>* n : {&m_normalX, &m_normalY, &m_normalZ}) n->resize(std::max<size_t>(n->size(), 16));
     m_alive = static_cast<int32_t>(vert.size());
 }
 
@@ -304,6 +309,7 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
         // them. The sides of each edge are then kept as a pair, in face-list order.
         bool paired = true;
         bool open = false;  // an edge used by exactly one face-list entry: an open border
+        bool normalsGathered = false;  // the face normals already side by side in m_normalX..Z
         {
             uint32_t* const pairCount = m_pairCount.data();
             uint32_t* const pairSides = m_pairSides.data();
@@ -320,42 +326,68 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
             bool counted = false;
 #if defined(__SSE2__)
             if (count <= 8) {
-                // The usual fan: both other corners of a face looked up at once, with no choice of method.
-                // Which slots have one side and which two are kept as bits in registers, not as counts
-                // in memory that each face would have to wait for.
-                unsigned once = 0, twice = 0;
-                for (size_t f = 0; f < faceCount && paired; ++f) {
-                    const Index* c = tris[faces[f]].vertex;
-                    const Index a = c[0], b = c[1], d = c[2];
-                    const __m128i k1 = _mm_set1_epi32(static_cast<int>(a == vi ? b : a));
-                    const __m128i k2 = _mm_set1_epi32(static_cast<int>(d == vi ? b : d));
-                    auto hits = [&](__m128i key) {
-                        return (unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(nb0, key)))) |
-                                unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(nb1, key)))) << 4) &
-                               listed;
-                    };
-                    // A neighbour is listed once: each has at most one bit.
-                    const unsigned h1 = hits(k1), h2 = hits(k2), both = h1 | h2;
-                    paired = !improper(a, b, d) & (h1 != 0) & (h2 != 0) & ((twice & both) == 0);
-                    if (!paired) break;
-                    const int s1 = std::countr_zero(h1), s2 = std::countr_zero(h2);
-                    pairSides[2 * s1 + ((once >> s1) & 1u)] = static_cast<uint32_t>(f);
-                    pairSides[2 * s2 + ((once >> s2) & 1u)] = static_cast<uint32_t>(f);
-                    twice |= once & both;
-                    once |= both;
-                }
+                // The usual fan, looked at the other way round: each neighbour compared with the corners
+                // of all (up to eight) faces at once gives the set of faces on its edge, so there is no
+                // lookup per face. A triangle's first sixteen bytes are its corners and the normal's x,
+                // the sixteen from the normal on the normal: two four-by-four transposes give the
+                // corners and the normals of four faces, lane by face. With more than eight faces some
+                // edge of eight neighbours would have three sides, which breaks the common case anyway.
+                static_assert(offsetof(Triangle, normal) == 12 && sizeof(Triangle) >= 28);
+                paired = faceCount <= 8;
                 if (paired) {
-                    // Eight counts at once, 1 or 2 (the buffer holds at least eight).
-                    const __m128i lowBits = _mm_setr_epi32(1, 2, 4, 8), highBits = _mm_setr_epi32(16, 32, 64, 128);
-                    const __m128i two = _mm_set1_epi32(static_cast<int>(twice)), oneSide = _mm_set1_epi32(1);
-                    auto counts = [&](__m128i bits) {
-                        return _mm_sub_epi32(oneSide, _mm_cmpeq_epi32(_mm_and_si128(two, bits), bits));
+                    __m128i corner[2][3];
+                    for (size_t g = 0; g < 2; ++g) {
+                        __m128 row[4], tail[4];
+                        for (size_t k = 0; k < 4; ++k) {
+                            const char* t = reinterpret_cast<const char*>(&tris[faces[4 * g + k]]);
+                            row[k] = _mm_loadu_ps(reinterpret_cast<const float*>(t));
+                            tail[k] = _mm_loadu_ps(reinterpret_cast<const float*>(t + offsetof(Triangle, normal)));
+                        }
+                        _MM_TRANSPOSE4_PS(row[0], row[1], row[2], row[3]);
+                        _MM_TRANSPOSE4_PS(tail[0], tail[1], tail[2], tail[3]);
+                        for (size_t k = 0; k < 3; ++k) corner[g][k] = _mm_castps_si128(row[k]);
+                        _mm_storeu_ps(m_normalX.data() + 4 * g, tail[0]);
+                        _mm_storeu_ps(m_normalY.data() + 4 * g, tail[1]);
+                        _mm_storeu_ps(m_normalZ.data() + 4 * g, tail[2]);
+                    }
+                    normalsGathered = true;
+                    const unsigned inList = (1u << faceCount) - 1;
+                    auto lanes = [](__m128i low, __m128i high) {
+                        return unsigned(_mm_movemask_ps(_mm_castsi128_ps(low))) |
+                               unsigned(_mm_movemask_ps(_mm_castsi128_ps(high))) << 4;
                     };
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(pairCount), counts(lowBits));
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(pairCount + 4), counts(highBits));
-                    paired = once == listed;
-                    open = (once & ~twice) != 0;
+                    auto holding = [&](Index w, size_t g) {
+                        const __m128i key = _mm_set1_epi32(static_cast<int>(w));
+                        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(corner[g][0], key), _mm_cmpeq_epi32(corner[g][1], key)),
+                                            _mm_cmpeq_epi32(corner[g][2], key));
+                    };
+                    // Every face proper (three different corners) and holding v.
+                    auto repeated = [&](size_t g) {
+                        const __m128i *c = corner[g];
+                        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(c[0], c[1]), _mm_cmpeq_epi32(c[1], c[2])),
+                                            _mm_cmpeq_epi32(c[0], c[2]));
+                    };
+                    const unsigned proper =
+                        lanes(_mm_andnot_si128(repeated(0), holding(vi, 0)), _mm_andnot_si128(repeated(1), holding(vi, 1)));
+                    paired = (proper & inList) == inList;
+                    // A proper face holding v has two other corners, and v is never its own neighbour: the
+                    // sides add up to two per face exactly when every other corner is a neighbour.
+                    unsigned sum = 0;
+                    for (size_t i = 0; i < count && paired; ++i) {
+                        const unsigned sides = lanes(holding(nb[i], 0), holding(nb[i], 1)) & inList;
+                        // One side or two, without a count of the bits (no instruction for it is assumed).
+                        const unsigned rest = sides & (sides - 1);
+                        paired = (sides != 0) & ((rest & (rest - 1)) == 0);
+                        const unsigned n = 1u + unsigned(rest != 0);
+                        pairCount[i] = n;
+                        pairSides[2 * i] = unsigned(std::countr_zero(sides));
+                        pairSides[2 * i + 1] = 31u - unsigned(std::countl_zero(sides | 1u));
+                        open |= n == 1;
+                        sum += n;
+                    }
+                    paired = paired && sum == 2 * faceCount;
                 }
+                if (!paired) open = false;
                 counted = true;
             } else
 #endif
@@ -436,7 +468,7 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
         float* const nz = m_normalZ.data();
         // A short list is read in eight steps whatever its length (the slots past it hold older, valid
         // triangles, and their lanes are masked off): no branch on the length.
-        const size_t gathered = faceCount <= 8 ? 8 : faceCount;
+        const size_t gathered = normalsGathered ? 0 : faceCount <= 8 ? 8 : faceCount;
         for (size_t f = 0; f < gathered; ++f) {
             const Vector3& n = tris[faces[f]].normal;
             nx[f] = n.x;
@@ -465,26 +497,28 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
             // lane as Vector3::distance times the curvature, and a penalty of 0 adds nothing. The scan's
             // choice, the first strictly cheapest below the start value, is the first lane holding the
             // minimum. Lanes past the last neighbour read a stale (valid) vertex and are set to infinity.
-            alignas(16) float px[8], py[8], pz[8], penalty[8];
-            for (size_t i = 0; i < 8; ++i) {
-                const Vector3& p = m_positions[nb[i]];
-                px[i] = p.x;
-                py[i] = p.y;
-                pz[i] = p.z;
-                float add = 0;
-                if (m_variant == Variant::Border)
-                    add = i < count && sideCountOf(i) < 2 ? 10000.0f : 0.0f;
-                else if (m_variant == Variant::Silhouette && v.silhouette)
-                    add = 100000.0f;
-                penalty[i] = add;
+            // The positions of eight neighbours, four at a time: the sixteen bytes from each position
+            // transposed give x, y and z by lane (the fourth row is the next position's x, unused).
+            __m128 pos[2][4];
+            for (size_t g = 0; g < 2; ++g) {
+                for (size_t k = 0; k < 4; ++k) pos[g][k] = _mm_loadu_ps(&m_positions[nb[4 * g + k]].x);
+                _MM_TRANSPOSE4_PS(pos[g][0], pos[g][1], pos[g][2], pos[g][3]);
+            }
+            alignas(16) float penalty[8];
+            if (m_variant == Variant::Border) {
+                for (size_t i = 0; i < 8; ++i) penalty[i] = i < count && sideCountOf(i) < 2 ? 10000.0f : 0.0f;
+            } else {
+                const float add = m_variant == Variant::Silhouette && v.silhouette ? 100000.0f : 0.0f;
+                _mm_store_ps(penalty, _mm_set1_ps(add));
+                _mm_store_ps(penalty + 4, _mm_set1_ps(add));
             }
             const __m128 vx = _mm_set1_ps(v.position.x), vy = _mm_set1_ps(v.position.y), vz = _mm_set1_ps(v.position.z);
             const __m128 inf = _mm_set1_ps(std::numeric_limits<float>::infinity());
             __m128 cost[2];
             for (int h = 0; h < 2; ++h) {
-                const __m128 dx = _mm_sub_ps(vx, _mm_load_ps(px + 4 * h));
-                const __m128 dy = _mm_sub_ps(vy, _mm_load_ps(py + 4 * h));
-                const __m128 dz = _mm_sub_ps(vz, _mm_load_ps(pz + 4 * h));
+                const __m128 dx = _mm_sub_ps(vx, pos[h][0]);
+                const __m128 dy = _mm_sub_ps(vy, pos[h][1]);
+                const __m128 dz = _mm_sub_ps(vz, pos[h][2]);
                 const __m128 len = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz)));
                 __m128 c = _mm_mul_ps(len, _mm_loadu_ps(curvature + 4 * h));
                 if (m_variant != Variant::Plain) c = _mm_add_ps(c, _mm_load_ps(penalty + 4 * h));
