@@ -725,6 +725,14 @@ void EdgeCollapser::pairedCurvatures(size_t count) {
     // then read them; the maximum starts at 0 and skips what the minima leave, so its order does not
     // change the result.
     const size_t faces = m_faceCount;
+#if defined(PM_WIDE_LANES)
+    if (faces <= 8 && wideLanes()) {  // the usual fan: its terms fit in a small local table
+        alignas(32) float local[64];
+        pairCurvaturesWide<1>(m_normalX.data(), m_normalY.data(), m_normalZ.data(), faces, count, m_pairCount.data(),
+                              m_pairSides.data(), local, m_curvature.data());
+        return;
+    }
+#endif
     const size_t groups = (faces + 3) / 4;
     if (m_terms.size() < faces * 4 * groups) m_terms.resize(faces * 4 * groups);
     const float *fx = m_normalX.data(), *fy = m_normalY.data(), *fz = m_normalZ.data();
@@ -819,13 +827,10 @@ void EdgeCollapser::Queue::push(const Entry& e) {
     up(m_heap.size() - 1, e);
 }
 
-void EdgeCollapser::Queue::pop() {
-    // The last entry, put at the top, nearly always sinks back to the bottom: the hole is walked down
-    // along the least children first (no comparison with it on the way), then it rises from there.
-    const Entry last = m_heap.back();
-    m_heap.pop_back();
+void EdgeCollapser::Queue::sink(Entry e) {
+    // e, put at the top, nearly always sinks far: the hole is walked down along the least children
+    // first (no comparison with e on the way), then e rises from there.
     const size_t n = m_heap.size();
-    if (n == 0) return;
     const Entry* h = m_heap.data();
     size_t at = 0;
     for (;;) {
@@ -835,8 +840,16 @@ void EdgeCollapser::Queue::pop() {
         m_heap[at] = h[best];
         at = best;
     }
-    up(at, last);
+    up(at, e);
 }
+
+void EdgeCollapser::Queue::pop() {
+    const Entry last = m_heap.back();
+    m_heap.pop_back();
+    if (!m_heap.empty()) sink(last);
+}
+
+void EdgeCollapser::Queue::replaceTop(const Entry& e) { sink(e); }
 
 void EdgeCollapser::Queue::make() {
     if (m_heap.size() < 2) return;

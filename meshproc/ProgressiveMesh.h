@@ -242,7 +242,7 @@ private:
         void append(const Entry& e) { m_heap.push_back(e); }  // out of order until make()
         void make();
         void pop();
-        void replaceTop(const Entry& e) { down(0, e); }  // for a key no smaller than the top's
+        void replaceTop(const Entry& e);  // for a key no smaller than the top's
         // Drops the entries current says are stale; the top stays the least current one.
         template <typename Current>
         void sweep(Current current) {
@@ -255,6 +255,7 @@ private:
         static size_t leastChild(const Entry* h, size_t first, size_t n);  // of the n entries
         void up(size_t at, Entry e);
         void down(size_t at, Entry e);
+        void sink(Entry e);  // into the top's place
         std::vector<Entry> m_heap;
     };
     // Which queues hold a current entry of a vertex (kQueued set while any does).
