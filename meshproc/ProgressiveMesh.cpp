@@ -103,12 +103,9 @@ void EdgeCollapser::ComputeNormal(Triangle& t) const {
 
 void EdgeCollapser::ReplaceVertex(Index ti, Index vold, Index vnew, bool voldLeaves) {
     Triangle& t = m_triangles[ti];
-    if (vold == t.vertex[0])
-        t.vertex[0] = vnew;
-    else if (vold == t.vertex[1])
-        t.vertex[1] = vnew;
-    else
-        t.vertex[2] = vnew;
+    // The first corner that is vold (the last when none is), picked without a branch on the place.
+    const size_t at = vold == t.vertex[0] ? 0 : vold == t.vertex[1] ? 1 : 2;
+    t.vertex[at] = vnew;
     m_vertices[vold].face.removeFirst(ti);
     m_vertices[vnew].face.push_back(ti);
     // These only drop links to vold. When vold is about to be deleted, its deletion drops every one
@@ -173,12 +170,17 @@ void EdgeCollapser::AddFaces(const std::vector<int32_t>& tri) {
         tr.vertex[1] = static_cast<Index>(b);
         tr.vertex[2] = static_cast<Index>(c);
         ComputeNormal(tr);
-        for (int i = 0; i < 3; ++i) {
-            Vertex& corner = m_vertices[tr.vertex[i]];
+        // Each corner links the other two in corner order (none links itself).
+        const Index k[3] = {tr.vertex[0], tr.vertex[1], tr.vertex[2]};
+        auto link = [&](Index at, Index a, Index b) {
+            Vertex& corner = m_vertices[at];
             corner.face.push_back(ti);
-            for (int j = 0; j < 3; ++j)
-                if (j != i && tr.vertex[j] != tr.vertex[i]) corner.neighbor.addUnique(tr.vertex[j]);
-        }
+            if (a != at) corner.neighbor.addUnique(a);
+            if (b != at) corner.neighbor.addUnique(b);
+        };
+        link(k[0], k[1], k[2]);
+        link(k[1], k[0], k[2]);
+        link(k[2], k[0], k[1]);
     }
 }
 

@@ -101,7 +101,15 @@ public:
         m_data[m_size++] = x;
     }
     void addUnique(Index x) {
-        if (!contains(x)) push_back(x);
+        // Whether x is new is data, not a pattern: it is written past the end either way (the slots
+        // there hold stale values anyway) and counted in only when new.
+        if (m_size == m_capacity) {
+            if (contains(x)) return;
+            grow();
+        }
+        const bool fresh = !contains(x);
+        m_data[m_size] = x;
+        m_size += fresh;
     }
     void removeFirst(Index x) {
 #if defined(__SSE2__)
