@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -327,18 +328,21 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
             };
             bool counted = false;
 #if defined(__SSE2__)
-            if (count <= 8) {
+            if (inVectors) {
                 // The usual fan, looked at the other way round: each neighbour compared with the corners
-                // of all (up to eight) faces at once gives the set of faces on its edge, so there is no
-                // lookup per face. A triangle's first sixteen bytes are its corners and the normal's x,
-                // the sixteen from the normal on the normal: two four-by-four transposes give the
-                // corners and the normals of four faces, lane by face. With more than eight faces some
-                // edge of eight neighbours would have three sides, which breaks the common case anyway.
+                // of all (up to sixteen) faces at once gives the set of faces on its edge, so there is
+                // no lookup per face. A triangle's first sixteen bytes are its corners and the normal's
+                // x, the sixteen from the normal on the normal: two four-by-four transposes give the
+                // corners and the normals of four faces, lane by face. A short face list is read in two
+                // groups whatever its length (its storage has room for eight, and for sixteen once it has
+                // outgrown them); the lanes past its end are dropped. With more than sixteen faces some
+                // edge would have three sides, which breaks the common case anyway.
                 static_assert(offsetof(Triangle, normal) == 12 && sizeof(Triangle) >= 28);
-                paired = faceCount <= 8;
-                if (paired) {
-                    __m128i corner[2][3];
-                    for (size_t g = 0; g < 2; ++g) {
+                // Two or four groups of four faces, fixed for the compiler.
+                auto pairUp = [&](auto groupCount) {
+                    constexpr size_t groups = decltype(groupCount)::value;
+                    __m128i corner[4][3];
+                    for (size_t g = 0; g < groups; ++g) {
                         __m128 row[4], tail[4];
                         for (size_t k = 0; k < 4; ++k) {
                             const char* t = reinterpret_cast<const char*>(&tris[faces[4 * g + k]]);
@@ -354,9 +358,12 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
                     }
                     normalsGathered = true;
                     const unsigned inList = (1u << faceCount) - 1;
-                    auto lanes = [](__m128i low, __m128i high) {
-                        return unsigned(_mm_movemask_ps(_mm_castsi128_ps(low))) |
-                               unsigned(_mm_movemask_ps(_mm_castsi128_ps(high))) << 4;
+                    // Bit f set when face f's lane is set.
+                    auto lanes = [&](auto lane) {
+                        unsigned bits = 0;
+                        for (size_t g = 0; g < groups; ++g)
+                            bits |= unsigned(_mm_movemask_ps(_mm_castsi128_ps(lane(g)))) << (4 * g);
+                        return bits;
                     };
                     auto holding = [&](Index w, size_t g) {
                         const __m128i key = _mm_set1_epi32(static_cast<int>(w));
@@ -364,19 +371,19 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
                                             _mm_cmpeq_epi32(corner[g][2], key));
                     };
                     // Every face proper (three different corners) and holding v.
-                    auto repeated = [&](size_t g) {
-                        const __m128i *c = corner[g];
-                        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(c[0], c[1]), _mm_cmpeq_epi32(c[1], c[2])),
-                                            _mm_cmpeq_epi32(c[0], c[2]));
-                    };
-                    const unsigned proper =
-                        lanes(_mm_andnot_si128(repeated(0), holding(vi, 0)), _mm_andnot_si128(repeated(1), holding(vi, 1)));
+                    const unsigned proper = lanes([&](size_t g) {
+                        const __m128i* c = corner[g];
+                        const __m128i repeated =
+                            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(c[0], c[1]), _mm_cmpeq_epi32(c[1], c[2])),
+                                         _mm_cmpeq_epi32(c[0], c[2]));
+                        return _mm_andnot_si128(repeated, holding(vi, g));
+                    });
                     paired = (proper & inList) == inList;
                     // A proper face holding v has two other corners, and v is never its own neighbour: the
                     // sides add up to two per face exactly when every other corner is a neighbour.
                     unsigned sum = 0;
                     for (size_t i = 0; i < count && paired; ++i) {
-                        const unsigned sides = lanes(holding(nb[i], 0), holding(nb[i], 1)) & inList;
+                        const unsigned sides = lanes([&](size_t g) { return holding(nb[i], g); }) & inList;
                         // One side or two, without a count of the bits (no instruction for it is assumed).
                         const unsigned rest = sides & (sides - 1);
                         paired = (sides != 0) & ((rest & (rest - 1)) == 0);
@@ -388,7 +395,12 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
                         sum += n;
                     }
                     paired = paired && sum == 2 * faceCount;
-                }
+                };
+                paired = faceCount <= 16;
+                if (faceCount <= 8)
+                    pairUp(std::integral_constant<size_t, 2>{});
+                else if (paired)
+                    pairUp(std::integral_constant<size_t, 4>{});
                 if (!paired) open = false;
                 counted = true;
             } else
