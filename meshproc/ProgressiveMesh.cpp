@@ -151,8 +151,8 @@ void EdgeCollapser::AddVertex(const std::vector<Vector3>& vert) {
     m_all.clear();
     m_inner.clear();
     m_noTarget.clear();
-    m_version.assign(m_vertexCount, 0);
-    m_boundKey.assign(m_vertexCount, 0);
+    m_queued.assign(m_vertexCount, 0);
+    m_bound.assign(2 * m_vertexCount, 0);
     // Room for a fan of eight faces and the groups read past its end.
     for (std::vector<float>* n : {&m_normalX, &m_normalY, &m_normalZ}) n->resize(std::max<size_t>(n->size(), 16));
     m_alive = static_cast<int32_t>(vert.size());
@@ -870,22 +870,21 @@ void EdgeCollapser::Queue::make() {
     for (size_t i = (m_heap.size() - 2) / 4 + 1; i-- > 0;) down(i, m_heap[i]);
 }
 
-void EdgeCollapser::push(Queue& q, const Entry& e) {
+void EdgeCollapser::push(Queue& q, uint8_t queue, const Entry& e) {
     // Stale entries only leave when they surface; once they outnumber the live vertices (about half
     // the heap), they are swept out so the heap stays small enough for the cache. The order is the same.
     if (m_filling) {
         q.append(e);
         return;
     }
-    if (q.size() > 2 * size_t(m_alive) + 1024) q.sweep([this](const Entry& x) { return isCurrent(x); });
+    if (q.size() > 2 * size_t(m_alive) + 1024) q.sweep([this, queue](const Entry& x) { return isCurrent(queue, x); });
     q.push(e);
 }
 
 void EdgeCollapser::requeue(Index vi, bool keyChanged) {
     Vertex& v = m_vertices[vi];
     if (v.removed) {
-        ++m_version[vi];
-        v.queuedIn = 0;
+        m_queued[vi] = 0;
         return;
     }
     // The third generator needs the queue of all vertices only once every vertex is on a border.
@@ -898,26 +897,34 @@ void EdgeCollapser::requeue(Index vi, bool keyChanged) {
     // Entries already queued stay right when nothing the choice reads has changed, and stay bounds
     // when only the cost has risen.
     const uint64_t key = keyOf(v.objdist, vi);
-    if (v.queuedIn == in && (!keyChanged || key >= m_boundKey[vi])) return;
-    v.queuedIn = in;
-    m_boundKey[vi] = key;
-    const uint32_t version = ++m_version[vi];
-    if (in & kInAll) push(m_all, {key, version});
-    if (in & kInInner) push(m_inner, {key, version});
-    if (in & kInNoTarget) push(m_noTarget, {keyOf(0.0f, vi), version});
+    uint64_t* const bound = &m_bound[boundAt(kInAll, vi)];  // then that of the inner queue
+    const uint8_t was = m_queued[vi];
+    if (was == in && (!keyChanged || (((in & kInAll) == 0 || key >= bound[0]) && ((in & kInInner) == 0 || key >= bound[1]))))
+        return;
+    m_queued[vi] = in;
+    if (in & kInAll) {
+        bound[0] = key;
+        push(m_all, kInAll, {key});
+    }
+    if (in & kInInner) {
+        bound[1] = key;
+        push(m_inner, kInInner, {key});
+    }
+    // The key there never changes: an entry already current stays so.
+    if ((in & kInNoTarget) && !(was & kInNoTarget)) push(m_noTarget, kInNoTarget, {keyOf(0.0f, vi)});
 }
 
-Index EdgeCollapser::topCurrent(Queue& q, bool costed, bool fetchNext) {
+Index EdgeCollapser::topCurrent(Queue& q, uint8_t queue, bool costed, bool fetchNext) {
     while (!q.empty()) {
         const Entry top = q.top();
-        if (isCurrent(top)) {
+        if (isCurrent(queue, top)) {
             const Index v = top.vertex();
             if (costed) {
                 // A bound below the vertex's cost: moved to the cost, and the next one looked at.
                 const uint64_t key = keyOf(m_vertices[v].objdist, v);
                 if (top.key < key) {
-                    q.replaceTop({key, top.version});
-                    m_boundKey[v] = std::max(m_boundKey[v], key);
+                    q.replaceTop({key});
+                    m_bound[boundAt(queue, v)] = key;
                     continue;
                 }
             }
@@ -931,8 +938,8 @@ Index EdgeCollapser::topCurrent(Queue& q, bool costed, bool fetchNext) {
 
 Index EdgeCollapser::MinimumCostEdge() {
     if (m_variant == Variant::Silhouette) {
-        if (Index v = topCurrent(m_noTarget, false, false); v != kNone) return v;
-        if (Index v = topCurrent(m_inner, true, true); v != kNone) return v;
+        if (Index v = topCurrent(m_noTarget, kInNoTarget, false, false); v != kNone) return v;
+        if (Index v = topCurrent(m_inner, kInInner, true, true); v != kNone) return v;
         if (m_minResolution == -1) m_minResolution = m_alive;
         if (!m_allInUse) {
             m_allInUse = true;
@@ -946,7 +953,7 @@ Index EdgeCollapser::MinimumCostEdge() {
             }
         }
     }
-    return topCurrent(m_all, true, true);
+    return topCurrent(m_all, kInAll, true, true);
 }
 
 void EdgeCollapser::deleteFace(Index ti, Index leaving) {

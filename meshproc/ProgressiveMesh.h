@@ -170,7 +170,6 @@ struct alignas(64) Vertex {
     bool removed = false;
     bool silhouette = false;  // HasSilhouetteEdge as of the last costing (it only changes then)
     bool deferred = false;    // a border vertex whose exact cost is worked out only when it is needed
-    uint8_t queuedIn = 0;     // the queues that hold a current entry of it
 
     IndexList<8> neighbor;  // share a live triangle; each once, in order of first linking
     IndexList<8> face;      // live triangles using this vertex, in order of attachment
@@ -221,14 +220,15 @@ private:
         bits = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
         return (uint64_t(bits) << 32) | v;
     }
-    // An entry is current while its version is its vertex's: a vertex whose cost falls, or whose
-    // border or target changes, gets a new version and fresh entries, and the older ones are dropped as
-    // they surface. A cost that rises keeps the entries, which then hold a bound below it: the entry is
-    // moved to the vertex's cost only when it surfaces, so a vertex costed again and again before it is
-    // near the top stays one entry.
+    // An entry is current while its vertex is in its queue and, in a costed queue, the entry's key is
+    // the one the vertex holds for that queue: a vertex whose cost falls, or whose border or target
+    // changes, gets fresh entries, and the older ones are dropped as they surface. An older entry that
+    // carries the very key of the current one stands for the same choice, so it does no harm. A cost
+    // that rises keeps the entries, which then hold a bound below it: the entry is moved to the vertex's
+    // cost only when it surfaces, so a vertex costed again and again before it is near the top stays
+    // one entry. Eight bytes each: the heaps stay small in the cache.
     struct Entry {
         uint64_t key;
-        uint32_t version;
         Index vertex() const { return Index(uint32_t(key)); }
     };
     // A four-way heap of entries, least key on top.
@@ -268,11 +268,17 @@ private:
     };
     // Which queues hold a current entry of a vertex (kQueued set while any does).
     static constexpr uint8_t kQueued = 1, kInAll = 2, kInInner = 4, kInNoTarget = 8;
-    bool isCurrent(const Entry& e) const { return e.version == m_version[e.vertex()]; }
-    void push(Queue& q, const Entry& e);
+    // queue: kInAll, kInInner or kInNoTarget, the queue the entry is in.
+    bool isCurrent(uint8_t queue, const Entry& e) const {
+        const Index v = e.vertex();
+        if (!(m_queued[v] & queue)) return false;
+        return queue == kInNoTarget || e.key == m_bound[boundAt(queue, v)];
+    }
+    static size_t boundAt(uint8_t queue, Index v) { return 2 * size_t(v) + (queue == kInInner); }
+    void push(Queue& q, uint8_t queue, const Entry& e);
     // Pops stale entries and moves bounds up to their costs (costed: the queue's keys are costs);
     // kNone when none is left.
-    Index topCurrent(Queue& q, bool costed, bool fetchNext);
+    Index topCurrent(Queue& q, uint8_t queue, bool costed, bool fetchNext);
     // Curvature of the costed vertex's edge whose sides are the given faces (indices into its face list).
     float curvatureOver(const uint32_t* sides, size_t sideCount) const;
     void pairedCurvatures(size_t count);  // every neighbour's, when each has one or two sides
@@ -304,8 +310,9 @@ private:
     bool m_allInUse = false;                         // the third generator has reached its last rule
     bool m_filling = false;                          // the first costing: queues are ordered after it
     Queue m_all, m_inner, m_noTarget;  // every vertex, the non-silhouette ones, those without a target
-    std::vector<uint32_t> m_version;   // by vertex: the version of its current entries
-    std::vector<uint64_t> m_boundKey;  // by vertex: no current entry of it has a larger key
+    std::vector<uint8_t> m_queued;   // by vertex: the queues that hold a current entry of it
+    std::vector<uint64_t> m_bound;   // by vertex, for the queues of all and of inner vertices: the key
+                                     //   of its current entry, no larger than its cost
     int32_t m_alive = 0;
     int32_t m_minResolution = -1;
     const char* m_prefix;
