@@ -139,10 +139,6 @@ EdgeCollapser::EdgeCollapser(Variant variant)
 void EdgeCollapser::AddVertex(const std::vector<Vector3>& vert) {
     m_vertexCount = vert.size();
     m_vertices = std::make_unique<Vertex[]>(m_vertexCount);
-    for (size_t i = 0; i < vert.size(); ++i) {
-        m_vertices[i].position = vert[i];
-        m_vertices[i].id = static_cast<int32_t>(i);
-    }
     m_positions.reserve(vert.size() + 1);
     m_positions.assign(vert.begin(), vert.end());
     m_positions.emplace_back();  // so that sixteen bytes can be read from the last position
@@ -151,8 +147,6 @@ void EdgeCollapser::AddVertex(const std::vector<Vector3>& vert) {
     m_all.clear();
     m_inner.clear();
     m_noTarget.clear();
-    m_queued.assign(m_vertexCount, 0);
-    m_bound.assign(2 * m_vertexCount, 0);
     // Room for a fan of eight faces and the groups read past its end.
     for (std::vector<float>* n : {&m_normalX, &m_normalY, &m_normalZ}) n->resize(std::max<size_t>(n->size(), 16));
     m_alive = static_cast<int32_t>(vert.size());
@@ -220,7 +214,7 @@ bool EdgeCollapser::HasSilhouetteEdge(Index u) {
 
 float EdgeCollapser::ComputeEdgeCollapseCost(Index u, Index v, bool& bBorderEdge) {
     const Vertex& uv = m_vertices[u];
-    float length = Vector3::distance(uv.position, m_vertices[v].position);
+    float length = Vector3::distance(m_positions[u], m_positions[v]);
     m_sides.clear();
     for (Index f : uv.face)
         if (m_triangles[f].HasVertex(v)) m_sides.push_back(f);
@@ -458,7 +452,7 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
             if (v.silhouette && !strangers && !m_allInUse && !v.removed) {
                 bool allShort = true;
                 for (size_t i = 0; i < count && allShort; ++i)
-                    allShort = Vector3::distance(v.position, m_positions[nb[i]]) < kDeferLimit;
+                    allShort = Vector3::distance(m_positions[vi], m_positions[nb[i]]) < kDeferLimit;
                 if (allShort) {
                     v.deferred = true;
                     v.collapse = nb[0];
@@ -526,7 +520,8 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
                 _mm_store_ps(penalty, _mm_set1_ps(add));
                 _mm_store_ps(penalty + 4, _mm_set1_ps(add));
             }
-            const __m128 vx = _mm_set1_ps(v.position.x), vy = _mm_set1_ps(v.position.y), vz = _mm_set1_ps(v.position.z);
+            const Vector3& vp = m_positions[vi];
+            const __m128 vx = _mm_set1_ps(vp.x), vy = _mm_set1_ps(vp.y), vz = _mm_set1_ps(vp.z);
             const __m128 inf = _mm_set1_ps(std::numeric_limits<float>::infinity());
             __m128 cost[2];
             for (int h = 0; h < 2; ++h) {
@@ -556,7 +551,7 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
         } else
 #endif
             for (size_t i = 0; i < count; ++i) {
-                float c = Vector3::distance(v.position, m_positions[nb[i]]) * curvature[i];
+                float c = Vector3::distance(m_positions[vi], m_positions[nb[i]]) * curvature[i];
                 bool border = false;
                 if (m_variant == Variant::Border && sideCountOf(i) < 2) {
                     border = true;
@@ -884,7 +879,7 @@ void EdgeCollapser::push(Queue& q, uint8_t queue, const Entry& e) {
 void EdgeCollapser::requeue(Index vi, bool keyChanged) {
     Vertex& v = m_vertices[vi];
     if (v.removed) {
-        m_queued[vi] = 0;
+        v.queued = 0;
         return;
     }
     // The third generator needs the queue of all vertices only once every vertex is on a border.
@@ -897,17 +892,17 @@ void EdgeCollapser::requeue(Index vi, bool keyChanged) {
     // Entries already queued stay right when nothing the choice reads has changed, and stay bounds
     // when only the cost has risen.
     const uint64_t key = keyOf(v.objdist, vi);
-    uint64_t* const bound = &m_bound[boundAt(kInAll, vi)];  // then that of the inner queue
-    const uint8_t was = m_queued[vi];
-    if (was == in && (!keyChanged || (((in & kInAll) == 0 || key >= bound[0]) && ((in & kInInner) == 0 || key >= bound[1]))))
+    const uint32_t high = uint32_t(key >> 32);  // orders as the key: the low half is vi either way
+    const uint8_t was = v.queued;
+    if (was == in && (!keyChanged || (((in & kInAll) == 0 || high >= v.bound[0]) && ((in & kInInner) == 0 || high >= v.bound[1]))))
         return;
-    m_queued[vi] = in;
+    v.queued = in;
     if (in & kInAll) {
-        bound[0] = key;
+        v.bound[0] = high;
         push(m_all, kInAll, {key});
     }
     if (in & kInInner) {
-        bound[1] = key;
+        v.bound[1] = high;
         push(m_inner, kInInner, {key});
     }
     // The key there never changes: an entry already current stays so.
@@ -924,7 +919,7 @@ Index EdgeCollapser::topCurrent(Queue& q, uint8_t queue, bool costed, bool fetch
                 const uint64_t key = keyOf(m_vertices[v].objdist, v);
                 if (top.key < key) {
                     q.replaceTop({key});
-                    m_bound[boundAt(queue, v)] = key;
+                    m_vertices[v].bound[queue == kInInner] = uint32_t(key >> 32);
                     continue;
                 }
             }
@@ -1064,8 +1059,8 @@ bool EdgeCollapser::run(const std::vector<Vector3>& vert, const std::vector<int3
         if (m_next != kNone) prefetchVertex(m_vertices[m_next]);
         const Vertex& v = m_vertices[vi];
         if (m_variant == Variant::Border && firstBorderLevel == -1 && v.bBorderEdge) firstBorderLevel = n;
-        permutation[v.id] = n - 1;
-        map[n - 1] = v.collapse != kNone ? m_vertices[v.collapse].id : -1;
+        permutation[vi] = n - 1;
+        map[n - 1] = v.collapse != kNone ? static_cast<int32_t>(v.collapse) : -1;
         Collapse(vi, v.collapse);
     }
     // The vertices left by a stopped run, in input order: the lowest indices, standing for themselves.

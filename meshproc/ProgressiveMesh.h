@@ -160,8 +160,7 @@ struct alignas(64) Vertex {
     Vertex(const Vertex&) = delete;  // the lists may point into the vertex: vertices never move
     Vertex& operator=(const Vertex&) = delete;
 
-    Vector3 position;
-    int32_t id = 0;             // index in the input positions, and in the generator's vertices
+    // Its position and input index are its index in the generator's arrays.
     float objdist = 0;          // cost of the cheapest collapse from here
     Index collapse = kNone;     // neighbour of that collapse; kNone when none
     bool bBorderEdge = false;   // LODGen2: the edge to collapse is a border edge
@@ -170,6 +169,11 @@ struct alignas(64) Vertex {
     bool removed = false;
     bool silhouette = false;  // HasSilhouetteEdge as of the last costing (it only changes then)
     bool deferred = false;    // a border vertex whose exact cost is worked out only when it is needed
+    uint8_t queued = 0;       // the queues that hold a current entry of it
+    // The high halves of the keys of its current entries in the queues of all and of inner vertices
+    // (the low halves are its index), no larger than its cost: beside the cost, so that telling an
+    // entry current costs no further fetch.
+    uint32_t bound[2] = {0, 0};
 
     IndexList<8> neighbor;  // share a live triangle; each once, in order of first linking
     IndexList<8> face;      // live triangles using this vertex, in order of attachment
@@ -270,11 +274,10 @@ private:
     static constexpr uint8_t kQueued = 1, kInAll = 2, kInInner = 4, kInNoTarget = 8;
     // queue: kInAll, kInInner or kInNoTarget, the queue the entry is in.
     bool isCurrent(uint8_t queue, const Entry& e) const {
-        const Index v = e.vertex();
-        if (!(m_queued[v] & queue)) return false;
-        return queue == kInNoTarget || e.key == m_bound[boundAt(queue, v)];
+        const Vertex& v = m_vertices[e.vertex()];
+        if (!(v.queued & queue)) return false;
+        return queue == kInNoTarget || uint32_t(e.key >> 32) == v.bound[queue == kInInner];
     }
-    static size_t boundAt(uint8_t queue, Index v) { return 2 * size_t(v) + (queue == kInInner); }
     void push(Queue& q, uint8_t queue, const Entry& e);
     // Pops stale entries and moves bounds up to their costs (costed: the queue's keys are costs);
     // kNone when none is left.
@@ -310,9 +313,6 @@ private:
     bool m_allInUse = false;                         // the third generator has reached its last rule
     bool m_filling = false;                          // the first costing: queues are ordered after it
     Queue m_all, m_inner, m_noTarget;  // every vertex, the non-silhouette ones, those without a target
-    std::vector<uint8_t> m_queued;   // by vertex: the queues that hold a current entry of it
-    std::vector<uint64_t> m_bound;   // by vertex, for the queues of all and of inner vertices: the key
-                                     //   of its current entry, no larger than its cost
     int32_t m_alive = 0;
     int32_t m_minResolution = -1;
     const char* m_prefix;
