@@ -808,45 +808,46 @@ size_t EdgeCollapser::Queue::leastChild(const Entry* h, size_t first, size_t n) 
 }
 
 void EdgeCollapser::Queue::up(size_t at, Entry e) {
+    Entry* h = heap();
     while (at > 0) {
         const size_t parent = (at - 1) / 4;
-        if (m_heap[parent].key <= e.key) break;
-        m_heap[at] = m_heap[parent];
+        if (h[parent].key <= e.key) break;
+        h[at] = h[parent];
         at = parent;
     }
-    m_heap[at] = e;
+    h[at] = e;
 }
 
 void EdgeCollapser::Queue::down(size_t at, Entry e) {
-    const size_t n = m_heap.size();
-    const Entry* h = m_heap.data();
+    const size_t n = size();
+    Entry* h = heap();
     for (;;) {
         const size_t first = 4 * at + 1;
         if (first >= n) break;
         const size_t best = leastChild(h, first, n);
         if (e.key <= h[best].key) break;
-        m_heap[at] = h[best];
+        h[at] = h[best];
         at = best;
     }
-    m_heap[at] = e;
+    h[at] = e;
 }
 
 void EdgeCollapser::Queue::push(const Entry& e) {
     m_heap.push_back(e);
-    up(m_heap.size() - 1, e);
+    up(size() - 1, e);
 }
 
 void EdgeCollapser::Queue::sink(Entry e) {
     // e, put at the top, nearly always sinks far: the hole is walked down along the least children
     // first (no comparison with e on the way), then e rises from there.
-    const size_t n = m_heap.size();
-    const Entry* h = m_heap.data();
+    const size_t n = size();
+    Entry* h = heap();
     size_t at = 0;
     for (;;) {
         const size_t first = 4 * at + 1;
         if (first >= n) break;
         const size_t best = leastChild(h, first, n);
-        m_heap[at] = h[best];
+        h[at] = h[best];
         at = best;
     }
     up(at, e);
@@ -855,14 +856,16 @@ void EdgeCollapser::Queue::sink(Entry e) {
 void EdgeCollapser::Queue::pop() {
     const Entry last = m_heap.back();
     m_heap.pop_back();
-    if (!m_heap.empty()) sink(last);
+    if (!empty()) sink(last);
 }
 
 void EdgeCollapser::Queue::replaceTop(const Entry& e) { sink(e); }
 
 void EdgeCollapser::Queue::make() {
-    if (m_heap.size() < 2) return;
-    for (size_t i = (m_heap.size() - 2) / 4 + 1; i-- > 0;) down(i, m_heap[i]);
+    const size_t n = size();
+    if (n < 2) return;
+    Entry* h = heap();
+    for (size_t i = (n - 2) / 4 + 1; i-- > 0;) down(i, h[i]);
 }
 
 void EdgeCollapser::push(Queue& q, uint8_t queue, const Entry& e) {

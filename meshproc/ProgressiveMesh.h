@@ -15,6 +15,7 @@
 #include <bit>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -154,6 +155,21 @@ private:
     Index m_inline[N] = {};
 };
 
+// Storage that starts on a cache line.
+template <typename T>
+struct LineAllocator {
+    using value_type = T;
+    LineAllocator() = default;
+    template <typename U>
+    LineAllocator(const LineAllocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(64))); }
+    void deallocate(T* p, size_t) { ::operator delete(p, std::align_val_t(64)); }
+    template <typename U>
+    bool operator==(const LineAllocator<U>&) const {
+        return true;
+    }
+};
+
 // Two cache lines per vertex: a collapse visits a ring of them, and each visit then costs two fetches.
 struct alignas(64) Vertex {
     Vertex() = default;
@@ -235,19 +251,22 @@ private:
         uint64_t key;
         Index vertex() const { return Index(uint32_t(key)); }
     };
-    // A four-way heap of entries, least key on top.
+    // A four-way heap of entries, least key on top. The storage starts on a cache line and the heap
+    // three entries into it, so that the four children of every node share one line.
     class Queue {
     public:
-        void clear() { m_heap.clear(); }
-        bool empty() const { return m_heap.empty(); }
-        size_t size() const { return m_heap.size(); }
-        const Entry& top() const { return m_heap.front(); }
+        Queue() { clear(); }
+        void clear() { m_heap.assign(kPad, Entry{0}); }
+        bool empty() const { return size() == 0; }
+        size_t size() const { return m_heap.size() - kPad; }
+        const Entry& top() const { return m_heap[kPad]; }
         // The least of the top's children: the likely next top (perhaps a stale entry), or kNone.
         Index runnerUp() const {
-            const size_t n = m_heap.size();
+            const size_t n = size();
             if (n < 2) return kNone;
-            uint64_t best = m_heap[1].key;
-            for (size_t c = 2; c < 5 && c < n; ++c) best = std::min(best, m_heap[c].key);
+            const Entry* h = heap();
+            uint64_t best = h[1].key;
+            for (size_t c = 2; c < 5 && c < n; ++c) best = std::min(best, h[c].key);
             return Index(uint32_t(best));
         }
         void push(const Entry& e);
@@ -258,7 +277,7 @@ private:
         // Drops the entries current says are stale; the top stays the least current one.
         template <typename Current>
         void sweep(Current current) {
-            m_heap.erase(std::remove_if(m_heap.begin(), m_heap.end(), [&](const Entry& e) { return !current(e); }),
+            m_heap.erase(std::remove_if(m_heap.begin() + kPad, m_heap.end(), [&](const Entry& e) { return !current(e); }),
                          m_heap.end());
             make();
         }
@@ -268,7 +287,10 @@ private:
         void up(size_t at, Entry e);
         void down(size_t at, Entry e);
         void sink(Entry e);  // into the top's place
-        std::vector<Entry> m_heap;
+        static constexpr size_t kPad = 3;
+        Entry* heap() { return m_heap.data() + kPad; }
+        const Entry* heap() const { return m_heap.data() + kPad; }
+        std::vector<Entry, LineAllocator<Entry>> m_heap;
     };
     // Which queues hold a current entry of a vertex (kQueued set while any does).
     static constexpr uint8_t kQueued = 1, kInAll = 2, kInInner = 4, kInNoTarget = 8;
