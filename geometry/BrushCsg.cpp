@@ -294,7 +294,8 @@ SideList& Brush::mergeBrushSides(SideList& sides, host::BuildContext* given) {
         std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
             if (kinds[a].material != kinds[b].material)
                 return std::less<const SurfaceMaterial*>()(kinds[a].material, kinds[b].material);
-            return kinds[a].plane.dist < kinds[b].plane.dist || (kinds[a].plane.dist == kinds[b].plane.dist && a < b);
+            return kinds[a].plane.dist < kinds[b].plane.dist ||
+                   (kinds[a].plane.dist == kinds[b].plane.dist && a < b);
         });
         auto pairs = [](const Kind& a, const Kind& b) {
             // A normal that differs by more than the tolerance along one axis differs by more in all.
@@ -317,7 +318,8 @@ SideList& Brush::mergeBrushSides(SideList& sides, host::BuildContext* given) {
         }
         for (size_t k = 0; k < kinds.size(); ++k) {
             std::vector<size_t>& list = kinds[k].partners;
-            for (size_t other : linked[k]) list.insert(list.end(), kinds[other].faces.begin(), kinds[other].faces.end());
+            for (size_t other : linked[k])
+                list.insert(list.end(), kinds[other].faces.begin(), kinds[other].faces.end());
             if (linked[k].size() > 1) std::sort(list.begin(), list.end());
         }
     }

@@ -60,7 +60,8 @@ void HouseGridRoom::detectCornersForList(const SideList& sides) {
         return a.mins.x > b.maxs.x + kReach || b.mins.x > a.maxs.x + kReach || a.mins.y > b.maxs.y + kReach ||
                b.mins.y > a.maxs.y + kReach || a.mins.z > b.maxs.z + kReach || b.mins.z > a.maxs.z + kReach;
     };
-    const bool allWound = std::all_of(sides.begin(), sides.end(), [](const geom::BrushSidePtr& s) { return s->winding.has_value(); });
+    const bool allWound = std::all_of(sides.begin(), sides.end(),
+                                      [](const geom::BrushSidePtr& s) { return s->winding.has_value(); });
     if (!allWound) {
         for (size_t i = 0; i < sides.size(); ++i) {
             for (size_t j = 0; j < sides.size(); ++j) {
