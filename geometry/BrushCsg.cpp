@@ -382,7 +382,7 @@ SideList& Brush::mergeBrushSides(SideList& sides, host::BuildContext* given) {
         bool joined = false;
         const std::vector<size_t>& mine = partnersOf(i);
         for (auto it = std::upper_bound(mine.begin(), mine.end(), i); it != mine.end(); ++it)
-            if (!gone[*it] && (joined = tryMerge(i, *it))) break;
+            if (!gone[*it] && touching(i, *it) && (joined = tryMerge(i, *it))) break;
         if (!joined) {
             ++i;
             continue;
@@ -391,7 +391,7 @@ SideList& Brush::mergeBrushSides(SideList& sides, host::BuildContext* given) {
             again = false;
             for (size_t k : partnersOf(i)) {
                 if (k >= i) break;
-                if (!gone[k] && tryMerge(k, i)) {
+                if (!gone[k] && touching(k, i) && tryMerge(k, i)) {
                     i = k;
                     again = true;
                     break;
