@@ -30,6 +30,92 @@ struct LayerFilter final : btOverlapFilterCallback {
     }
 };
 
+// Bullet's pair cache, with each proxy's pairs known: taking a proxy out (or refiltering it) scans
+// every pair in the world otherwise, which made adding a crowd of ragdolls cost its square. The
+// pairs go in the order the full scan would take them, so the cache ends the same.
+class LinkedPairCache final : public btHashedOverlappingPairCache {
+public:
+    btBroadphasePair* addOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b) override {
+        const int before = getNumOverlappingPairs();
+        btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(a, b);
+        if (getNumOverlappingPairs() > before) {
+            m_links[a].push_back(b);
+            m_links[b].push_back(a);
+        }
+        return pair;
+    }
+    void* removeOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b, btDispatcher* d) override {
+        const int before = getNumOverlappingPairs();
+        void* info = btHashedOverlappingPairCache::removeOverlappingPair(a, b, d);
+        if (getNumOverlappingPairs() < before) {
+            unlink(a, b);
+            unlink(b, a);
+        }
+        return info;
+    }
+    void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* d) override {
+        for (int i : pairsOf(proxy)) cleanOverlappingPair(getOverlappingPairArray()[i], d);
+    }
+    void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* d) override {
+        // The scan removes the lowest first; the last pair moves into the hole and is looked at next.
+        std::vector<int> pending = pairsOf(proxy);
+        while (!pending.empty()) {
+            const int i = pending.front();
+            const int last = getNumOverlappingPairs() - 1;
+            btBroadphasePair& pair = getOverlappingPairArray()[i];
+            removeOverlappingPair(pair.m_pProxy0, pair.m_pProxy1, d);
+            if (i != last && pending.back() == last) pending.pop_back();
+            else pending.erase(pending.begin());
+        }
+    }
+
+private:
+    std::vector<int> pairsOf(btBroadphaseProxy* proxy) {
+        std::vector<int> at;
+        auto it = m_links.find(proxy);
+        if (it == m_links.end()) return at;
+        const btBroadphasePair* first = getOverlappingPairArrayPtr();
+        for (btBroadphaseProxy* other : it->second)
+            if (const btBroadphasePair* p = findPair(proxy, other)) at.push_back(static_cast<int>(p - first));
+        std::sort(at.begin(), at.end());
+        return at;
+    }
+    void unlink(btBroadphaseProxy* from, btBroadphaseProxy* to) {
+        auto it = m_links.find(from);
+        if (it == m_links.end()) return;
+        auto& list = it->second;
+        if (auto at = std::find(list.begin(), list.end(), to); at != list.end()) {
+            *at = list.back();
+            list.pop_back();
+        }
+        if (list.empty()) m_links.erase(it);
+    }
+    std::unordered_map<const btBroadphaseProxy*, std::vector<btBroadphaseProxy*>> m_links;
+};
+
+// The dispatcher knows its world, so a pair that no contact point could matter to costs no
+// manifold: its algorithm (and with it the manifold) goes as soon as that is so.
+struct WorldDispatcher final : btCollisionDispatcher {
+    PhysicsWorld& world;
+    WorldDispatcher(btCollisionConfiguration* config, PhysicsWorld& w) : btCollisionDispatcher(config), world(w) {
+        setNearCallback(nearCallback);
+    }
+    static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
+        auto& self = static_cast<WorldDispatcher&>(d);
+        const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        if (self.world.needsNarrowphase(*a, *b)) {
+            defaultNearCallback(pair, d, info);
+            return;
+        }
+        if (pair.m_algorithm) {
+            pair.m_algorithm->~btCollisionAlgorithm();
+            d.freeCollisionAlgorithm(pair.m_algorithm);
+            pair.m_algorithm = nullptr;
+        }
+    }
+};
+
 float frictionOf(const ColliderRecord* r) {
     const PhysicMaterial* m = r ? r->material : nullptr;
     return m ? m->dynamicFriction() : 0.6f;
@@ -86,8 +172,9 @@ btTransform ownObjectPose(const ColliderRecord& r) {
 
 PhysicsWorld::PhysicsWorld() {
     m_config = std::make_unique<btDefaultCollisionConfiguration>();
-    m_dispatcher = std::make_unique<btCollisionDispatcher>(m_config.get());
-    m_broadphase = std::make_unique<btDbvtBroadphase>();
+    m_dispatcher = std::make_unique<WorldDispatcher>(m_config.get(), *this);
+    m_pairCache = std::make_unique<LinkedPairCache>();
+    m_broadphase = std::make_unique<btDbvtBroadphase>(m_pairCache.get());
     m_solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     m_world = std::make_unique<btDiscreteDynamicsWorld>(m_dispatcher.get(), m_broadphase.get(), m_solver.get(),
                                                         m_config.get());

@@ -185,6 +185,8 @@ public:
     void setGravity(Vector3 g);
     btDiscreteDynamicsWorld& dynamics() { return *m_world; }
     uint64_t stepCount() const { return m_steps; }
+    // Whether Bullet should find the contact points of a pair of its objects (Contacts.cpp).
+    bool needsNarrowphase(const btCollisionObject& a, const btCollisionObject& b);
 
     // ---- thin boxes on triangles (BoxFaceContacts.cpp) ----
     bool clipsFaces(const ColliderRecord& r, const btCollisionObject& o) const;   // a thin box on a loose body
@@ -221,6 +223,7 @@ private:
     std::unique_ptr<btDefaultCollisionConfiguration> m_config;
     std::unique_ptr<btCollisionAlgorithmCreateFunc> m_boxFaceFunc;   // outlives the dispatcher's use of it
     std::unique_ptr<btCollisionDispatcher> m_dispatcher;
+    std::unique_ptr<btOverlappingPairCache> m_pairCache;   // outlives the broadphase that uses it
     std::unique_ptr<btBroadphaseInterface> m_broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> m_solver;
     std::unique_ptr<btDiscreteDynamicsWorld> m_world;
@@ -279,6 +282,8 @@ private:
     };
     Side sideOf(const ColliderRecord* r) const;
     uint8_t listenersOf(ColliderRecord& r);
+    uint8_t hooksOf(const Component& c) const;         // the hooks a component's type may override
+    bool listensForCollisions(const btCollisionObject& o);
     void setSides(Touch& t, ColliderRecord* a, ColliderRecord* b);
     void gatherTouches();
     void fillRecord(const Touch& t);
