@@ -559,6 +559,7 @@ void PhysicsWorld::wakeBodiesTouching(btCollisionObject& trigger) {
 void PhysicsWorld::removeOwnObject(ColliderRecord& r) {
     if (!r.object) return;
     m_world->removeCollisionObject(r.object.get());
+    std::erase(m_staleAabbs, r.object.get());
     unpaired(r.object.get());
     r.object.reset();
     m_ownObjects.erase(std::remove(m_ownObjects.begin(), m_ownObjects.end(), &r), m_ownObjects.end());
@@ -660,6 +661,7 @@ void PhysicsWorld::addBody(Rigidbody& rb) {
     BodyRecord* b = rec.get();
     m_bodies[&rb] = std::move(rec);
     m_bodyList.push_back(b);
+    ++m_bodyChurn;
     rb.setRecord(b);
     // Colliders at and below the body that now resolve to it leave their old place (only the
     // subtree is walked: a scene loading many bodies would otherwise ask every collider each time).
@@ -686,6 +688,7 @@ void PhysicsWorld::removeBody(Rigidbody& rb) {
         if ((j->a == b || j->b == b) && j->constraint) {
             m_world->removeConstraint(j->constraint.get());
             j->constraint.reset();
+            ++m_jointEdits;
             j->a = j->b = nullptr;
         }
     std::vector<ColliderRecord*> mine(b->parts);
@@ -700,6 +703,7 @@ void PhysicsWorld::removeBody(Rigidbody& rb) {
     removeBodyFromWorld(*b);
     rb.setRecord(nullptr);
     m_bodyList.erase(std::remove(m_bodyList.begin(), m_bodyList.end(), b), m_bodyList.end());
+    ++m_bodyChurn;
     for (ColliderRecord* r : b->parts) m_gone.insert(r->seq);
     std::unique_ptr<BodyRecord> hold = std::move(m_bodies[&rb]);
     m_bodies.erase(&rb);
@@ -727,6 +731,7 @@ void PhysicsWorld::addBodyToWorld(BodyRecord& b) {
 void PhysicsWorld::removeBodyFromWorld(BodyRecord& b) {
     if (!b.inWorld) return;
     m_world->removeRigidBody(b.body.get());
+    std::erase(m_staleAabbs, b.body.get());
     unpaired(b.body.get());
     b.inWorld = false;
 }
@@ -870,6 +875,7 @@ void PhysicsWorld::removeJoint(Joint& j) {
     JointRecord* r = j.record();
     if (!r) return;
     if (r->constraint) m_world->removeConstraint(r->constraint.get());
+    ++m_jointEdits;
     m_jointList.erase(std::remove(m_jointList.begin(), m_jointList.end(), r), m_jointList.end());
     j.setRecord(nullptr);
     m_joints.erase(&j);
@@ -906,14 +912,18 @@ void PhysicsWorld::syncPoses(bool stepping) {
         }
         if (!b->inWorld) continue;
         if (stamp != b->stamp) {
-            btTransform frame = bodyFrame(*b);
-            b->body->setWorldTransform(frame);
-            if (!b->kinematic) {
-                b->body->setInterpolationWorldTransform(frame);   // a teleport: no sweep from the old place
-                b->body->activate(true);
-            }
-            m_world->updateSingleAabb(b->body.get());
             b->stamp = stamp;
+            const btTransform frame = bodyFrame(*b);
+            const btTransform& was = b->body->getWorldTransform();
+            const bool same = frame.getOrigin() == was.getOrigin() && frame.getBasis() == was.getBasis();
+            if (!same || !b->kinematic) {
+                b->body->setWorldTransform(frame);
+                if (!b->kinematic) {
+                    b->body->setInterpolationWorldTransform(frame);   // a teleport: no sweep from the old place
+                    b->body->activate(true);
+                }
+                updateAabb(*b->body, stepping);
+            }
         }
         // Parts on child objects that moved relative to the body.
         if (b->compound)
@@ -927,7 +937,7 @@ void PhysicsWorld::syncPoses(bool stepping) {
                 btTransform rel(bt(inv * pt.rotation()), bt(inv * (pt.position() - t.position())));
                 p->inBody = btTransform(btQuaternion::getIdentity(), bt(-b->com)) * rel * p->offset;
                 b->compound->updateChildTransform(p->childIndex, p->inBody, true);
-                m_world->updateSingleAabb(b->body.get());
+                updateAabb(*b->body, stepping);
             }
     }
 
@@ -947,16 +957,30 @@ void PhysicsWorld::syncPoses(bool stepping) {
             continue;
         }
         r->object->setWorldTransform(ownObjectPose(*r));
-        m_world->updateSingleAabb(r->object.get());
+        updateAabb(*r->object, stepping);
     }
     for (ColliderRecord* r : rebuild) colliderChanged(*r->collider);
     m_syncedClock = Transform::changeClock();
 }
 
+// The step itself updates the box of everything awake before it looks for pairs; until then only
+// a query would see the old box.
+void PhysicsWorld::updateAabb(btCollisionObject& o, bool stepping) {
+    if (stepping && o.isActive()) m_staleAabbs.push_back(&o);
+    else m_world->updateSingleAabb(&o);
+}
+
+void PhysicsWorld::flushAabbs() {
+    for (btCollisionObject* o : m_staleAabbs) m_world->updateSingleAabb(o);
+    m_staleAabbs.clear();
+}
+
 void PhysicsWorld::applyDrag(float dt) {
+    m_sweeping = false;
     for (BodyRecord* b : m_bodyList) {
         if (!b->inWorld || b->kinematic) continue;
         btRigidBody& body = *b->body;
+        if (body.getCcdMotionThreshold() > 0) m_sweeping = true;
         b->preStepVelocity = hv(body.getLinearVelocity());
         if (!body.isActive()) continue;
         float lin = std::max(0.0f, 1.0f - b->rb->drag() * dt);
@@ -989,6 +1013,8 @@ void PhysicsWorld::simulate(float dt) {
     applyDrag(dt);
     syncJoints();
     applyJointForces(dt);
+    // Wheels cast their rays before the step, and swept bodies look ahead before it updates the boxes.
+    if (!m_wheels.empty() || m_sweeping) flushAabbs();
     std::vector<WheelCollider*> wheels(m_wheels);
     std::unordered_map<const BodyRecord*, int> wheelsOn;
     for (WheelCollider* w : wheels)
@@ -999,6 +1025,7 @@ void PhysicsWorld::simulate(float dt) {
     }
     noteJointedBodies();
     m_world->stepSimulation(dt, 0, dt);
+    m_staleAabbs.clear();
     writeBack();
     projectJoints();
     m_syncedClock = Transform::changeClock();

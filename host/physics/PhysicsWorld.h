@@ -213,6 +213,8 @@ private:
     void addBodyToWorld(BodyRecord& b);
     void removeBodyFromWorld(BodyRecord& b);
     void syncPoses(bool stepping);
+    void updateAabb(btCollisionObject& o, bool stepping);   // now, or by the step when it is awake
+    void flushAabbs();
     void writeBack();
     void applyDrag(float dt);
     void syncJoints();
@@ -238,6 +240,9 @@ private:
     std::vector<WheelCollider*> m_wheels;
     std::vector<JointRecord*> m_jointList;
     std::unordered_set<const btCollisionObject*> m_jointed;   // bodies a joint held at the step's start
+    uint64_t m_jointEdits = 0, m_jointedAt = UINT64_MAX;      // constraints made or dropped; as m_jointed saw them
+    std::vector<btCollisionObject*> m_staleAabbs;      // moved by the stepping sync; the step updates them
+    bool m_sweeping = false;                           // a continuous body is in this step
 
     uint32_t m_matrix[32];                             // bit j of row i: layers i and j meet
     Vector3 m_gravity{0, -9.81f, 0};
@@ -245,6 +250,8 @@ private:
     uint64_t m_parentChanges = 0;
     uint64_t m_layerChanges = 0;
     uint64_t m_steps = 0;
+    uint64_t m_bodyChurn = 0;                          // grows when a body joins or leaves
+    uint64_t m_jointChurn = UINT64_MAX, m_jointAdds = UINT64_MAX;   // both as the joints last saw them
     float m_dt = 0.02f;
 
     // contacts (Contacts.cpp)
