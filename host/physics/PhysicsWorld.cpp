@@ -59,13 +59,13 @@ public:
     void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* d) override {
         // The scan removes the lowest first; the last pair moves into the hole and is looked at next.
         std::vector<int> pending = pairsOf(proxy);
-        while (!pending.empty()) {
-            const int i = pending.front();
+        for (size_t next = 0; next < pending.size();) {
+            const int i = pending[next];
             const int last = getNumOverlappingPairs() - 1;
             btBroadphasePair& pair = getOverlappingPairArray()[i];
             removeOverlappingPair(pair.m_pProxy0, pair.m_pProxy1, d);
             if (i != last && pending.back() == last) pending.pop_back();
-            else pending.erase(pending.begin());
+            else ++next;
         }
     }
 
