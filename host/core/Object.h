@@ -32,10 +32,10 @@ public:
     const TypeInfo* typeInfo() const override { return &staticType(); }
 
     SceneObject& sceneObject() const { return *m_owner; }
-    Transform& transform() const;
+    inline Transform& transform() const;
     bool enabled() const { return m_enabled; }
     void setEnabled(bool on);                          // runs onEnable / onDisable as needed
-    bool isActiveAndEnabled() const;
+    inline bool isActiveAndEnabled() const;
     bool hasAwoken() const { return m_awoken; }
     bool hasStarted() const { return m_started; }
 
@@ -59,6 +59,9 @@ public:
     virtual void onTriggerStay(Component& /*other*/) { s_defaultContactHookRan = true; }
     virtual void onTriggerExit(Component& /*other*/) { s_defaultContactHookRan = true; }
     static inline bool s_defaultContactHookRan = false;   // main thread only
+    // The frame messages the world sends every frame, one bit each: a component is only listed
+    // for those its type overrides.
+    enum Message : uint8_t { FixedUpdateMessage = 1, UpdateMessage = 2, LateUpdateMessage = 4, AllMessages = 7 };
     virtual void onControllerColliderHit(const ControllerColliderHit&) {}   // during the capsule's move
     virtual void onApplicationFocus(bool /*focused*/) {}
     virtual void onValidate() {}                       // after a setting was changed through the API
@@ -181,7 +184,11 @@ public:
     void setStatic(bool s) { m_static = s; }
 
     bool activeSelf() const { return m_activeSelf; }
-    bool activeInHierarchy() const;
+    bool activeInHierarchy() const {   // cached until any object's activity or parent changes
+        if (m_activeEpoch != s_activityEpoch) refreshActiveInHierarchy();
+        return m_activeInHierarchy;
+    }
+    static void activityChanged() { ++s_activityEpoch; }   // after a write to an active flag or a parent
     void setActive(bool active);                       // runs awake/onEnable/onDisable below it
 
     Transform& transform() const { return *m_transform; }
@@ -246,6 +253,7 @@ private:
     friend class Component;
 
     void collectPreOrder(std::vector<SceneObject*>& out, bool includeInactive) const;
+    void refreshActiveInHierarchy() const;
 
     std::string m_tag = "Untagged";
     int m_layer = 0;
@@ -254,9 +262,18 @@ private:
     Transform* m_transform = nullptr;                  // always components[0]
     std::vector<std::unique_ptr<Component>> m_components;
     Scene* m_scene = nullptr;                          // set on roots; children follow their root
+    mutable bool m_activeInHierarchy = false;
+    mutable uint64_t m_activeEpoch = 0;                // s_activityEpoch when m_activeInHierarchy was worked out
     static inline uint64_t s_layerChanges = 0;
     static inline uint64_t s_componentAdds = 0;
+    static inline uint64_t s_activityEpoch = 1;
 };
+
+inline Transform& Component::transform() const { return m_owner->transform(); }
+
+inline bool Component::isActiveAndEnabled() const {
+    return m_enabled && m_owner && m_owner->activeInHierarchy() && !isPendingDestroy();
+}
 
 template <typename T>
 T* Component::getComponent() const {

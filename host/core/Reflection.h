@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "host/core/EnumTable.h"
@@ -87,6 +88,10 @@ struct TypeInfo {
     bool isBehaviour = false;
     bool isRenderer = false;
     uint32_t marks = MarkNone;                             // MarkScriptVisible: scripts may name it
+    // The frame messages (Component::Message bits) the C++ type `cppType` overrides; an object of
+    // another C++ type reporting this type is sent them all.
+    const std::type_info* cppType = nullptr;
+    uint8_t messages = 7;
     std::function<std::unique_ptr<Component>()> create;   // components only
     std::function<std::unique_ptr<Component>(const Component&)> clone;   // copy of every field
     std::vector<FieldInfo> fields;                         // declared by this type, in order
@@ -416,6 +421,21 @@ private:
 
 namespace host::detail {
 
+// True when T's `name` is still the one Component declares: no class on the way down declared its
+// own. Anything that cannot be told (a private or overloaded declaration) counts as declared.
+#define HOST_KEEPS_COMPONENT_HOOK_(T, name) \
+    (requires { requires std::is_same_v<decltype(&T::name), void (Component::*)()>; })
+
+template <typename T>
+constexpr uint8_t messagesOverridden() {
+    uint8_t m = 0;
+    if constexpr (!HOST_KEEPS_COMPONENT_HOOK_(T, fixedUpdate)) m |= 1;
+    if constexpr (!HOST_KEEPS_COMPONENT_HOOK_(T, update)) m |= 2;
+    if constexpr (!HOST_KEEPS_COMPONENT_HOOK_(T, lateUpdate)) m |= 4;
+    return m;
+}
+#undef HOST_KEEPS_COMPONENT_HOOK_
+
 template <typename T>
 TypeInfo* buildType(const char* name, const TypeInfo* base) {
     auto* info = new TypeInfo;   // lives for the program: the registry hands out raw pointers
@@ -425,6 +445,10 @@ TypeInfo* buildType(const char* name, const TypeInfo* base) {
     info->isComponent = std::is_base_of_v<Component, T>;
     info->isBehaviour = info->isComponent && !std::is_same_v<T, Transform>;
     if constexpr (requires { T::hostIsRenderer; }) info->isRenderer = T::hostIsRenderer;
+    if constexpr (std::is_base_of_v<Component, T>) {
+        info->cppType = &typeid(T);
+        info->messages = messagesOverridden<T>();
+    }
     if constexpr (std::is_base_of_v<Component, T> && !std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
         info->create = [] { return std::unique_ptr<Component>(new T()); };
         if constexpr (std::is_copy_constructible_v<T>) {
