@@ -213,7 +213,7 @@ void World::registerComponent(Component& c) {
     c.m_worldIndex = m_components.size();
     m_components.push_back(&c);
     const TypeInfo* ti = c.typeInfo();
-    const uint8_t messages = ti && ti->cppType && *ti->cppType == typeid(c) ? ti->messages : Component::AllMessages;
+    const uint8_t messages = ti && ti->cppType && *ti->cppType == typeid(c) ? ti->messages : uint8_t(Component::AllMessages);
     for (int m = 0; m < 3; ++m)
         if (messages & (1u << m)) m_messageSlots[m].push_back(c.m_worldIndex);
     if (ti)
