@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     std::string mode = "headless (--headless)";
     if (!opt.headless) {
         window = host::Window::open("Ashgrove", 1280, 720);
-        mode = window ? "windowed" : "headless (no display)";
+        mode = window ? "windowed" : "headless (no window)";
     }
     if (opt.frames < 0 && !window) opt.frames = gameoptions::kHeadlessFrames;  // a window runs until closed
     if (opt.phoneMode) host::App::setPhone(true);

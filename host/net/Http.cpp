@@ -151,28 +151,29 @@ struct HttpClient {
             r.m_error = whyNot;
             return nullptr;
         }
-        CURL* e = curl().curl_easy_init();
+        const CurlApi& api = curl();
+        CURL* e = api.curl_easy_init();
         if (!e) {
             r.m_error = "Could not start a transfer";
             return nullptr;
         }
-        curl().curl_easy_setopt(e, CURLOPT_URL, r.m_url.c_str());
-        curl().curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "https");
-        curl().curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);  // followed by hand, each target checked first
-        curl().curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl().curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-        if (!s.caFile.empty()) curl().curl_easy_setopt(e, CURLOPT_CAINFO, s.caFile.c_str());
-        curl().curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, s.connectTimeoutSeconds);
-        curl().curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, s.lowSpeedBytesPerSecond);
-        curl().curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, s.lowSpeedSeconds);
-        curl().curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.m_maxBytes));
-        curl().curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-        curl().curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &HttpClient::onWrite);
-        curl().curl_easy_setopt(e, CURLOPT_WRITEDATA, &r);
-        curl().curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &HttpClient::onHeader);
-        curl().curl_easy_setopt(e, CURLOPT_HEADERDATA, &r);
-        curl().curl_easy_setopt(e, CURLOPT_ERRORBUFFER, r.m_curlError);
-        curl().curl_easy_setopt(e, CURLOPT_PRIVATE, &r);
+        api.curl_easy_setopt(e, CURLOPT_URL, r.m_url.c_str());
+        api.curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "https");
+        api.curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);  // followed by hand, each target checked first
+        api.curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+        api.curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+        if (!s.caFile.empty()) api.curl_easy_setopt(e, CURLOPT_CAINFO, s.caFile.c_str());
+        api.curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, s.connectTimeoutSeconds);
+        api.curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, s.lowSpeedBytesPerSecond);
+        api.curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, s.lowSpeedSeconds);
+        api.curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r.m_maxBytes));
+        api.curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+        api.curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &HttpClient::onWrite);
+        api.curl_easy_setopt(e, CURLOPT_WRITEDATA, &r);
+        api.curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &HttpClient::onHeader);
+        api.curl_easy_setopt(e, CURLOPT_HEADERDATA, &r);
+        api.curl_easy_setopt(e, CURLOPT_ERRORBUFFER, r.m_curlError);
+        api.curl_easy_setopt(e, CURLOPT_PRIVATE, &r);
         return e;
     }
 
