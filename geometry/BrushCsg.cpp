@@ -1,8 +1,11 @@
 // Subtraction of brushes by splitting along cutter planes, face cutting, and merging coplanar faces.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "geometry/Brush.h"
@@ -205,6 +208,18 @@ BrushList cutBrushListFromBrushList(const BrushList& walls, const BrushList& cut
 
 SideList Brush::cutBrushFromSide(const BrushSidePtr& face, const Brush& cutter) {
     if (!face->winding) return {face};
+    // A face whose box lies wholly behind one cutter plane, by more than a split can move a point,
+    // has every piece outside: the peeling would keep it whole. Most cutters are far from most faces.
+    if (!face->winding->isEmpty()) {
+        dBounds box(face->winding->p.front());
+        for (const dVec3& v : face->winding->p) box.addPoint(v);
+        const dVec3 centre = box.getCenter(), half = box.getSizes() * 0.5;
+        for (const BrushSidePtr& c : cutter.sides) {
+            const dVec3& n = c->plane.normal;
+            const double reach = std::abs(n.x) * half.x + std::abs(n.y) * half.y + std::abs(n.z) * half.z;
+            if (c->plane.distanceTo(centre) + reach < -4 * CLIP_EPSILON) return {face};
+        }
+    }
     auto [result, reached] =
         peel(face, cutter, [](const BrushSide& s, const BrushSide& c, BrushSidePtr& f, BrushSidePtr& b) {
             s.splitBrushSide(c.plane, CLIP_EPSILON, b, f);
@@ -235,41 +250,83 @@ SideList& Brush::mergeBrushSides(SideList& sides, host::BuildContext* given) {
     // Faces are named by their place in the list as given; a face merged into another is marked gone
     // and the list is closed up at the end, so every pair is tried in the order of the list as it
     // stands at that moment.
-    std::vector<std::vector<size_t>> partners(count);
+    // Whether two faces may join depends only on their material and the exact values of their
+    // planes, and a house has a few hundred such kinds between thousands of faces: the kinds are
+    // paired once, and each kind keeps one list of its possible partners, in list order (a face of
+    // a kind that pairs with itself finds itself there and skips it).
+    struct Kind {
+        const SurfaceMaterial* material;
+        dPlane plane;
+        std::vector<size_t> faces;     // in list order
+        std::vector<size_t> partners;  // faces of every kind that pairs with this one, in list order
+    };
+    std::vector<Kind> kinds;
+    std::vector<int> kindOf(count, -1);
     {
-        // The faces with a polygon, grouped by material and sorted by plane distance within each
-        // group, read from one array: pairs apart in distance or material are never looked at.
-        struct Key {
+        struct KindKey {
             const SurfaceMaterial* material;
-            double dist;
-            dVec3 normal;
-            size_t face;
+            uint64_t bits[4];
+            bool operator==(const KindKey&) const = default;
         };
-        std::vector<Key> keys;
-        keys.reserve(count);
-        for (size_t i = 0; i < count; ++i)
-            if (!sides[i]->isEmpty())
-                keys.push_back({sides[i]->material.get(), sides[i]->plane.dist, sides[i]->plane.normal, i});
-        std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-            if (a.material != b.material) return std::less<const SurfaceMaterial*>()(a.material, b.material);
-            return a.dist < b.dist || (a.dist == b.dist && a.face < b.face);
+        struct KindHash {
+            size_t operator()(const KindKey& k) const {
+                uint64_t h = std::hash<const void*>()(k.material);
+                for (uint64_t b : k.bits) h = (h ^ b) * 1099511628211ull ^ (b >> 29);
+                return static_cast<size_t>(h);
+            }
+        };
+        std::unordered_map<KindKey, int, KindHash> ids;
+        for (size_t i = 0; i < count; ++i) {
+            if (sides[i]->isEmpty()) continue;
+            const dPlane& pl = sides[i]->plane;
+            const KindKey key{sides[i]->material.get(),
+                              {std::bit_cast<uint64_t>(pl.normal.x), std::bit_cast<uint64_t>(pl.normal.y),
+                               std::bit_cast<uint64_t>(pl.normal.z), std::bit_cast<uint64_t>(pl.dist)}};
+            auto [it, fresh] = ids.try_emplace(key, static_cast<int>(kinds.size()));
+            if (fresh) kinds.push_back({key.material, pl, {}, {}});
+            kindOf[i] = it->second;
+            kinds[static_cast<size_t>(it->second)].faces.push_back(i);
+        }
+        // Kinds grouped by material and sorted by plane distance: pairs apart in distance or
+        // material are never looked at.
+        std::vector<size_t> order(kinds.size());
+        for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+            if (kinds[a].material != kinds[b].material)
+                return std::less<const SurfaceMaterial*>()(kinds[a].material, kinds[b].material);
+            return kinds[a].plane.dist < kinds[b].plane.dist ||
+                   (kinds[a].plane.dist == kinds[b].plane.dist && a < b);
         });
-        for (size_t p = 0; p < keys.size(); ++p) {
-            const Key& a = keys[p];
-            for (size_t q = p + 1; q < keys.size(); ++q) {
-                const Key& b = keys[q];
-                if (b.material != a.material || b.dist - a.dist > PLANE_EQUAL_EPSILON) break;
-                // A normal that differs by more than the tolerance along one axis differs by more in all.
-                const dVec3 dn = a.normal - b.normal;
-                if (std::abs(dn.x) > PLANE_EQUAL_EPSILON || std::abs(dn.y) > PLANE_EQUAL_EPSILON ||
-                    std::abs(dn.z) > PLANE_EQUAL_EPSILON || !sides[a.face]->plane.comparePlaneTo(sides[b.face]->plane))
-                    continue;
-                partners[a.face].push_back(b.face);
-                partners[b.face].push_back(a.face);
+        auto pairs = [](const Kind& a, const Kind& b) {
+            // A normal that differs by more than the tolerance along one axis differs by more in all.
+            const dVec3 dn = a.plane.normal - b.plane.normal;
+            return !(std::abs(dn.x) > PLANE_EQUAL_EPSILON || std::abs(dn.y) > PLANE_EQUAL_EPSILON ||
+                     std::abs(dn.z) > PLANE_EQUAL_EPSILON) &&
+                   a.plane.comparePlaneTo(b.plane);
+        };
+        std::vector<std::vector<size_t>> linked(kinds.size());
+        for (size_t p = 0; p < order.size(); ++p) {
+            const Kind& a = kinds[order[p]];
+            if (pairs(a, a)) linked[order[p]].push_back(order[p]);
+            for (size_t q = p + 1; q < order.size(); ++q) {
+                const Kind& b = kinds[order[q]];
+                if (b.material != a.material || b.plane.dist - a.plane.dist > PLANE_EQUAL_EPSILON) break;
+                if (!pairs(a, b)) continue;
+                linked[order[p]].push_back(order[q]);
+                linked[order[q]].push_back(order[p]);
             }
         }
-        for (auto& list : partners) std::sort(list.begin(), list.end());
+        for (size_t k = 0; k < kinds.size(); ++k) {
+            std::vector<size_t>& list = kinds[k].partners;
+            for (size_t other : linked[k])
+                list.insert(list.end(), kinds[other].faces.begin(), kinds[other].faces.end());
+            if (linked[k].size() > 1) std::sort(list.begin(), list.end());
+        }
     }
+    static const std::vector<size_t> kNoPartners;
+    auto partnersOf = [&](size_t i) -> const std::vector<size_t>& {
+        return kindOf[i] < 0 ? kNoPartners : kinds[static_cast<size_t>(kindOf[i])].partners;
+    };
     // Two faces join only along a shared edge, whose ends match within 0.001 on each axis: faces whose
     // boxes, widened by that, do not touch are never tried. A merged face's box is the two boxes'.
     constexpr double kTouch = 0.002;
@@ -323,18 +380,18 @@ SideList& Brush::mergeBrushSides(SideList& sides, host::BuildContext* given) {
             continue;
         }
         bool joined = false;
-        const std::vector<size_t>& mine = partners[i];
+        const std::vector<size_t>& mine = partnersOf(i);
         for (auto it = std::upper_bound(mine.begin(), mine.end(), i); it != mine.end(); ++it)
-            if (!gone[*it] && (joined = tryMerge(i, *it))) break;
+            if (!gone[*it] && touching(i, *it) && (joined = tryMerge(i, *it))) break;
         if (!joined) {
             ++i;
             continue;
         }
         for (bool again = true; again && merges < limit;) {
             again = false;
-            for (size_t k : partners[i]) {
+            for (size_t k : partnersOf(i)) {
                 if (k >= i) break;
-                if (!gone[k] && tryMerge(k, i)) {
+                if (!gone[k] && touching(k, i) && tryMerge(k, i)) {
                     i = k;
                     again = true;
                     break;

@@ -170,6 +170,18 @@ int weight(const Candidate& splitter, const Candidate& other) {
     return side == dWinding::SIDE_ON ? 5 : side == dWinding::SIDE_CROSS ? -5 : 0;
 }
 
+// weight() for a splitter whose plane is square to `axis`, of a face with a polygon: the plane's
+// other normal terms are exact zeros, so the distance and reach are the one coordinate's, the
+// same values weight() computes.
+int squareWeight(const dPlane& pl, int axis, const Candidate& other) {
+    const double c = other.centre[axis];
+    const double d = (pl.normal[axis] > 0 ? c : -c) - pl.dist;
+    if (std::abs(d) > other.halfExtents[axis] + 2 * kOnPlaneEpsilon) return 0;  // wholly on one side
+    const int side = other.points ? sideOfBox(pl, axis, other, kOnPlaneEpsilon)
+                                  : other.side->winding->onPlaneSide(pl, kOnPlaneEpsilon);
+    return side == dWinding::SIDE_ON ? 5 : side == dWinding::SIDE_CROSS ? -5 : 0;
+}
+
 PlaneGroups groupByPlane(const std::vector<Candidate>& list, PlaneTable& planes) {
     PlaneGroups g;
     for (size_t i = 0; i < list.size(); ++i) {
@@ -232,7 +244,8 @@ std::vector<int> planeSums(const std::vector<const Candidate*>& splitters, const
             while (next < order.size() && order[next].lo <= c + kSweepMargin) active.push_back(order[next++]);
             const double below = c - kSweepMargin;  // a lambda may not capture a structured binding (clang 14)
             std::erase_if(active, [below](const Span& f) { return f.hi < below; });
-            for (const Span& f : active) out[i] += weight(*splitters[i], *f.face);
+            const dPlane& pl = splitters[i]->side->plane;
+            for (const Span& f : active) out[i] += squareWeight(pl, axis, *f.face);
         }
     }
     return out;

@@ -21,22 +21,6 @@ std::string doubleText(double d) {
 
 }  // namespace
 
-void dVec3::set(int i, double v) {
-    switch (i) {
-        case 0:
-            x = v;
-            break;
-        case 1:
-            y = v;
-            break;
-        case 2:
-            z = v;
-            break;
-        default:
-            break;
-    }
-}
-
 void dVec3::normalize() {
     double l = len();
     if (l < kNormalizeMin) return;

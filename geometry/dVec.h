@@ -34,7 +34,14 @@ struct dVec3 {
 
     // 0 x, 1 y, 2 z; other indices read 0. Inline: the polygon clippers index points per axis.
     constexpr double operator[](int i) const { return i == 0 ? x : i == 1 ? y : i == 2 ? z : 0; }
-    void set(int i, double v);  // other indices are ignored
+    constexpr void set(int i, double v) {  // other indices are ignored
+        if (i == 0)
+            x = v;
+        else if (i == 1)
+            y = v;
+        else if (i == 2)
+            z = v;
+    }
 
     constexpr double dotProduct(const dVec3& b) const { return x * b.x + y * b.y + z * b.z; }
     constexpr dVec3 crossProduct(const dVec3& b) const {  // right-handed v x b

@@ -242,8 +242,11 @@ int dWinding::removeDoubles(double maxSqrDist) {
 
 int dWinding::classify(const dPlane& pl, double epsilon) const {
     const int n = static_cast<int>(p.size());
-    ensureAllocatedBuffers(2 * p.size() + 1);  // +1: the closing entry of a one-point winding
     Scratch& s = scratch();
+    if (const size_t need = 2 * p.size() + 1; s.dists.size() < need) {  // +1: the closing entry of a one-point winding
+        s.dists.assign(need, 0.0);
+        s.sides.assign(need, 0);
+    }
     s.counts[0] = s.counts[1] = s.counts[2] = 0;
     for (int i = 0; i < n; ++i) {
         double d = pl.distanceTo(p[i]);

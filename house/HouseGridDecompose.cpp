@@ -34,39 +34,64 @@ public:
     }
 
     // Finds the best accepted rectangle in seed order (x outer, y inner); strictly larger wins.
+    // Each column keeps its own best seed, found again only after a mark touched the column; the
+    // columns are then compared in order, which picks the same seed as one pass over every cell.
+    // A sweeper is used with one `accept` throughout.
     bool findBest(bool (*accept)(GridCellType), NodeGroup& best) {
         int bestArea = 0;  // an accepted seed always covers at least its own cell
-        for (int x = 0; x < m_g.w; ++x)
-            for (int y = 0; y < m_g.h; ++y) {
-                GridCellType kind = m_g.get(x, y, m_floor);
-                if (!accept(kind)) continue;
-                Cached& c = m_cache[cell(x, y)];
-                if (!c.valid) grow(x, y, kind, c);
-                if (c.w * c.h <= bestArea) continue;
-                bestArea = c.w * c.h;
-                best.x = x;
-                best.y = y;
-                best.w = c.w;
-                best.h = c.h;
-                best.kind = kind;
+        for (int x = 0; x < m_g.w; ++x) {
+            Column& col = m_columns[size_t(x)];
+            if (col.stale) {
+                col = {};
+                for (int y = 0; y < m_g.h; ++y) {
+                    GridCellType kind = m_g.get(x, y, m_floor);
+                    if (!accept(kind)) continue;
+                    Cached& c = m_cache[cell(x, y)];
+                    if (!c.valid) grow(x, y, kind, c);
+                    if (c.w * c.h <= col.area) continue;
+                    col.area = c.w * c.h;
+                    col.y = y;
+                    col.kind = kind;
+                }
+                col.stale = false;
             }
+            if (col.area <= bestArea) continue;
+            const Cached& c = m_cache[cell(x, col.y)];
+            bestArea = col.area;
+            best.x = x;
+            best.y = col.y;
+            best.w = c.w;
+            best.h = c.h;
+            best.kind = col.kind;
+        }
         return bestArea > 0;
     }
 
     // After `m` was marked: drops cached rectangles it overlaps and refreshes the runs of its rows.
     void marked(const NodeGroup& m) {
         for (int y = m.y; y < m.endY(); ++y) updateRunRow(y, m.endX());
-        for (int x = 0; x < m.endX(); ++x)
+        for (int x = 0; x < m.endX(); ++x) {
+            bool touched = x >= m.x;  // its cells turned Forbidden
             for (int y = 0; y < m.endY(); ++y) {
                 Cached& c = m_cache[cell(x, y)];
-                if (c.valid && x + c.w > m.x && y + c.h > m.y) c.valid = false;
+                if (c.valid && x + c.w > m.x && y + c.h > m.y) {
+                    c.valid = false;
+                    touched = true;
+                }
             }
+            if (touched) m_columns[size_t(x)].stale = true;
+        }
     }
 
 private:
     struct Cached {
         int w = 0, h = 0;
         bool valid = false;
+    };
+    struct Column {  // the column's best seed: the first of the largest area, none when area is 0
+        int area = 0, y = 0;
+        GridCellType kind = GridCellType::Empty;
+        bool stale = true;
     };
     size_t cell(int x, int y) const { return size_t(x) + size_t(m_g.w) * y; }
 
@@ -92,6 +117,7 @@ private:
     int m_floor;
     std::vector<int> m_run;
     std::vector<Cached> m_cache;
+    std::vector<Column> m_columns = std::vector<Column>(size_t(m_g.w));
 };
 
 }  // namespace

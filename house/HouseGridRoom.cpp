@@ -60,18 +60,48 @@ void HouseGridRoom::detectCornersForList(const SideList& sides) {
         return a.mins.x > b.maxs.x + kReach || b.mins.x > a.maxs.x + kReach || a.mins.y > b.maxs.y + kReach ||
                b.mins.y > a.maxs.y + kReach || a.mins.z > b.maxs.z + kReach || b.mins.z > a.maxs.z + kReach;
     };
+    const bool allWound = std::all_of(sides.begin(), sides.end(),
+                                      [](const geom::BrushSidePtr& s) { return s->winding.has_value(); });
+    if (!allWound) {
+        for (size_t i = 0; i < sides.size(); ++i) {
+            for (size_t j = 0; j < sides.size(); ++j) {
+                if (i == j) continue;
+                if (!sides[i]->winding) {
+                    host::Log::info("detectCornersForList: Side " + std::to_string(i) + " has null winding.");
+                    continue;
+                }
+                if (!sides[j]->winding) {
+                    host::Log::info("detectCornersForList: Side " + std::to_string(j) + " has null winding.");
+                    continue;
+                }
+                if (apart(i, j) || sides[i]->plane.comparePlaneTo(sides[j]->plane)) continue;
+                dVec3 v;
+                if (sides[i]->winding->findFirstCommonVertex(*sides[j]->winding, v, 0.001)) registerCorner(v);
+            }
+        }
+        return;
+    }
+    // Every face has its polygon: the pairs whose boxes meet are found by a sweep along x, then
+    // each face tries its neighbours in list order, the order of a pass over every pair.
+    std::vector<size_t> byLow(sides.size());
+    for (size_t i = 0; i < byLow.size(); ++i) byLow[i] = i;
+    std::sort(byLow.begin(), byLow.end(), [&](size_t a, size_t b) { return box[a].mins.x < box[b].mins.x; });
+    std::vector<std::vector<size_t>> near(sides.size());
+    std::vector<size_t> active;
+    for (size_t a : byLow) {
+        const double low = box[a].mins.x;
+        std::erase_if(active, [&](size_t b) { return box[b].maxs.x + kReach < low; });
+        for (size_t b : active)
+            if (!apart(a, b)) {
+                near[a].push_back(b);
+                near[b].push_back(a);
+            }
+        active.push_back(a);
+    }
     for (size_t i = 0; i < sides.size(); ++i) {
-        for (size_t j = 0; j < sides.size(); ++j) {
-            if (i == j) continue;
-            if (!sides[i]->winding) {
-                host::Log::info("detectCornersForList: Side " + std::to_string(i) + " has null winding.");
-                continue;
-            }
-            if (!sides[j]->winding) {
-                host::Log::info("detectCornersForList: Side " + std::to_string(j) + " has null winding.");
-                continue;
-            }
-            if (apart(i, j) || sides[i]->plane.comparePlaneTo(sides[j]->plane)) continue;
+        std::sort(near[i].begin(), near[i].end());
+        for (size_t j : near[i]) {
+            if (sides[i]->plane.comparePlaneTo(sides[j]->plane)) continue;
             dVec3 v;
             if (sides[i]->winding->findFirstCommonVertex(*sides[j]->winding, v, 0.001)) registerCorner(v);
         }

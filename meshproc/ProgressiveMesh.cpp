@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -102,12 +104,9 @@ void EdgeCollapser::ComputeNormal(Triangle& t) const {
 
 void EdgeCollapser::ReplaceVertex(Index ti, Index vold, Index vnew, bool voldLeaves) {
     Triangle& t = m_triangles[ti];
-    if (vold == t.vertex[0])
-        t.vertex[0] = vnew;
-    else if (vold == t.vertex[1])
-        t.vertex[1] = vnew;
-    else
-        t.vertex[2] = vnew;
+    // The first corner that is vold (the last when none is), picked without a branch on the place.
+    const size_t at = vold == t.vertex[0] ? 0 : vold == t.vertex[1] ? 1 : 2;
+    t.vertex[at] = vnew;
     m_vertices[vold].face.removeFirst(ti);
     m_vertices[vnew].face.push_back(ti);
     // These only drop links to vold. When vold is about to be deleted, its deletion drops every one
@@ -140,18 +139,16 @@ EdgeCollapser::EdgeCollapser(Variant variant)
 void EdgeCollapser::AddVertex(const std::vector<Vector3>& vert) {
     m_vertexCount = vert.size();
     m_vertices = std::make_unique<Vertex[]>(m_vertexCount);
-    for (size_t i = 0; i < vert.size(); ++i) {
-        m_vertices[i].position = vert[i];
-        m_vertices[i].id = static_cast<int32_t>(i);
-    }
-    m_positions = vert;
+    m_positions.reserve(vert.size() + 1);
+    m_positions.assign(vert.begin(), vert.end());
+    m_positions.emplace_back();  // so that sixteen bytes can be read from the last position
     m_slotMark.assign(m_vertexCount, 0);
     m_scratch.assign(m_vertexCount, 0);
     m_all.clear();
     m_inner.clear();
     m_noTarget.clear();
-    m_version.assign(m_vertexCount, 0);
-    m_boundKey.assign(m_vertexCount, 0);
+    // Room for a fan of eight faces and the groups read past its end.
+    for (std::vector<float>* n : {&m_normalX, &m_normalY, &m_normalZ}) n->resize(std::max<size_t>(n->size(), 16));
     m_alive = static_cast<int32_t>(vert.size());
 }
 
@@ -168,12 +165,17 @@ void EdgeCollapser::AddFaces(const std::vector<int32_t>& tri) {
         tr.vertex[1] = static_cast<Index>(b);
         tr.vertex[2] = static_cast<Index>(c);
         ComputeNormal(tr);
-        for (int i = 0; i < 3; ++i) {
-            Vertex& corner = m_vertices[tr.vertex[i]];
+        // Each corner links the other two in corner order (none links itself).
+        const Index k[3] = {tr.vertex[0], tr.vertex[1], tr.vertex[2]};
+        auto link = [&](Index at, Index a, Index b) {
+            Vertex& corner = m_vertices[at];
             corner.face.push_back(ti);
-            for (int j = 0; j < 3; ++j)
-                if (j != i && tr.vertex[j] != tr.vertex[i]) corner.neighbor.addUnique(tr.vertex[j]);
-        }
+            if (a != at) corner.neighbor.addUnique(a);
+            if (b != at) corner.neighbor.addUnique(b);
+        };
+        link(k[0], k[1], k[2]);
+        link(k[1], k[0], k[2]);
+        link(k[2], k[0], k[1]);
     }
 }
 
@@ -212,7 +214,7 @@ bool EdgeCollapser::HasSilhouetteEdge(Index u) {
 
 float EdgeCollapser::ComputeEdgeCollapseCost(Index u, Index v, bool& bBorderEdge) {
     const Vertex& uv = m_vertices[u];
-    float length = Vector3::distance(uv.position, m_vertices[v].position);
+    float length = Vector3::distance(m_positions[u], m_positions[v]);
     m_sides.clear();
     for (Index f : uv.face)
         if (m_triangles[f].HasVertex(v)) m_sides.push_back(f);
@@ -304,6 +306,7 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
         // them. The sides of each edge are then kept as a pair, in face-list order.
         bool paired = true;
         bool open = false;  // an edge used by exactly one face-list entry: an open border
+        bool normalsGathered = false;  // the face normals already side by side in m_normalX..Z
         {
             uint32_t* const pairCount = m_pairCount.data();
             uint32_t* const pairSides = m_pairSides.data();
@@ -319,43 +322,80 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
             };
             bool counted = false;
 #if defined(__SSE2__)
-            if (count <= 8) {
-                // The usual fan: both other corners of a face looked up at once, with no choice of method.
-                // Which slots have one side and which two are kept as bits in registers, not as counts
-                // in memory that each face would have to wait for.
-                unsigned once = 0, twice = 0;
-                for (size_t f = 0; f < faceCount && paired; ++f) {
-                    const Index* c = tris[faces[f]].vertex;
-                    const Index a = c[0], b = c[1], d = c[2];
-                    const __m128i k1 = _mm_set1_epi32(static_cast<int>(a == vi ? b : a));
-                    const __m128i k2 = _mm_set1_epi32(static_cast<int>(d == vi ? b : d));
-                    auto hits = [&](__m128i key) {
-                        return (unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(nb0, key)))) |
-                                unsigned(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(nb1, key)))) << 4) &
-                               listed;
+            if (inVectors) {
+                // The usual fan, looked at the other way round: each neighbour compared with the corners
+                // of all (up to sixteen) faces at once gives the set of faces on its edge, so there is
+                // no lookup per face. A triangle's first sixteen bytes are its corners and the normal's
+                // x, the sixteen from the normal on the normal: two four-by-four transposes give the
+                // corners and the normals of four faces, lane by face. A short face list is read in two
+                // groups whatever its length (its storage has room for eight, and for sixteen once it has
+                // outgrown them); the lanes past its end are dropped. With more than sixteen faces some
+                // edge would have three sides, which breaks the common case anyway.
+                static_assert(offsetof(Triangle, normal) == 12 && sizeof(Triangle) >= 28);
+                // Two or four groups of four faces, fixed for the compiler.
+                auto pairUp = [&](auto groupCount) {
+                    constexpr size_t groups = decltype(groupCount)::value;
+                    __m128i corner[4][3];
+                    for (size_t g = 0; g < groups; ++g) {
+                        __m128 row[4], tail[4];
+                        for (size_t k = 0; k < 4; ++k) {
+                            const char* t = reinterpret_cast<const char*>(&tris[faces[4 * g + k]]);
+                            row[k] = _mm_loadu_ps(reinterpret_cast<const float*>(t));
+                            tail[k] = _mm_loadu_ps(reinterpret_cast<const float*>(t + offsetof(Triangle, normal)));
+                        }
+                        _MM_TRANSPOSE4_PS(row[0], row[1], row[2], row[3]);
+                        _MM_TRANSPOSE4_PS(tail[0], tail[1], tail[2], tail[3]);
+                        for (size_t k = 0; k < 3; ++k) corner[g][k] = _mm_castps_si128(row[k]);
+                        _mm_storeu_ps(m_normalX.data() + 4 * g, tail[0]);
+                        _mm_storeu_ps(m_normalY.data() + 4 * g, tail[1]);
+                        _mm_storeu_ps(m_normalZ.data() + 4 * g, tail[2]);
+                    }
+                    normalsGathered = true;
+                    const unsigned inList = (1u << faceCount) - 1;
+                    // Bit f set when face f's lane is set.
+                    auto lanes = [&](auto lane) {
+                        unsigned bits = 0;
+                        for (size_t g = 0; g < groups; ++g)
+                            bits |= unsigned(_mm_movemask_ps(_mm_castsi128_ps(lane(g)))) << (4 * g);
+                        return bits;
                     };
-                    // A neighbour is listed once: each has at most one bit.
-                    const unsigned h1 = hits(k1), h2 = hits(k2), both = h1 | h2;
-                    paired = !improper(a, b, d) & (h1 != 0) & (h2 != 0) & ((twice & both) == 0);
-                    if (!paired) break;
-                    const int s1 = std::countr_zero(h1), s2 = std::countr_zero(h2);
-                    pairSides[2 * s1 + ((once >> s1) & 1u)] = static_cast<uint32_t>(f);
-                    pairSides[2 * s2 + ((once >> s2) & 1u)] = static_cast<uint32_t>(f);
-                    twice |= once & both;
-                    once |= both;
-                }
-                if (paired) {
-                    // Eight counts at once, 1 or 2 (the buffer holds at least eight).
-                    const __m128i lowBits = _mm_setr_epi32(1, 2, 4, 8), highBits = _mm_setr_epi32(16, 32, 64, 128);
-                    const __m128i two = _mm_set1_epi32(static_cast<int>(twice)), oneSide = _mm_set1_epi32(1);
-                    auto counts = [&](__m128i bits) {
-                        return _mm_sub_epi32(oneSide, _mm_cmpeq_epi32(_mm_and_si128(two, bits), bits));
+                    auto holding = [&](Index w, size_t g) {
+                        const __m128i key = _mm_set1_epi32(static_cast<int>(w));
+                        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(corner[g][0], key), _mm_cmpeq_epi32(corner[g][1], key)),
+                                            _mm_cmpeq_epi32(corner[g][2], key));
                     };
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(pairCount), counts(lowBits));
-                    _mm_storeu_si128(reinterpret_cast<__m128i*>(pairCount + 4), counts(highBits));
-                    paired = once == listed;
-                    open = (once & ~twice) != 0;
-                }
+                    // Every face proper (three different corners) and holding v.
+                    const unsigned proper = lanes([&](size_t g) {
+                        const __m128i* c = corner[g];
+                        const __m128i repeated =
+                            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(c[0], c[1]), _mm_cmpeq_epi32(c[1], c[2])),
+                                         _mm_cmpeq_epi32(c[0], c[2]));
+                        return _mm_andnot_si128(repeated, holding(vi, g));
+                    });
+                    paired = (proper & inList) == inList;
+                    // A proper face holding v has two other corners, and v is never its own neighbour: the
+                    // sides add up to two per face exactly when every other corner is a neighbour.
+                    unsigned sum = 0;
+                    for (size_t i = 0; i < count && paired; ++i) {
+                        const unsigned sides = lanes([&](size_t g) { return holding(nb[i], g); }) & inList;
+                        // One side or two, without a count of the bits (no instruction for it is assumed).
+                        const unsigned rest = sides & (sides - 1);
+                        paired = (sides != 0) & ((rest & (rest - 1)) == 0);
+                        const unsigned n = 1u + unsigned(rest != 0);
+                        pairCount[i] = n;
+                        pairSides[2 * i] = unsigned(std::countr_zero(sides));
+                        pairSides[2 * i + 1] = 31u - unsigned(std::countl_zero(sides | 1u));
+                        open |= n == 1;
+                        sum += n;
+                    }
+                    paired = paired && sum == 2 * faceCount;
+                };
+                paired = faceCount <= 16;
+                if (faceCount <= 8)
+                    pairUp(std::integral_constant<size_t, 2>{});
+                else if (paired)
+                    pairUp(std::integral_constant<size_t, 4>{});
+                if (!paired) open = false;
                 counted = true;
             } else
 #endif
@@ -412,7 +452,7 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
             if (v.silhouette && !strangers && !m_allInUse && !v.removed) {
                 bool allShort = true;
                 for (size_t i = 0; i < count && allShort; ++i)
-                    allShort = Vector3::distance(v.position, m_positions[nb[i]]) < kDeferLimit;
+                    allShort = Vector3::distance(m_positions[vi], m_positions[nb[i]]) < kDeferLimit;
                 if (allShort) {
                     v.deferred = true;
                     v.collapse = nb[0];
@@ -436,7 +476,7 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
         float* const nz = m_normalZ.data();
         // A short list is read in eight steps whatever its length (the slots past it hold older, valid
         // triangles, and their lanes are masked off): no branch on the length.
-        const size_t gathered = faceCount <= 8 ? 8 : faceCount;
+        const size_t gathered = normalsGathered ? 0 : faceCount <= 8 ? 8 : faceCount;
         for (size_t f = 0; f < gathered; ++f) {
             const Vector3& n = tris[faces[f]].normal;
             nx[f] = n.x;
@@ -465,26 +505,29 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
             // lane as Vector3::distance times the curvature, and a penalty of 0 adds nothing. The scan's
             // choice, the first strictly cheapest below the start value, is the first lane holding the
             // minimum. Lanes past the last neighbour read a stale (valid) vertex and are set to infinity.
-            alignas(16) float px[8], py[8], pz[8], penalty[8];
-            for (size_t i = 0; i < 8; ++i) {
-                const Vector3& p = m_positions[nb[i]];
-                px[i] = p.x;
-                py[i] = p.y;
-                pz[i] = p.z;
-                float add = 0;
-                if (m_variant == Variant::Border)
-                    add = i < count && sideCountOf(i) < 2 ? 10000.0f : 0.0f;
-                else if (m_variant == Variant::Silhouette && v.silhouette)
-                    add = 100000.0f;
-                penalty[i] = add;
+            // The positions of eight neighbours, four at a time: the sixteen bytes from each position
+            // transposed give x, y and z by lane (the fourth row is the next position's x, unused).
+            __m128 pos[2][4];
+            for (size_t g = 0; g < 2; ++g) {
+                for (size_t k = 0; k < 4; ++k) pos[g][k] = _mm_loadu_ps(&m_positions[nb[4 * g + k]].x);
+                _MM_TRANSPOSE4_PS(pos[g][0], pos[g][1], pos[g][2], pos[g][3]);
             }
-            const __m128 vx = _mm_set1_ps(v.position.x), vy = _mm_set1_ps(v.position.y), vz = _mm_set1_ps(v.position.z);
+            alignas(16) float penalty[8];
+            if (m_variant == Variant::Border) {
+                for (size_t i = 0; i < 8; ++i) penalty[i] = i < count && sideCountOf(i) < 2 ? 10000.0f : 0.0f;
+            } else {
+                const float add = m_variant == Variant::Silhouette && v.silhouette ? 100000.0f : 0.0f;
+                _mm_store_ps(penalty, _mm_set1_ps(add));
+                _mm_store_ps(penalty + 4, _mm_set1_ps(add));
+            }
+            const Vector3& vp = m_positions[vi];
+            const __m128 vx = _mm_set1_ps(vp.x), vy = _mm_set1_ps(vp.y), vz = _mm_set1_ps(vp.z);
             const __m128 inf = _mm_set1_ps(std::numeric_limits<float>::infinity());
             __m128 cost[2];
             for (int h = 0; h < 2; ++h) {
-                const __m128 dx = _mm_sub_ps(vx, _mm_load_ps(px + 4 * h));
-                const __m128 dy = _mm_sub_ps(vy, _mm_load_ps(py + 4 * h));
-                const __m128 dz = _mm_sub_ps(vz, _mm_load_ps(pz + 4 * h));
+                const __m128 dx = _mm_sub_ps(vx, pos[h][0]);
+                const __m128 dy = _mm_sub_ps(vy, pos[h][1]);
+                const __m128 dz = _mm_sub_ps(vz, pos[h][2]);
                 const __m128 len = _mm_sqrt_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(dx, dx), _mm_mul_ps(dy, dy)), _mm_mul_ps(dz, dz)));
                 __m128 c = _mm_mul_ps(len, _mm_loadu_ps(curvature + 4 * h));
                 if (m_variant != Variant::Plain) c = _mm_add_ps(c, _mm_load_ps(penalty + 4 * h));
@@ -508,7 +551,7 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
         } else
 #endif
             for (size_t i = 0; i < count; ++i) {
-                float c = Vector3::distance(v.position, m_positions[nb[i]]) * curvature[i];
+                float c = Vector3::distance(m_positions[vi], m_positions[nb[i]]) * curvature[i];
                 bool border = false;
                 if (m_variant == Variant::Border && sideCountOf(i) < 2) {
                     border = true;
@@ -691,6 +734,14 @@ void EdgeCollapser::pairedCurvatures(size_t count) {
     // then read them; the maximum starts at 0 and skips what the minima leave, so its order does not
     // change the result.
     const size_t faces = m_faceCount;
+#if defined(PM_WIDE_LANES)
+    if (faces <= 8 && wideLanes()) {  // the usual fan: its terms fit in a small local table
+        alignas(32) float local[64];
+        pairCurvaturesWide<1>(m_normalX.data(), m_normalY.data(), m_normalZ.data(), faces, count, m_pairCount.data(),
+                              m_pairSides.data(), local, m_curvature.data());
+        return;
+    }
+#endif
     const size_t groups = (faces + 3) / 4;
     if (m_terms.size() < faces * 4 * groups) m_terms.resize(faces * 4 * groups);
     const float *fx = m_normalX.data(), *fy = m_normalY.data(), *fz = m_normalZ.data();
@@ -757,74 +808,81 @@ size_t EdgeCollapser::Queue::leastChild(const Entry* h, size_t first, size_t n) 
 }
 
 void EdgeCollapser::Queue::up(size_t at, Entry e) {
+    Entry* h = heap();
     while (at > 0) {
         const size_t parent = (at - 1) / 4;
-        if (m_heap[parent].key <= e.key) break;
-        m_heap[at] = m_heap[parent];
+        if (h[parent].key <= e.key) break;
+        h[at] = h[parent];
         at = parent;
     }
-    m_heap[at] = e;
+    h[at] = e;
 }
 
 void EdgeCollapser::Queue::down(size_t at, Entry e) {
-    const size_t n = m_heap.size();
-    const Entry* h = m_heap.data();
+    const size_t n = size();
+    Entry* h = heap();
     for (;;) {
         const size_t first = 4 * at + 1;
         if (first >= n) break;
         const size_t best = leastChild(h, first, n);
         if (e.key <= h[best].key) break;
-        m_heap[at] = h[best];
+        h[at] = h[best];
         at = best;
     }
-    m_heap[at] = e;
+    h[at] = e;
 }
 
 void EdgeCollapser::Queue::push(const Entry& e) {
     m_heap.push_back(e);
-    up(m_heap.size() - 1, e);
+    up(size() - 1, e);
 }
 
-void EdgeCollapser::Queue::pop() {
-    // The last entry, put at the top, nearly always sinks back to the bottom: the hole is walked down
-    // along the least children first (no comparison with it on the way), then it rises from there.
-    const Entry last = m_heap.back();
-    m_heap.pop_back();
-    const size_t n = m_heap.size();
-    if (n == 0) return;
-    const Entry* h = m_heap.data();
+void EdgeCollapser::Queue::sink(Entry e) {
+    // e, put at the top, nearly always sinks far: the hole is walked down along the least children
+    // first (no comparison with e on the way), then e rises from there.
+    const size_t n = size();
+    Entry* h = heap();
     size_t at = 0;
     for (;;) {
         const size_t first = 4 * at + 1;
         if (first >= n) break;
         const size_t best = leastChild(h, first, n);
-        m_heap[at] = h[best];
+        h[at] = h[best];
         at = best;
     }
-    up(at, last);
+    up(at, e);
 }
+
+void EdgeCollapser::Queue::pop() {
+    const Entry last = m_heap.back();
+    m_heap.pop_back();
+    if (!empty()) sink(last);
+}
+
+void EdgeCollapser::Queue::replaceTop(const Entry& e) { sink(e); }
 
 void EdgeCollapser::Queue::make() {
-    if (m_heap.size() < 2) return;
-    for (size_t i = (m_heap.size() - 2) / 4 + 1; i-- > 0;) down(i, m_heap[i]);
+    const size_t n = size();
+    if (n < 2) return;
+    Entry* h = heap();
+    for (size_t i = (n - 2) / 4 + 1; i-- > 0;) down(i, h[i]);
 }
 
-void EdgeCollapser::push(Queue& q, const Entry& e) {
+void EdgeCollapser::push(Queue& q, uint8_t queue, const Entry& e) {
     // Stale entries only leave when they surface; once they outnumber the live vertices (about half
     // the heap), they are swept out so the heap stays small enough for the cache. The order is the same.
     if (m_filling) {
         q.append(e);
         return;
     }
-    if (q.size() > 2 * size_t(m_alive) + 1024) q.sweep([this](const Entry& x) { return isCurrent(x); });
+    if (q.size() > 2 * size_t(m_alive) + 1024) q.sweep([this, queue](const Entry& x) { return isCurrent(queue, x); });
     q.push(e);
 }
 
 void EdgeCollapser::requeue(Index vi, bool keyChanged) {
     Vertex& v = m_vertices[vi];
     if (v.removed) {
-        ++m_version[vi];
-        v.queuedIn = 0;
+        v.queued = 0;
         return;
     }
     // The third generator needs the queue of all vertices only once every vertex is on a border.
@@ -837,26 +895,34 @@ void EdgeCollapser::requeue(Index vi, bool keyChanged) {
     // Entries already queued stay right when nothing the choice reads has changed, and stay bounds
     // when only the cost has risen.
     const uint64_t key = keyOf(v.objdist, vi);
-    if (v.queuedIn == in && (!keyChanged || key >= m_boundKey[vi])) return;
-    v.queuedIn = in;
-    m_boundKey[vi] = key;
-    const uint32_t version = ++m_version[vi];
-    if (in & kInAll) push(m_all, {key, version});
-    if (in & kInInner) push(m_inner, {key, version});
-    if (in & kInNoTarget) push(m_noTarget, {keyOf(0.0f, vi), version});
+    const uint32_t high = uint32_t(key >> 32);  // orders as the key: the low half is vi either way
+    const uint8_t was = v.queued;
+    if (was == in && (!keyChanged || (((in & kInAll) == 0 || high >= v.bound[0]) && ((in & kInInner) == 0 || high >= v.bound[1]))))
+        return;
+    v.queued = in;
+    if (in & kInAll) {
+        v.bound[0] = high;
+        push(m_all, kInAll, {key});
+    }
+    if (in & kInInner) {
+        v.bound[1] = high;
+        push(m_inner, kInInner, {key});
+    }
+    // The key there never changes: an entry already current stays so.
+    if ((in & kInNoTarget) && !(was & kInNoTarget)) push(m_noTarget, kInNoTarget, {keyOf(0.0f, vi)});
 }
 
-Index EdgeCollapser::topCurrent(Queue& q, bool costed, bool fetchNext) {
+Index EdgeCollapser::topCurrent(Queue& q, uint8_t queue, bool costed, bool fetchNext) {
     while (!q.empty()) {
         const Entry top = q.top();
-        if (isCurrent(top)) {
+        if (isCurrent(queue, top)) {
             const Index v = top.vertex();
             if (costed) {
                 // A bound below the vertex's cost: moved to the cost, and the next one looked at.
                 const uint64_t key = keyOf(m_vertices[v].objdist, v);
                 if (top.key < key) {
-                    q.replaceTop({key, top.version});
-                    m_boundKey[v] = std::max(m_boundKey[v], key);
+                    q.replaceTop({key});
+                    m_vertices[v].bound[queue == kInInner] = uint32_t(key >> 32);
                     continue;
                 }
             }
@@ -870,8 +936,8 @@ Index EdgeCollapser::topCurrent(Queue& q, bool costed, bool fetchNext) {
 
 Index EdgeCollapser::MinimumCostEdge() {
     if (m_variant == Variant::Silhouette) {
-        if (Index v = topCurrent(m_noTarget, false, false); v != kNone) return v;
-        if (Index v = topCurrent(m_inner, true, true); v != kNone) return v;
+        if (Index v = topCurrent(m_noTarget, kInNoTarget, false, false); v != kNone) return v;
+        if (Index v = topCurrent(m_inner, kInInner, true, true); v != kNone) return v;
         if (m_minResolution == -1) m_minResolution = m_alive;
         if (!m_allInUse) {
             m_allInUse = true;
@@ -885,7 +951,7 @@ Index EdgeCollapser::MinimumCostEdge() {
             }
         }
     }
-    return topCurrent(m_all, true, true);
+    return topCurrent(m_all, kInAll, true, true);
 }
 
 void EdgeCollapser::deleteFace(Index ti, Index leaving) {
@@ -996,8 +1062,8 @@ bool EdgeCollapser::run(const std::vector<Vector3>& vert, const std::vector<int3
         if (m_next != kNone) prefetchVertex(m_vertices[m_next]);
         const Vertex& v = m_vertices[vi];
         if (m_variant == Variant::Border && firstBorderLevel == -1 && v.bBorderEdge) firstBorderLevel = n;
-        permutation[v.id] = n - 1;
-        map[n - 1] = v.collapse != kNone ? m_vertices[v.collapse].id : -1;
+        permutation[vi] = n - 1;
+        map[n - 1] = v.collapse != kNone ? static_cast<int32_t>(v.collapse) : -1;
         Collapse(vi, v.collapse);
     }
     // The vertices left by a stopped run, in input order: the lowest indices, standing for themselves.

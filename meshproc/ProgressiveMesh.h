@@ -15,6 +15,7 @@
 #include <bit>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <vector>
 
 #if defined(__SSE2__)
@@ -101,7 +102,15 @@ public:
         m_data[m_size++] = x;
     }
     void addUnique(Index x) {
-        if (!contains(x)) push_back(x);
+        // Whether x is new is data, not a pattern: it is written past the end either way (the slots
+        // there hold stale values anyway) and counted in only when new.
+        if (m_size == m_capacity) {
+            if (contains(x)) return;
+            grow();
+        }
+        const bool fresh = !contains(x);
+        m_data[m_size] = x;
+        m_size += fresh;
     }
     void removeFirst(Index x) {
 #if defined(__SSE2__)
@@ -146,14 +155,28 @@ private:
     Index m_inline[N] = {};
 };
 
+// Storage that starts on a cache line.
+template <typename T>
+struct LineAllocator {
+    using value_type = T;
+    LineAllocator() = default;
+    template <typename U>
+    LineAllocator(const LineAllocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), std::align_val_t(64))); }
+    void deallocate(T* p, size_t) { ::operator delete(p, std::align_val_t(64)); }
+    template <typename U>
+    bool operator==(const LineAllocator<U>&) const {
+        return true;
+    }
+};
+
 // Two cache lines per vertex: a collapse visits a ring of them, and each visit then costs two fetches.
 struct alignas(64) Vertex {
     Vertex() = default;
     Vertex(const Vertex&) = delete;  // the lists may point into the vertex: vertices never move
     Vertex& operator=(const Vertex&) = delete;
 
-    Vector3 position;
-    int32_t id = 0;             // index in the input positions, and in the generator's vertices
+    // Its position and input index are its index in the generator's arrays.
     float objdist = 0;          // cost of the cheapest collapse from here
     Index collapse = kNone;     // neighbour of that collapse; kNone when none
     bool bBorderEdge = false;   // LODGen2: the edge to collapse is a border edge
@@ -162,7 +185,11 @@ struct alignas(64) Vertex {
     bool removed = false;
     bool silhouette = false;  // HasSilhouetteEdge as of the last costing (it only changes then)
     bool deferred = false;    // a border vertex whose exact cost is worked out only when it is needed
-    uint8_t queuedIn = 0;     // the queues that hold a current entry of it
+    uint8_t queued = 0;       // the queues that hold a current entry of it
+    // The high halves of the keys of its current entries in the queues of all and of inner vertices
+    // (the low halves are its index), no larger than its cost: beside the cost, so that telling an
+    // entry current costs no further fetch.
+    uint32_t bound[2] = {0, 0};
 
     IndexList<8> neighbor;  // share a live triangle; each once, in order of first linking
     IndexList<8> face;      // live triangles using this vertex, in order of attachment
@@ -213,40 +240,44 @@ private:
         bits = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
         return (uint64_t(bits) << 32) | v;
     }
-    // An entry is current while its version is its vertex's: a vertex whose cost falls, or whose
-    // border or target changes, gets a new version and fresh entries, and the older ones are dropped as
-    // they surface. A cost that rises keeps the entries, which then hold a bound below it: the entry is
-    // moved to the vertex's cost only when it surfaces, so a vertex costed again and again before it is
-    // near the top stays one entry.
+    // An entry is current while its vertex is in its queue and, in a costed queue, the entry's key is
+    // the one the vertex holds for that queue: a vertex whose cost falls, or whose border or target
+    // changes, gets fresh entries, and the older ones are dropped as they surface. An older entry that
+    // carries the very key of the current one stands for the same choice, so it does no harm. A cost
+    // that rises keeps the entries, which then hold a bound below it: the entry is moved to the vertex's
+    // cost only when it surfaces, so a vertex costed again and again before it is near the top stays
+    // one entry. Eight bytes each: the heaps stay small in the cache.
     struct Entry {
         uint64_t key;
-        uint32_t version;
         Index vertex() const { return Index(uint32_t(key)); }
     };
-    // A four-way heap of entries, least key on top.
+    // A four-way heap of entries, least key on top. The storage starts on a cache line and the heap
+    // three entries into it, so that the four children of every node share one line.
     class Queue {
     public:
-        void clear() { m_heap.clear(); }
-        bool empty() const { return m_heap.empty(); }
-        size_t size() const { return m_heap.size(); }
-        const Entry& top() const { return m_heap.front(); }
+        Queue() { clear(); }
+        void clear() { m_heap.assign(kPad, Entry{0}); }
+        bool empty() const { return size() == 0; }
+        size_t size() const { return m_heap.size() - kPad; }
+        const Entry& top() const { return m_heap[kPad]; }
         // The least of the top's children: the likely next top (perhaps a stale entry), or kNone.
         Index runnerUp() const {
-            const size_t n = m_heap.size();
+            const size_t n = size();
             if (n < 2) return kNone;
-            uint64_t best = m_heap[1].key;
-            for (size_t c = 2; c < 5 && c < n; ++c) best = std::min(best, m_heap[c].key);
+            const Entry* h = heap();
+            uint64_t best = h[1].key;
+            for (size_t c = 2; c < 5 && c < n; ++c) best = std::min(best, h[c].key);
             return Index(uint32_t(best));
         }
         void push(const Entry& e);
         void append(const Entry& e) { m_heap.push_back(e); }  // out of order until make()
         void make();
         void pop();
-        void replaceTop(const Entry& e) { down(0, e); }  // for a key no smaller than the top's
+        void replaceTop(const Entry& e);  // for a key no smaller than the top's
         // Drops the entries current says are stale; the top stays the least current one.
         template <typename Current>
         void sweep(Current current) {
-            m_heap.erase(std::remove_if(m_heap.begin(), m_heap.end(), [&](const Entry& e) { return !current(e); }),
+            m_heap.erase(std::remove_if(m_heap.begin() + kPad, m_heap.end(), [&](const Entry& e) { return !current(e); }),
                          m_heap.end());
             make();
         }
@@ -255,15 +286,24 @@ private:
         static size_t leastChild(const Entry* h, size_t first, size_t n);  // of the n entries
         void up(size_t at, Entry e);
         void down(size_t at, Entry e);
-        std::vector<Entry> m_heap;
+        void sink(Entry e);  // into the top's place
+        static constexpr size_t kPad = 3;
+        Entry* heap() { return m_heap.data() + kPad; }
+        const Entry* heap() const { return m_heap.data() + kPad; }
+        std::vector<Entry, LineAllocator<Entry>> m_heap;
     };
     // Which queues hold a current entry of a vertex (kQueued set while any does).
     static constexpr uint8_t kQueued = 1, kInAll = 2, kInInner = 4, kInNoTarget = 8;
-    bool isCurrent(const Entry& e) const { return e.version == m_version[e.vertex()]; }
-    void push(Queue& q, const Entry& e);
+    // queue: kInAll, kInInner or kInNoTarget, the queue the entry is in.
+    bool isCurrent(uint8_t queue, const Entry& e) const {
+        const Vertex& v = m_vertices[e.vertex()];
+        if (!(v.queued & queue)) return false;
+        return queue == kInNoTarget || uint32_t(e.key >> 32) == v.bound[queue == kInInner];
+    }
+    void push(Queue& q, uint8_t queue, const Entry& e);
     // Pops stale entries and moves bounds up to their costs (costed: the queue's keys are costs);
     // kNone when none is left.
-    Index topCurrent(Queue& q, bool costed, bool fetchNext);
+    Index topCurrent(Queue& q, uint8_t queue, bool costed, bool fetchNext);
     // Curvature of the costed vertex's edge whose sides are the given faces (indices into its face list).
     float curvatureOver(const uint32_t* sides, size_t sideCount) const;
     void pairedCurvatures(size_t count);  // every neighbour's, when each has one or two sides
@@ -295,8 +335,6 @@ private:
     bool m_allInUse = false;                         // the third generator has reached its last rule
     bool m_filling = false;                          // the first costing: queues are ordered after it
     Queue m_all, m_inner, m_noTarget;  // every vertex, the non-silhouette ones, those without a target
-    std::vector<uint32_t> m_version;   // by vertex: the version of its current entries
-    std::vector<uint64_t> m_boundKey;  // by vertex: no current entry of it has a larger key
     int32_t m_alive = 0;
     int32_t m_minResolution = -1;
     const char* m_prefix;

@@ -78,6 +78,7 @@ void ASTVariableList::clearAll() {
         m_extra.clear();
         m_extraNames.clear();
         m_extraIndex.clear();
+        m_hasExtra = false;
     }
     m_count = 0;
 }
@@ -125,6 +126,7 @@ ASTVariableValue& ASTVariableList::registerVariable(const std::string& name) {
     m_counted += bytes;
     m_extraNames.push_back(name);
     m_extra.push_back({nullptr, m_extraNames.back(), ++m_count});
+    m_hasExtra = true;
     ASTVariableValue* v = &m_extra.back();
     m_extraIndex.emplace(m_extraNames.back(), v);
     return *v;

@@ -60,7 +60,7 @@ public:
     }
     void clear() {                 // every variable gone, the layout kept
         if (m_count == 0) return;  // nothing created holds nothing
-        if (!m_extra.empty()) {
+        if (m_hasExtra) {
             clearAll();
             return;
         }
@@ -135,6 +135,7 @@ private:
     std::deque<ASTVariableValue> m_extra;      // names outside the layout; a deque keeps them in place
     std::deque<std::string> m_extraNames;
     std::unordered_map<std::string_view, ASTVariableValue*> m_extraIndex;
+    bool m_hasExtra = false;  // m_extra holds a name: at hand for every frame's end
     uint32_t m_count = 0;  // variables created (their creation numbers run 1..count)
     size_t m_counted = 0;  // [Units: bytes] what this list holds in the script memory's count
 };

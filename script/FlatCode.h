@@ -128,6 +128,7 @@ struct FlatCode {
     // Entering it: where each parameter goes in the new frame's slots (bytes from the first),
     // when every parameter has a slot (none is a static of the file).
     std::vector<uint32_t> parameterOffsets;
+    uint32_t parameterCount = 0;  // parameterOffsets' size, at hand for every call
     bool parametersInSlots = false;
     int blocks = 0;
     int temps = 0;    // the temporaries its blocks use at most

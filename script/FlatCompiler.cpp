@@ -624,6 +624,7 @@ std::unique_ptr<FlatCode> compileFunction(ScriptFunction& fn) {
     if (fn.parametersInSlots)
         for (const ParameterTarget& t : fn.parameterTargets)
             out->parameterOffsets.push_back(static_cast<uint32_t>(t.slot) * sizeof(ASTVariableValue));
+    out->parameterCount = static_cast<uint32_t>(out->parameterOffsets.size());
     Compiler c(fn, *out);
     for (int i = 0; i < out->blocks; ++i) {
         out->entry[static_cast<size_t>(i)] = static_cast<int32_t>(out->code.size());

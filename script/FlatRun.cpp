@@ -392,10 +392,10 @@ op_Call: {
         // What enterFunction does, with nothing to log: the arguments go into the slots of the
         // parameters (fresh, so a number is only written), the rest of the new frame stays unset.
         ScriptThreadCall* callee = takeFrame(fn);
-        const size_t n = std::min<size_t>(entered->parameterOffsets.size(), pc->argc);
+        const uint32_t n = std::min<uint32_t>(entered->parameterCount, pc->argc);
         const uint32_t* offsets = entered->parameterOffsets.data();
         ASTVariableValue* slots = callee->vars.slots();
-        for (size_t i = 0; i < n; ++i) {
+        for (uint32_t i = 0; i < n; ++i) {
             ASTVariableValue& v = *reinterpret_cast<ASTVariableValue*>(reinterpret_cast<char*>(slots) + offsets[i]);
             callee->vars.created(v);
             ValuePtr& arg = argv[i];

@@ -96,6 +96,7 @@ void World::loadScene(std::string_view name, LoadSceneMode mode) {
 }
 
 void World::runSceneLoads() {
+    if (m_sceneRequests.empty()) return;
     std::vector<std::pair<std::string, LoadSceneMode>> requests;
     requests.swap(m_sceneRequests);
     for (auto& [name, mode] : requests) loadSceneNow(name, mode);

@@ -4,6 +4,7 @@
 #include "host/core/World.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <mutex>
 #include <typeinfo>
@@ -23,6 +24,7 @@ struct QueuedAction {
 };
 std::mutex g_queueMutex;
 std::vector<QueuedAction> g_queue;
+std::atomic<bool> g_queued{false};  // g_queue may hold something: a frame with nothing queued takes no lock
 }  // namespace
 
 // ---- world ---------------------------------------------------------------------------------
@@ -69,6 +71,7 @@ Scene* World::newScene(std::string_view name) {
 int World::addHook(Phase phase, std::function<void()> fn) {
     int id = m_nextHookId++;
     m_hooks.push_back({id, phase, std::move(fn)});
+    m_hookPhases |= phaseBit(phase);
     return id;
 }
 
@@ -78,9 +81,11 @@ void World::setNavigationScene(std::unique_ptr<NavigationScene> scene) { m_navig
 void World::removeHook(int id) {
     m_hooks.erase(std::remove_if(m_hooks.begin(), m_hooks.end(), [&](const Hook& h) { return h.id == id; }),
                   m_hooks.end());
+    m_hookPhases = 0;
+    for (const Hook& h : m_hooks) m_hookPhases |= phaseBit(h.phase);
 }
 
-void World::runHooks(Phase phase) {
+void World::runHooksDue(Phase phase) {
     std::vector<std::function<void()>> due;
     for (const Hook& h : m_hooks)
         if (h.phase == phase) due.push_back(h.fn);
@@ -105,8 +110,11 @@ void World::step(float unscaledDt) {
     // 2. main-thread queue: what is queued meanwhile waits a frame
     std::vector<QueuedAction> actions;
     {
-        std::lock_guard lock(g_queueMutex);
-        actions.swap(g_queue);
+        if (g_queued.load(std::memory_order_acquire)) {
+            std::lock_guard lock(g_queueMutex);
+            actions.swap(g_queue);
+            g_queued.store(false, std::memory_order_relaxed);
+        }
     }
     for (auto& a : actions) {
         if (a.bound && !ObjectTable::resolve(a.target)) continue;
@@ -331,11 +339,13 @@ void World::broadcastApplicationFocus(bool focused) {
 void World::enqueue(std::function<void()> action) {
     std::lock_guard lock(g_queueMutex);
     g_queue.push_back({false, {}, std::move(action)});
+    g_queued.store(true, std::memory_order_release);
 }
 
 void World::enqueue(Ref<Component> boundTo, std::function<void()> action) {
     std::lock_guard lock(g_queueMutex);
     g_queue.push_back({true, boundTo.handle(), std::move(action)});
+    g_queued.store(true, std::memory_order_release);
 }
 
 // ---- free functions ------------------------------------------------------------------------

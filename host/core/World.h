@@ -201,7 +201,11 @@ private:
     // Where an object stands in query order: its scene's place, its root's, then the child index
     // at each level down to it.
     std::vector<size_t> hierarchyPlace(const SceneObject& o, const std::vector<Scene*>& scenes) const;
-    void runHooks(Phase phase);
+    void runHooks(Phase phase) {  // a phase no hook is for costs one test
+        if (m_hookPhases & phaseBit(phase)) runHooksDue(phase);
+    }
+    void runHooksDue(Phase phase);
+    static uint32_t phaseBit(Phase phase) { return uint32_t{1} << static_cast<int>(phase); }
     void startPass();
     void runRoutines(bool fixedStep);
     void finishRoutine(RoutineEntry& e);
@@ -254,6 +258,7 @@ private:
     std::vector<std::string> m_sceneFolders;
     std::vector<std::shared_ptr<SceneSource>> m_sceneSources;
     std::vector<Hook> m_hooks;
+    uint32_t m_hookPhases = 0;  // a bit for each phase some hook is for
     int m_nextHookId = 1;
     std::unique_ptr<PhysicsScene> m_physics;
     std::unique_ptr<NavigationScene> m_navigation;

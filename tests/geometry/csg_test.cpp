@@ -239,32 +239,34 @@ void mergeByRescanning(geom::SideList& sides) {
 
 TEST(CsgTest, MergeGivesTheFacesOfRescanningFromTheStart) {
     // A floor of unit tiles in two materials, in a scrambled order: which tiles join first decides
-    // the faces, so both ways must meet the same pairs in the same order.
+    // the faces, so both ways must meet the same pairs in the same order. With a lift, every third
+    // tile lies a little higher, on a plane of other values that still counts as the same.
     auto a = geom::makeNamedMaterial("a"), c = geom::makeNamedMaterial("c");
-    for (uint32_t seed : {1u, 7u, 31u}) {
-        SCOPED_TRACE(seed);
-        geom::SideList tiles;
-        for (uint32_t xi = 0; xi < 7; ++xi)
-            for (uint32_t zi = 0; zi < 5; ++zi) {
-                const double x = xi, z = zi;
-                tiles.push_back(std::make_shared<geom::BrushSide>(
-                    geom::dWinding({x, 0, z}, {x, 0, z + 1}, {x + 1, 0, z + 1}, {x + 1, 0, z}),
-                    (xi * 3 + zi * seed) % 4 == 0 ? c : a));
+    for (const double lift : {0.0, 0.0005})
+        for (uint32_t seed : {1u, 7u, 31u}) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << ", lift " << lift);
+            geom::SideList tiles;
+            for (uint32_t xi = 0; xi < 7; ++xi)
+                for (uint32_t zi = 0; zi < 5; ++zi) {
+                    const double x = xi, z = zi, y = (xi + zi) % 3 == 0 ? lift : 0.0;
+                    tiles.push_back(std::make_shared<geom::BrushSide>(
+                        geom::dWinding({x, y, z}, {x, y, z + 1}, {x + 1, y, z + 1}, {x + 1, y, z}),
+                        (xi * 3 + zi * seed) % 4 == 0 ? c : a));
+                }
+            uint32_t r = seed;
+            for (size_t i = tiles.size(); i-- > 1;) {
+                r = r * 1664525u + 1013904223u;
+                std::swap(tiles[i], tiles[r % (i + 1)]);
             }
-        uint32_t r = seed;
-        for (size_t i = tiles.size(); i-- > 1;) {
-            r = r * 1664525u + 1013904223u;
-            std::swap(tiles[i], tiles[r % (i + 1)]);
+            geom::SideList slow;
+            for (const auto& t : tiles) slow.push_back(std::make_shared<geom::BrushSide>(*t));
+            Brush::mergeBrushSides(tiles);
+            mergeByRescanning(slow);
+            ASSERT_EQ(tiles.size(), slow.size());
+            EXPECT_LT(tiles.size(), 35u);
+            for (size_t i = 0; i < tiles.size(); ++i) {
+                EXPECT_EQ(tiles[i]->material, slow[i]->material);
+                EXPECT_EQ(tiles[i]->winding->p, slow[i]->winding->p) << "face " << i;
+            }
         }
-        geom::SideList slow;
-        for (const auto& t : tiles) slow.push_back(std::make_shared<geom::BrushSide>(*t));
-        Brush::mergeBrushSides(tiles);
-        mergeByRescanning(slow);
-        ASSERT_EQ(tiles.size(), slow.size());
-        EXPECT_LT(tiles.size(), 35u);
-        for (size_t i = 0; i < tiles.size(); ++i) {
-            EXPECT_EQ(tiles[i]->material, slow[i]->material);
-            EXPECT_EQ(tiles[i]->winding->p, slow[i]->winding->p) << "face " << i;
-        }
-    }
 }
