@@ -103,11 +103,14 @@ void AI_Target::alarmTeammatesAbout(AI_Target* other) {
 // ---- registry ----
 
 std::vector<AI_Target*> AI_Target::liveTargets() {
-    std::erase_if(ai_targets, [](const host::Ref<AI_Target>& r) { return !r; });
+    // One look-up per entry: the gone are dropped as the live are listed.
     std::vector<AI_Target*> out;
     out.reserve(ai_targets.size());
-    for (const auto& r : ai_targets)
-        if (AI_Target* t = r.get()) out.push_back(t);
+    std::erase_if(ai_targets, [&](const host::Ref<AI_Target>& r) {
+        AI_Target* t = r.get();
+        if (t) out.push_back(t);
+        return !t;
+    });
     return out;
 }
 
@@ -158,12 +161,10 @@ std::vector<AI_Target*> AI_Target::getAllWithinSphere(Vector3 center, float radi
 }
 
 std::vector<AI_Target*> AI_Target::getEnemiesOf(AI_Team side, Vector3 from) {
-    std::erase_if(ai_targets, [](const host::Ref<AI_Target>& r) { return !r; });
     std::vector<AI_Target*> out;
     const float unbounded = std::numeric_limits<float>::infinity();
-    for (const auto& r : ai_targets)
-        if (AI_Target* t = r.get(); t && TeamRelations::isEnemy(side, t->team) &&
-                                    (t->transform().position() - from).sqrMagnitude() <= unbounded)
+    for (AI_Target* t : liveTargets())
+        if (TeamRelations::isEnemy(side, t->team) && (t->transform().position() - from).sqrMagnitude() <= unbounded)
             out.push_back(t);
     return out;
 }

@@ -95,8 +95,6 @@ Component::~Component() {
     if (World* w = World::current(); w && m_worldIndex != SIZE_MAX) w->unregisterComponent(*this);
 }
 
-Transform& Component::transform() const { return m_owner->transform(); }
-
 void Component::setEnabled(bool on) {
     if (m_enabled == on) return;
     m_enabled = on;
@@ -104,10 +102,6 @@ void Component::setEnabled(bool on) {
     if (!w || !m_owner || !m_awoken || !m_owner->activeInHierarchy()) return;
     if (on) w->enableComponent(*this);
     else w->disableComponent(*this);
-}
-
-bool Component::isActiveAndEnabled() const {
-    return m_enabled && m_owner && m_owner->activeInHierarchy() && !isPendingDestroy();
 }
 
 // ---- transform -----------------------------------------------------------------------------
@@ -164,6 +158,7 @@ bool Transform::setParent(Transform* parent, bool keepWorld) {
         w->dropRoot(obj);
     }
     m_parent = parent;
+    SceneObject::activityChanged();
     touch();
     ++s_parentChanges;
     if (parent) {
@@ -402,16 +397,17 @@ void SceneObject::setLayer(int layer) {
     m_layer = layer;
 }
 
-bool SceneObject::activeInHierarchy() const {
-    for (const Transform* t = m_transform; t; t = t->parent())
-        if (!t->sceneObject().m_activeSelf) return false;
-    return true;
+void SceneObject::refreshActiveInHierarchy() const {
+    const Transform* parent = m_transform->parent();
+    m_activeInHierarchy = m_activeSelf && (!parent || parent->sceneObject().activeInHierarchy());
+    m_activeEpoch = s_activityEpoch;
 }
 
 void SceneObject::setActive(bool active) {
     if (active == m_activeSelf) return;
     bool was = activeInHierarchy();
     m_activeSelf = active;
+    activityChanged();
     bool now = activeInHierarchy();
     World* w = World::current();
     if (!w || was == now) return;

@@ -32,10 +32,10 @@ public:
     const TypeInfo* typeInfo() const override { return &staticType(); }
 
     SceneObject& sceneObject() const { return *m_owner; }
-    Transform& transform() const;
+    inline Transform& transform() const;
     bool enabled() const { return m_enabled; }
     void setEnabled(bool on);                          // runs onEnable / onDisable as needed
-    bool isActiveAndEnabled() const;
+    inline bool isActiveAndEnabled() const;
     bool hasAwoken() const { return m_awoken; }
     bool hasStarted() const { return m_started; }
 
@@ -59,6 +59,9 @@ public:
     virtual void onTriggerStay(Component& /*other*/) { s_defaultContactHookRan = true; }
     virtual void onTriggerExit(Component& /*other*/) { s_defaultContactHookRan = true; }
     static inline bool s_defaultContactHookRan = false;   // main thread only
+    // The frame messages the world sends every frame, one bit each: a component is only listed
+    // for those its type overrides.
+    enum Message : uint8_t { FixedUpdateMessage = 1, UpdateMessage = 2, LateUpdateMessage = 4, AllMessages = 7 };
     virtual void onControllerColliderHit(const ControllerColliderHit&) {}   // during the capsule's move
     virtual void onApplicationFocus(bool /*focused*/) {}
     virtual void onValidate() {}                       // after a setting was changed through the API
@@ -81,21 +84,37 @@ private:
 
 namespace detail {
 
-// Which contact hooks T (or a base below Component) overrides: a hook left alone is still
-// Component's own member. A name T overloads or hides counts as overridden.
+// A hook T leaves alone is still Component's own member. A name T (or a base below Component)
+// overloads, hides or makes private counts as overridden, so its objects keep getting the call.
+#define HOST_KEEPS_COMPONENT_HOOK_(T, name, Hook) \
+    (requires { requires std::is_same_v<decltype(&T::name), Hook>; })
+
+// The frame messages (Component::Message bits) T overrides.
 template <typename T>
-uint8_t contactHooksOf() {
+constexpr uint8_t messagesOverridden() {
+    using FrameHook = void (Component::*)();
+    uint8_t m = 0;
+    if constexpr (!HOST_KEEPS_COMPONENT_HOOK_(T, fixedUpdate, FrameHook)) m |= Component::FixedUpdateMessage;
+    if constexpr (!HOST_KEEPS_COMPONENT_HOOK_(T, update, FrameHook)) m |= Component::UpdateMessage;
+    if constexpr (!HOST_KEEPS_COMPONENT_HOOK_(T, lateUpdate, FrameHook)) m |= Component::LateUpdateMessage;
+    return m;
+}
+
+// The contact hooks T overrides (bits: collision enter, stay, exit, then trigger enter, stay, exit).
+template <typename T>
+constexpr uint8_t contactHooksOf() {
     using CollisionHook = void (Component::*)(const Collision&);
     using TriggerHook = void (Component::*)(Component&);
     uint8_t bits = 0x3f;
-    if constexpr (requires { requires std::is_same_v<decltype(&T::onCollisionEnter), CollisionHook>; }) bits &= ~1u;
-    if constexpr (requires { requires std::is_same_v<decltype(&T::onCollisionStay), CollisionHook>; }) bits &= ~2u;
-    if constexpr (requires { requires std::is_same_v<decltype(&T::onCollisionExit), CollisionHook>; }) bits &= ~4u;
-    if constexpr (requires { requires std::is_same_v<decltype(&T::onTriggerEnter), TriggerHook>; }) bits &= ~8u;
-    if constexpr (requires { requires std::is_same_v<decltype(&T::onTriggerStay), TriggerHook>; }) bits &= ~16u;
-    if constexpr (requires { requires std::is_same_v<decltype(&T::onTriggerExit), TriggerHook>; }) bits &= ~32u;
+    if constexpr (HOST_KEEPS_COMPONENT_HOOK_(T, onCollisionEnter, CollisionHook)) bits &= ~1u;
+    if constexpr (HOST_KEEPS_COMPONENT_HOOK_(T, onCollisionStay, CollisionHook)) bits &= ~2u;
+    if constexpr (HOST_KEEPS_COMPONENT_HOOK_(T, onCollisionExit, CollisionHook)) bits &= ~4u;
+    if constexpr (HOST_KEEPS_COMPONENT_HOOK_(T, onTriggerEnter, TriggerHook)) bits &= ~8u;
+    if constexpr (HOST_KEEPS_COMPONENT_HOOK_(T, onTriggerStay, TriggerHook)) bits &= ~16u;
+    if constexpr (HOST_KEEPS_COMPONENT_HOOK_(T, onTriggerExit, TriggerHook)) bits &= ~32u;
     return bits;
 }
+#undef HOST_KEEPS_COMPONENT_HOOK_
 
 }  // namespace detail
 
@@ -201,7 +220,11 @@ public:
     void setStatic(bool s) { m_static = s; }
 
     bool activeSelf() const { return m_activeSelf; }
-    bool activeInHierarchy() const;
+    bool activeInHierarchy() const {   // cached until any object's activity or parent changes
+        if (m_activeEpoch != s_activityEpoch) refreshActiveInHierarchy();
+        return m_activeInHierarchy;
+    }
+    static void activityChanged() { ++s_activityEpoch; }   // after a write to an active flag or a parent
     void setActive(bool active);                       // runs awake/onEnable/onDisable below it
 
     Transform& transform() const { return *m_transform; }
@@ -266,6 +289,7 @@ private:
     friend class Component;
 
     void collectPreOrder(std::vector<SceneObject*>& out, bool includeInactive) const;
+    void refreshActiveInHierarchy() const;
 
     std::string m_tag = "Untagged";
     int m_layer = 0;
@@ -274,9 +298,18 @@ private:
     Transform* m_transform = nullptr;                  // always components[0]
     std::vector<std::unique_ptr<Component>> m_components;
     Scene* m_scene = nullptr;                          // set on roots; children follow their root
+    mutable bool m_activeInHierarchy = false;
+    mutable uint64_t m_activeEpoch = 0;                // s_activityEpoch when m_activeInHierarchy was worked out
     static inline uint64_t s_layerChanges = 0;
     static inline uint64_t s_componentAdds = 0;
+    static inline uint64_t s_activityEpoch = 1;
 };
+
+inline Transform& Component::transform() const { return m_owner->transform(); }
+
+inline bool Component::isActiveAndEnabled() const {
+    return m_enabled && m_owner && m_owner->activeInHierarchy() && !isPendingDestroy();
+}
 
 template <typename T>
 T* Component::getComponent() const {

@@ -92,10 +92,11 @@ struct TypeInfo {
     std::function<std::unique_ptr<Component>(const Component&)> clone;   // copy of every field
     std::vector<FieldInfo> fields;                         // declared by this type, in order
     std::vector<MethodInfo> methods;
-    // The contact hooks `cppType` overrides (bits: collision enter, stay, exit, then trigger enter,
-    // stay, exit), read only for objects of exactly that class: a subclass without its own
-    // description may override more.
+    // The frame messages (Component::Message bits) and the contact hooks (collision enter, stay,
+    // exit, then trigger enter, stay, exit) `cppType` overrides, read only for objects of exactly
+    // that class: a subclass without its own description may override more, so it gets them all.
     const std::type_info* cppType = nullptr;
+    uint8_t messages = 7;
     uint8_t contactHooks = 0x3f;
 
     bool isA(const TypeInfo* other) const;                 // this or a base is `other`
@@ -422,8 +423,11 @@ private:
 
 namespace host::detail {
 
+// In Object.h, beside the hooks.
 template <typename T>
-uint8_t contactHooksOf();   // in Object.h, beside the hooks
+constexpr uint8_t messagesOverridden();
+template <typename T>
+constexpr uint8_t contactHooksOf();
 
 template <typename T>
 TypeInfo* buildType(const char* name, const TypeInfo* base) {
@@ -437,6 +441,7 @@ TypeInfo* buildType(const char* name, const TypeInfo* base) {
     if constexpr (std::is_base_of_v<Component, T>) {
         info->cppType = &typeid(T);
         info->contactHooks = contactHooksOf<T>();
+        info->messages = messagesOverridden<T>();
     }
     if constexpr (std::is_base_of_v<Component, T> && !std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
         info->create = [] { return std::unique_ptr<Component>(new T()); };

@@ -351,7 +351,10 @@ bool World::buildFromSceneDocument(const json& doc, std::string_view sceneName) 
         int32_t layer = 0;
         if (o.contains("layer") && jsonToInt32(o["layer"], layer)) obj->setLayer(layer);
         if (o.contains("static") && o["static"].is_boolean()) obj->setStatic(o["static"].get<bool>());
-        if (o.contains("active") && o["active"].is_boolean()) obj->m_activeSelf = o["active"].get<bool>();
+        if (o.contains("active") && o["active"].is_boolean()) {
+            obj->m_activeSelf = o["active"].get<bool>();
+            SceneObject::activityChanged();
+        }
         float v[4];
         if (o.contains("position") && readFloats(o["position"], v, 3)) obj->transform().setLocalPosition({v[0], v[1], v[2]});
         if (o.contains("euler") && readFloats(o["euler"], v, 3)) obj->transform().setLocalEulerAngles({v[0], v[1], v[2]});

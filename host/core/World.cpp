@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cmath>
 #include <mutex>
+#include <typeinfo>
 
 #include "host/core/Log.h"
 #include "host/core/World_local.h"
@@ -134,7 +135,7 @@ void World::step(float unscaledDt) {
         m_clock.fixedAccumulator -= m_clock.fixedDt;
         ++steps;
         m_clock.inFixed = true;
-        forEachComponent(&Component::fixedUpdate);
+        forEachComponent(0, &Component::fixedUpdate);
         if (m_physics) m_physics->simulate(m_clock.fixedDt);
         runHooks(Phase::Physics);
         if (m_physics) m_physics->dispatchContacts();
@@ -147,7 +148,7 @@ void World::step(float unscaledDt) {
 
     // 6. update
     startPass();
-    forEachComponent(&Component::update);
+    forEachComponent(1, &Component::update);
 
     // 7. routines, after the download poll
     runHooks(Phase::NetPoll);
@@ -163,7 +164,7 @@ void World::step(float unscaledDt) {
 
     // 11. late update
     startPass();
-    forEachComponent(&Component::lateUpdate);
+    forEachComponent(2, &Component::lateUpdate);
 
     // 12. render
     runHooks(Phase::Render);
@@ -203,10 +204,13 @@ void World::startPass() {
     m_waitingStart.insert(m_waitingStart.end(), waiting.begin(), waiting.end());
 }
 
-void World::forEachComponent(void (Component::*hook)()) {
-    size_t n = m_components.size();
-    for (size_t i = 0; i < n; ++i) {
-        Component* c = m_components[i];
+void World::forEachComponent(int message, void (Component::*hook)()) {
+    // Components made during the pass are listed after `n` and wait for the next one, as they
+    // have not started; the list only grows until the end of the frame.
+    const std::vector<size_t>& slots = m_messageSlots[message];
+    const size_t n = slots.size();
+    for (size_t k = 0; k < n; ++k) {
+        Component* c = m_components[slots[k]];
         if (c && c->m_started && c->isActiveAndEnabled()) (c->*hook)();
     }
 }
@@ -216,7 +220,11 @@ void World::forEachComponent(void (Component::*hook)()) {
 void World::registerComponent(Component& c) {
     c.m_worldIndex = m_components.size();
     m_components.push_back(&c);
-    if (const TypeInfo* ti = c.typeInfo())
+    const TypeInfo* ti = c.typeInfo();
+    const uint8_t messages = ti && ti->cppType && *ti->cppType == typeid(c) ? ti->messages : uint8_t(Component::AllMessages);
+    for (int m = 0; m < 3; ++m)
+        if (messages & (1u << m)) m_messageSlots[m].push_back(c.m_worldIndex);
+    if (ti)
         for (auto& [type, slots] : m_typeIndex)
             if (ti->isA(type)) slots.push_back(c.m_worldIndex);
 }

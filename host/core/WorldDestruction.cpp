@@ -86,6 +86,7 @@ void World::destroyObjectTree(SceneObject& obj) {
         auto& sib = p->m_children;
         sib.erase(std::remove(sib.begin(), sib.end(), &obj.transform()), sib.end());
         obj.transform().m_parent = nullptr;
+        SceneObject::activityChanged();
     } else {
         dropRoot(obj);
     }
@@ -141,7 +142,7 @@ void World::endOfFrame() {
     for (size_t i = 0; i < m_components.size(); ++i) {
         Component* c = m_components[i];
         if (!c) {
-            if (movedTo.empty() && !m_typeIndex.empty()) {
+            if (movedTo.empty()) {
                 movedTo.assign(m_components.size(), SIZE_MAX);
                 for (size_t j = 0; j < i; ++j) movedTo[j] = j;
             }
@@ -151,13 +152,16 @@ void World::endOfFrame() {
         if (!movedTo.empty()) movedTo[i] = w;
         m_components[w++] = c;
     }
-    if (!movedTo.empty())
-        for (auto& [type, slots] : m_typeIndex) {
+    if (!movedTo.empty()) {
+        auto remap = [&](std::vector<size_t>& slots) {
             size_t k = 0;
             for (size_t slot : slots)
                 if (slot < movedTo.size() && movedTo[slot] != SIZE_MAX) slots[k++] = movedTo[slot];
             slots.resize(k);
-        }
+        };
+        for (auto& [type, slots] : m_typeIndex) remap(slots);
+        for (auto& slots : m_messageSlots) remap(slots);
+    }
     m_components.resize(w);
     m_routines.erase(std::remove_if(m_routines.begin(), m_routines.end(),
                                     [](const auto& e) { return e->finished && !e->running; }),

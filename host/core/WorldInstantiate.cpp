@@ -21,6 +21,7 @@ SceneObject* World::cloneTree(const SceneObject& original, Transform* parent, bo
         o->m_layer = src.m_layer;
         o->m_static = src.m_static;
         o->m_activeSelf = (isRoot && forceInactiveRoot) ? false : src.m_activeSelf;
+        SceneObject::activityChanged();
         Transform& t = o->transform();
         t.m_localPosition = src.transform().m_localPosition;
         t.m_localRotation = src.transform().m_localRotation;
@@ -29,6 +30,7 @@ SceneObject* World::cloneTree(const SceneObject& original, Transform* parent, bo
         remap[src.transform().handle()] = t.handle();
         if (par) {
             t.m_parent = par;
+            SceneObject::activityChanged();
             par->m_children.push_back(&t);
         } else {
             adoptRoot(*o, m_buildTarget ? m_buildTarget : m_activeScene);

@@ -452,6 +452,74 @@ TEST_F(WorldTest, WaitingComponentsStartOnceActiveAndEnabled) {
     EXPECT_TRUE(m.hasStarted());
 }
 
+// Frame messages reach every component whose class has them, in creation order, whatever the
+// type it reports; classes without them are not listed.
+struct LateOnly : Component {
+    HOST_COMPONENT(LateOnly, Component)
+public:
+    void lateUpdate() override { g_events.push_back("late"); }
+};
+struct InheritsProbe : Probe {   // reports Probe's type and keeps its hooks
+    HOST_COMPONENT(InheritsProbe, Probe)
+};
+struct Unregistered : LateOnly {   // no type of its own: it reports LateOnly's
+    void update() override { g_events.push_back(name() + ".update"); }
+};
+
+TEST_F(WorldTest, FrameMessagesReachTheClassesThatHaveThemInCreationOrder) {
+    SceneObject* o = world.createObject("o");
+    probe(o, "a");
+    o->addComponent<LateOnly>();
+    Unregistered& u = o->addComponent<Unregistered>();
+    u.setName("u");
+    SceneObject* other = world.createObject("other");
+    other->setActive(false);
+    other->addComponent<InheritsProbe>().label = "i";
+    other->setActive(true);
+    Probe& b = probe(o, "b");
+    world.step();
+    g_events.clear();
+    world.step();
+    EXPECT_EQ(g_events, (std::vector<std::string>{"a.update", "u.update", "i.update", "b.update", "late", "late"}));
+    EXPECT_GT(b.fixedCount, 0);
+
+    // A component gone between frames leaves the lists.
+    destroyNow(&u);
+    g_events.clear();
+    world.step();
+    world.step();
+    EXPECT_EQ(g_events, (std::vector<std::string>{"a.update", "i.update", "b.update", "late",
+                                                  "a.update", "i.update", "b.update", "late"}));
+}
+
+// An object's activity follows its own flag and every parent's, through deactivation up the
+// chain, moves under other parents, copies and destruction of a parent.
+TEST_F(WorldTest, ActivityFollowsEveryChangeUpTheChain) {
+    SceneObject* top = world.createObject("top");
+    SceneObject* mid = world.createObject("mid");
+    SceneObject* leaf = world.createObject("leaf");
+    mid->transform().setParent(&top->transform());
+    leaf->transform().setParent(&mid->transform());
+    Probe& p = probe(leaf, "p");
+    EXPECT_TRUE(p.isActiveAndEnabled());
+    top->setActive(false);
+    EXPECT_FALSE(leaf->activeInHierarchy());
+    EXPECT_FALSE(p.isActiveAndEnabled());
+    leaf->transform().setParent(nullptr);
+    EXPECT_TRUE(leaf->activeInHierarchy());
+    leaf->transform().setParent(&mid->transform());
+    EXPECT_FALSE(leaf->activeInHierarchy());
+    SceneObject* copy = instantiate(*top);
+    EXPECT_FALSE(copy->activeInHierarchy());
+    EXPECT_FALSE(copy->transform().child(0)->child(0)->sceneObject().activeInHierarchy());
+    copy->setActive(true);
+    EXPECT_TRUE(copy->transform().child(0)->child(0)->sceneObject().activeInHierarchy());
+    top->setActive(true);
+    p.setEnabled(false);
+    EXPECT_TRUE(leaf->activeInHierarchy());
+    EXPECT_FALSE(p.isActiveAndEnabled());
+}
+
 TEST(Transform, NonUniformScaleUnderRotatedParent) {
     World world;
     SceneObject* parent = world.createObject("parent");
