@@ -127,7 +127,9 @@ void BM_FrameWithZombiesChasing(benchmark::State& state) {
     host::World world;
     TestVMAnim* player = demobench::startWithPlayer(world, state, kStep);
     if (!player) return;
+    const double spawnStart = cpuSeconds();
     std::vector<AI_Zombie*> zombies = spawnZombies(count, 20, 2.5f, 3.0f);
+    const double spawned = cpuSeconds() - spawnStart;
     if (!setChasing(world, state, zombies, count, player)) return;
     host::Input::injectKey(host::KeyCode::W, true);
     double spent = 0;
@@ -143,6 +145,7 @@ void BM_FrameWithZombiesChasing(benchmark::State& state) {
     int chasing = 0;
     for (AI_Zombie* z : zombies) chasing += z->nma && z->nma->isOnNavMesh() ? 1 : 0;
     state.counters["frame_ms"] = benchmark::Counter(spent * 1e3 / frames);
+    state.counters["spawn_s"] = benchmark::Counter(spawned);
     state.counters["zombies_on_mesh"] = benchmark::Counter(chasing);
     host::Paths::setStreamingAssetsFolder("");
 }

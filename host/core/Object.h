@@ -79,6 +79,26 @@ private:
     size_t m_worldIndex = SIZE_MAX;                    // slot in the world's creation-order list
 };
 
+namespace detail {
+
+// Which contact hooks T (or a base below Component) overrides: a hook left alone is still
+// Component's own member. A name T overloads or hides counts as overridden.
+template <typename T>
+uint8_t contactHooksOf() {
+    using CollisionHook = void (Component::*)(const Collision&);
+    using TriggerHook = void (Component::*)(Component&);
+    uint8_t bits = 0x3f;
+    if constexpr (requires { requires std::is_same_v<decltype(&T::onCollisionEnter), CollisionHook>; }) bits &= ~1u;
+    if constexpr (requires { requires std::is_same_v<decltype(&T::onCollisionStay), CollisionHook>; }) bits &= ~2u;
+    if constexpr (requires { requires std::is_same_v<decltype(&T::onCollisionExit), CollisionHook>; }) bits &= ~4u;
+    if constexpr (requires { requires std::is_same_v<decltype(&T::onTriggerEnter), TriggerHook>; }) bits &= ~8u;
+    if constexpr (requires { requires std::is_same_v<decltype(&T::onTriggerStay), TriggerHook>; }) bits &= ~16u;
+    if constexpr (requires { requires std::is_same_v<decltype(&T::onTriggerExit), TriggerHook>; }) bits &= ~32u;
+    return bits;
+}
+
+}  // namespace detail
+
 // Position, rotation and scale in a parent's space, and the ordered children.
 class Transform : public Component {
     HOST_COMPONENT(Transform, Component)

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "host/core/EnumTable.h"
@@ -91,6 +92,11 @@ struct TypeInfo {
     std::function<std::unique_ptr<Component>(const Component&)> clone;   // copy of every field
     std::vector<FieldInfo> fields;                         // declared by this type, in order
     std::vector<MethodInfo> methods;
+    // The contact hooks `cppType` overrides (bits: collision enter, stay, exit, then trigger enter,
+    // stay, exit), read only for objects of exactly that class: a subclass without its own
+    // description may override more.
+    const std::type_info* cppType = nullptr;
+    uint8_t contactHooks = 0x3f;
 
     bool isA(const TypeInfo* other) const;                 // this or a base is `other`
     const FieldInfo* findField(std::string_view n) const;  // here, then in the bases
@@ -417,6 +423,9 @@ private:
 namespace host::detail {
 
 template <typename T>
+uint8_t contactHooksOf();   // in Object.h, beside the hooks
+
+template <typename T>
 TypeInfo* buildType(const char* name, const TypeInfo* base) {
     auto* info = new TypeInfo;   // lives for the program: the registry hands out raw pointers
     info->name = name;
@@ -425,6 +434,10 @@ TypeInfo* buildType(const char* name, const TypeInfo* base) {
     info->isComponent = std::is_base_of_v<Component, T>;
     info->isBehaviour = info->isComponent && !std::is_same_v<T, Transform>;
     if constexpr (requires { T::hostIsRenderer; }) info->isRenderer = T::hostIsRenderer;
+    if constexpr (std::is_base_of_v<Component, T>) {
+        info->cppType = &typeid(T);
+        info->contactHooks = contactHooksOf<T>();
+    }
     if constexpr (std::is_base_of_v<Component, T> && !std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
         info->create = [] { return std::unique_ptr<Component>(new T()); };
         if constexpr (std::is_copy_constructible_v<T>) {

@@ -96,6 +96,8 @@ btCollisionShape* PhysicsWorld::facedBox(ColliderRecord& r) {
 }
 
 void PhysicsWorld::noteJointedBodies() {
+    if (m_jointedAt == m_jointEdits) return;
+    m_jointedAt = m_jointEdits;
     m_jointed.clear();
     for (const JointRecord* j : m_jointList)
         if (j->constraint) {

@@ -39,10 +39,7 @@ uint8_t PhysicsWorld::listenersOf(ColliderRecord& r) {
     if (r.listenersAdds == adds && r.listenersQuiet == m_quietVersion) return r.listeners;
     uint8_t bits = 0;
     auto add = [&](const SceneObject& o) {
-        for (auto& c : o.components()) {
-            auto q = m_quiet.find(&typeid(*c));
-            bits |= q == m_quiet.end() ? kAllHooks : static_cast<uint8_t>(~q->second & kAllHooks);
-        }
+        for (auto& c : o.components()) bits |= hooksOf(*c);
     };
     add(r.collider->sceneObject());
     if (r.body && &r.body->rb->sceneObject() != &r.collider->sceneObject()) add(r.body->rb->sceneObject());
@@ -50,6 +47,34 @@ uint8_t PhysicsWorld::listenersOf(ColliderRecord& r) {
     r.listenersAdds = adds;
     r.listenersQuiet = m_quietVersion;
     return bits;
+}
+
+// A described class says which hooks it overrides; any other is learnt quiet hook by hook.
+uint8_t PhysicsWorld::hooksOf(const Component& c) const {
+    const std::type_info& type = typeid(c);
+    if (const TypeInfo* info = c.typeInfo(); info && info->cppType && *info->cppType == type)
+        return info->contactHooks;
+    auto q = m_quiet.find(&type);
+    return q == m_quiet.end() ? kAllHooks : static_cast<uint8_t>(~q->second & kAllHooks);
+}
+
+bool PhysicsWorld::listensForCollisions(const btCollisionObject& o) {
+    constexpr uint8_t kCollisionHooks = 0x07;
+    if (o.getUserIndex() == kObjectCollider)
+        return listenersOf(*static_cast<ColliderRecord*>(o.getUserPointer())) & kCollisionHooks;
+    if (o.getUserIndex() != kObjectBody) return true;
+    for (ColliderRecord* p : static_cast<BodyRecord*>(o.getUserPointer())->parts)
+        if (listenersOf(*p) & kCollisionHooks) return true;
+    return false;
+}
+
+// Two things that do not move under the solver push neither: their contact points matter only to
+// a listener, and a pair without a body on either side tells nobody (triggers always count).
+bool PhysicsWorld::needsNarrowphase(const btCollisionObject& a, const btCollisionObject& b) {
+    if (!a.isStaticOrKinematicObject() || !b.isStaticOrKinematicObject()) return true;
+    if (!a.hasContactResponse() || !b.hasContactResponse()) return true;
+    if (a.getUserIndex() != kObjectBody && b.getUserIndex() != kObjectBody) return false;
+    return listensForCollisions(a) || listensForCollisions(b);
 }
 
 void PhysicsWorld::setSides(Touch& t, ColliderRecord* a, ColliderRecord* b) {
@@ -159,10 +184,8 @@ void PhysicsWorld::deliver(const Touch& t, Event e) {
         // unless its type is known not to listen.
         m_receivers.clear();
         auto gather = [&](const SceneObject& o) {
-            for (auto& c : o.components()) {
-                auto q = m_quiet.find(&typeid(*c));
-                if (q == m_quiet.end() || !(q->second & bit)) m_receivers.push_back({c.get(), c->handle()});
-            }
+            for (auto& c : o.components())
+                if (hooksOf(*c) & bit) m_receivers.push_back({c.get(), c->handle()});
         };
         gather(self.collider->sceneObject());
         if (self.body && ObjectTable::resolve(self.bodyHandle) == self.body &&

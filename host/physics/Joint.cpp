@@ -265,6 +265,7 @@ void PhysicsWorld::buildJoint(JointRecord& j) {
     if (j.constraint) {
         m_world->removeConstraint(j.constraint.get());
         j.constraint.reset();
+        ++m_jointEdits;
     }
     j.a = j.b = nullptr;
     Joint& jt = *j.joint;
@@ -316,6 +317,7 @@ void PhysicsWorld::buildJoint(JointRecord& j) {
     }
     m_world->addConstraint(c.get(), !jt.enableCollision());
     j.constraint = std::move(c);
+    ++m_jointEdits;
     j.a = a;
     j.b = b;
     j.versionA = a->version;
@@ -325,10 +327,17 @@ void PhysicsWorld::buildJoint(JointRecord& j) {
 }
 
 void PhysicsWorld::syncJoints() {
+    // A joint's own body is looked up again only once bodies or components came or went.
+    const bool settled = m_jointChurn == m_bodyChurn && m_jointAdds == SceneObject::componentAddCount();
+    m_jointChurn = m_bodyChurn;
+    m_jointAdds = SceneObject::componentAddCount();
     for (JointRecord* j : m_jointList) {
         Joint& jt = *j->joint;
-        Rigidbody* own = jt.getComponent<Rigidbody>();
-        BodyRecord* a = own ? own->record() : nullptr;
+        BodyRecord* a = j->a;
+        if (!settled || !j->constraint) {
+            Rigidbody* own = jt.getComponent<Rigidbody>();
+            a = own ? own->record() : nullptr;
+        }
         Rigidbody* other = jt.connectedBody();
         BodyRecord* b = other ? other->record() : nullptr;
         bool stale = !j->constraint || j->a != a || j->b != b || jt.settingsVersion() != j->jointVersion ||

@@ -89,6 +89,8 @@ public:
 
     // Pushes moved colliders and kinematic bodies into the world now (queries do it themselves).
     static void syncTransforms();
+    // Contact manifolds the last step kept: what the narrowphase is spending on.
+    static int contactManifoldCount();
 };
 
 // Layer names from content/layers.json.

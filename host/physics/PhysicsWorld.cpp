@@ -30,6 +30,92 @@ struct LayerFilter final : btOverlapFilterCallback {
     }
 };
 
+// Bullet's pair cache, with each proxy's pairs known: taking a proxy out (or refiltering it) scans
+// every pair in the world otherwise, which made adding a crowd of ragdolls cost its square. The
+// pairs go in the order the full scan would take them, so the cache ends the same.
+class LinkedPairCache final : public btHashedOverlappingPairCache {
+public:
+    btBroadphasePair* addOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b) override {
+        const int before = getNumOverlappingPairs();
+        btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(a, b);
+        if (getNumOverlappingPairs() > before) {
+            m_links[a].push_back(b);
+            m_links[b].push_back(a);
+        }
+        return pair;
+    }
+    void* removeOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b, btDispatcher* d) override {
+        const int before = getNumOverlappingPairs();
+        void* info = btHashedOverlappingPairCache::removeOverlappingPair(a, b, d);
+        if (getNumOverlappingPairs() < before) {
+            unlink(a, b);
+            unlink(b, a);
+        }
+        return info;
+    }
+    void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* d) override {
+        for (int i : pairsOf(proxy)) cleanOverlappingPair(getOverlappingPairArray()[i], d);
+    }
+    void removeOverlappingPairsContainingProxy(btBroadphaseProxy* proxy, btDispatcher* d) override {
+        // The scan removes the lowest first; the last pair moves into the hole and is looked at next.
+        std::vector<int> pending = pairsOf(proxy);
+        for (size_t next = 0; next < pending.size();) {
+            const int i = pending[next];
+            const int last = getNumOverlappingPairs() - 1;
+            btBroadphasePair& pair = getOverlappingPairArray()[i];
+            removeOverlappingPair(pair.m_pProxy0, pair.m_pProxy1, d);
+            if (i != last && pending.back() == last) pending.pop_back();
+            else ++next;
+        }
+    }
+
+private:
+    std::vector<int> pairsOf(btBroadphaseProxy* proxy) {
+        std::vector<int> at;
+        auto it = m_links.find(proxy);
+        if (it == m_links.end()) return at;
+        const btBroadphasePair* first = getOverlappingPairArrayPtr();
+        for (btBroadphaseProxy* other : it->second)
+            if (const btBroadphasePair* p = findPair(proxy, other)) at.push_back(static_cast<int>(p - first));
+        std::sort(at.begin(), at.end());
+        return at;
+    }
+    void unlink(btBroadphaseProxy* from, btBroadphaseProxy* to) {
+        auto it = m_links.find(from);
+        if (it == m_links.end()) return;
+        auto& list = it->second;
+        if (auto at = std::find(list.begin(), list.end(), to); at != list.end()) {
+            *at = list.back();
+            list.pop_back();
+        }
+        if (list.empty()) m_links.erase(it);
+    }
+    std::unordered_map<const btBroadphaseProxy*, std::vector<btBroadphaseProxy*>> m_links;
+};
+
+// The dispatcher knows its world, so a pair that no contact point could matter to costs no
+// manifold: its algorithm (and with it the manifold) goes as soon as that is so.
+struct WorldDispatcher final : btCollisionDispatcher {
+    PhysicsWorld& world;
+    WorldDispatcher(btCollisionConfiguration* config, PhysicsWorld& w) : btCollisionDispatcher(config), world(w) {
+        setNearCallback(nearCallback);
+    }
+    static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
+        auto& self = static_cast<WorldDispatcher&>(d);
+        const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        if (self.world.needsNarrowphase(*a, *b)) {
+            defaultNearCallback(pair, d, info);
+            return;
+        }
+        if (pair.m_algorithm) {
+            pair.m_algorithm->~btCollisionAlgorithm();
+            d.freeCollisionAlgorithm(pair.m_algorithm);
+            pair.m_algorithm = nullptr;
+        }
+    }
+};
+
 float frictionOf(const ColliderRecord* r) {
     const PhysicMaterial* m = r ? r->material : nullptr;
     return m ? m->dynamicFriction() : 0.6f;
@@ -86,8 +172,9 @@ btTransform ownObjectPose(const ColliderRecord& r) {
 
 PhysicsWorld::PhysicsWorld() {
     m_config = std::make_unique<btDefaultCollisionConfiguration>();
-    m_dispatcher = std::make_unique<btCollisionDispatcher>(m_config.get());
-    m_broadphase = std::make_unique<btDbvtBroadphase>();
+    m_dispatcher = std::make_unique<WorldDispatcher>(m_config.get(), *this);
+    m_pairCache = std::make_unique<LinkedPairCache>();
+    m_broadphase = std::make_unique<btDbvtBroadphase>(m_pairCache.get());
     m_solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     m_world = std::make_unique<btDiscreteDynamicsWorld>(m_dispatcher.get(), m_broadphase.get(), m_solver.get(),
                                                         m_config.get());
@@ -472,6 +559,7 @@ void PhysicsWorld::wakeBodiesTouching(btCollisionObject& trigger) {
 void PhysicsWorld::removeOwnObject(ColliderRecord& r) {
     if (!r.object) return;
     m_world->removeCollisionObject(r.object.get());
+    std::erase(m_staleAabbs, r.object.get());
     unpaired(r.object.get());
     r.object.reset();
     m_ownObjects.erase(std::remove(m_ownObjects.begin(), m_ownObjects.end(), &r), m_ownObjects.end());
@@ -573,6 +661,7 @@ void PhysicsWorld::addBody(Rigidbody& rb) {
     BodyRecord* b = rec.get();
     m_bodies[&rb] = std::move(rec);
     m_bodyList.push_back(b);
+    ++m_bodyChurn;
     rb.setRecord(b);
     // Colliders at and below the body that now resolve to it leave their old place (only the
     // subtree is walked: a scene loading many bodies would otherwise ask every collider each time).
@@ -599,6 +688,7 @@ void PhysicsWorld::removeBody(Rigidbody& rb) {
         if ((j->a == b || j->b == b) && j->constraint) {
             m_world->removeConstraint(j->constraint.get());
             j->constraint.reset();
+            ++m_jointEdits;
             j->a = j->b = nullptr;
         }
     std::vector<ColliderRecord*> mine(b->parts);
@@ -613,6 +703,7 @@ void PhysicsWorld::removeBody(Rigidbody& rb) {
     removeBodyFromWorld(*b);
     rb.setRecord(nullptr);
     m_bodyList.erase(std::remove(m_bodyList.begin(), m_bodyList.end(), b), m_bodyList.end());
+    ++m_bodyChurn;
     for (ColliderRecord* r : b->parts) m_gone.insert(r->seq);
     std::unique_ptr<BodyRecord> hold = std::move(m_bodies[&rb]);
     m_bodies.erase(&rb);
@@ -640,6 +731,7 @@ void PhysicsWorld::addBodyToWorld(BodyRecord& b) {
 void PhysicsWorld::removeBodyFromWorld(BodyRecord& b) {
     if (!b.inWorld) return;
     m_world->removeRigidBody(b.body.get());
+    std::erase(m_staleAabbs, b.body.get());
     unpaired(b.body.get());
     b.inWorld = false;
 }
@@ -783,6 +875,7 @@ void PhysicsWorld::removeJoint(Joint& j) {
     JointRecord* r = j.record();
     if (!r) return;
     if (r->constraint) m_world->removeConstraint(r->constraint.get());
+    ++m_jointEdits;
     m_jointList.erase(std::remove(m_jointList.begin(), m_jointList.end(), r), m_jointList.end());
     j.setRecord(nullptr);
     m_joints.erase(&j);
@@ -819,14 +912,18 @@ void PhysicsWorld::syncPoses(bool stepping) {
         }
         if (!b->inWorld) continue;
         if (stamp != b->stamp) {
-            btTransform frame = bodyFrame(*b);
-            b->body->setWorldTransform(frame);
-            if (!b->kinematic) {
-                b->body->setInterpolationWorldTransform(frame);   // a teleport: no sweep from the old place
-                b->body->activate(true);
-            }
-            m_world->updateSingleAabb(b->body.get());
             b->stamp = stamp;
+            const btTransform frame = bodyFrame(*b);
+            const btTransform& was = b->body->getWorldTransform();
+            const bool same = frame.getOrigin() == was.getOrigin() && frame.getBasis() == was.getBasis();
+            if (!same || !b->kinematic) {
+                b->body->setWorldTransform(frame);
+                if (!b->kinematic) {
+                    b->body->setInterpolationWorldTransform(frame);   // a teleport: no sweep from the old place
+                    b->body->activate(true);
+                }
+                updateAabb(*b->body, stepping);
+            }
         }
         // Parts on child objects that moved relative to the body.
         if (b->compound)
@@ -840,7 +937,7 @@ void PhysicsWorld::syncPoses(bool stepping) {
                 btTransform rel(bt(inv * pt.rotation()), bt(inv * (pt.position() - t.position())));
                 p->inBody = btTransform(btQuaternion::getIdentity(), bt(-b->com)) * rel * p->offset;
                 b->compound->updateChildTransform(p->childIndex, p->inBody, true);
-                m_world->updateSingleAabb(b->body.get());
+                updateAabb(*b->body, stepping);
             }
     }
 
@@ -860,16 +957,30 @@ void PhysicsWorld::syncPoses(bool stepping) {
             continue;
         }
         r->object->setWorldTransform(ownObjectPose(*r));
-        m_world->updateSingleAabb(r->object.get());
+        updateAabb(*r->object, stepping);
     }
     for (ColliderRecord* r : rebuild) colliderChanged(*r->collider);
     m_syncedClock = Transform::changeClock();
 }
 
+// The step itself updates the box of everything awake before it looks for pairs; until then only
+// a query would see the old box.
+void PhysicsWorld::updateAabb(btCollisionObject& o, bool stepping) {
+    if (stepping && o.isActive()) m_staleAabbs.push_back(&o);
+    else m_world->updateSingleAabb(&o);
+}
+
+void PhysicsWorld::flushAabbs() {
+    for (btCollisionObject* o : m_staleAabbs) m_world->updateSingleAabb(o);
+    m_staleAabbs.clear();
+}
+
 void PhysicsWorld::applyDrag(float dt) {
+    m_sweeping = false;
     for (BodyRecord* b : m_bodyList) {
         if (!b->inWorld || b->kinematic) continue;
         btRigidBody& body = *b->body;
+        if (body.getCcdMotionThreshold() > 0) m_sweeping = true;
         b->preStepVelocity = hv(body.getLinearVelocity());
         if (!body.isActive()) continue;
         float lin = std::max(0.0f, 1.0f - b->rb->drag() * dt);
@@ -902,6 +1013,8 @@ void PhysicsWorld::simulate(float dt) {
     applyDrag(dt);
     syncJoints();
     applyJointForces(dt);
+    // Wheels cast their rays before the step, and swept bodies look ahead before it updates the boxes.
+    if (!m_wheels.empty() || m_sweeping) flushAabbs();
     std::vector<WheelCollider*> wheels(m_wheels);
     std::unordered_map<const BodyRecord*, int> wheelsOn;
     for (WheelCollider* w : wheels)
@@ -912,6 +1025,7 @@ void PhysicsWorld::simulate(float dt) {
     }
     noteJointedBodies();
     m_world->stepSimulation(dt, 0, dt);
+    m_staleAabbs.clear();
     writeBack();
     projectJoints();
     m_syncedClock = Transform::changeClock();

@@ -185,6 +185,8 @@ public:
     void setGravity(Vector3 g);
     btDiscreteDynamicsWorld& dynamics() { return *m_world; }
     uint64_t stepCount() const { return m_steps; }
+    // Whether Bullet should find the contact points of a pair of its objects (Contacts.cpp).
+    bool needsNarrowphase(const btCollisionObject& a, const btCollisionObject& b);
 
     // ---- thin boxes on triangles (BoxFaceContacts.cpp) ----
     bool clipsFaces(const ColliderRecord& r, const btCollisionObject& o) const;   // a thin box on a loose body
@@ -211,6 +213,8 @@ private:
     void addBodyToWorld(BodyRecord& b);
     void removeBodyFromWorld(BodyRecord& b);
     void syncPoses(bool stepping);
+    void updateAabb(btCollisionObject& o, bool stepping);   // now, or by the step when it is awake
+    void flushAabbs();
     void writeBack();
     void applyDrag(float dt);
     void syncJoints();
@@ -221,6 +225,7 @@ private:
     std::unique_ptr<btDefaultCollisionConfiguration> m_config;
     std::unique_ptr<btCollisionAlgorithmCreateFunc> m_boxFaceFunc;   // outlives the dispatcher's use of it
     std::unique_ptr<btCollisionDispatcher> m_dispatcher;
+    std::unique_ptr<btOverlappingPairCache> m_pairCache;   // outlives the broadphase that uses it
     std::unique_ptr<btBroadphaseInterface> m_broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> m_solver;
     std::unique_ptr<btDiscreteDynamicsWorld> m_world;
@@ -235,6 +240,9 @@ private:
     std::vector<WheelCollider*> m_wheels;
     std::vector<JointRecord*> m_jointList;
     std::unordered_set<const btCollisionObject*> m_jointed;   // bodies a joint held at the step's start
+    uint64_t m_jointEdits = 0, m_jointedAt = UINT64_MAX;      // constraints made or dropped; as m_jointed saw them
+    std::vector<btCollisionObject*> m_staleAabbs;      // moved by the stepping sync; the step updates them
+    bool m_sweeping = false;                           // a continuous body is in this step
 
     uint32_t m_matrix[32];                             // bit j of row i: layers i and j meet
     Vector3 m_gravity{0, -9.81f, 0};
@@ -242,6 +250,8 @@ private:
     uint64_t m_parentChanges = 0;
     uint64_t m_layerChanges = 0;
     uint64_t m_steps = 0;
+    uint64_t m_bodyChurn = 0;                          // grows when a body joins or leaves
+    uint64_t m_jointChurn = UINT64_MAX, m_jointAdds = UINT64_MAX;   // both as the joints last saw them
     float m_dt = 0.02f;
 
     // contacts (Contacts.cpp)
@@ -279,6 +289,8 @@ private:
     };
     Side sideOf(const ColliderRecord* r) const;
     uint8_t listenersOf(ColliderRecord& r);
+    uint8_t hooksOf(const Component& c) const;         // the hooks a component's type may override
+    bool listensForCollisions(const btCollisionObject& o);
     void setSides(Touch& t, ColliderRecord* a, ColliderRecord* b);
     void gatherTouches();
     void fillRecord(const Touch& t);

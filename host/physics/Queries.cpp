@@ -450,4 +450,9 @@ void Physics::syncTransforms() {
     if (PhysicsWorld* w = PhysicsWorld::existing()) w->syncIfMoved();
 }
 
+int Physics::contactManifoldCount() {
+    PhysicsWorld* w = PhysicsWorld::existing();
+    return w ? w->dynamics().getDispatcher()->getNumManifolds() : 0;
+}
+
 }  // namespace host

@@ -259,3 +259,89 @@ TEST_F(PhysicsTest, AListenerAddedToAQuietPairHearsItFromTheNextStep) {
 }
 
 }  // namespace
+
+namespace {
+
+// Overrides a hook without describing itself: its type is learnt, not read from a description.
+class UndescribedListener : public Component {
+public:
+    std::vector<std::string>* lines = nullptr;
+    void onCollisionEnter(const Collision& c) override {
+        if (lines) lines->push_back(sceneObject().name() + " enter " + (c.gameObject ? c.gameObject->name() : "?"));
+    }
+};
+
+// Two kinematic boxes (or a kinematic box and a static one) pass through each other: nobody is
+// pushed, so only a listener makes their contact points worth finding.
+TEST_F(PhysicsTest, PairsThatCannotPushEachOtherCostAManifoldOnlyForAListener) {
+    struct Case {
+        const char* name;
+        bool staticOther;                              // the resting box has no body
+        int listener;                                  // 0 none, 1 described, 2 undescribed, 3 on the resting box
+        const char* expected;                          // the first line heard, or "" for silence
+    };
+    const Case cases[] = {
+        {"kinematic pair, nobody listening", false, 0, ""},
+        {"kinematic against static, nobody listening", true, 0, ""},
+        {"kinematic pair, a described listener", false, 1, "Mover enter Rest"},
+        {"kinematic pair, an undescribed listener", false, 2, "Mover enter Rest"},
+        {"kinematic against static, the static box listens", true, 3, "Rest enter Mover"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World local;
+        std::vector<std::string> lines;
+        SceneObject* rest = local.createObject("Rest");
+        rest->addComponent<BoxCollider>();
+        if (!c.staticOther) rest->addComponent<Rigidbody>().setKinematic(true);
+        SceneObject* mover = local.createObject("Mover");
+        mover->transform().setPosition({-3, 0, 0});
+        mover->addComponent<BoxCollider>();
+        mover->addComponent<Rigidbody>().setKinematic(true);
+        if (c.listener == 1) mover->addComponent<ContactLog>().lines = &lines;
+        if (c.listener == 2) mover->addComponent<UndescribedListener>().lines = &lines;
+        if (c.listener == 3) rest->addComponent<ContactLog>().lines = &lines;
+        int manifolds = 0;
+        for (int i = 0; i < 40; ++i) {
+            mover->transform().setPosition(mover->transform().position() + Vector3(0.15f, 0, 0));
+            local.step(0.02f);
+            manifolds = std::max(manifolds, Physics::contactManifoldCount());
+        }
+        if (!*c.expected) {
+            EXPECT_TRUE(lines.empty());
+            EXPECT_EQ(manifolds, 0) << "no contact points are looked for";
+            continue;
+        }
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.front(), c.expected);
+        EXPECT_GT(manifolds, 0);
+        if (c.listener == 2) continue;
+        const std::string self = lines.front().substr(0, lines.front().find(' '));
+        const std::string other = self == "Mover" ? "Rest" : "Mover";
+        std::vector<std::string> r = runs(lines);
+        ASSERT_EQ(r.size(), 3u);
+        EXPECT_EQ(r[1].rfind(self + " stay " + other + " x", 0), 0u) << r[1];
+        EXPECT_EQ(r[2], self + " exit " + other);
+    }
+}
+
+// A listener that comes while the boxes overlap hears them from the next step on.
+TEST_F(PhysicsTest, AListenerAddedToOverlappingKinematicBodiesHearsThemNextStep) {
+    std::vector<std::string> lines;
+    SceneObject* a = world.createObject("A");
+    a->addComponent<BoxCollider>();
+    a->addComponent<Rigidbody>().setKinematic(true);
+    SceneObject* b = world.createObject("B");
+    b->transform().setPosition({0.5f, 0, 0});
+    b->addComponent<BoxCollider>();
+    b->addComponent<Rigidbody>().setKinematic(true);
+    steps(5);
+    EXPECT_EQ(Physics::contactManifoldCount(), 0);
+    b->addComponent<ContactLog>().lines = &lines;
+    steps(2);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "B enter A");
+    EXPECT_EQ(lines[1], "B stay A");
+}
+
+}  // namespace
