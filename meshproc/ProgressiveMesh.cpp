@@ -81,20 +81,32 @@ constexpr size_t kScanLimit = 16;
 
 }  // namespace
 
-void EdgeCollapser::RemoveIfNonNeighbor(Index vi, Index ni) {
-    Vertex& v = m_vertices[vi];
-    if (!v.neighbor.contains(ni)) return;
-    const Vertex& n = m_vertices[ni];
+bool EdgeCollapser::shareFace(Index ai, Index bi) const {
+    const Vertex &a = m_vertices[ai], &b = m_vertices[bi];
     // A triangle is in the face list of each of its corners, so a shared triangle shows in either list:
     // the shorter one is searched (a fan vertex can hold hundreds).
-    if (n.face.size() < v.face.size()) {
-        for (Index t : n.face)
-            if (m_triangles[t].HasVertex(vi)) return;
+    if (b.face.size() < a.face.size()) {
+        for (Index t : b.face)
+            if (m_triangles[t].HasVertex(ai)) return true;
     } else {
-        for (Index t : v.face)
-            if (m_triangles[t].HasVertex(ni)) return;
+        for (Index t : a.face)
+            if (m_triangles[t].HasVertex(bi)) return true;
     }
-    v.neighbor.removeFirst(ni);
+    return false;
+}
+
+void EdgeCollapser::RemoveIfNonNeighbor(Index vi, Index ni) {
+    Vertex& v = m_vertices[vi];
+    if (v.neighbor.contains(ni) && !shareFace(vi, ni)) v.neighbor.removeFirst(ni);
+}
+
+void EdgeCollapser::unlinkIfApart(Index ai, Index bi) {
+    // Both directions on one search of the faces: the faces are the same for either.
+    Vertex &a = m_vertices[ai], &b = m_vertices[bi];
+    const bool ab = a.neighbor.contains(bi), ba = b.neighbor.contains(ai);
+    if (!(ab || ba) || shareFace(ai, bi)) return;
+    if (ab) a.neighbor.removeFirst(bi);
+    if (ba) b.neighbor.removeFirst(ai);
 }
 
 void EdgeCollapser::ComputeNormal(Triangle& t) const {
@@ -112,22 +124,18 @@ void EdgeCollapser::ReplaceVertex(Index ti, Index vold, Index vnew, bool voldLea
     // These only drop links to vold. When vold is about to be deleted, its deletion drops every one
     // of them anyway (the links are kept symmetric), with the same lists left behind.
     if (!voldLeaves)
-        for (Index c : t.vertex) {
-            RemoveIfNonNeighbor(vold, c);
-            RemoveIfNonNeighbor(c, vold);
-        }
-    // Each corner links the other two, in corner order. A corner never lists itself, even on a degenerate
-    // triangle: the map must point downward.
-    const Index c0 = t.vertex[0], c1 = t.vertex[1], c2 = t.vertex[2];
+        for (Index c : t.vertex) unlinkIfApart(vold, c);
+    // Each corner links the other two. The two corners that stay already link each other (they share this
+    // live triangle), so only the links with vnew can be new: vnew takes the others in corner order. A
+    // corner never lists itself, even on a degenerate triangle: the map must point downward.
+    const Index o1 = t.vertex[at == 0 ? 1 : 0], o2 = t.vertex[at == 2 ? 1 : 2];
     auto link = [&](Index a, Index b) {
         if (a != b) m_vertices[a].neighbor.addUnique(b);
     };
-    link(c0, c1);
-    link(c0, c2);
-    link(c1, c0);
-    link(c1, c2);
-    link(c2, c0);
-    link(c2, c1);
+    link(vnew, o1);
+    link(vnew, o2);
+    link(o1, vnew);
+    link(o2, vnew);
     ComputeNormal(t);
 }
 
@@ -962,8 +970,7 @@ void EdgeCollapser::deleteFace(Index ti, Index leaving) {
         const Index a = t.vertex[i], b = t.vertex[(i + 1) % 3];
         // Links to a vertex deleted right after are dropped by its deletion, with the same lists left.
         if (a == leaving || b == leaving) continue;
-        RemoveIfNonNeighbor(a, b);
-        RemoveIfNonNeighbor(b, a);
+        unlinkIfApart(a, b);
     }
 }
 

@@ -228,6 +228,8 @@ public:
     void ComputeNormal(Triangle& t) const;
     void ReplaceVertex(Index t, Index vold, Index vnew, bool voldLeaves = false);  // voldLeaves: deleted right after
     void RemoveIfNonNeighbor(Index v, Index n);
+    void unlinkIfApart(Index a, Index b);  // RemoveIfNonNeighbor both ways
+    bool shareFace(Index a, Index b) const;
     int CountTrisOnEdge(Index u, Index v) const;
     bool TriHasSilhouetteEdge(const Triangle& tri, Index u) const;
     bool HasSilhouetteEdge(Index u);  // uses per-vertex scratch counts
