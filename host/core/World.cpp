@@ -135,7 +135,7 @@ void World::step(float unscaledDt) {
         m_clock.fixedAccumulator -= m_clock.fixedDt;
         ++steps;
         m_clock.inFixed = true;
-        forEachComponent(0, &Component::fixedUpdate);
+        forEachComponent(Component::FixedUpdateMessage, &Component::fixedUpdate);
         if (m_physics) m_physics->simulate(m_clock.fixedDt);
         runHooks(Phase::Physics);
         if (m_physics) m_physics->dispatchContacts();
@@ -148,7 +148,7 @@ void World::step(float unscaledDt) {
 
     // 6. update
     startPass();
-    forEachComponent(1, &Component::update);
+    forEachComponent(Component::UpdateMessage, &Component::update);
 
     // 7. routines, after the download poll
     runHooks(Phase::NetPoll);
@@ -164,7 +164,7 @@ void World::step(float unscaledDt) {
 
     // 11. late update
     startPass();
-    forEachComponent(2, &Component::lateUpdate);
+    forEachComponent(Component::LateUpdateMessage, &Component::lateUpdate);
 
     // 12. render
     runHooks(Phase::Render);
@@ -204,10 +204,10 @@ void World::startPass() {
     m_waitingStart.insert(m_waitingStart.end(), waiting.begin(), waiting.end());
 }
 
-void World::forEachComponent(int message, void (Component::*hook)()) {
+void World::forEachComponent(Component::Message message, void (Component::*hook)()) {
     // Components made during the pass are listed after `n` and wait for the next one, as they
     // have not started; the list only grows until the end of the frame.
-    const std::vector<size_t>& slots = m_messageSlots[message];
+    const std::vector<size_t>& slots = m_messageSlots[messageList(message)];
     const size_t n = slots.size();
     for (size_t k = 0; k < n; ++k) {
         Component* c = m_components[slots[k]];
@@ -222,8 +222,8 @@ void World::registerComponent(Component& c) {
     m_components.push_back(&c);
     const TypeInfo* ti = c.typeInfo();
     const uint8_t messages = ti && ti->cppType && *ti->cppType == typeid(c) ? ti->messages : uint8_t(Component::AllMessages);
-    for (int m = 0; m < 3; ++m)
-        if (messages & (1u << m)) m_messageSlots[m].push_back(c.m_worldIndex);
+    for (unsigned bit = Component::FixedUpdateMessage; bit <= Component::LateUpdateMessage; bit <<= 1)
+        if (messages & bit) m_messageSlots[messageList(bit)].push_back(c.m_worldIndex);
     if (ti)
         for (auto& [type, slots] : m_typeIndex)
             if (ti->isA(type)) slots.push_back(c.m_worldIndex);

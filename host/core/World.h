@@ -3,6 +3,7 @@
 // on it. Main thread only, except `enqueue`.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -221,7 +222,7 @@ private:
     Scene* newScene(std::string_view name);
     void unloadScene(Scene& s);
     std::optional<std::string> sceneTextFor(std::string_view name) const;
-    void forEachComponent(int message, void (Component::*hook)());
+    void forEachComponent(Component::Message message, void (Component::*hook)());
     bool resolveSceneValue(const FieldInfo& f, FieldKind kind, const nlohmann::json& j, Value& out,
                            const std::unordered_map<int64_t, Handle>& ids);
     bool buildFromSceneDocument(const nlohmann::json& doc, std::string_view sceneName);  // may throw
@@ -240,8 +241,9 @@ private:
     // For each type searched for so far, the creation-order slots of its components (and of its
     // subtypes'); slots emptied since are dropped when met.
     mutable std::unordered_map<const TypeInfo*, std::vector<size_t>> m_typeIndex;
-    // For fixed update, update and late update, the creation-order slots of the components whose
-    // type overrides it; they move with the components like the type index's.
+    // For each frame message (indexed by its bit's place), the creation-order slots of the
+    // components whose type overrides it; they move with the components like the type index's.
+    static int messageList(unsigned message) { return std::countr_zero(message); }
     std::vector<size_t> m_messageSlots[3];
     std::vector<Handle> m_pendingStart;                 // enabled since the last pass, not started
     std::vector<Handle> m_waitingStart;                 // not started, waiting to be active and enabled
