@@ -96,7 +96,9 @@ public:
     // The slots side by side, for code that reaches them by their place; they stay where they are
     // until the list is laid out again. created() marks a slot written through its place.
     ASTVariableValue* slots() { return m_slots.data(); }
-    static void created(ASTVariableValue& v) { v.created = 1; }
+    static void created(ASTVariableValue& v) {
+        if (!v.created) v.created = 1;  // a slot written again is not stored to: the test costs less
+    }
 
     ValuePtr getVariableInternal(const std::string& path);                     // reads split at the last "."
     void setVariableInternal(const std::string& path, const ValuePtr& value);  // writes at the first "."
