@@ -149,7 +149,8 @@ auto ASTVariableList::nth(Self& self, int i) -> decltype(&self.m_slots[0]) {
     for (auto& v : self.m_slots)
         if (v.created && i-- == 0) return &v;
     // The others come in their creation order.
-    return i >= 0 && static_cast<size_t>(i) < self.m_extra.size() ? &self.m_extra[static_cast<size_t>(i)] : nullptr;
+    const size_t k = static_cast<size_t>(i);
+    return i >= 0 && k < self.m_extra.size() ? &self.m_extra[k] : nullptr;
 }
 
 int ASTVariableList::Count() const {

@@ -21,7 +21,8 @@ struct MemberHit;
 struct ASTVariableValue {
     ValuePtr value;         // none: the variable has no value
     std::string_view name;  // kept by the list (or its layout) for as long as the variable
-    uint32_t created = 0;   // 0: a slot not created; a name outside the layout: its place in their creation order, from 1
+    // 0: a slot not created yet; a name outside the layout: its place in their creation order, from 1
+    uint32_t created = 0;
     std::string getStringValue() const;  // the value's text form, "NULL" without value
 };
 
@@ -79,7 +80,7 @@ public:
     const ASTVariableValue* findVariable(const std::string& name) const;
     bool hasVariableNamed(const std::string& name) const { return findVariable(name) != nullptr; }
     int Count() const;
-    ASTVariableValue& getByIndex(int i);  // the slots created in their order, then the others in creation order
+    ASTVariableValue& getByIndex(int i);  // the slots created in slot order, then the other names
     const ASTVariableValue& getByIndex(int i) const;
 
     // Slots of the layout: a slot not yet created reads no value; writing creates it.
