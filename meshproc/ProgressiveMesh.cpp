@@ -75,6 +75,17 @@ inline void prefetchVertex(const Vertex& v) {
     prefetch(p + 64);
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define PM_FAN_LANES 1
+bool fanLanes() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+#endif
+
 // Up to this many neighbours a slot is found by a scan of the neighbour list (in the vertex itself);
 // past it, by the marks in one array by vertex.
 constexpr size_t kScanLimit = 16;
@@ -158,10 +169,15 @@ void EdgeCollapser::AddVertex(const std::vector<Vector3>& vert) {
     // Room for a fan of eight faces and the groups read past its end.
     for (std::vector<float>* n : {&m_normalX, &m_normalY, &m_normalZ}) n->resize(std::max<size_t>(n->size(), 16));
     m_alive = static_cast<int32_t>(vert.size());
+#if defined(PM_FAN_LANES)
+    // Lanes address positions and triangles by 32-bit offsets.
+    m_fanLanes = fanLanes() && m_vertexCount < (size_t(1) << 28);
+#endif
 }
 
 void EdgeCollapser::AddFaces(const std::vector<int32_t>& tri) {
     m_triangles.resize(tri.size() / 3);
+    m_fanLanes = m_fanLanes && m_triangles.size() < (size_t(1) << 28);
     for (size_t t = 0; t + 2 < tri.size(); t += 3) {
         int32_t a = tri[t], b = tri[t + 1], c = tri[t + 2];
         if (a == b || b == c || a == c)
@@ -252,6 +268,9 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
         v.collapse = kNone;
         v.objdist = kIsolatedCost;
     } else {
+#if defined(PM_FAN_LANES)
+        if (m_fanLanes && v.neighbor.size() <= 8 && v.face.size() <= 8 && costUsualFan(vi, oldCost)) return;
+#endif
         // The same sums as ComputeEdgeCollapseCost per neighbour, with the faces that hold each neighbour
         // gathered in one pass over the faces rather than one pass per neighbour.
         const size_t count = v.neighbor.size();
@@ -579,6 +598,149 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
     }
     requeue(vi, v.objdist != oldCost);
 }
+
+#if defined(PM_FAN_LANES)
+// The general costing's steps for its commonest case, each in the same floating-point operations on
+// the same values (so the same result to the bit), with a face or a neighbour per lane: the corners
+// and normals of all faces and the positions of all neighbours are gathered at once, and nothing is
+// written back until the fan is known to be of that kind. Lanes past the last face or neighbour read
+// older, valid entries of the lists' storage (it always has room for eight) and are masked off.
+__attribute__((target("avx2"))) bool EdgeCollapser::costUsualFan(Index vi, float oldCost) {
+    Vertex& v = m_vertices[vi];
+    const uint32_t count = v.neighbor.size(), faceCount = v.face.size();
+    const Index* const nb = v.neighbor.begin();
+    static_assert(sizeof(Triangle) == 32 && offsetof(Triangle, normal) == 12);
+    const __m256i faceAt = _mm256_slli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(v.face.begin())), 3);
+    const int* const words = reinterpret_cast<const int*>(m_triangles.data());
+    const float* const floats = reinterpret_cast<const float*>(m_triangles.data());
+    const __m256i c0 = _mm256_i32gather_epi32(words, faceAt, 4);
+    const __m256i c1 = _mm256_i32gather_epi32(words + 1, faceAt, 4);
+    const __m256i c2 = _mm256_i32gather_epi32(words + 2, faceAt, 4);
+    const unsigned inList = (1u << faceCount) - 1;
+    // Every face proper (three different corners) and holding v.
+    const __m256i self = _mm256_set1_epi32(static_cast<int>(vi));
+    const __m256i holdsSelf =
+        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi32(c0, self), _mm256_cmpeq_epi32(c1, self)), _mm256_cmpeq_epi32(c2, self));
+    const __m256i repeated =
+        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi32(c0, c1), _mm256_cmpeq_epi32(c1, c2)), _mm256_cmpeq_epi32(c0, c2));
+    const unsigned proper = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_andnot_si256(repeated, holdsSelf))));
+    if ((proper & inList) != inList) return false;
+    // Neighbours in lanes (those past the last set to kNone, never a corner), faces taken one by one:
+    // how many faces hold each neighbour, and the first and the last of them.
+    alignas(32) int corner[3][8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(corner[0]), c0);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(corner[1]), c1);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(corner[2]), c2);
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i pastNeighbours = _mm256_cmpgt_epi32(lane, _mm256_set1_epi32(static_cast<int>(count) - 1));
+    const __m256i neighbours = _mm256_or_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(nb)), pastNeighbours);
+    __m256i sides = _mm256_setzero_si256(), first = _mm256_setzero_si256(), last = _mm256_setzero_si256();
+    __m256i seen = _mm256_setzero_si256(), at = _mm256_setzero_si256();
+    const __m256i step = _mm256_set1_epi32(1);
+    for (uint32_t f = 0; f < faceCount; ++f) {
+        const __m256i holds =
+            _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi32(neighbours, _mm256_set1_epi32(corner[0][f])),
+                                            _mm256_cmpeq_epi32(neighbours, _mm256_set1_epi32(corner[1][f]))),
+                            _mm256_cmpeq_epi32(neighbours, _mm256_set1_epi32(corner[2][f])));
+        sides = _mm256_sub_epi32(sides, holds);
+        first = _mm256_blendv_epi8(first, at, _mm256_andnot_si256(seen, holds));
+        seen = _mm256_or_si256(seen, holds);
+        last = _mm256_blendv_epi8(last, at, holds);
+        at = _mm256_add_epi32(at, step);
+    }
+    // One or two faces per neighbour, two neighbours per face (every other corner a neighbour).
+    const __m256i two = _mm256_set1_epi32(2);
+    const __m256i wrong = _mm256_andnot_si256(
+        pastNeighbours, _mm256_or_si256(_mm256_cmpeq_epi32(sides, _mm256_setzero_si256()), _mm256_cmpgt_epi32(sides, two)));
+    if (!_mm256_testz_si256(wrong, wrong)) return false;
+    __m128i total = _mm_add_epi32(_mm256_castsi256_si128(sides), _mm256_extracti128_si256(sides, 1));
+    total = _mm_add_epi32(total, _mm_shuffle_epi32(total, _MM_SHUFFLE(1, 0, 3, 2)));
+    total = _mm_add_epi32(total, _mm_shuffle_epi32(total, _MM_SHUFFLE(2, 3, 0, 1)));
+    if (uint32_t(_mm_cvtsi128_si32(total)) != 2 * faceCount) return false;
+    const __m256i singleLanes = _mm256_cmpeq_epi32(sides, step);
+    const unsigned single = unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(singleLanes)));
+
+    const bool open = single != 0;
+    if (m_variant == Variant::Silhouette) {
+        v.silhouette = open;
+        if (open && !m_allInUse && !v.removed) {  // deferred as in the general costing
+            bool allShort = true;
+            for (uint32_t i = 0; i < count && allShort; ++i)
+                allShort = Vector3::distance(m_positions[vi], m_positions[nb[i]]) < kDeferLimit;
+            if (allShort) {
+                v.deferred = true;
+                v.collapse = nb[0];
+                requeue(vi, v.objdist != oldCost);
+                return true;
+            }
+        }
+    }
+    v.deferred = false;
+
+    // Each neighbour's curvature, lane by lane: over the faces f, the maximum of the smaller of 1 and
+    // the terms (1 - f.s) / 2 of its first and last side s. The sides' normals are picked out of the
+    // faces' lanes; each term is formed with the same products and sums as in the general costing.
+    const __m256 nx = _mm256_i32gather_ps(floats + 3, faceAt, 4);
+    const __m256 ny = _mm256_i32gather_ps(floats + 4, faceAt, 4);
+    const __m256 nz = _mm256_i32gather_ps(floats + 5, faceAt, 4);
+    alignas(32) float normal[3][8];
+    _mm256_store_ps(normal[0], nx);
+    _mm256_store_ps(normal[1], ny);
+    _mm256_store_ps(normal[2], nz);
+    const __m256 ax = _mm256_permutevar8x32_ps(nx, first), ay = _mm256_permutevar8x32_ps(ny, first),
+                 az = _mm256_permutevar8x32_ps(nz, first);
+    const __m256 bx = _mm256_permutevar8x32_ps(nx, last), by = _mm256_permutevar8x32_ps(ny, last),
+                 bz = _mm256_permutevar8x32_ps(nz, last);
+    const __m256 one = _mm256_set1_ps(1.0f), half = _mm256_set1_ps(0.5f);
+    __m256 curvature = _mm256_setzero_ps();
+    for (uint32_t f = 0; f < faceCount; ++f) {
+        const __m256 fx = _mm256_broadcast_ss(&normal[0][f]), fy = _mm256_broadcast_ss(&normal[1][f]),
+                     fz = _mm256_broadcast_ss(&normal[2][f]);
+        const __m256 da = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(fx, ax), _mm256_mul_ps(fy, ay)), _mm256_mul_ps(fz, az));
+        const __m256 db = _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(fx, bx), _mm256_mul_ps(fy, by)), _mm256_mul_ps(fz, bz));
+        __m256 m = _mm256_min_ps(_mm256_mul_ps(_mm256_sub_ps(one, da), half), one);  // min(1, ta)
+        m = _mm256_min_ps(_mm256_mul_ps(_mm256_sub_ps(one, db), half), m);           // min(m, tb)
+        curvature = _mm256_max_ps(m, curvature);  // starts at 0, which no term's minimum goes below
+    }
+
+    // Each edge's length times its curvature plus the penalty; the first strictly cheapest below the
+    // start value wins.
+    const __m256i posAt = _mm256_mullo_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(nb)), _mm256_set1_epi32(3));
+    const float* const pos = &m_positions[0].x;
+    static_assert(sizeof(Vector3) == 12);
+    const Vector3& vp = m_positions[vi];
+    const __m256 dx = _mm256_sub_ps(_mm256_set1_ps(vp.x), _mm256_i32gather_ps(pos, posAt, 4));
+    const __m256 dy = _mm256_sub_ps(_mm256_set1_ps(vp.y), _mm256_i32gather_ps(pos + 1, posAt, 4));
+    const __m256 dz = _mm256_sub_ps(_mm256_set1_ps(vp.z), _mm256_i32gather_ps(pos + 2, posAt, 4));
+    const __m256 len = _mm256_sqrt_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_mul_ps(dy, dy)), _mm256_mul_ps(dz, dz)));
+    __m256 cost = _mm256_mul_ps(len, curvature);
+    if (m_variant == Variant::Border) {
+        cost = _mm256_add_ps(cost, _mm256_and_ps(_mm256_castsi256_ps(singleLanes), _mm256_set1_ps(10000.0f)));
+    } else if (m_variant == Variant::Silhouette) {
+        cost = _mm256_add_ps(cost, _mm256_set1_ps(v.silhouette ? 100000.0f : 0.0f));
+    }
+    cost = _mm256_blendv_ps(cost, _mm256_set1_ps(std::numeric_limits<float>::infinity()), _mm256_castsi256_ps(pastNeighbours));
+    __m128 low = _mm_min_ps(_mm256_castps256_ps128(cost), _mm256_extractf128_ps(cost, 1));
+    low = _mm_min_ps(low, _mm_movehl_ps(low, low));
+    low = _mm_min_ss(low, _mm_shuffle_ps(low, low, 1));
+    const float cheapest = _mm_cvtss_f32(low);
+    float best = m_startCost;
+    Index target = kNone;
+    bool targetBorder = false;
+    if (cheapest < best) {
+        const unsigned at = unsigned(_mm256_movemask_ps(_mm256_cmp_ps(cost, _mm256_set1_ps(cheapest), _CMP_EQ_OQ)));
+        const uint32_t i = uint32_t(std::countr_zero(at));
+        best = cheapest;
+        target = nb[i];
+        targetBorder = m_variant == Variant::Border && ((single >> i) & 1);
+    }
+    v.objdist = best;
+    v.collapse = target;
+    if (target != kNone) v.bBorderEdge = targetBorder;
+    requeue(vi, v.objdist != oldCost);
+    return true;
+}
+#endif
 
 float EdgeCollapser::curvatureOver(const uint32_t* sides, size_t sideCount) const {
     // max over the faces f of min(1, (1 - f.s) / 2 over the sides s), each term as ComputeEdgeCollapseCost
