@@ -601,21 +601,36 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
 
 #if defined(PM_FAN_LANES)
 // The general costing's steps for its commonest case, each in the same floating-point operations on
-// the same values (so the same result to the bit), with a face or a neighbour per lane: the corners
-// and normals of all faces and the positions of all neighbours are gathered at once, and nothing is
-// written back until the fan is known to be of that kind. Lanes past the last face or neighbour read
-// older, valid entries of the lists' storage (it always has room for eight) and are masked off.
+// the same values (so the same result to the bit), with a face or a neighbour per lane, and nothing
+// written back until the fan is known to be of that kind. The face records and neighbour positions
+// are read whole and transposed (the processor's gathers are slower). Lanes past the last face or
+// neighbour read older, valid entries of the lists' storage (it always has room for eight) and are
+// masked off.
 __attribute__((target("avx2"))) bool EdgeCollapser::costUsualFan(Index vi, float oldCost) {
     Vertex& v = m_vertices[vi];
     const uint32_t count = v.neighbor.size(), faceCount = v.face.size();
     const Index* const nb = v.neighbor.begin();
+    // A face record is eight words: three corners, the normal, then the removed flag and padding.
     static_assert(sizeof(Triangle) == 32 && offsetof(Triangle, normal) == 12);
-    const __m256i faceAt = _mm256_slli_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(v.face.begin())), 3);
-    const int* const words = reinterpret_cast<const int*>(m_triangles.data());
-    const float* const floats = reinterpret_cast<const float*>(m_triangles.data());
-    const __m256i c0 = _mm256_i32gather_epi32(words, faceAt, 4);
-    const __m256i c1 = _mm256_i32gather_epi32(words + 1, faceAt, 4);
-    const __m256i c2 = _mm256_i32gather_epi32(words + 2, faceAt, 4);
+    const float* const records = reinterpret_cast<const float*>(m_triangles.data());
+    const Index* const faces = v.face.begin();
+    __m256 r[8];
+    for (size_t k = 0; k < 8; ++k) r[k] = _mm256_loadu_ps(records + 8 * size_t(faces[k]));
+    // The eight-by-eight transpose, for the first six words: word w of every face in one register.
+    const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpackhi_ps(r[0], r[1]);
+    const __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]), t3 = _mm256_unpackhi_ps(r[2], r[3]);
+    const __m256 t4 = _mm256_unpacklo_ps(r[4], r[5]), t5 = _mm256_unpackhi_ps(r[4], r[5]);
+    const __m256 t6 = _mm256_unpacklo_ps(r[6], r[7]), t7 = _mm256_unpackhi_ps(r[6], r[7]);
+    const __m256 w04 = _mm256_shuffle_ps(t0, t2, 0x44), w15 = _mm256_shuffle_ps(t0, t2, 0xEE);
+    const __m256 w26 = _mm256_shuffle_ps(t1, t3, 0x44), w37 = _mm256_shuffle_ps(t1, t3, 0xEE);
+    const __m256 x04 = _mm256_shuffle_ps(t4, t6, 0x44), x15 = _mm256_shuffle_ps(t4, t6, 0xEE);
+    const __m256 x26 = _mm256_shuffle_ps(t5, t7, 0x44), x37 = _mm256_shuffle_ps(t5, t7, 0xEE);
+    const __m256i c0 = _mm256_castps_si256(_mm256_permute2f128_ps(w04, x04, 0x20));
+    const __m256i c1 = _mm256_castps_si256(_mm256_permute2f128_ps(w15, x15, 0x20));
+    const __m256i c2 = _mm256_castps_si256(_mm256_permute2f128_ps(w26, x26, 0x20));
+    const __m256 nx = _mm256_permute2f128_ps(w37, x37, 0x20);
+    const __m256 ny = _mm256_permute2f128_ps(w04, x04, 0x31);
+    const __m256 nz = _mm256_permute2f128_ps(w15, x15, 0x31);
     const unsigned inList = (1u << faceCount) - 1;
     // Every face proper (three different corners) and holding v.
     const __m256i self = _mm256_set1_epi32(static_cast<int>(vi));
@@ -680,9 +695,6 @@ __attribute__((target("avx2"))) bool EdgeCollapser::costUsualFan(Index vi, float
     // Each neighbour's curvature, lane by lane: over the faces f, the maximum of the smaller of 1 and
     // the terms (1 - f.s) / 2 of its first and last side s. The sides' normals are picked out of the
     // faces' lanes; each term is formed with the same products and sums as in the general costing.
-    const __m256 nx = _mm256_i32gather_ps(floats + 3, faceAt, 4);
-    const __m256 ny = _mm256_i32gather_ps(floats + 4, faceAt, 4);
-    const __m256 nz = _mm256_i32gather_ps(floats + 5, faceAt, 4);
     alignas(32) float normal[3][8];
     _mm256_store_ps(normal[0], nx);
     _mm256_store_ps(normal[1], ny);
@@ -704,14 +716,19 @@ __attribute__((target("avx2"))) bool EdgeCollapser::costUsualFan(Index vi, float
     }
 
     // Each edge's length times its curvature plus the penalty; the first strictly cheapest below the
-    // start value wins.
-    const __m256i posAt = _mm256_mullo_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(nb)), _mm256_set1_epi32(3));
-    const float* const pos = &m_positions[0].x;
-    static_assert(sizeof(Vector3) == 12);
+    // start value wins. The neighbours' positions are read sixteen bytes each (the last position has
+    // one after it), two to a register, and transposed.
     const Vector3& vp = m_positions[vi];
-    const __m256 dx = _mm256_sub_ps(_mm256_set1_ps(vp.x), _mm256_i32gather_ps(pos, posAt, 4));
-    const __m256 dy = _mm256_sub_ps(_mm256_set1_ps(vp.y), _mm256_i32gather_ps(pos + 1, posAt, 4));
-    const __m256 dz = _mm256_sub_ps(_mm256_set1_ps(vp.z), _mm256_i32gather_ps(pos + 2, posAt, 4));
+    __m256 q[4];
+    for (size_t k = 0; k < 4; ++k)
+        q[k] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(&m_positions[nb[k]].x)),
+                                    _mm_loadu_ps(&m_positions[nb[k + 4]].x), 1);
+    const __m256 u0 = _mm256_unpacklo_ps(q[0], q[1]), u1 = _mm256_unpackhi_ps(q[0], q[1]);
+    const __m256 u2 = _mm256_unpacklo_ps(q[2], q[3]), u3 = _mm256_unpackhi_ps(q[2], q[3]);
+    const __m256 px = _mm256_shuffle_ps(u0, u2, 0x44), py = _mm256_shuffle_ps(u0, u2, 0xEE), pz = _mm256_shuffle_ps(u1, u3, 0x44);
+    const __m256 dx = _mm256_sub_ps(_mm256_set1_ps(vp.x), px);
+    const __m256 dy = _mm256_sub_ps(_mm256_set1_ps(vp.y), py);
+    const __m256 dz = _mm256_sub_ps(_mm256_set1_ps(vp.z), pz);
     const __m256 len = _mm256_sqrt_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_mul_ps(dy, dy)), _mm256_mul_ps(dz, dz)));
     __m256 cost = _mm256_mul_ps(len, curvature);
     if (m_variant == Variant::Border) {
