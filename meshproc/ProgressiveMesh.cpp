@@ -175,6 +175,47 @@ void EdgeCollapser::AddVertex(const std::vector<Vector3>& vert) {
 #endif
 }
 
+#if defined(PM_FAN_LANES)
+// ComputeNormal for eight faces at a time, with the same operations per lane (so the same normals);
+// returns how many faces it did, a multiple of eight.
+__attribute__((target("avx2"))) size_t EdgeCollapser::faceNormalsInLanes() {
+    const size_t count = m_triangles.size() / 8 * 8;
+    const __m256 tiny = _mm256_set1_ps(1e-5f);
+    for (size_t first = 0; first < count; first += 8) {
+        Triangle* const t = &m_triangles[first];
+        // Corner j of the eight faces, x, y and z by lane: sixteen bytes read from each position (the
+        // last position has one after it), two to a register, and transposed.
+        __m256 p[3][3];
+        for (size_t j = 0; j < 3; ++j) {
+            __m256 q[4];
+            for (size_t k = 0; k < 4; ++k)
+                q[k] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(&m_positions[t[k].vertex[j]].x)),
+                                            _mm_loadu_ps(&m_positions[t[k + 4].vertex[j]].x), 1);
+            const __m256 u0 = _mm256_unpacklo_ps(q[0], q[1]), u1 = _mm256_unpackhi_ps(q[0], q[1]);
+            const __m256 u2 = _mm256_unpacklo_ps(q[2], q[3]), u3 = _mm256_unpackhi_ps(q[2], q[3]);
+            p[j][0] = _mm256_shuffle_ps(u0, u2, 0x44);
+            p[j][1] = _mm256_shuffle_ps(u0, u2, 0xEE);
+            p[j][2] = _mm256_shuffle_ps(u1, u3, 0x44);
+        }
+        // cross(p1 - p0, p2 - p1), normalised; zero at a length of 1e-5 or less.
+        const __m256 ax = _mm256_sub_ps(p[1][0], p[0][0]), ay = _mm256_sub_ps(p[1][1], p[0][1]), az = _mm256_sub_ps(p[1][2], p[0][2]);
+        const __m256 bx = _mm256_sub_ps(p[2][0], p[1][0]), by = _mm256_sub_ps(p[2][1], p[1][1]), bz = _mm256_sub_ps(p[2][2], p[1][2]);
+        const __m256 cx = _mm256_sub_ps(_mm256_mul_ps(ay, bz), _mm256_mul_ps(az, by));
+        const __m256 cy = _mm256_sub_ps(_mm256_mul_ps(az, bx), _mm256_mul_ps(ax, bz));
+        const __m256 cz = _mm256_sub_ps(_mm256_mul_ps(ax, by), _mm256_mul_ps(ay, bx));
+        const __m256 m =
+            _mm256_sqrt_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(cx, cx), _mm256_mul_ps(cy, cy)), _mm256_mul_ps(cz, cz)));
+        const __m256 keep = _mm256_cmp_ps(m, tiny, _CMP_GT_OQ);
+        alignas(32) float n[3][8];
+        _mm256_store_ps(n[0], _mm256_and_ps(_mm256_div_ps(cx, m), keep));
+        _mm256_store_ps(n[1], _mm256_and_ps(_mm256_div_ps(cy, m), keep));
+        _mm256_store_ps(n[2], _mm256_and_ps(_mm256_div_ps(cz, m), keep));
+        for (size_t k = 0; k < 8; ++k) t[k].normal = Vector3(n[0][k], n[1][k], n[2][k]);
+    }
+    return count;
+}
+#endif
+
 void EdgeCollapser::AddFaces(const std::vector<int32_t>& tri) {
     m_triangles.resize(tri.size() / 3);
     m_fanLanes = m_fanLanes && m_triangles.size() < (size_t(1) << 28);
@@ -188,7 +229,6 @@ void EdgeCollapser::AddFaces(const std::vector<int32_t>& tri) {
         tr.vertex[0] = static_cast<Index>(a);
         tr.vertex[1] = static_cast<Index>(b);
         tr.vertex[2] = static_cast<Index>(c);
-        ComputeNormal(tr);
         // Each corner links the other two in corner order (none links itself).
         const Index k[3] = {tr.vertex[0], tr.vertex[1], tr.vertex[2]};
         auto link = [&](Index at, Index a, Index b) {
@@ -201,6 +241,11 @@ void EdgeCollapser::AddFaces(const std::vector<int32_t>& tri) {
         link(k[1], k[0], k[2]);
         link(k[2], k[0], k[1]);
     }
+    size_t done = 0;
+#if defined(PM_FAN_LANES)
+    if (fanLanes()) done = faceNormalsInLanes();
+#endif
+    for (size_t t = done; t < m_triangles.size(); ++t) ComputeNormal(m_triangles[t]);
 }
 
 int EdgeCollapser::CountTrisOnEdge(Index u, Index v) const {
@@ -1129,7 +1174,8 @@ void EdgeCollapser::push(Queue& q, uint8_t queue, const Entry& e) {
     q.push(e);
 }
 
-void EdgeCollapser::requeue(Index vi, bool keyChanged) {
+// Inlined: every costing ends here, and most of the time nothing needs queueing.
+__attribute__((always_inline)) inline void EdgeCollapser::requeue(Index vi, bool keyChanged) {
     Vertex& v = m_vertices[vi];
     if (v.removed) {
         v.queued = 0;

@@ -315,6 +315,8 @@ private:
 #if defined(__x86_64__) && defined(__GNUC__)
     template <size_t G>
     __attribute__((target("avx2"))) bool costUsualFan(Index v, float oldCost);
+    // ComputeNormal for the faces in groups of eight; the number done.
+    __attribute__((target("avx2"))) size_t faceNormalsInLanes();
 #endif
     bool m_fanLanes = false;  // costUsualFan may be used
     // Puts v in the queues its state calls for, at its cost; keyChanged: its cost is not the queued one.
