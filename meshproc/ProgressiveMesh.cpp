@@ -305,6 +305,16 @@ float EdgeCollapser::ComputeEdgeCollapseCost(Index u, Index v, bool& bBorderEdge
     return cost;
 }
 
+bool EdgeCollapser::deferBorderVertex(Index vi, float oldCost) {
+    Vertex& v = m_vertices[vi];
+    for (Index n : v.neighbor)
+        if (!(Vector3::distance(m_positions[vi], m_positions[n]) < kDeferLimit)) return false;
+    v.deferred = true;
+    v.collapse = v.neighbor.front();
+    requeue(vi, v.objdist != oldCost);
+    return true;
+}
+
 void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
     Vertex& v = m_vertices[vi];
     const float oldCost = v.objdist;
@@ -524,17 +534,7 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
             // A border vertex is not chosen while inner vertices remain, and with every edge shorter than
             // the start value less the border penalty it is known to have a target: its exact cost is only
             // needed once all vertices are on a border, so it is worked out then, from the same state.
-            if (v.silhouette && !strangers && !m_allInUse && !v.removed) {
-                bool allShort = true;
-                for (size_t i = 0; i < count && allShort; ++i)
-                    allShort = Vector3::distance(m_positions[vi], m_positions[nb[i]]) < kDeferLimit;
-                if (allShort) {
-                    v.deferred = true;
-                    v.collapse = nb[0];
-                    requeue(vi, v.objdist != oldCost);
-                    return;
-                }
-            }
+            if (v.silhouette && !strangers && !m_allInUse && !v.removed && deferBorderVertex(vi, oldCost)) return;
         }
         v.deferred = false;
 
@@ -770,17 +770,7 @@ bool EdgeCollapser::costUsualFan(Index vi, float oldCost) {
     const bool open = single != 0;
     if (m_variant == Variant::Silhouette) {
         v.silhouette = open;
-        if (open && !m_allInUse && !v.removed) {  // deferred as in the general costing
-            bool allShort = true;
-            for (uint32_t i = 0; i < count && allShort; ++i)
-                allShort = Vector3::distance(m_positions[vi], m_positions[nb[i]]) < kDeferLimit;
-            if (allShort) {
-                v.deferred = true;
-                v.collapse = nb[0];
-                requeue(vi, v.objdist != oldCost);
-                return true;
-            }
-        }
+        if (open && !m_allInUse && !v.removed && deferBorderVertex(vi, oldCost)) return true;
     }
     v.deferred = false;
 

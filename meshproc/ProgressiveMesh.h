@@ -319,6 +319,9 @@ private:
     __attribute__((target("avx2"))) size_t faceNormalsInLanes();
 #endif
     bool m_fanLanes = false;  // costUsualFan may be used
+    // A border vertex with every edge shorter than kDeferLimit is deferred (its target stands in as
+    // the first neighbour) and requeued: true. Else false, with nothing changed.
+    bool deferBorderVertex(Index v, float oldCost);
     // Puts v in the queues its state calls for, at its cost; keyChanged: its cost is not the queued one.
     void requeue(Index v, bool keyChanged);
     Index m_next = kNone;   // the likely next choice, fetched ahead
