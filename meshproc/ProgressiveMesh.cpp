@@ -170,8 +170,7 @@ void EdgeCollapser::AddVertex(const std::vector<Vector3>& vert) {
     for (std::vector<float>* n : {&m_normalX, &m_normalY, &m_normalZ}) n->resize(std::max<size_t>(n->size(), 16));
     m_alive = static_cast<int32_t>(vert.size());
 #if defined(PM_FAN_LANES)
-    // Lanes address positions and triangles by 32-bit offsets.
-    m_fanLanes = fanLanes() && m_vertexCount < (size_t(1) << 28);
+    m_fanLanes = fanLanes();
 #endif
 }
 
@@ -218,7 +217,6 @@ __attribute__((target("avx2"))) size_t EdgeCollapser::faceNormalsInLanes() {
 
 void EdgeCollapser::AddFaces(const std::vector<int32_t>& tri) {
     m_triangles.resize(tri.size() / 3);
-    m_fanLanes = m_fanLanes && m_triangles.size() < (size_t(1) << 28);
     for (size_t t = 0; t + 2 < tri.size(); t += 3) {
         int32_t a = tri[t], b = tri[t + 1], c = tri[t + 2];
         if (a == b || b == c || a == c)
