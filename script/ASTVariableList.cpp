@@ -146,13 +146,17 @@ auto ASTVariableList::find(Self& self, const std::string& name) -> decltype(&sel
 
 template <class Self>
 auto ASTVariableList::nth(Self& self, int i) -> decltype(&self.m_slots[0]) {
-    if (self.m_slots.empty()) return &self.m_extra[static_cast<size_t>(i)];  // extras come in order
-    const uint32_t wanted = static_cast<uint32_t>(i) + 1;
     for (auto& v : self.m_slots)
-        if (v.created == wanted) return &v;
-    for (auto& v : self.m_extra)
-        if (v.created == wanted) return &v;
-    return nullptr;
+        if (v.created && i-- == 0) return &v;
+    // The others come in their creation order.
+    const size_t k = static_cast<size_t>(i);
+    return i >= 0 && k < self.m_extra.size() ? &self.m_extra[k] : nullptr;
+}
+
+int ASTVariableList::Count() const {
+    int n = static_cast<int>(m_count);
+    for (const ASTVariableValue& v : m_slots) n += v.created ? 1 : 0;
+    return n;
 }
 
 ASTVariableValue& ASTVariableList::getByIndex(int i) {

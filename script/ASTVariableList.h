@@ -21,7 +21,8 @@ struct MemberHit;
 struct ASTVariableValue {
     ValuePtr value;         // none: the variable has no value
     std::string_view name;  // kept by the list (or its layout) for as long as the variable
-    uint32_t created = 0;   // its place in the list's creation order, from 1; 0: a slot not created
+    // 0: a slot not created yet; a name outside the layout: its place in their creation order, from 1
+    uint32_t created = 0;
     std::string getStringValue() const;  // the value's text form, "NULL" without value
 };
 
@@ -52,14 +53,18 @@ public:
     ~ASTVariableList();  // its variables leave the script memory's count
     // Empty again, with the slots of a layout (none: names only). A frame's list is reused.
     void reset(const VariableLayout* layout) {
-        if (m_count == 0 && layout && m_layoutId == layout->id() && m_slotCount == layout->size()) {
-            m_layout = layout;  // empty already, its slots named for this layout
+        clear();
+        resetEmpty(layout);
+    }
+    // reset for a list that holds nothing (a frame taken for another call, emptied when it ended).
+    void resetEmpty(const VariableLayout* layout) {
+        if (layout && m_layoutId == layout->id() && m_slotCount == layout->size()) {
+            m_layout = layout;  // its slots named for this layout already
             return;
         }
         relayout(layout);
     }
-    void clear() {                 // every variable gone, the layout kept
-        if (m_count == 0) return;  // nothing created holds nothing
+    void clear() {  // every variable gone, the layout kept
         if (m_hasExtra) {
             clearAll();
             return;
@@ -68,22 +73,21 @@ public:
             if (v.value) v.value.reset();
             v.created = 0;
         }
-        m_count = 0;
     }
 
     ASTVariableValue& registerVariable(const std::string& name);  // appended without value when absent
     ASTVariableValue* findVariable(const std::string& name);
     const ASTVariableValue* findVariable(const std::string& name) const;
     bool hasVariableNamed(const std::string& name) const { return findVariable(name) != nullptr; }
-    int Count() const { return static_cast<int>(m_count); }
-    ASTVariableValue& getByIndex(int i);  // in creation order
+    int Count() const;
+    ASTVariableValue& getByIndex(int i);  // the slots created in slot order, then the other names
     const ASTVariableValue& getByIndex(int i) const;
 
     // Slots of the layout: a slot not yet created reads no value; writing creates it.
     const ValuePtr& slotValue(int slot) const { return m_slots[static_cast<size_t>(slot)].value; }
     ValuePtr& slotForWrite(int slot) {
         ASTVariableValue& v = m_slots[static_cast<size_t>(slot)];
-        if (!v.created) v.created = ++m_count;
+        v.created = 1;
         return v.value;
     }
     ValuePtr* slotIfSet(int slot) {  // the slot when it holds a value, for a change in place
@@ -91,10 +95,10 @@ public:
         return v ? &v : nullptr;
     }
     // The slots side by side, for code that reaches them by their place; they stay where they are
-    // until the list is laid out again. created() counts a slot written through its place.
+    // until the list is laid out again. created() marks a slot written through its place.
     ASTVariableValue* slots() { return m_slots.data(); }
-    void created(ASTVariableValue& v) {
-        if (!v.created) v.created = ++m_count;
+    static void created(ASTVariableValue& v) {
+        if (!v.created) v.created = 1;  // a slot written again is not stored to: the test costs less
     }
 
     ValuePtr getVariableInternal(const std::string& path);                     // reads split at the last "."
@@ -136,7 +140,7 @@ private:
     std::deque<std::string> m_extraNames;
     std::unordered_map<std::string_view, ASTVariableValue*> m_extraIndex;
     bool m_hasExtra = false;  // m_extra holds a name: at hand for every frame's end
-    uint32_t m_count = 0;  // variables created (their creation numbers run 1..count)
+    uint32_t m_count = 0;  // names outside the layout created (their creation numbers run 1..count)
     size_t m_counted = 0;  // [Units: bytes] what this list holds in the script memory's count
 };
 

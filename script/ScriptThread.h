@@ -199,7 +199,7 @@ private:
         frame->function = fn;
         frame->curBlock = 0;
         frame->m_id = m_nextFrameId++;
-        frame->vars.reset(fn ? &fn->layout : nullptr);
+        frame->vars.resetEmpty(fn ? &fn->layout : nullptr);  // emptied when its last call ended
         return frame;
     }
     ScriptThreadCall* pushFrame(ScriptFunction* fn) {  // a frame for fn on top

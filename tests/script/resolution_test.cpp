@@ -316,3 +316,46 @@ TEST(ResolutionWithBuiltins, EveryBlockOfTheBenchProgramsIsCompiled) {
     }
     SVM::setTraceEnabled(true);
 }
+
+TEST(FrameVariables, SlotsAndOtherNamesAreCountedAndGoneWhenTheListIsReused) {
+    // A frame's list is emptied when its call ends and taken again for the next call: nothing of
+    // the last call may be found, counted or read then.
+    SVM::VariableLayout layout;
+    layout.add("a");
+    layout.add("b");
+    SVM::ASTVariableList vars(&layout);
+    EXPECT_EQ(vars.Count(), 0);
+    EXPECT_EQ(vars.findVariable("a"), nullptr) << "a slot not written is not a variable yet";
+
+    vars.slotForWrite(1) = SVM::ValuePtr::number(2.0f);
+    vars.registerVariable("self").value = SVM::ScriptValue::makeString("me");
+    vars.slotForWrite(0);  // created without a value
+    vars.slotForWrite(1) = SVM::ValuePtr::number(3.0f);  // written again: still one variable
+    ASSERT_EQ(vars.Count(), 3);
+    std::vector<std::string> names;
+    for (int i = 0; i < vars.Count(); ++i) names.emplace_back(vars.getByIndex(i).name);
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "self"}));
+    ASSERT_NE(vars.findVariable("a"), nullptr) << "a slot written with no value is a variable";
+    EXPECT_EQ(vars.findVariable("a")->getStringValue(), "NULL");
+    EXPECT_EQ(vars.findVariable("b")->getStringValue(), "3");
+
+    SVM::ASTVariableList copy(vars);
+    EXPECT_EQ(copy.Count(), 3);
+    EXPECT_EQ(copy.findVariable("self")->getStringValue(), "me");
+
+    for (bool emptied : {true, false}) {  // emptied first, as a frame's end does, or reset as it is
+        SVM::ASTVariableList& list = emptied ? vars : copy;
+        if (emptied) {
+            list.clear();
+            list.resetEmpty(&layout);
+        } else {
+            list.reset(&layout);
+        }
+        EXPECT_EQ(list.Count(), 0) << emptied;
+        EXPECT_FALSE(list.slotValue(1)) << emptied;
+        EXPECT_EQ(list.findVariable("a"), nullptr) << emptied;
+        EXPECT_EQ(list.findVariable("self"), nullptr) << emptied;
+        list.registerVariable("self");
+        EXPECT_EQ(list.getByIndex(0).name, "self") << emptied;
+    }
+}
