@@ -75,6 +75,17 @@ inline void prefetchVertex(const Vertex& v) {
     prefetch(p + 64);
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define PM_FAN_LANES 1
+bool fanLanes() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    return has;
+}
+#endif
+
 // Up to this many neighbours a slot is found by a scan of the neighbour list (in the vertex itself);
 // past it, by the marks in one array by vertex.
 constexpr size_t kScanLimit = 16;
@@ -158,7 +169,51 @@ void EdgeCollapser::AddVertex(const std::vector<Vector3>& vert) {
     // Room for a fan of eight faces and the groups read past its end.
     for (std::vector<float>* n : {&m_normalX, &m_normalY, &m_normalZ}) n->resize(std::max<size_t>(n->size(), 16));
     m_alive = static_cast<int32_t>(vert.size());
+#if defined(PM_FAN_LANES)
+    m_fanLanes = fanLanes();
+#endif
 }
+
+#if defined(PM_FAN_LANES)
+// ComputeNormal for eight faces at a time, with the same operations per lane (so the same normals);
+// returns how many faces it did, a multiple of eight.
+__attribute__((target("avx2"))) size_t EdgeCollapser::faceNormalsInLanes() {
+    const size_t count = m_triangles.size() / 8 * 8;
+    const __m256 tiny = _mm256_set1_ps(1e-5f);
+    for (size_t first = 0; first < count; first += 8) {
+        Triangle* const t = &m_triangles[first];
+        // Corner j of the eight faces, x, y and z by lane: sixteen bytes read from each position (the
+        // last position has one after it), two to a register, and transposed.
+        __m256 p[3][3];
+        for (size_t j = 0; j < 3; ++j) {
+            __m256 q[4];
+            for (size_t k = 0; k < 4; ++k)
+                q[k] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(&m_positions[t[k].vertex[j]].x)),
+                                            _mm_loadu_ps(&m_positions[t[k + 4].vertex[j]].x), 1);
+            const __m256 u0 = _mm256_unpacklo_ps(q[0], q[1]), u1 = _mm256_unpackhi_ps(q[0], q[1]);
+            const __m256 u2 = _mm256_unpacklo_ps(q[2], q[3]), u3 = _mm256_unpackhi_ps(q[2], q[3]);
+            p[j][0] = _mm256_shuffle_ps(u0, u2, 0x44);
+            p[j][1] = _mm256_shuffle_ps(u0, u2, 0xEE);
+            p[j][2] = _mm256_shuffle_ps(u1, u3, 0x44);
+        }
+        // cross(p1 - p0, p2 - p1), normalised; zero at a length of 1e-5 or less.
+        const __m256 ax = _mm256_sub_ps(p[1][0], p[0][0]), ay = _mm256_sub_ps(p[1][1], p[0][1]), az = _mm256_sub_ps(p[1][2], p[0][2]);
+        const __m256 bx = _mm256_sub_ps(p[2][0], p[1][0]), by = _mm256_sub_ps(p[2][1], p[1][1]), bz = _mm256_sub_ps(p[2][2], p[1][2]);
+        const __m256 cx = _mm256_sub_ps(_mm256_mul_ps(ay, bz), _mm256_mul_ps(az, by));
+        const __m256 cy = _mm256_sub_ps(_mm256_mul_ps(az, bx), _mm256_mul_ps(ax, bz));
+        const __m256 cz = _mm256_sub_ps(_mm256_mul_ps(ax, by), _mm256_mul_ps(ay, bx));
+        const __m256 m =
+            _mm256_sqrt_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(cx, cx), _mm256_mul_ps(cy, cy)), _mm256_mul_ps(cz, cz)));
+        const __m256 keep = _mm256_cmp_ps(m, tiny, _CMP_GT_OQ);
+        alignas(32) float n[3][8];
+        _mm256_store_ps(n[0], _mm256_and_ps(_mm256_div_ps(cx, m), keep));
+        _mm256_store_ps(n[1], _mm256_and_ps(_mm256_div_ps(cy, m), keep));
+        _mm256_store_ps(n[2], _mm256_and_ps(_mm256_div_ps(cz, m), keep));
+        for (size_t k = 0; k < 8; ++k) t[k].normal = Vector3(n[0][k], n[1][k], n[2][k]);
+    }
+    return count;
+}
+#endif
 
 void EdgeCollapser::AddFaces(const std::vector<int32_t>& tri) {
     m_triangles.resize(tri.size() / 3);
@@ -172,7 +227,6 @@ void EdgeCollapser::AddFaces(const std::vector<int32_t>& tri) {
         tr.vertex[0] = static_cast<Index>(a);
         tr.vertex[1] = static_cast<Index>(b);
         tr.vertex[2] = static_cast<Index>(c);
-        ComputeNormal(tr);
         // Each corner links the other two in corner order (none links itself).
         const Index k[3] = {tr.vertex[0], tr.vertex[1], tr.vertex[2]};
         auto link = [&](Index at, Index a, Index b) {
@@ -185,6 +239,11 @@ void EdgeCollapser::AddFaces(const std::vector<int32_t>& tri) {
         link(k[1], k[0], k[2]);
         link(k[2], k[0], k[1]);
     }
+    size_t done = 0;
+#if defined(PM_FAN_LANES)
+    if (fanLanes()) done = faceNormalsInLanes();
+#endif
+    for (size_t t = done; t < m_triangles.size(); ++t) ComputeNormal(m_triangles[t]);
 }
 
 int EdgeCollapser::CountTrisOnEdge(Index u, Index v) const {
@@ -244,6 +303,16 @@ float EdgeCollapser::ComputeEdgeCollapseCost(Index u, Index v, bool& bBorderEdge
     return cost;
 }
 
+bool EdgeCollapser::deferBorderVertex(Index vi, float oldCost) {
+    Vertex& v = m_vertices[vi];
+    for (Index n : v.neighbor)
+        if (!(Vector3::distance(m_positions[vi], m_positions[n]) < kDeferLimit)) return false;
+    v.deferred = true;
+    v.collapse = v.neighbor.front();
+    requeue(vi, v.objdist != oldCost);
+    return true;
+}
+
 void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
     Vertex& v = m_vertices[vi];
     const float oldCost = v.objdist;
@@ -252,6 +321,12 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
         v.collapse = kNone;
         v.objdist = kIsolatedCost;
     } else {
+#if defined(PM_FAN_LANES)
+        if (m_fanLanes) {
+            const size_t widest = std::max(v.neighbor.size(), v.face.size());
+            if (widest <= 8 ? costUsualFan<1>(vi, oldCost) : widest <= 16 && costUsualFan<2>(vi, oldCost)) return;
+        }
+#endif
         // The same sums as ComputeEdgeCollapseCost per neighbour, with the faces that hold each neighbour
         // gathered in one pass over the faces rather than one pass per neighbour.
         const size_t count = v.neighbor.size();
@@ -457,17 +532,7 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
             // A border vertex is not chosen while inner vertices remain, and with every edge shorter than
             // the start value less the border penalty it is known to have a target: its exact cost is only
             // needed once all vertices are on a border, so it is worked out then, from the same state.
-            if (v.silhouette && !strangers && !m_allInUse && !v.removed) {
-                bool allShort = true;
-                for (size_t i = 0; i < count && allShort; ++i)
-                    allShort = Vector3::distance(m_positions[vi], m_positions[nb[i]]) < kDeferLimit;
-                if (allShort) {
-                    v.deferred = true;
-                    v.collapse = nb[0];
-                    requeue(vi, v.objdist != oldCost);
-                    return;
-                }
-            }
+            if (v.silhouette && !strangers && !m_allInUse && !v.removed && deferBorderVertex(vi, oldCost)) return;
         }
         v.deferred = false;
 
@@ -579,6 +644,216 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
     }
     requeue(vi, v.objdist != oldCost);
 }
+
+#if defined(PM_FAN_LANES)
+// The general costing's steps for its commonest case, each in the same floating-point operations on
+// the same values (so the same result to the bit), with a face or a neighbour per lane, and nothing
+// written back until the fan is known to be of that kind. The face records and neighbour positions
+// are read whole and transposed (the processor's gathers are slower). Lanes past the last face or
+// neighbour read older, valid entries of the lists' storage (it always has room for eight) and are
+// masked off.
+namespace {
+// Lane i of the result: lane at[i] of the G registers n, read as one row of 8 x G.
+template <size_t G>
+__attribute__((target("avx2"))) inline __m256 pickLanes(const __m256* n, __m256i at) {
+    const __m256 low = _mm256_permutevar8x32_ps(n[0], at);
+    if constexpr (G == 1) {
+        return low;
+    } else {
+        const __m256 high = _mm256_permutevar8x32_ps(n[1], at);
+        return _mm256_blendv_ps(low, high, _mm256_castsi256_ps(_mm256_cmpgt_epi32(at, _mm256_set1_epi32(7))));
+    }
+}
+}  // namespace
+
+template <size_t G>
+bool EdgeCollapser::costUsualFan(Index vi, float oldCost) {
+    constexpr size_t L = 8 * G;  // lanes of faces and of neighbours
+    Vertex& v = m_vertices[vi];
+    const uint32_t count = v.neighbor.size(), faceCount = v.face.size();
+    const Index* const nb = v.neighbor.begin();
+    const Index* const faces = v.face.begin();
+    // Storage for eight entries is always there; past it, a slot after the end reads the first entry.
+    auto neighbourAt = [&](size_t k) { return G == 1 || k < count ? nb[k] : nb[0]; };
+    auto faceAt = [&](size_t k) { return G == 1 || k < faceCount ? faces[k] : faces[0]; };
+    // A face record is eight words: three corners, the normal, then the removed flag and padding.
+    static_assert(sizeof(Triangle) == 32 && offsetof(Triangle, normal) == 12);
+    const float* const records = reinterpret_cast<const float*>(m_triangles.data());
+    __m256i c0[G], c1[G], c2[G];
+    __m256 nx[G], ny[G], nz[G];
+    for (size_t g = 0; g < G; ++g) {
+        __m256 r[8];
+        for (size_t k = 0; k < 8; ++k) r[k] = _mm256_loadu_ps(records + 8 * size_t(faceAt(8 * g + k)));
+        // The eight-by-eight transpose, for the first six words: word w of every face in one register.
+        const __m256 t0 = _mm256_unpacklo_ps(r[0], r[1]), t1 = _mm256_unpackhi_ps(r[0], r[1]);
+        const __m256 t2 = _mm256_unpacklo_ps(r[2], r[3]), t3 = _mm256_unpackhi_ps(r[2], r[3]);
+        const __m256 t4 = _mm256_unpacklo_ps(r[4], r[5]), t5 = _mm256_unpackhi_ps(r[4], r[5]);
+        const __m256 t6 = _mm256_unpacklo_ps(r[6], r[7]), t7 = _mm256_unpackhi_ps(r[6], r[7]);
+        const __m256 w04 = _mm256_shuffle_ps(t0, t2, 0x44), w15 = _mm256_shuffle_ps(t0, t2, 0xEE);
+        const __m256 w26 = _mm256_shuffle_ps(t1, t3, 0x44), w37 = _mm256_shuffle_ps(t1, t3, 0xEE);
+        const __m256 x04 = _mm256_shuffle_ps(t4, t6, 0x44), x15 = _mm256_shuffle_ps(t4, t6, 0xEE);
+        const __m256 x26 = _mm256_shuffle_ps(t5, t7, 0x44), x37 = _mm256_shuffle_ps(t5, t7, 0xEE);
+        c0[g] = _mm256_castps_si256(_mm256_permute2f128_ps(w04, x04, 0x20));
+        c1[g] = _mm256_castps_si256(_mm256_permute2f128_ps(w15, x15, 0x20));
+        c2[g] = _mm256_castps_si256(_mm256_permute2f128_ps(w26, x26, 0x20));
+        nx[g] = _mm256_permute2f128_ps(w37, x37, 0x20);
+        ny[g] = _mm256_permute2f128_ps(w04, x04, 0x31);
+        nz[g] = _mm256_permute2f128_ps(w15, x15, 0x31);
+    }
+    // Every face proper (three different corners) and holding v.
+    const unsigned inList = (1u << faceCount) - 1;
+    const __m256i self = _mm256_set1_epi32(static_cast<int>(vi));
+    unsigned proper = 0;
+    for (size_t g = 0; g < G; ++g) {
+        const __m256i holdsSelf = _mm256_or_si256(
+            _mm256_or_si256(_mm256_cmpeq_epi32(c0[g], self), _mm256_cmpeq_epi32(c1[g], self)), _mm256_cmpeq_epi32(c2[g], self));
+        const __m256i repeated = _mm256_or_si256(
+            _mm256_or_si256(_mm256_cmpeq_epi32(c0[g], c1[g]), _mm256_cmpeq_epi32(c1[g], c2[g])), _mm256_cmpeq_epi32(c0[g], c2[g]));
+        proper |= unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_andnot_si256(repeated, holdsSelf)))) << (8 * g);
+    }
+    if ((proper & inList) != inList) return false;
+    // Neighbours in lanes (those past the last set to kNone, never a corner), faces taken one by one:
+    // how many faces hold each neighbour, and the first and the last of them.
+    alignas(32) int corner[3][L];
+    for (size_t g = 0; g < G; ++g) {
+        _mm256_store_si256(reinterpret_cast<__m256i*>(corner[0] + 8 * g), c0[g]);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(corner[1] + 8 * g), c1[g]);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(corner[2] + 8 * g), c2[g]);
+    }
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i pastNeighbours[G], neighbours[G], sides[G], first[G], last[G], seen[G];
+    for (size_t g = 0; g < G; ++g) {
+        pastNeighbours[g] = _mm256_cmpgt_epi32(_mm256_add_epi32(lane, _mm256_set1_epi32(int(8 * g))),
+                                               _mm256_set1_epi32(static_cast<int>(count) - 1));
+        alignas(32) Index ids[8];
+        for (size_t k = 0; k < 8; ++k) ids[k] = neighbourAt(8 * g + k);
+        neighbours[g] = _mm256_or_si256(_mm256_load_si256(reinterpret_cast<const __m256i*>(ids)), pastNeighbours[g]);
+        sides[g] = first[g] = last[g] = seen[g] = _mm256_setzero_si256();
+    }
+    __m256i at = _mm256_setzero_si256();
+    const __m256i step = _mm256_set1_epi32(1);
+    for (uint32_t f = 0; f < faceCount; ++f) {
+        const __m256i k0 = _mm256_set1_epi32(corner[0][f]), k1 = _mm256_set1_epi32(corner[1][f]),
+                      k2 = _mm256_set1_epi32(corner[2][f]);
+        for (size_t g = 0; g < G; ++g) {
+            const __m256i holds = _mm256_or_si256(
+                _mm256_or_si256(_mm256_cmpeq_epi32(neighbours[g], k0), _mm256_cmpeq_epi32(neighbours[g], k1)),
+                _mm256_cmpeq_epi32(neighbours[g], k2));
+            sides[g] = _mm256_sub_epi32(sides[g], holds);
+            first[g] = _mm256_blendv_epi8(first[g], at, _mm256_andnot_si256(seen[g], holds));
+            seen[g] = _mm256_or_si256(seen[g], holds);
+            last[g] = _mm256_blendv_epi8(last[g], at, holds);
+        }
+        at = _mm256_add_epi32(at, step);
+    }
+    // One or two faces per neighbour, two neighbours per face (every other corner a neighbour).
+    const __m256i two = _mm256_set1_epi32(2);
+    __m256i wrong = _mm256_setzero_si256(), sum = _mm256_setzero_si256();
+    unsigned single = 0;
+    __m256i singleLanes[G];
+    for (size_t g = 0; g < G; ++g) {
+        wrong = _mm256_or_si256(wrong, _mm256_andnot_si256(pastNeighbours[g],
+                                                           _mm256_or_si256(_mm256_cmpeq_epi32(sides[g], _mm256_setzero_si256()),
+                                                                           _mm256_cmpgt_epi32(sides[g], two))));
+        sum = _mm256_add_epi32(sum, sides[g]);
+        singleLanes[g] = _mm256_cmpeq_epi32(sides[g], step);
+        single |= unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(singleLanes[g]))) << (8 * g);
+    }
+    if (!_mm256_testz_si256(wrong, wrong)) return false;
+    __m128i total = _mm_add_epi32(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
+    total = _mm_add_epi32(total, _mm_shuffle_epi32(total, _MM_SHUFFLE(1, 0, 3, 2)));
+    total = _mm_add_epi32(total, _mm_shuffle_epi32(total, _MM_SHUFFLE(2, 3, 0, 1)));
+    if (uint32_t(_mm_cvtsi128_si32(total)) != 2 * faceCount) return false;
+
+    const bool open = single != 0;
+    if (m_variant == Variant::Silhouette) {
+        v.silhouette = open;
+        if (open && !m_allInUse && !v.removed && deferBorderVertex(vi, oldCost)) return true;
+    }
+    v.deferred = false;
+
+    // Each neighbour's curvature, lane by lane: over the faces f, the maximum of the smaller of 1 and
+    // the terms (1 - f.s) / 2 of its first and last side s. The sides' normals are picked out of the
+    // faces' lanes; each term is formed with the same products and sums as in the general costing.
+    alignas(32) float normal[3][L];
+    for (size_t g = 0; g < G; ++g) {
+        _mm256_store_ps(normal[0] + 8 * g, nx[g]);
+        _mm256_store_ps(normal[1] + 8 * g, ny[g]);
+        _mm256_store_ps(normal[2] + 8 * g, nz[g]);
+    }
+    __m256 ax[G], ay[G], az[G], bx[G], by[G], bz[G], curvature[G];
+    for (size_t g = 0; g < G; ++g) {
+        ax[g] = pickLanes<G>(nx, first[g]), ay[g] = pickLanes<G>(ny, first[g]), az[g] = pickLanes<G>(nz, first[g]);
+        bx[g] = pickLanes<G>(nx, last[g]), by[g] = pickLanes<G>(ny, last[g]), bz[g] = pickLanes<G>(nz, last[g]);
+        curvature[g] = _mm256_setzero_ps();
+    }
+    const __m256 one = _mm256_set1_ps(1.0f), half = _mm256_set1_ps(0.5f);
+    for (uint32_t f = 0; f < faceCount; ++f) {
+        const __m256 fx = _mm256_broadcast_ss(&normal[0][f]), fy = _mm256_broadcast_ss(&normal[1][f]),
+                     fz = _mm256_broadcast_ss(&normal[2][f]);
+        for (size_t g = 0; g < G; ++g) {
+            const __m256 da =
+                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(fx, ax[g]), _mm256_mul_ps(fy, ay[g])), _mm256_mul_ps(fz, az[g]));
+            const __m256 db =
+                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(fx, bx[g]), _mm256_mul_ps(fy, by[g])), _mm256_mul_ps(fz, bz[g]));
+            __m256 m = _mm256_min_ps(_mm256_mul_ps(_mm256_sub_ps(one, da), half), one);  // min(1, ta)
+            m = _mm256_min_ps(_mm256_mul_ps(_mm256_sub_ps(one, db), half), m);           // min(m, tb)
+            curvature[g] = _mm256_max_ps(m, curvature[g]);  // starts at 0, which no term's minimum goes below
+        }
+    }
+
+    // Each edge's length times its curvature plus the penalty; the first strictly cheapest below the
+    // start value wins. The neighbours' positions are read sixteen bytes each (the last position has
+    // one after it), two to a register, and transposed.
+    const Vector3& vp = m_positions[vi];
+    const __m256 vx = _mm256_set1_ps(vp.x), vy = _mm256_set1_ps(vp.y), vz = _mm256_set1_ps(vp.z);
+    const __m256 inf = _mm256_set1_ps(std::numeric_limits<float>::infinity());
+    __m256 cost[G];
+    __m256 low = inf;
+    for (size_t g = 0; g < G; ++g) {
+        __m256 q[4];
+        for (size_t k = 0; k < 4; ++k)
+            q[k] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(&m_positions[neighbourAt(8 * g + k)].x)),
+                                        _mm_loadu_ps(&m_positions[neighbourAt(8 * g + k + 4)].x), 1);
+        const __m256 u0 = _mm256_unpacklo_ps(q[0], q[1]), u1 = _mm256_unpackhi_ps(q[0], q[1]);
+        const __m256 u2 = _mm256_unpacklo_ps(q[2], q[3]), u3 = _mm256_unpackhi_ps(q[2], q[3]);
+        const __m256 dx = _mm256_sub_ps(vx, _mm256_shuffle_ps(u0, u2, 0x44));
+        const __m256 dy = _mm256_sub_ps(vy, _mm256_shuffle_ps(u0, u2, 0xEE));
+        const __m256 dz = _mm256_sub_ps(vz, _mm256_shuffle_ps(u1, u3, 0x44));
+        const __m256 len =
+            _mm256_sqrt_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(dx, dx), _mm256_mul_ps(dy, dy)), _mm256_mul_ps(dz, dz)));
+        __m256 c = _mm256_mul_ps(len, curvature[g]);
+        if (m_variant == Variant::Border) {
+            c = _mm256_add_ps(c, _mm256_and_ps(_mm256_castsi256_ps(singleLanes[g]), _mm256_set1_ps(10000.0f)));
+        } else if (m_variant == Variant::Silhouette) {
+            c = _mm256_add_ps(c, _mm256_set1_ps(v.silhouette ? 100000.0f : 0.0f));
+        }
+        cost[g] = _mm256_blendv_ps(c, inf, _mm256_castsi256_ps(pastNeighbours[g]));
+        low = _mm256_min_ps(low, cost[g]);
+    }
+    __m128 least = _mm_min_ps(_mm256_castps256_ps128(low), _mm256_extractf128_ps(low, 1));
+    least = _mm_min_ps(least, _mm_movehl_ps(least, least));
+    least = _mm_min_ss(least, _mm_shuffle_ps(least, least, 1));
+    const float cheapest = _mm_cvtss_f32(least);
+    float best = m_startCost;
+    Index target = kNone;
+    bool targetBorder = false;
+    if (cheapest < best) {
+        unsigned hits = 0;
+        for (size_t g = 0; g < G; ++g)
+            hits |= unsigned(_mm256_movemask_ps(_mm256_cmp_ps(cost[g], _mm256_set1_ps(cheapest), _CMP_EQ_OQ))) << (8 * g);
+        const uint32_t i = uint32_t(std::countr_zero(hits));
+        best = cheapest;
+        target = nb[i];
+        targetBorder = m_variant == Variant::Border && ((single >> i) & 1);
+    }
+    v.objdist = best;
+    v.collapse = target;
+    if (target != kNone) v.bBorderEdge = targetBorder;
+    requeue(vi, v.objdist != oldCost);
+    return true;
+}
+#endif
 
 float EdgeCollapser::curvatureOver(const uint32_t* sides, size_t sideCount) const {
     // max over the faces f of min(1, (1 - f.s) / 2 over the sides s), each term as ComputeEdgeCollapseCost
@@ -887,7 +1162,8 @@ void EdgeCollapser::push(Queue& q, uint8_t queue, const Entry& e) {
     q.push(e);
 }
 
-void EdgeCollapser::requeue(Index vi, bool keyChanged) {
+// Inlined: every costing ends here, and most of the time nothing needs queueing.
+__attribute__((always_inline)) inline void EdgeCollapser::requeue(Index vi, bool keyChanged) {
     Vertex& v = m_vertices[vi];
     if (v.removed) {
         v.queued = 0;

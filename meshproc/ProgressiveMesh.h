@@ -309,6 +309,19 @@ private:
     // Curvature of the costed vertex's edge whose sides are the given faces (indices into its face list).
     float curvatureOver(const uint32_t* sides, size_t sideCount) const;
     void pairedCurvatures(size_t count);  // every neighbour's, when each has one or two sides
+    // The usual fan (up to 8 x G proper faces and neighbours, one or two faces on each edge) costed in
+    // one pass over lanes of eight, with the same result as the general costing; false, having changed
+    // nothing, for any other fan. Only where the processor has eight-lane integers.
+#if defined(__x86_64__) && defined(__GNUC__)
+    template <size_t G>
+    __attribute__((target("avx2"))) bool costUsualFan(Index v, float oldCost);
+    // ComputeNormal for the faces in groups of eight; the number done.
+    __attribute__((target("avx2"))) size_t faceNormalsInLanes();
+#endif
+    bool m_fanLanes = false;  // costUsualFan may be used
+    // A border vertex with every edge shorter than kDeferLimit is deferred (its target stands in as
+    // the first neighbour) and requeued: true. Else false, with nothing changed.
+    bool deferBorderVertex(Index v, float oldCost);
     // Puts v in the queues its state calls for, at its cost; keyChanged: its cost is not the queued one.
     void requeue(Index v, bool keyChanged);
     Index m_next = kNone;   // the likely next choice, fetched ahead

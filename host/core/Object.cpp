@@ -173,6 +173,7 @@ bool Transform::setParent(Transform* parent, bool keepWorld) {
         Vector3 ps = parent ? parent->lossyScale() : Vector3::one();
         auto div = [](float a, float b) { return b != 0.0f ? a / b : 0.0f; };
         m_localScale = {div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)};
+        poseChanged();
     }
     bool nowActive = obj.activeInHierarchy();
     if (w && wasActive != nowActive) {
@@ -234,16 +235,37 @@ void Transform::setLocalScale(Vector3 s) {
     m_localScale = s;
     touch();
 }
-uint64_t Transform::worldChangeStamp() const {
-    uint64_t s = m_changeStamp;
-    for (const Transform* t = m_parent; t; t = t->m_parent) s = std::max(s, t->m_changeStamp);
-    return s;
+void Transform::poseChanged() {
+    if (!m_worldValid) return;   // nothing below holds a cached value either
+    m_worldValid = 0;
+    for (Transform* c : m_children) c->poseChanged();
 }
 
-Vector3 Transform::position() const { return m_parent ? m_parent->transformPoint(m_localPosition) : m_localPosition; }
-Quaternion Transform::rotation() const { return m_parent ? m_parent->rotation() * m_localRotation : m_localRotation; }
-Vector3 Transform::lossyScale() const {
-    return m_parent ? Vector3::scale(m_parent->lossyScale(), m_localScale) : m_localScale;
+// Each cached value is worked out the way the chain walk always did, so it matches it bit for bit.
+void Transform::refreshStamp() const {
+    m_worldStamp = m_parent ? std::max(m_changeStamp, m_parent->worldChangeStamp()) : m_changeStamp;
+    m_worldValid |= StampValid;
+}
+void Transform::refreshPosition() const {
+    m_worldPosition = m_parent ? m_parent->transformPoint(m_localPosition) : m_localPosition;
+    if (!(m_worldValid & StampValid)) refreshStamp();
+    m_worldValid |= PositionValid;
+}
+void Transform::refreshRotation() const {
+    m_worldRotation = m_parent ? m_parent->rotation() * m_localRotation : m_localRotation;
+    if (!(m_worldValid & StampValid)) refreshStamp();
+    m_worldValid |= RotationValid;
+}
+void Transform::refreshScale() const {
+    m_worldScale = m_parent ? Vector3::scale(m_parent->lossyScale(), m_localScale) : m_localScale;
+    if (!(m_worldValid & StampValid)) refreshStamp();
+    m_worldValid |= ScaleValid;
+}
+void Transform::refreshMatrix() const {
+    Matrix4x4 local = Matrix4x4::TRS(m_localPosition, m_localRotation, m_localScale);
+    m_worldMatrix = m_parent ? m_parent->localToWorldMatrix() * local : local;
+    if (!(m_worldValid & StampValid)) refreshStamp();
+    m_worldValid |= MatrixValid;
 }
 
 void Transform::setPosition(Vector3 p) {
@@ -259,11 +281,6 @@ void Transform::setRotation(Quaternion q) {
     q = q.normalized();
     m_localRotation = m_parent ? (m_parent->rotation().inverse() * q).normalized() : q;
     touch();
-}
-
-Matrix4x4 Transform::localToWorldMatrix() const {
-    Matrix4x4 local = Matrix4x4::TRS(m_localPosition, m_localRotation, m_localScale);
-    return m_parent ? m_parent->localToWorldMatrix() * local : local;
 }
 
 Vector3 Transform::transformPoint(Vector3 p) const {

@@ -124,6 +124,7 @@ class Transform : public Component {
 public:
     Transform() = default;
     Transform(const Transform& other);
+    Transform& operator=(const Transform&) = delete;
 
     Transform* parent() const { return m_parent; }
     int childCount() const { return static_cast<int>(m_children.size()); }
@@ -148,10 +149,20 @@ public:
     void setLocalScale(Vector3 s);
     void setLocalEulerAngles(Vector3 e) { setLocalRotation(Quaternion::euler(e)); }
 
-    Vector3 position() const;
-    Quaternion rotation() const;
+    // World poses are cached until this transform or an ancestor changes.
+    Vector3 position() const {
+        if (!(m_worldValid & PositionValid)) refreshPosition();
+        return m_worldPosition;
+    }
+    Quaternion rotation() const {
+        if (!(m_worldValid & RotationValid)) refreshRotation();
+        return m_worldRotation;
+    }
     Vector3 eulerAngles() const { return rotation().eulerAngles(); }
-    Vector3 lossyScale() const;
+    Vector3 lossyScale() const {
+        if (!(m_worldValid & ScaleValid)) refreshScale();
+        return m_worldScale;
+    }
     void setPosition(Vector3 p);
     void setRotation(Quaternion q);
     void setEulerAngles(Vector3 e) { setRotation(Quaternion::euler(e)); }
@@ -164,7 +175,10 @@ public:
     void setUp(Vector3 v) { setRotation(Quaternion::fromToRotation(Vector3::up(), v)); }
     void setForward(Vector3 v) { setRotation(Quaternion::lookRotation(v, Vector3::up())); }
 
-    Matrix4x4 localToWorldMatrix() const;
+    Matrix4x4 localToWorldMatrix() const {
+        if (!(m_worldValid & MatrixValid)) refreshMatrix();
+        return m_worldMatrix;
+    }
     Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
     Vector3 transformPoint(Vector3 p) const;           // scale, rotate, translate, up the chain
     Vector3 transformVector(Vector3 v) const;          // with scale, no translation
@@ -183,7 +197,10 @@ public:
     // Change stamps let caches of world poses skip transforms that did not move. Every local
     // pose, scale or parent change anywhere takes the next value of one clock.
     static uint64_t changeClock() { return s_changeClock; }   // the latest stamp handed out
-    uint64_t worldChangeStamp() const;                 // the latest stamp on this transform and its ancestors
+    uint64_t worldChangeStamp() const {                // the latest stamp on this transform and its ancestors
+        if (!(m_worldValid & StampValid)) refreshStamp();
+        return m_worldStamp;
+    }
     static uint64_t parentChangeCount() { return s_parentChanges; }   // grows with every setParent that moved
 
 private:
@@ -195,7 +212,27 @@ private:
     Quaternion m_localRotation;
     Vector3 m_localScale = Vector3::one();
     uint64_t m_changeStamp = ++s_changeClock;
-    void touch() { m_changeStamp = ++s_changeClock; }
+    void touch() {
+        m_changeStamp = ++s_changeClock;
+        poseChanged();
+    }
+    // After a local pose or parent change: drops the cached world values here and below.
+    void poseChanged();
+
+    // Which cached world values are current. A transform holding any of them holds its stamp, and a
+    // stamp is only current where the parent's is, so a subtree whose root has none has none at all.
+    enum : uint8_t { StampValid = 1, PositionValid = 2, RotationValid = 4, ScaleValid = 8, MatrixValid = 16 };
+    mutable uint8_t m_worldValid = 0;
+    mutable uint64_t m_worldStamp = 0;
+    mutable Vector3 m_worldPosition;
+    mutable Quaternion m_worldRotation;
+    mutable Vector3 m_worldScale;
+    mutable Matrix4x4 m_worldMatrix;
+    void refreshStamp() const;
+    void refreshPosition() const;
+    void refreshRotation() const;
+    void refreshScale() const;
+    void refreshMatrix() const;
     static inline uint64_t s_changeClock = 0;
     static inline uint64_t s_parentChanges = 0;
 };

@@ -86,6 +86,7 @@ void World::destroyObjectTree(SceneObject& obj) {
         auto& sib = p->m_children;
         sib.erase(std::remove(sib.begin(), sib.end(), &obj.transform()), sib.end());
         obj.transform().m_parent = nullptr;
+        obj.transform().poseChanged();
         SceneObject::activityChanged();
     } else {
         dropRoot(obj);

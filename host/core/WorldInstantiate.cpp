@@ -35,6 +35,7 @@ SceneObject* World::cloneTree(const SceneObject& original, Transform* parent, bo
         } else {
             adoptRoot(*o, m_buildTarget ? m_buildTarget : m_activeScene);
         }
+        t.poseChanged();
         for (auto& c : src.components()) {
             if (c.get() == &src.transform() || c->isDestroyed()) continue;
             const TypeInfo* ti = c->typeInfo();
@@ -71,6 +72,7 @@ SceneObject* World::instantiate(const SceneObject& original) {
     SceneObject* root = cloneTree(original, nullptr, false);
     root->transform().m_localPosition = original.transform().position();
     root->transform().m_localRotation = original.transform().rotation();
+    root->transform().poseChanged();
     if (root->activeInHierarchy()) onActivated(*root);
     return root;
 }
@@ -88,6 +90,7 @@ SceneObject* World::instantiateInactive(const SceneObject& original) {
     SceneObject* root = cloneTree(original, nullptr, true);
     root->transform().m_localPosition = original.transform().position();
     root->transform().m_localRotation = original.transform().rotation();
+    root->transform().poseChanged();
     return root;
 }
 

@@ -146,7 +146,12 @@ TEST(ProgressiveMesh, FastAndLiteralGiveTheSameOrderAndMap) {
         {"wide flat grid", fixtures::grid(14, 11)},
         {"flat grid of two sizes", fixtures::grid(9, 2, 0.5f)},
         {"fan of 7", bumpyFan(7)},
+        // Either side of the eight- and sixteen-lane fans.
+        {"fan of 8", bumpyFan(8)},
+        {"fan of 9", bumpyFan(9)},
         {"fan of 14", bumpyFan(14)},
+        {"fan of 16", bumpyFan(16)},
+        {"fan of 17", bumpyFan(17)},
         {"fan of 37", bumpyFan(37)},
         {"repeated faces", withRepeatedFaces()},
         {"bumpy grid, larger", fixtures::grid(20, 16, 0.8f, 0.5f)},
