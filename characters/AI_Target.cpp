@@ -21,7 +21,7 @@ using host::Vector3;
 
 HOST_REGISTER(AI_Target)
 
-std::vector<host::Ref<AI_Target>> AI_Target::ai_targets;
+std::vector<AITargetEntry> AI_Target::ai_targets;
 const host::Ray AI_Target::r_unused{};
 const host::RaycastHit AI_Target::rh_unused{};
 
@@ -44,7 +44,7 @@ struct RegistryGrid {
     uint64_t clock = 0;
     uint64_t version = 0;
     bool built = false;
-    std::vector<host::Ref<AI_Target>> targets;
+    std::vector<AITargetEntry> targets;
     std::vector<Vector3> positions;
     TargetGrid grid;
     std::vector<uint32_t> hits;
@@ -106,7 +106,7 @@ std::vector<AI_Target*> AI_Target::liveTargets() {
     // One look-up per entry: the gone are dropped as the live are listed.
     std::vector<AI_Target*> out;
     out.reserve(ai_targets.size());
-    std::erase_if(ai_targets, [&](const host::Ref<AI_Target>& r) {
+    std::erase_if(ai_targets, [&](const AITargetEntry& r) {
         AI_Target* t = r.get();
         if (t) out.push_back(t);
         return !t;
@@ -116,13 +116,13 @@ std::vector<AI_Target*> AI_Target::liveTargets() {
 
 void AI_Target::awakeAITarget() {
     for (const auto& r : ai_targets)
-        if (r == this) return;
-    ai_targets.push_back(this);
+        if (r.get() == this) return;
+    ai_targets.push_back({handle(), this});
     ++g_registryVersion;
 }
 
 void AI_Target::onDestroy() {
-    std::erase_if(ai_targets, [this](const host::Ref<AI_Target>& r) { return !r || r == this; });
+    std::erase_if(ai_targets, [this](const AITargetEntry& r) { return !r || r.target == this; });
     ++g_registryVersion;
 }
 
@@ -133,7 +133,8 @@ std::vector<AI_Target*> AI_Target::targetsNear(Vector3 center, float radius) {
     for (size_t i = 0; !stale && i < g.targets.size(); ++i) stale = g.targets[i].get() != ai_targets[i].get();
     if (stale) {
         std::vector<AI_Target*> live = liveTargets();
-        g.targets.assign(live.begin(), live.end());
+        g.targets.clear();
+        for (AI_Target* t : live) g.targets.push_back({t->handle(), t});
         g.positions.clear();
         for (AI_Target* t : live) g.positions.push_back(t->transform().position());
         g.grid.build(g.positions);

@@ -33,6 +33,18 @@ HOST_ENUM(SoundEvent, int32_t, SOUND_EVENT_LIST)
             X(Checkpoint_Patroller_Neutral_Shop, 9) X(Checkpoint_Shop, 10) X(FollowingPlayer, 11)
 HOST_ENUM(DialogueType, int32_t, DIALOGUE_TYPE_LIST)
 
+class AI_Target;
+
+// A registry entry: a character and its handle. The registry is read for every character many
+// times a frame, so a look-up compares the handle's object with the pointer instead of casting.
+struct AITargetEntry {
+    host::Handle handle;
+    AI_Target* target = nullptr;
+    AI_Target* get() const;                            // null once the character is gone
+    AI_Target* operator->() const { return get(); }
+    explicit operator bool() const { return get() != nullptr; }
+};
+
 class AI_Target : public host::Component {
     HOST_COMPONENT(AI_Target, host::Component)
 public:
@@ -54,7 +66,7 @@ public:
     bool bIsAlive = true;
 
     // ---- the registry ----
-    static std::vector<host::Ref<AI_Target>> ai_targets;  // in registration order; pruned of destroyed entries
+    static std::vector<AITargetEntry> ai_targets;  // in registration order; pruned of destroyed entries
     static const host::Ray r_unused;                       // the empty ray of mass damage
     static const host::RaycastHit rh_unused;    // the empty hit of mass damage
 
@@ -149,3 +161,7 @@ private:
     static std::vector<AI_Target*> targetsNear(host::Vector3 center, float radius);
     void alarmTeammatesAbout(AI_Target* other);
 };
+
+inline AI_Target* AITargetEntry::get() const {
+    return host::ObjectTable::resolve(handle) == static_cast<host::Object*>(target) ? target : nullptr;
+}

@@ -32,7 +32,7 @@ void TestVMAnim::updateAutoAim() {
     const Vector3 forward = c->transform().forward();
     float best = -1.0f;
     AI_Target* target = nullptr;
-    for (const host::Ref<AI_Target>& ref : ai_targets) {
+    for (const AITargetEntry& ref : ai_targets) {
         AI_Target* t = ref.get();
         if (!t || t == this || !t->bIsAlive || !TeamRelations::isEnemy(team, t->team)) continue;
         Vector3 d = t->getHeadPosOrOrigin() - from;

@@ -11,8 +11,10 @@ namespace host {
 namespace {
 
 struct Entry {
-    Ref<Component> component;
+    Handle handle;
+    Component* component;   // live while `handle` still resolves to it
     AnimationSystem::StepFn step;
+    Component* live() const { return ObjectTable::resolve(handle) == component ? component : nullptr; }
 };
 
 struct State {
@@ -33,8 +35,8 @@ void AnimationSystem::add(Component& c, StepFn step) {
     auto s = ensure();
     if (!s) return;
     for (const Entry& e : s->entries)
-        if (e.component.get() == &c) return;
-    s->entries.push_back({Ref<Component>(&c), step});
+        if (e.live() == &c) return;
+    s->entries.push_back({c.handle(), &c, step});
 }
 
 void AnimationSystem::stepAll(float dt) {
@@ -45,7 +47,7 @@ void AnimationSystem::stepAll(float dt) {
     size_t kept = 0;
     for (size_t i = 0; i < n; ++i) {
         Entry e = s->entries[i];
-        Component* c = e.component.get();
+        Component* c = e.live();
         if (!c) continue;
         if (c->isActiveAndEnabled() && !c->isPendingDestroy()) e.step(*c, dt);
         s->entries[kept++] = e;

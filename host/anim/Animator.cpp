@@ -472,8 +472,9 @@ void Animator::advance(int layerIndex, float dt) {
 void Animator::update(float dt) {
     if (!ensureBound() || !std::isfinite(dt)) return;
     // Bones destroyed since binding (a severed limb) are dropped from the pose.
+    // The handle still naming the same object is the test: no cast per bone per frame.
     for (Binding& b : m_bindings)
-        if (b.bone && !b.ref.get()) b.bone = nullptr;
+        if (b.bone && ObjectTable::resolve(b.ref.handle()) != static_cast<Object*>(b.bone)) b.bone = nullptr;
 
     float sdt = dt * m_speed;
     Layer before = m_layers.empty() ? Layer{} : m_layers[0];

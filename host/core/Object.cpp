@@ -447,7 +447,6 @@ void SceneObject::attach(std::unique_ptr<Component> component) {
     Component& c = *component;
     c.m_owner = this;
     m_components.push_back(std::move(component));
-    ++s_componentAdds;
     World* w = World::current();
     if (!w) return;
     w->registerComponent(c);

@@ -252,7 +252,6 @@ public:
     int layer() const { return m_layer; }
     void setLayer(int layer);                          // 0..31; others refused with a warning
     static uint64_t layerChangeCount() { return s_layerChanges; }   // grows with every layer change anywhere
-    static uint64_t componentAddCount() { return s_componentAdds; }   // grows with every component added anywhere
     bool isStatic() const { return m_static; }
     void setStatic(bool s) { m_static = s; }
 
@@ -338,7 +337,6 @@ private:
     mutable bool m_activeInHierarchy = false;
     mutable uint64_t m_activeEpoch = 0;                // s_activityEpoch when m_activeInHierarchy was worked out
     static inline uint64_t s_layerChanges = 0;
-    static inline uint64_t s_componentAdds = 0;
     static inline uint64_t s_activityEpoch = 1;
 };
 

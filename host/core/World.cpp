@@ -227,6 +227,7 @@ void World::registerComponent(Component& c) {
     if (ti)
         for (auto& [type, slots] : m_typeIndex)
             if (ti->isA(type)) slots.push_back(c.m_worldIndex);
+    if (m_physics && c.m_owner) m_physics->componentsChanged(*c.m_owner);
 }
 
 void World::unregisterComponent(Component& c) {

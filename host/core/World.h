@@ -57,6 +57,7 @@ public:
     virtual ~PhysicsScene() = default;
     virtual void simulate(float dt) = 0;               // push moved poses in, one step, write bodies back
     virtual void dispatchContacts() = 0;               // this step's contact and trigger callbacks
+    virtual void componentsChanged(SceneObject&) {}    // a component joined or left the object
 };
 
 // The navigation of one world as the frame loop sees it. The navigation part implements it and

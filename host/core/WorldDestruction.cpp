@@ -105,9 +105,12 @@ void World::destroyComponent(Component& c) {
     disableComponent(c);
     if (alive && c.m_awoken) c.onDestroy();
     if (!alive) return;
-    auto& list = c.m_owner->m_components;
+    SceneObject& owner = *c.m_owner;
+    auto& list = owner.m_components;
     auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == &c; });
-    if (it != list.end()) list.erase(it);
+    if (it == list.end()) return;
+    list.erase(it);
+    if (m_physics) m_physics->componentsChanged(owner);
 }
 
 void World::endOfFrame() {

@@ -47,7 +47,6 @@ SceneObject* World::cloneTree(const SceneObject& original, Transform* parent, bo
             copy->m_owner = o;
             Component* raw = copy.get();
             o->m_components.push_back(std::move(copy));
-            ++SceneObject::s_componentAdds;
             registerComponent(*raw);
             remap[c->handle()] = raw->handle();
             clones.push_back(raw);

@@ -105,6 +105,7 @@ void Collider::onDisable() {
 
 void Collider::shapeChanged() {
     ++m_shapeVersion;
+    ++s_shapeEdits;
     if (m_record)
         if (PhysicsWorld* w = PhysicsWorld::existing()) w->colliderChanged(*this);
 }

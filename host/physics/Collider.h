@@ -62,6 +62,7 @@ public:
 
     // ---- for the physics world ----
     uint32_t shapeVersion() const { return m_shapeVersion; }    // grows with every shape change
+    static uint64_t shapeEditCount() { return s_shapeEdits; }   // grows with every shape change anywhere
     ColliderRecord* record() const { return m_record; }         // owned by the physics world; null outside it
     void setRecord(ColliderRecord* r) { m_record = r; }
 
@@ -79,6 +80,7 @@ private:
     uint64_t m_creationOrder = 0;
     uint32_t m_shapeVersion = 1;
     ColliderRecord* m_record = nullptr;                // borrowed from the physics world
+    static inline uint64_t s_shapeEdits = 0;
 };
 
 // A box; a negative size counts as its absolute value.

@@ -29,14 +29,14 @@ bool present(const Collider* c, Handle h) {
 
 int hookBit(bool trigger, int event) { return 1 << ((trigger ? 3 : 0) + event); }
 constexpr uint8_t kAllHooks = 0x3f;
+constexpr uint8_t kCollisionHooks = 0x07;
 
 }  // namespace
 
-// Worked out again only after components were added or a type was learnt quiet: most pairs in a
-// big scene have nobody listening, and then neither side is read at all.
+// Worked out again only once a component joined or left one of the two objects, or a type was
+// learnt quiet: most pairs in a big scene have nobody listening, and then neither side is read.
 uint8_t PhysicsWorld::listenersOf(ColliderRecord& r) {
-    const uint64_t adds = SceneObject::componentAddCount();
-    if (r.listenersAdds == adds && r.listenersQuiet == m_quietVersion) return r.listeners;
+    if (r.listenersAt == m_listenEpoch) return r.listeners;
     uint8_t bits = 0;
     auto add = [&](const SceneObject& o) {
         for (auto& c : o.components()) bits |= hooksOf(*c);
@@ -44,9 +44,36 @@ uint8_t PhysicsWorld::listenersOf(ColliderRecord& r) {
     add(r.collider->sceneObject());
     if (r.body && &r.body->rb->sceneObject() != &r.collider->sceneObject()) add(r.body->rb->sceneObject());
     r.listeners = bits;
-    r.listenersAdds = adds;
-    r.listenersQuiet = m_quietVersion;
+    r.listenersAt = m_listenEpoch;
     return bits;
+}
+
+bool PhysicsWorld::bodyListens(BodyRecord& b) {
+    if (b.listensAt == m_listenEpoch) return b.listens;
+    b.listens = std::any_of(b.parts.begin(), b.parts.end(),
+                            [&](ColliderRecord* p) { return listenersOf(*p) & kCollisionHooks; });
+    b.listensAt = m_listenEpoch;
+    return b.listens;
+}
+
+void PhysicsWorld::componentsChanged(SceneObject& o) {
+    for (auto& c : o.components()) {
+        if (auto* col = dynamic_cast<Collider*>(c.get())) {
+            if (ColliderRecord* r = col->record()) {
+                r->listenersAt = 0;
+                if (r->body) r->body->listensAt = 0;
+            }
+        } else if (auto* rb = dynamic_cast<Rigidbody*>(c.get())) {
+            // Its parts and triggers hear for the body's object too.
+            if (BodyRecord* b = rb->record()) {
+                b->listensAt = 0;
+                for (ColliderRecord* p : b->parts) p->listenersAt = 0;
+                for (ColliderRecord* t : b->triggers) t->listenersAt = 0;
+            }
+        } else if (auto* joint = dynamic_cast<Joint*>(c.get())) {
+            if (JointRecord* j = joint->record()) j->ownKnown = false;   // its own body may be another one now
+        }
+    }
 }
 
 // A described class says which hooks it overrides; any other is learnt quiet hook by hook.
@@ -59,13 +86,10 @@ uint8_t PhysicsWorld::hooksOf(const Component& c) const {
 }
 
 bool PhysicsWorld::listensForCollisions(const btCollisionObject& o) {
-    constexpr uint8_t kCollisionHooks = 0x07;
     if (o.getUserIndex() == kObjectCollider)
         return listenersOf(*static_cast<ColliderRecord*>(o.getUserPointer())) & kCollisionHooks;
     if (o.getUserIndex() != kObjectBody) return true;
-    for (ColliderRecord* p : static_cast<BodyRecord*>(o.getUserPointer())->parts)
-        if (listenersOf(*p) & kCollisionHooks) return true;
-    return false;
+    return bodyListens(*static_cast<BodyRecord*>(o.getUserPointer()));
 }
 
 // Two things that do not move under the solver push neither: their contact points matter only to
@@ -231,7 +255,7 @@ void PhysicsWorld::deliver(const Touch& t, Event e) {
             }
             if (Component::s_defaultContactHookRan) {
                 uint8_t& quiet = m_quiet[type];
-                if (!(quiet & bit)) ++m_quietVersion;
+                if (!(quiet & bit)) ++m_listenEpoch;
                 quiet |= static_cast<uint8_t>(bit);
             }
         }

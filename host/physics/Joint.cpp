@@ -223,17 +223,22 @@ void ConfigurableJoint::describe(TypeBuilder<ConfigurableJoint>& t) {
 namespace {
 btRigidBody& bodyOf(BodyRecord* b) { return b ? *b->body : btTypedConstraint::getFixedBody(); }
 
-void setAngularLimits(btGeneric6DofSpring2Constraint& c, const CharacterJoint& j) {
-    c.setLinearLowerLimit(btVector3(0, 0, 0));
-    c.setLinearUpperLimit(btVector3(0, 0, 0));
+// Setting them wraps every angle again, so a step passes them on only when they changed.
+void setAngularLimits(btGeneric6DofSpring2Constraint& c, const CharacterJoint& j, JointRecord& r, bool fresh) {
     float lo = std::clamp(j.lowTwistLimit.limit, -180.0f, 180.0f);
     float hi = std::clamp(j.highTwistLimit.limit, -180.0f, 180.0f);
     if (lo > hi) std::swap(lo, hi);
     // The middle axis of the x-y-z order cannot reach 90 degrees.
     float s1 = std::clamp(std::abs(j.swing1Limit.limit), 0.0f, 89.0f);
     float s2 = std::clamp(std::abs(j.swing2Limit.limit), 0.0f, 180.0f);
-    c.setAngularLowerLimit(btVector3(lo * kDeg, -s1 * kDeg, -s2 * kDeg));
-    c.setAngularUpperLimit(btVector3(hi * kDeg, s1 * kDeg, s2 * kDeg));
+    const btVector3 low(lo * kDeg, -s1 * kDeg, -s2 * kDeg), high(hi * kDeg, s1 * kDeg, s2 * kDeg);
+    if (!fresh && low == r.angularLo && high == r.angularHi) return;
+    c.setLinearLowerLimit(btVector3(0, 0, 0));
+    c.setLinearUpperLimit(btVector3(0, 0, 0));
+    c.setAngularLowerLimit(low);
+    c.setAngularUpperLimit(high);
+    r.angularLo = low;
+    r.angularHi = high;
 }
 
 void setMotionLimits(btGeneric6DofSpring2Constraint& c, const ConfigurableJoint& j) {
@@ -283,10 +288,10 @@ void PhysicsWorld::buildJoint(JointRecord& j) {
     Vector3 anchorWorld = ta.transformPoint(jt.anchor());
     Vector3 axisWorld = ta.transformDirection(jt.axis()).normalized();
     Vector3 secondary = Vector3::up();
-    if (auto* cj = dynamic_cast<CharacterJoint*>(&jt)) secondary = ta.transformDirection(cj->swingAxis);
-    if (auto* cf = dynamic_cast<ConfigurableJoint*>(&jt)) secondary = ta.transformDirection(cf->secondaryAxis);
+    if (CharacterJoint* cj = j.character) secondary = ta.transformDirection(cj->swingAxis);
+    if (ConfigurableJoint* cf = j.configurable) secondary = ta.transformDirection(cf->secondaryAxis);
     Quaternion basis = basisFrom(axisWorld, secondary);
-    if (dynamic_cast<HingeJoint*>(&jt)) {
+    if (j.hinge) {
         // The hinge turns about the frames' z axis.
         basis = Quaternion::fromToRotation(Vector3::forward(), axisWorld);
     }
@@ -305,14 +310,14 @@ void PhysicsWorld::buildJoint(JointRecord& j) {
     btRigidBody& rb = bodyOf(b);
 
     std::unique_ptr<btTypedConstraint> c;
-    if (dynamic_cast<FixedJoint*>(&jt)) {
+    if (j.fixed) {
         c = std::make_unique<btFixedConstraint>(ra, rb, j.frameA, j.frameB);
-    } else if (dynamic_cast<HingeJoint*>(&jt)) {
+    } else if (j.hinge) {
         c = std::make_unique<btHingeConstraint>(ra, rb, j.frameA, j.frameB);
     } else {
         auto six = std::make_unique<btGeneric6DofSpring2Constraint>(ra, rb, j.frameA, j.frameB, RO_XYZ);
-        if (auto* cj = dynamic_cast<CharacterJoint*>(&jt)) setAngularLimits(*six, *cj);
-        if (auto* cf = dynamic_cast<ConfigurableJoint*>(&jt)) setMotionLimits(*six, *cf);
+        if (j.character) setAngularLimits(*six, *j.character, j, true);
+        if (j.configurable) setMotionLimits(*six, *j.configurable);
         c = std::move(six);
     }
     m_world->addConstraint(c.get(), !jt.enableCollision());
@@ -327,18 +332,19 @@ void PhysicsWorld::buildJoint(JointRecord& j) {
 }
 
 void PhysicsWorld::syncJoints() {
-    // A joint's own body is looked up again only once bodies or components came or went.
-    const bool settled = m_jointChurn == m_bodyChurn && m_jointAdds == SceneObject::componentAddCount();
-    m_jointChurn = m_bodyChurn;
-    m_jointAdds = SceneObject::componentAddCount();
     for (JointRecord* j : m_jointList) {
         Joint& jt = *j->joint;
-        BodyRecord* a = j->a;
-        if (!settled || !j->constraint) {
-            Rigidbody* own = jt.getComponent<Rigidbody>();
-            a = own ? own->record() : nullptr;
+        // A joint's own body is looked up again only once components came or went on its object;
+        // the connected one is the body it holds while the handle still names that.
+        if (!j->ownKnown) {
+            j->own = jt.getComponent<Rigidbody>();
+            j->ownKnown = true;
         }
-        Rigidbody* other = jt.connectedBody();
+        BodyRecord* a = j->own ? j->own->record() : nullptr;
+        Rigidbody* held = j->b ? j->b->rb : nullptr;
+        Rigidbody* other = held && ObjectTable::resolve(jt.connectedBodyHandle()) == static_cast<Object*>(held)
+                               ? held
+                               : jt.connectedBody();
         BodyRecord* b = other ? other->record() : nullptr;
         bool stale = !j->constraint || j->a != a || j->b != b || jt.settingsVersion() != j->jointVersion ||
                      (a && a->version != j->versionA) || (b && b->version != j->versionB);
@@ -352,7 +358,7 @@ void PhysicsWorld::syncJoints() {
 void PhysicsWorld::applyJointForces(float dt) {
     for (JointRecord* j : m_jointList) {
         if (!j->constraint) continue;
-        if (auto* hj = dynamic_cast<HingeJoint*>(j->joint)) {
+        if (HingeJoint* hj = j->hinge) {
             auto& h = static_cast<btHingeConstraint&>(*j->constraint);
             if (hj->useLimits) h.setLimit(hj->limits.min * kDeg, hj->limits.max * kDeg, 0.9f, 0.3f, 1.0f);
             else h.setLimit(1.0f, -1.0f);
@@ -369,9 +375,9 @@ void PhysicsWorld::applyJointForces(float dt) {
                     h.getRigidBodyA().activate(true);
                 }
             }
-        } else if (auto* cj = dynamic_cast<CharacterJoint*>(j->joint)) {
-            setAngularLimits(static_cast<btGeneric6DofSpring2Constraint&>(*j->constraint), *cj);
-        } else if (auto* cf = dynamic_cast<ConfigurableJoint*>(j->joint)) {
+        } else if (CharacterJoint* cj = j->character) {
+            setAngularLimits(static_cast<btGeneric6DofSpring2Constraint&>(*j->constraint), *cj, *j, false);
+        } else if (ConfigurableJoint* cf = j->configurable) {
             setMotionLimits(static_cast<btGeneric6DofSpring2Constraint&>(*j->constraint), *cf);
         }
     }
@@ -385,10 +391,9 @@ void PhysicsWorld::projectJoints() {
         // it would drag the bone towards the joint's old anchor until the animation set it back.
         if (!j->constraint || !j->a || j->a->kinematic) continue;
         float limit = -1;
-        if (auto* cj = dynamic_cast<CharacterJoint*>(j->joint); cj && cj->enableProjection)
+        if (CharacterJoint* cj = j->character; cj && cj->enableProjection)
             limit = std::max(0.0f, cj->projectionDistance);
-        if (auto* cf = dynamic_cast<ConfigurableJoint*>(j->joint);
-            cf && cf->projectionMode == JointProjectionMode::PositionAndRotation)
+        if (ConfigurableJoint* cf = j->configurable; cf && cf->projectionMode == JointProjectionMode::PositionAndRotation)
             limit = std::max(0.0f, cf->projectionDistance);
         if (limit < 0) continue;
         btRigidBody& ra = *j->a->body;

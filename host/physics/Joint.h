@@ -55,6 +55,7 @@ public:
     ~Joint() override;
 
     Rigidbody* connectedBody() const { return m_connectedBody.get(); }
+    Handle connectedBodyHandle() const { return m_connectedBody.handle(); }
     void setConnectedBody(Rigidbody* body);
     Vector3 anchor() const { return m_anchor; }
     void setAnchor(Vector3 a);                         // non-finite refused

@@ -116,6 +116,22 @@ struct WorldDispatcher final : btCollisionDispatcher {
     }
 };
 
+// The step works out the box of everything awake again, though a kinematic or static object
+// whose box the sync set since the last step, unmoved since, would get the same one back (and the
+// broadphase would keep it where it is): those are marked with the step they are fresh for.
+struct StepWorld final : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    int freshMark = 0;
+    void updateAabbs() override {
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btCollisionObject* o = m_collisionObjects[i];
+            if (!m_forceUpdateAllAabbs && !o->isActive()) continue;
+            if (o->isStaticOrKinematicObject() && o->getUserIndex3() == freshMark) continue;
+            updateSingleAabb(o);
+        }
+    }
+};
+
 float frictionOf(const ColliderRecord* r) {
     const PhysicMaterial* m = r ? r->material : nullptr;
     return m ? m->dynamicFriction() : 0.6f;
@@ -162,7 +178,7 @@ float volumeOf(const btCollisionShape& s) {
 }  // namespace
 
 btTransform ownObjectPose(const ColliderRecord& r) {
-    const Transform& t = r.collider->transform();
+    const Transform& t = *r.transform;
     if (r.controller)
         return btTransform(btQuaternion::getIdentity(), bt(t.transformPoint(r.controller->center())));
     return poseOf(t) * r.offset;
@@ -176,8 +192,7 @@ PhysicsWorld::PhysicsWorld() {
     m_pairCache = std::make_unique<LinkedPairCache>();
     m_broadphase = std::make_unique<btDbvtBroadphase>(m_pairCache.get());
     m_solver = std::make_unique<btSequentialImpulseConstraintSolver>();
-    m_world = std::make_unique<btDiscreteDynamicsWorld>(m_dispatcher.get(), m_broadphase.get(), m_solver.get(),
-                                                        m_config.get());
+    m_world = std::make_unique<StepWorld>(m_dispatcher.get(), m_broadphase.get(), m_solver.get(), m_config.get());
     m_filter = std::make_unique<LayerFilter>();
     m_world->getPairCache()->setOverlapFilterCallback(m_filter.get());
     m_world->setForceUpdateAllAabbs(false);   // static objects are updated when they move
@@ -284,6 +299,7 @@ ColliderRecord* PhysicsWorld::makeRecord(Collider& c) {
     rec->collider = &c;
     rec->controller = dynamic_cast<CharacterController*>(&c);
     rec->wheel = dynamic_cast<WheelCollider*>(&c);
+    rec->transform = &c.transform();
     rec->seq = c.creationOrder();
     ColliderRecord* raw = rec.get();
     m_colliders[&c] = std::move(rec);
@@ -293,9 +309,12 @@ ColliderRecord* PhysicsWorld::makeRecord(Collider& c) {
 
 BodyRecord* PhysicsWorld::bodyFor(const Collider& c) const {
     if (c.record() && c.record()->controller) return nullptr;   // a controller is never part of a body
+    // Every collider is asked after any parent change: the type record answers without a cast.
+    const TypeInfo& body = Rigidbody::staticType();
     for (const Transform* t = &c.transform(); t; t = t->parent())
         for (auto& comp : t->sceneObject().components())
-            if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->record()) return rb->record();
+            if (const TypeInfo* type = comp->typeInfo(); type && type->isA(&body))
+                if (BodyRecord* r = static_cast<Rigidbody*>(comp.get())->record()) return r;
     return nullptr;
 }
 
@@ -525,7 +544,7 @@ void PhysicsWorld::addOwnObject(ColliderRecord& r) {
     obj->setActivationState(moving ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     obj->setFriction(frictionOf(&r));
     obj->setRestitution(bounceOf(&r));
-    const Transform& t = r.collider->transform();
+    const Transform& t = *r.transform;
     obj->setWorldTransform(ownObjectPose(r));
     r.stamp = t.worldChangeStamp();
     r.layer = r.collider->sceneObject().layer();
@@ -574,8 +593,9 @@ static void insertBySeq(std::vector<ColliderRecord*>& list, ColliderRecord* r) {
 void PhysicsWorld::attach(ColliderRecord& r) {
     r.trigger = r.collider->isTrigger();
     r.material = r.collider->sharedMaterial().get();
-    r.listenersAdds = UINT64_MAX;   // the body's object may be another one now
+    r.listenersAt = 0;   // the body's object may be another one now
     r.body = bodyFor(*r.collider);
+    if (r.body) r.body->listensAt = 0;
     r.layer = r.collider->sceneObject().layer();
     buildShape(r);
     if (r.wheel) {
@@ -602,6 +622,7 @@ void PhysicsWorld::detach(ColliderRecord& r) {
         if (std::find(b->parts.begin(), b->parts.end(), &r) != b->parts.end()) {
             drop(b->parts);
             b->dirty = true;
+            b->listensAt = 0;
             rebuildBody(*b);
         }
         drop(b->triggers);
@@ -649,7 +670,7 @@ void PhysicsWorld::reattachAll() {
 // ---- bodies ---------------------------------------------------------------------------------
 
 btTransform PhysicsWorld::bodyFrame(const BodyRecord& b) const {
-    const Transform& t = b.rb->transform();
+    const Transform& t = *b.transform;
     Quaternion q = t.rotation();
     return btTransform(bt(q), bt(t.position() + q * b.com));
 }
@@ -658,10 +679,10 @@ void PhysicsWorld::addBody(Rigidbody& rb) {
     if (rb.record()) return;
     auto rec = std::make_unique<BodyRecord>();
     rec->rb = &rb;
+    rec->transform = &rb.transform();
     BodyRecord* b = rec.get();
     m_bodies[&rb] = std::move(rec);
     m_bodyList.push_back(b);
-    ++m_bodyChurn;
     rb.setRecord(b);
     // Colliders at and below the body that now resolve to it leave their old place (only the
     // subtree is walked: a scene loading many bodies would otherwise ask every collider each time).
@@ -703,7 +724,6 @@ void PhysicsWorld::removeBody(Rigidbody& rb) {
     removeBodyFromWorld(*b);
     rb.setRecord(nullptr);
     m_bodyList.erase(std::remove(m_bodyList.begin(), m_bodyList.end(), b), m_bodyList.end());
-    ++m_bodyChurn;
     for (ColliderRecord* r : b->parts) m_gone.insert(r->seq);
     std::unique_ptr<BodyRecord> hold = std::move(m_bodies[&rb]);
     m_bodies.erase(&rb);
@@ -864,6 +884,10 @@ void PhysicsWorld::addJoint(Joint& j) {
     if (j.record()) return;
     auto rec = std::make_unique<JointRecord>();
     rec->joint = &j;
+    rec->fixed = dynamic_cast<FixedJoint*>(&j);
+    rec->hinge = dynamic_cast<HingeJoint*>(&j);
+    rec->character = dynamic_cast<CharacterJoint*>(&j);
+    rec->configurable = dynamic_cast<ConfigurableJoint*>(&j);
     JointRecord* raw = rec.get();
     m_joints[&j] = std::move(rec);
     m_jointList.push_back(raw);
@@ -894,14 +918,17 @@ void PhysicsWorld::syncPoses(bool stepping) {
     if (m_parentChanges != Transform::parentChangeCount()) reattachAll();
     const bool layers = m_layerChanges != SceneObject::layerChangeCount();
     m_layerChanges = SceneObject::layerChangeCount();
+    // Each step looks for shapes and layers that changed without a word, unless none changed at all.
+    const bool shapes = stepping && m_shapeEdits != Collider::shapeEditCount();
+    if (stepping) m_shapeEdits = Collider::shapeEditCount();
 
     for (BodyRecord* b : m_bodyList) {
-        Transform& t = b->rb->transform();
+        Transform& t = *b->transform;
         uint64_t stamp = t.worldChangeStamp();
         if (!b->dirty && stamp != b->stamp)
             for (ColliderRecord* p : b->parts)
-                if (!Vector3::approximately(p->scale, p->collider->transform().lossyScale())) b->dirty = true;
-        if (stepping || layers)
+                if (!Vector3::approximately(p->scale, p->transform->lossyScale())) b->dirty = true;
+        if (shapes || layers)
             for (ColliderRecord* p : b->parts)
                 if (p->shapeVersion != p->collider->shapeVersion() ||
                     p->layer != p->collider->sceneObject().layer())
@@ -928,7 +955,7 @@ void PhysicsWorld::syncPoses(bool stepping) {
         // Parts on child objects that moved relative to the body.
         if (b->compound)
             for (ColliderRecord* p : b->children) {
-                const Transform& pt = p->collider->transform();
+                const Transform& pt = *p->transform;
                 if (&pt == &t) continue;
                 uint64_t s = stampBelow(pt, t);
                 if (s == p->stamp) continue;
@@ -943,9 +970,9 @@ void PhysicsWorld::syncPoses(bool stepping) {
 
     std::vector<ColliderRecord*> rebuild;
     for (ColliderRecord* r : m_ownObjects) {
-        const Transform& t = r->collider->transform();
-        if ((stepping || layers) && (r->layer != r->collider->sceneObject().layer())) setFilters(*r);
-        if (stepping && r->shapeVersion != r->collider->shapeVersion()) {
+        const Transform& t = *r->transform;
+        if (layers && r->layer != r->collider->sceneObject().layer()) setFilters(*r);
+        if (shapes && r->shapeVersion != r->collider->shapeVersion()) {
             rebuild.push_back(r);
             continue;
         }
@@ -966,12 +993,20 @@ void PhysicsWorld::syncPoses(bool stepping) {
 // The step itself updates the box of everything awake before it looks for pairs; until then only
 // a query would see the old box.
 void PhysicsWorld::updateAabb(btCollisionObject& o, bool stepping) {
-    if (stepping && o.isActive()) m_staleAabbs.push_back(&o);
-    else m_world->updateSingleAabb(&o);
+    if (stepping && o.isActive()) {
+        m_staleAabbs.push_back(&o);
+        o.setUserIndex3(0);
+    } else {
+        m_world->updateSingleAabb(&o);
+        o.setUserIndex3(freshMark());
+    }
 }
 
 void PhysicsWorld::flushAabbs() {
-    for (btCollisionObject* o : m_staleAabbs) m_world->updateSingleAabb(o);
+    for (btCollisionObject* o : m_staleAabbs) {
+        m_world->updateSingleAabb(o);
+        o->setUserIndex3(freshMark());
+    }
     m_staleAabbs.clear();
 }
 
@@ -1024,6 +1059,7 @@ void PhysicsWorld::simulate(float dt) {
         if (r && r->body && r->body->inWorld && !r->body->kinematic) w->simulate(*r->body->rb, dt, wheelsOn[r->body]);
     }
     noteJointedBodies();
+    static_cast<StepWorld&>(*m_world).freshMark = freshMark();
     m_world->stepSimulation(dt, 0, dt);
     m_staleAabbs.clear();
     writeBack();

@@ -45,6 +45,7 @@ inline Quaternion hq(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()
 // trigger and controller colliders have their own collision object.
 struct ColliderRecord {
     Collider* collider = nullptr;                      // borrowed: it removes itself before it goes
+    Transform* transform = nullptr;                    // the collider's, kept: every sync reads it
     CharacterController* controller = nullptr;         // the collider itself, when it is one
     WheelCollider* wheel = nullptr;                    // likewise
     uint64_t seq = 0;                                  // collider creation order
@@ -66,11 +67,11 @@ struct ColliderRecord {
     bool trigger = false;
     uint64_t stamp = 0;                                // transform change stamp last seen
     const PhysicMaterial* material = nullptr;          // the collider's shared one, read by every new contact point
-    // Contact hooks that a component on its object or its body's object may override, as last
-    // worked out (bits as in Contacts.cpp); stale once a component is added or a type is learnt quiet.
+    // Contact hooks that a component on its object or its body's object may override, as worked
+    // out at `listenersAt` (bits as in Contacts.cpp); 0 once a component joins or leaves either
+    // object, and stale once the world learns a type is quiet.
     uint8_t listeners = 0;
-    uint64_t listenersAdds = UINT64_MAX;
-    uint64_t listenersQuiet = 0;
+    uint64_t listenersAt = 0;
     bool thinBox = false;                              // a box under kThinBoxHalf (BoxFaceContacts.cpp)
     std::unique_ptr<btCollisionShape> faced;           // its twin with faces, made at its first clipped contact
     bool ownObject() const { return object != nullptr; }
@@ -94,6 +95,7 @@ struct KeptMeshShape {
 
 struct BodyRecord {
     Rigidbody* rb = nullptr;                           // borrowed
+    Transform* transform = nullptr;                    // the body's, kept: every sync reads it
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
     std::vector<ColliderRecord*> parts;                // solid colliders, in creation order
@@ -107,6 +109,8 @@ struct BodyRecord {
     uint32_t version = 0;                              // grows when the centre-of-mass frame is rebuilt
     uint64_t stamp = 0;
     Vector3 preStepVelocity;                           // for the contacts' relative velocity
+    bool listens = false;                              // a part listens for collisions, as of `listensAt`
+    uint64_t listensAt = 0;                            // 0 once a part or a listener may have changed
 };
 
 // Where a collider's own object goes: its object's pose with the shape's offset; the capsule
@@ -115,6 +119,14 @@ btTransform ownObjectPose(const ColliderRecord& r);
 
 struct JointRecord {
     Joint* joint = nullptr;                            // borrowed
+    // The joint's kind, known when it joins: the step reads it for every joint.
+    FixedJoint* fixed = nullptr;
+    HingeJoint* hinge = nullptr;
+    CharacterJoint* character = nullptr;
+    ConfigurableJoint* configurable = nullptr;
+    Rigidbody* own = nullptr;                          // the body on the joint's object, as last looked up
+    bool ownKnown = false;                             // false once a component joined or left that object
+    btVector3 angularLo, angularHi;                    // a character joint's limits as last set, in radians
     std::unique_ptr<btTypedConstraint> constraint;
     BodyRecord* a = nullptr;                           // the joint's own body
     BodyRecord* b = nullptr;                           // the connected one, or null for the world
@@ -133,6 +145,7 @@ public:
     // ---- PhysicsScene ----
     void simulate(float dt) override;
     void dispatchContacts() override;
+    void componentsChanged(SceneObject& o) override;   // its records' listeners, its joints' bodies
 
     // ---- membership (components call these from onEnable / onDisable) ----
     void addCollider(Collider& c);
@@ -214,6 +227,7 @@ private:
     void removeBodyFromWorld(BodyRecord& b);
     void syncPoses(bool stepping);
     void updateAabb(btCollisionObject& o, bool stepping);   // now, or by the step when it is awake
+    int freshMark() const { return static_cast<int>(m_steps & 0x3fffffff) + 1; }   // a box set now is the next step's
     void flushAabbs();
     void writeBack();
     void applyDrag(float dt);
@@ -249,9 +263,8 @@ private:
     uint64_t m_syncedClock = UINT64_MAX;               // Transform::changeClock() at the last sync
     uint64_t m_parentChanges = 0;
     uint64_t m_layerChanges = 0;
+    uint64_t m_shapeEdits = UINT64_MAX;                // Collider::shapeEditCount() at the last stepping sync
     uint64_t m_steps = 0;
-    uint64_t m_bodyChurn = 0;                          // grows when a body joins or leaves
-    uint64_t m_jointChurn = UINT64_MAX, m_jointAdds = UINT64_MAX;   // both as the joints last saw them
     float m_dt = 0.02f;
 
     // contacts (Contacts.cpp)
@@ -289,6 +302,7 @@ private:
     };
     Side sideOf(const ColliderRecord* r) const;
     uint8_t listenersOf(ColliderRecord& r);
+    bool bodyListens(BodyRecord& b);                   // for collisions, on any of its parts
     uint8_t hooksOf(const Component& c) const;         // the hooks a component's type may override
     bool listensForCollisions(const btCollisionObject& o);
     void setSides(Touch& t, ColliderRecord* a, ColliderRecord* b);
@@ -303,7 +317,7 @@ private:
     std::vector<PendingEvent> m_events;
     std::vector<std::pair<Component*, Handle>> m_receivers;
     std::unordered_map<const std::type_info*, uint8_t> m_quiet;   // hooks a type leaves to the default
-    uint64_t m_quietVersion = 1;                       // grows when m_quiet learns a hook
+    uint64_t m_listenEpoch = 1;                        // grows when m_quiet learns a hook: every answer is stale
     Collision m_recordA;                               // this pair's contacts as seen from side a
     // Objects taken out of the world (or refiltered) while callbacks run: Bullet frees their
     // manifolds, so their contact points are no longer read.

@@ -337,11 +337,21 @@ TEST_F(PhysicsTest, AListenerAddedToOverlappingKinematicBodiesHearsThemNextStep)
     b->addComponent<Rigidbody>().setKinematic(true);
     steps(5);
     EXPECT_EQ(Physics::contactManifoldCount(), 0);
-    b->addComponent<ContactLog>().lines = &lines;
+    ContactLog& log = b->addComponent<ContactLog>();
+    log.lines = &lines;
     steps(2);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "B enter A");
     EXPECT_EQ(lines[1], "B stay A");
+
+    // A listener somewhere else changes nothing for this pair; once its own goes, it is quiet again.
+    world.createObject("Elsewhere")->addComponent<ContactLog>();
+    steps(1);
+    EXPECT_GT(Physics::contactManifoldCount(), 0);
+    destroyNow(&log);
+    steps(2);
+    EXPECT_EQ(lines.size(), 3u) << "no call after the listener went";
+    EXPECT_EQ(Physics::contactManifoldCount(), 0) << "no contact points are looked for";
 }
 
 }  // namespace

@@ -111,6 +111,23 @@ TEST_F(PhysicsTest, JointsConnectBodiesAreFoundInSubtreesAndCanBeDestroyed) {
     EXPECT_LT(hand->transform().position().y, 1.0f) << "released, it falls";
 }
 
+// The joint's own body is looked up once; a body that goes and a new one on the same object are both seen.
+TEST_F(PhysicsTest, AJointFormsAgainWithANewBodyOnItsObject) {
+    SceneObject* hips = dynamicBox("Hips", {0, 3, 0}, {0.4f, 0.3f, 0.3f});
+    hips->getComponent<Rigidbody>()->setKinematic(true);
+    SceneObject* leg = dynamicBox("Leg", {0, 2.5f, 0}, {0.2f, 0.6f, 0.2f});
+    auto& knee = leg->addComponent<CharacterJoint>();
+    knee.setConnectedBody(hips->getComponent<Rigidbody>());
+    knee.setAnchor({0, 0.3f, 0});
+    steps(20);
+    ASSERT_NEAR(leg->transform().position().y, 2.5f, 0.05f) << "the leg hangs from the hips";
+    destroyNow(leg->getComponent<Rigidbody>());
+    steps(2);
+    leg->addComponent<Rigidbody>();
+    steps(50);
+    EXPECT_NEAR(leg->transform().position().y, 2.5f, 0.05f) << "held again by its new body";
+}
+
 TEST_F(PhysicsTest, AnAutoConfiguredAnchorIsInTheConnectedBodysSpaceBeforeTheJointForms) {
     // A rig adds the joint (it forms at once, on the world), then names the body it hangs on: what
     // a ragdoll reads then as the rest offset must already be in that body's space.
