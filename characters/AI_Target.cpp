@@ -117,7 +117,7 @@ std::vector<AI_Target*> AI_Target::liveTargets() {
 void AI_Target::awakeAITarget() {
     for (const auto& r : ai_targets)
         if (r.get() == this) return;
-    ai_targets.push_back({handle(), this});
+    ai_targets.push_back(this);
     ++g_registryVersion;
 }
 
@@ -134,7 +134,7 @@ std::vector<AI_Target*> AI_Target::targetsNear(Vector3 center, float radius) {
     if (stale) {
         std::vector<AI_Target*> live = liveTargets();
         g.targets.clear();
-        for (AI_Target* t : live) g.targets.push_back({t->handle(), t});
+        for (AI_Target* t : live) g.targets.push_back(t);
         g.positions.clear();
         for (AI_Target* t : live) g.positions.push_back(t->transform().position());
         g.grid.build(g.positions);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "characters/TeamRelations.h"
+#include "host/core/Held.h"
 #include "host/core/Object.h"
 #include "host/math/Math.h"
 #include "host/physics/Physics.h"
@@ -35,15 +36,9 @@ HOST_ENUM(DialogueType, int32_t, DIALOGUE_TYPE_LIST)
 
 class AI_Target;
 
-// A registry entry: a character and its handle. The registry is read for every character many
-// times a frame, so a look-up compares the handle's object with the pointer instead of casting.
-struct AITargetEntry {
-    host::Handle handle;
-    AI_Target* target = nullptr;
-    AI_Target* get() const;                            // null once the character is gone
-    AI_Target* operator->() const { return get(); }
-    explicit operator bool() const { return get() != nullptr; }
-};
+// A registry entry: the registry is read for every character many times a frame, so an entry
+// keeps the character's pointer beside its handle instead of casting on each look-up.
+using AITargetEntry = host::Held<AI_Target>;
 
 class AI_Target : public host::Component {
     HOST_COMPONENT(AI_Target, host::Component)
@@ -161,7 +156,3 @@ private:
     static std::vector<AI_Target*> targetsNear(host::Vector3 center, float radius);
     void alarmTeammatesAbout(AI_Target* other);
 };
-
-inline AI_Target* AITargetEntry::get() const {
-    return host::ObjectTable::resolve(handle) == static_cast<host::Object*>(target) ? target : nullptr;
-}

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "host/core/Held.h"
 #include "host/core/World.h"
 #include "host/core/WorldState.h"
 
@@ -11,10 +12,8 @@ namespace host {
 namespace {
 
 struct Entry {
-    Handle handle;
-    Component* component;   // live while `handle` still resolves to it
+    Held<Component> component;
     AnimationSystem::StepFn step;
-    Component* live() const { return ObjectTable::resolve(handle) == component ? component : nullptr; }
 };
 
 struct State {
@@ -35,8 +34,8 @@ void AnimationSystem::add(Component& c, StepFn step) {
     auto s = ensure();
     if (!s) return;
     for (const Entry& e : s->entries)
-        if (e.live() == &c) return;
-    s->entries.push_back({c.handle(), &c, step});
+        if (e.component.get() == &c) return;
+    s->entries.push_back({&c, step});
 }
 
 void AnimationSystem::stepAll(float dt) {
@@ -47,7 +46,7 @@ void AnimationSystem::stepAll(float dt) {
     size_t kept = 0;
     for (size_t i = 0; i < n; ++i) {
         Entry e = s->entries[i];
-        Component* c = e.live();
+        Component* c = e.component.get();
         if (!c) continue;
         if (c->isActiveAndEnabled() && !c->isPendingDestroy()) e.step(*c, dt);
         s->entries[kept++] = e;

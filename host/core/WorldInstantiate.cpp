@@ -21,7 +21,6 @@ SceneObject* World::cloneTree(const SceneObject& original, Transform* parent, bo
         o->m_layer = src.m_layer;
         o->m_static = src.m_static;
         o->m_activeSelf = (isRoot && forceInactiveRoot) ? false : src.m_activeSelf;
-        SceneObject::activityChanged();
         Transform& t = o->transform();
         t.m_localPosition = src.transform().m_localPosition;
         t.m_localRotation = src.transform().m_localRotation;
@@ -30,11 +29,11 @@ SceneObject* World::cloneTree(const SceneObject& original, Transform* parent, bo
         remap[src.transform().handle()] = t.handle();
         if (par) {
             t.m_parent = par;
-            SceneObject::activityChanged();
             par->m_children.push_back(&t);
         } else {
             adoptRoot(*o, m_buildTarget ? m_buildTarget : m_activeScene);
         }
+        SceneObject::activityChanged();   // its own flag and its parent were written directly
         t.poseChanged();
         for (auto& c : src.components()) {
             if (c.get() == &src.transform() || c->isDestroyed()) continue;
