@@ -77,13 +77,20 @@ inline void prefetchVertex(const Vertex& v) {
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define PM_FAN_LANES 1
-bool fanLanes() {
-    static const bool has = [] {
+#define PM_WIDE_LANES 1
+// The lane widths this processor has, asked once.
+struct CpuLanes {
+    bool avx, avx2;
+};
+const CpuLanes& cpuLanes() {
+    static const CpuLanes has = [] {
         __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0;
+        return CpuLanes{__builtin_cpu_supports("avx") != 0, __builtin_cpu_supports("avx2") != 0};
     }();
     return has;
 }
+bool fanLanes() { return cpuLanes().avx2; }
+bool wideLanes() { return cpuLanes().avx; }
 #endif
 
 // Up to this many neighbours a slot is found by a scan of the neighbour list (in the vertex itself);
@@ -940,18 +947,9 @@ void pairCurvatures(const float* fx, const float* fy, const float* fz, size_t fa
     }
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#define PM_WIDE_LANES 1
+#if defined(PM_WIDE_LANES)
 // All bits set in the first k of eight lanes when read from kWideMask + 8 - k.
 alignas(32) constexpr uint32_t kWideMask[16] = {~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, ~0u, 0, 0, 0, 0, 0, 0, 0, 0};
-
-bool wideLanes() {
-    static const bool has = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx") != 0;
-    }();
-    return has;
-}
 
 // pairCurvatures over groups of eight faces, where the processor has them: the same operations per lane.
 // A fixed G holds the normals in registers; 0 reads them per group, for fans of any size (a pole can
