@@ -10,6 +10,7 @@
 #include "host/core/Files.h"
 #include "host/core/Log.h"
 #include "host/core/Paths.h"
+#include "host/core/SharedLibrary.h"
 #include "host/platform/SdlLibrary.h"
 #include "host/render/BuiltinAssets.h"
 
@@ -97,10 +98,25 @@ std::shared_ptr<AudioClip> decodeWav(std::string name, std::span<const uint8_t> 
     return AudioClip::create(std::move(name), channels, freq, std::move(out));
 }
 
+// libstb, for its Vorbis decoder: opened with the first OGG clip, as most runs decode none.
+struct StbApi {
+    static constexpr const char* kSoname = "libstb.so.0";
+    static bool bind(SharedLibrary& lib, StbApi& api, std::string&) {
+        return lib.bind("stb_vorbis_decode_memory", api.stb_vorbis_decode_memory);
+    }
+    HOST_FUNCTION_MEMBER(stb_vorbis_decode_memory)
+};
+
 std::shared_ptr<AudioClip> decodeOgg(std::string name, std::span<const uint8_t> bytes) {
+    std::string whyNot;
+    const StbApi* stb = functionTable<StbApi>().get(whyNot);
+    if (!stb) {
+        Log::error("AudioClip " + name + ": OGG Vorbis cannot be decoded: " + whyNot);
+        return nullptr;
+    }
     int channels = 0, rate = 0;
     short* pcm = nullptr;
-    int frames = stb_vorbis_decode_memory(bytes.data(), int(bytes.size()), &channels, &rate, &pcm);
+    int frames = stb->stb_vorbis_decode_memory(bytes.data(), int(bytes.size()), &channels, &rate, &pcm);
     if (frames < 0 || !pcm) {
         Log::error("AudioClip " + name + ": not a readable OGG Vorbis file");
         return nullptr;

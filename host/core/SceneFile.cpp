@@ -95,8 +95,7 @@ void World::loadScene(std::string_view name, LoadSceneMode mode) {
     m_sceneRequests.emplace_back(std::string(name), mode);
 }
 
-void World::runSceneLoads() {
-    if (m_sceneRequests.empty()) return;
+void World::runSceneLoadsDue() {
     std::vector<std::pair<std::string, LoadSceneMode>> requests;
     requests.swap(m_sceneRequests);
     for (auto& [name, mode] : requests) loadSceneNow(name, mode);

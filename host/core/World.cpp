@@ -173,7 +173,7 @@ void World::step(float unscaledDt) {
     endOfFrame();
 }
 
-void World::startPass() {
+void World::startPassDue() {
     // Components that were not active and enabled at an earlier pass can only start once an object
     // was activated, a component enabled or an object moved under another parent: until then they
     // are not looked at again. They come first, as the oldest.
@@ -231,8 +231,10 @@ void World::registerComponent(Component& c) {
 }
 
 void World::unregisterComponent(Component& c) {
-    if (c.m_worldIndex < m_components.size() && m_components[c.m_worldIndex] == &c)
+    if (c.m_worldIndex < m_components.size() && m_components[c.m_worldIndex] == &c) {
         m_components[c.m_worldIndex] = nullptr;
+        m_componentsGone = true;
+    }
     c.m_worldIndex = SIZE_MAX;
 }
 

@@ -208,12 +208,27 @@ private:
     }
     void runHooksDue(Phase phase);
     static uint32_t phaseBit(Phase phase) { return uint32_t{1} << static_cast<int>(phase); }
-    void startPass();
-    void runRoutines(bool fixedStep);
+    // A frame's passes over what may be waiting (components to start, routines, delayed calls,
+    // scene loads) cost one test each when nothing is.
+    void startPass() {
+        if (!m_pendingStart.empty() || m_activations + Transform::parentChangeCount() != m_waitingSeen)
+            startPassDue();
+    }
+    void startPassDue();
+    void runRoutines(bool fixedStep) {
+        if (!m_routines.empty()) runRoutinesDue(fixedStep);
+    }
+    void runRoutinesDue(bool fixedStep);
     void finishRoutine(RoutineEntry& e);
     void stopRoutinesOf(const std::vector<SceneObject*>& objects);
-    void runInvokes();
-    void runSceneLoads();
+    void runInvokes() {
+        if (!m_invokes.empty()) runInvokesDue();
+    }
+    void runInvokesDue();
+    void runSceneLoads() {
+        if (!m_sceneRequests.empty()) runSceneLoadsDue();
+    }
+    void runSceneLoadsDue();
     void endOfFrame();
     void destroyObjectTree(SceneObject& obj);          // callbacks, unlink, free
     void destroyComponent(Component& c);
@@ -239,6 +254,7 @@ private:
     Scene* m_buildTarget = nullptr;
     int m_buildDepth = 0;
     std::vector<Component*> m_components;               // creation order; null where destroyed
+    bool m_componentsGone = false;                      // m_components has nulls to compact away
     // For each type searched for so far, the creation-order slots of its components (and of its
     // subtypes'); slots emptied since are dropped when met.
     mutable std::unordered_map<const TypeInfo*, std::vector<size_t>> m_typeIndex;

@@ -138,38 +138,39 @@ void World::endOfFrame() {
     }
     runHooks(Phase::EndOfFrame);
 
-    // Compact the creation-order list and the routine list.
-    size_t w = 0;
-    // The type index keeps creation-order slots: they move with the components (the map of where
-    // each went is only made once one has gone).
-    std::vector<size_t> movedTo;
-    for (size_t i = 0; i < m_components.size(); ++i) {
-        Component* c = m_components[i];
-        if (!c) {
-            if (movedTo.empty()) {
-                movedTo.assign(m_components.size(), SIZE_MAX);
-                for (size_t j = 0; j < i; ++j) movedTo[j] = j;
+    // Compact the creation-order list (only once a component has gone) and the routine list.
+    if (m_componentsGone) {
+        m_componentsGone = false;
+        size_t w = 0;
+        // The type index keeps creation-order slots: they move with the components (the map of
+        // where each went is only made once one has gone).
+        std::vector<size_t> movedTo;
+        for (size_t i = 0; i < m_components.size(); ++i) {
+            Component* c = m_components[i];
+            if (!c) {
+                if (movedTo.empty()) {
+                    movedTo.assign(m_components.size(), SIZE_MAX);
+                    for (size_t j = 0; j < i; ++j) movedTo[j] = j;
+                }
+                continue;
             }
-            continue;
+            c->m_worldIndex = w;
+            if (!movedTo.empty()) movedTo[i] = w;
+            m_components[w++] = c;
         }
-        c->m_worldIndex = w;
-        if (!movedTo.empty()) movedTo[i] = w;
-        m_components[w++] = c;
+        if (!movedTo.empty()) {
+            auto remap = [&](std::vector<size_t>& slots) {
+                size_t k = 0;
+                for (size_t slot : slots)
+                    if (slot < movedTo.size() && movedTo[slot] != SIZE_MAX) slots[k++] = movedTo[slot];
+                slots.resize(k);
+            };
+            for (auto& [type, slots] : m_typeIndex) remap(slots);
+            for (auto& slots : m_messageSlots) remap(slots);
+        }
+        m_components.resize(w);
     }
-    if (!movedTo.empty()) {
-        auto remap = [&](std::vector<size_t>& slots) {
-            size_t k = 0;
-            for (size_t slot : slots)
-                if (slot < movedTo.size() && movedTo[slot] != SIZE_MAX) slots[k++] = movedTo[slot];
-            slots.resize(k);
-        };
-        for (auto& [type, slots] : m_typeIndex) remap(slots);
-        for (auto& slots : m_messageSlots) remap(slots);
-    }
-    m_components.resize(w);
-    m_routines.erase(std::remove_if(m_routines.begin(), m_routines.end(),
-                                    [](const auto& e) { return e->finished && !e->running; }),
-                     m_routines.end());
+    std::erase_if(m_routines, [](const auto& e) { return e->finished && !e->running; });
     ++m_clock.frame;
 }
 

@@ -43,8 +43,7 @@ bool World::isInvoking(const Component& owner, std::string_view method) const {
     return false;
 }
 
-void World::runInvokes() {
-    if (m_invokes.empty()) return;
+void World::runInvokesDue() {
     std::vector<size_t> due;
     for (size_t i = 0; i < m_invokes.size(); ++i) {
         const auto& e = m_invokes[i];

@@ -96,7 +96,7 @@ bool World::isRoutineRunning(RoutineId id) const {
     return false;
 }
 
-void World::runRoutines(bool fixedStep) {
+void World::runRoutinesDue(bool fixedStep) {
     for (size_t i = 0; i < m_routines.size(); ++i) {
         RoutineEntry* e = m_routines[i].get();
         if (e->finished || e->running) continue;

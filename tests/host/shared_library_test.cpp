@@ -11,6 +11,7 @@
 #include "host/net/CurlLibrary.h"
 #include "host/net/SslLibrary.h"
 #include "host/platform/SdlLibrary.h"
+#include "host/render/gl/GlFunctions.h"
 
 using namespace host;
 
@@ -70,4 +71,5 @@ TEST(SharedLibrary, EveryTableBindsAllItsFunctions) {
     EXPECT_NE(loadCrypto(why), nullptr) << why;
     EXPECT_NE(loadSsl(why), nullptr) << why;
     EXPECT_NE(loadZip(why), nullptr) << why;
+    EXPECT_TRUE(gl::loadEpoxy(why)) << why;
 }

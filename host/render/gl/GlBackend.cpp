@@ -1,7 +1,5 @@
 #include "host/render/gl/GlBackend.h"
 
-#include <epoxy/gl.h>
-
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -16,6 +14,7 @@
 #include "host/render/RenderTexture.h"
 #include "host/render/Texture2D.h"
 #include "host/render/gl/GlContext.h"
+#include "host/render/gl/GlFunctions.h"
 #include "host/render/gl/GlShaders.h"
 
 namespace host::gl {
@@ -1494,6 +1493,7 @@ std::unique_ptr<RenderBackend> makeHeadlessBackend(std::string& whyNot) {
 }
 
 std::unique_ptr<RenderBackend> makeCurrentContextBackend(std::string& whyNot) {
+    if (!loadEpoxy(whyNot)) return nullptr;
     auto b = std::make_unique<GlBackend>(nullptr, false);
     if (!b->init(whyNot)) return nullptr;
     checkLeaksBeforeMesaStops();

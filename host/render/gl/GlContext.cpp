@@ -1,8 +1,6 @@
 #include "host/render/gl/GlContext.h"
 
 #include <dlfcn.h>
-#include <epoxy/egl.h>
-#include <epoxy/gl.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -182,6 +180,7 @@ GlContext* GlContext::headless(std::string& whyNot) {
         whyNot = "ASHGROVE_GL=none";
         return nullptr;
     }
+    if (!loadEpoxy(whyNot)) return nullptr;
     static GlContext* made = nullptr;  // deliberately kept to the end of the process
     if (made) return made->makeCurrent() ? made : nullptr;
     std::string eglWhy = "skipped", osWhy;
