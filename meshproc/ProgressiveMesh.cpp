@@ -164,7 +164,8 @@ EdgeCollapser::EdgeCollapser(Variant variant)
 
 void EdgeCollapser::AddVertex(const std::vector<Vector3>& vert) {
     m_vertexCount = vert.size();
-    m_vertices = std::make_unique<Vertex[]>(m_vertexCount);
+    // Each record is written whole by its constructor: no zero fill before it.
+    m_vertices = std::make_unique_for_overwrite<Vertex[]>(m_vertexCount);
     m_positions.reserve(vert.size() + 1);
     m_positions.assign(vert.begin(), vert.end());
     m_positions.emplace_back();  // so that sixteen bytes can be read from the last position
@@ -223,34 +224,54 @@ __attribute__((target("avx2"))) size_t EdgeCollapser::faceNormalsInLanes() {
 #endif
 
 void EdgeCollapser::AddFaces(const std::vector<int32_t>& tri) {
-    m_triangles.resize(tri.size() / 3);
-    for (size_t t = 0; t + 2 < tri.size(); t += 3) {
-        int32_t a = tri[t], b = tri[t + 1], c = tri[t + 2];
+    const size_t count = tri.size() / 3;
+    m_triangles.clear();
+    m_triangles.reserve(count);
+    size_t widest = 0;
+    for (size_t ti = 0; ti < count; ++ti) {
+        const int32_t a = tri[3 * ti], b = tri[3 * ti + 1], c = tri[3 * ti + 2];
         if (a == b || b == c || a == c)
-            host::Log::info(std::string(m_prefix) + ": Degenerate face " + std::to_string(t / 3) + ", indices " +
+            host::Log::info(std::string(m_prefix) + ": Degenerate face " + std::to_string(ti) + ", indices " +
                             std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(c));
-        const Index ti = static_cast<Index>(t / 3);
-        Triangle& tr = m_triangles[ti];
-        tr.vertex[0] = static_cast<Index>(a);
-        tr.vertex[1] = static_cast<Index>(b);
-        tr.vertex[2] = static_cast<Index>(c);
-        // Each corner links the other two in corner order (none links itself).
-        const Index k[3] = {tr.vertex[0], tr.vertex[1], tr.vertex[2]};
-        auto link = [&](Index at, Index a, Index b) {
-            Vertex& corner = m_vertices[at];
-            corner.face.push_back(ti);
-            if (a != at) corner.neighbor.addUnique(a);
-            if (b != at) corner.neighbor.addUnique(b);
-        };
-        link(k[0], k[1], k[2]);
-        link(k[1], k[0], k[2]);
-        link(k[2], k[0], k[1]);
+        Triangle& t = m_triangles.emplace_back();
+        t.vertex[0] = Index(a);
+        t.vertex[1] = Index(b);
+        t.vertex[2] = Index(c);
+        // Every corner lists the face, in order of attachment (twice for a corner named twice).
+        for (const int32_t k : {a, b, c}) {
+            IndexList<8>& faces = m_vertices[k].face;
+            faces.push_back(Index(ti));
+            widest = std::max<size_t>(widest, faces.size());
+        }
     }
     size_t done = 0;
 #if defined(PM_FAN_LANES)
     if (fanLanes()) done = faceNormalsInLanes();
 #endif
     for (size_t t = done; t < m_triangles.size(); ++t) ComputeNormal(m_triangles[t]);
+    // Each corner of a face links the other two in corner order, none itself, each once: so a vertex's
+    // neighbours, in order of first linking, are the other corners of its faces in face-list order.
+    // They are gathered per vertex, where a face at a time would search each list six times a face.
+    std::vector<Index> links(2 * widest + 1);
+    for (size_t vi = 0; vi < m_vertexCount; ++vi) {
+        Vertex& v = m_vertices[vi];
+        if (v.face.empty()) continue;
+        if (++m_stamp == 0) {  // wrapped: old marks could pass for new ones
+            std::fill(m_slotMark.begin(), m_slotMark.end(), 0);
+            m_stamp = 1;
+        }
+        const uint64_t seen = uint64_t(m_stamp) << 32;
+        uint32_t n = 0;
+        for (Index f : v.face)
+            for (Index c : m_triangles[f].vertex) {
+                // Written either way, kept only when new: whether it is new is data, not a pattern.
+                const bool fresh = c != vi && m_slotMark[c] != seen;
+                m_slotMark[c] = fresh ? seen : m_slotMark[c];
+                links[n] = c;
+                n += fresh;
+            }
+        v.neighbor.assign(links.data(), n);
+    }
 }
 
 int EdgeCollapser::CountTrisOnEdge(Index u, Index v) const {

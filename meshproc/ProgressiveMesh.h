@@ -139,6 +139,19 @@ public:
         --m_size;
     }
     void clear() { m_size = 0; }
+    // The n entries at from in place of the list's, in storage of the size push_back would have grown.
+    void assign(const Index* from, uint32_t n) {
+        if (n > m_capacity) {
+            uint32_t cap = m_capacity;
+            while (cap < n) cap *= 2;
+            Index* fresh = new Index[cap]();
+            if (m_data != m_inline) delete[] m_data;
+            m_data = fresh;
+            m_capacity = cap;
+        }
+        std::copy(from, from + n, m_data);
+        m_size = n;
+    }
 
 private:
     void grow() {
