@@ -1332,18 +1332,25 @@ bool EdgeCollapser::run(const std::vector<Vector3>& vert, const std::vector<int3
     map.clear();
     permutation.clear();
     if (outMinResolution) *outMinResolution = 0;
+    // Both checks run the whole list without a branch per entry (a coordinate that is not finite fails
+    // the comparison too); the index named is looked for only when one is wrong.
+    bool unfit = false;
     for (const Vector3& p : vert)
-        if (!p.isFinite() || std::fabs(p.x) > kLargestCoordinate || std::fabs(p.y) > kLargestCoordinate ||
-            std::fabs(p.z) > kLargestCoordinate) {
-            host::Log::warning(std::string(m_prefix) + ": positions are not finite or too large; no progressive mesh");
-            return false;
-        }
-    for (int32_t i : tri)
-        if (i < 0 || size_t(i) >= vert.size()) {
-            host::Log::warning(std::string(m_prefix) + ": index " + std::to_string(i) + " is outside the " +
-                               std::to_string(vert.size()) + " positions; no progressive mesh");
-            return false;
-        }
+        unfit |= !(std::fabs(p.x) <= kLargestCoordinate) | !(std::fabs(p.y) <= kLargestCoordinate) |
+                 !(std::fabs(p.z) <= kLargestCoordinate);
+    if (unfit) {
+        host::Log::warning(std::string(m_prefix) + ": positions are not finite or too large; no progressive mesh");
+        return false;
+    }
+    uint32_t highest = 0;  // a negative index reads as a large one
+    for (int32_t i : tri) highest = std::max(highest, uint32_t(i));
+    if (!tri.empty() && highest >= vert.size())
+        for (int32_t i : tri)
+            if (i < 0 || size_t(i) >= vert.size()) {
+                host::Log::warning(std::string(m_prefix) + ": index " + std::to_string(i) + " is outside the " +
+                                   std::to_string(vert.size()) + " positions; no progressive mesh");
+                return false;
+            }
     if (tri.size() % 3 != 0)
         host::Log::warning(std::string(m_prefix) + ": " + std::to_string(tri.size() % 3) +
                            " trailing indices make no triangle; ignored");
@@ -1369,10 +1376,12 @@ bool EdgeCollapser::run(const std::vector<Vector3>& vert, const std::vector<int3
         Collapse(vi, v.collapse);
     }
     // The vertices left by a stopped run, in input order: the lowest indices, standing for themselves.
+    // A removed vertex has taken a place of n or above; one left still has the 0 it started with (read
+    // here rather than its record, which would cost a fetch per vertex).
     if (n > 0) {
         int32_t next = 0;
         for (size_t i = 0; i < count; ++i)
-            if (!m_vertices[i].removed) {
+            if (permutation[i] < n) {
                 permutation[i] = next;
                 map[next++] = -1;
             }
