@@ -31,14 +31,22 @@ int32_t MapVertex(const std::vector<int32_t>& map, int32_t a, int32_t mx) {
 
 std::vector<int32_t> reduceTriangles(const std::vector<int32_t>& map, const std::vector<int32_t>& permutedTris,
                                      int32_t mx) {
-    std::vector<int32_t> out;
-    out.reserve(permutedTris.size());
-    for (size_t t = 0; t + 2 < permutedTris.size(); t += 3) {
-        int32_t a = MapVertex(map, permutedTris[t], mx);
-        int32_t b = MapVertex(map, permutedTris[t + 1], mx);
-        int32_t c = MapVertex(map, permutedTris[t + 2], mx);
-        if (a != b && b != c && a != c) out.insert(out.end(), {a, b, c});
+    // Every triangle is written at the end of those kept and counted in only when kept: no branch on
+    // whether it is.
+    const size_t whole = permutedTris.size() / 3 * 3;
+    std::vector<int32_t> out(whole);
+    int32_t* const o = out.data();
+    size_t kept = 0;
+    for (size_t t = 0; t < whole; t += 3) {
+        const int32_t a = MapVertex(map, permutedTris[t], mx);
+        const int32_t b = MapVertex(map, permutedTris[t + 1], mx);
+        const int32_t c = MapVertex(map, permutedTris[t + 2], mx);
+        o[kept] = a;
+        o[kept + 1] = b;
+        o[kept + 2] = c;
+        kept += 3 * size_t((a != b) & (b != c) & (a != c));
     }
+    out.resize(kept);
     return out;
 }
 
