@@ -235,51 +235,38 @@ void EdgeCollapser::AddFaces(const std::vector<int32_t>& tri) {
     const size_t count = tri.size() / 3;
     m_triangles.clear();
     m_triangles.reserve(count);
-    size_t widest = 0;
+    // Every corner lists the face, in order of attachment (twice for a corner named twice). The lists
+    // are gathered in one array by vertex first (a count, then a fill), and each vertex takes its own
+    // when it is first costed: its record is then written once, in order, rather than visited by every
+    // face around it.
+    m_faceStart.assign(m_vertexCount + 2, 0);
+    uint32_t* const start = m_faceStart.data();
     for (size_t ti = 0; ti < count; ++ti) {
         const int32_t a = tri[3 * ti], b = tri[3 * ti + 1], c = tri[3 * ti + 2];
-        if (a == b || b == c || a == c)
+        if ((a == b) | (b == c) | (a == c))
             host::Log::info(std::string(m_prefix) + ": Degenerate face " + std::to_string(ti) + ", indices " +
                             std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(c));
         Triangle& t = m_triangles.emplace_back();
         t.vertex[0] = Index(a);
         t.vertex[1] = Index(b);
         t.vertex[2] = Index(c);
-        // Every corner lists the face, in order of attachment (twice for a corner named twice).
-        for (const int32_t k : {a, b, c}) {
-            IndexList<8>& faces = m_vertices[k].face;
-            faces.push_back(Index(ti));
-            widest = std::max<size_t>(widest, faces.size());
-        }
+        ++start[size_t(a) + 2];
+        ++start[size_t(b) + 2];
+        ++start[size_t(c) + 2];
     }
+    for (size_t v = 2; v < m_vertexCount + 2; ++v) start[v] += start[v - 1];
+    // Filled with start[v + 1] as v's cursor: it ends at v's end, which is where v + 1's faces start.
+    // Eight more, read by the last vertex's list.
+    m_faceOf = std::make_unique_for_overwrite<Index[]>(3 * count + 8);
+    Index* const faceOf = m_faceOf.get();
+    std::fill(faceOf + 3 * count, faceOf + 3 * count + 8, 0);
+    for (size_t ti = 0; ti < count; ++ti)
+        for (Index k : m_triangles[ti].vertex) faceOf[start[k + 1]++] = Index(ti);
     size_t done = 0;
 #if defined(PM_FAN_LANES)
     if (fanLanes()) done = faceNormalsInLanes();
 #endif
     for (size_t t = done; t < m_triangles.size(); ++t) ComputeNormal(m_triangles[t]);
-    // Each corner of a face links the other two in corner order, none itself, each once: so a vertex's
-    // neighbours, in order of first linking, are the other corners of its faces in face-list order.
-    // They are gathered per vertex, where a face at a time would search each list six times a face.
-    std::vector<Index> links(2 * widest + 1);
-    for (size_t vi = 0; vi < m_vertexCount; ++vi) {
-        Vertex& v = m_vertices[vi];
-        if (v.face.empty()) continue;
-        if (++m_stamp == 0) {  // wrapped: old marks could pass for new ones
-            std::fill(m_slotMark.begin(), m_slotMark.end(), 0);
-            m_stamp = 1;
-        }
-        const uint64_t seen = uint64_t(m_stamp) << 32;
-        uint32_t n = 0;
-        for (Index f : v.face)
-            for (Index c : m_triangles[f].vertex) {
-                // Written either way, kept only when new: whether it is new is data, not a pattern.
-                const bool fresh = c != vi && m_slotMark[c] != seen;
-                m_slotMark[c] = fresh ? seen : m_slotMark[c];
-                links[n] = c;
-                n += fresh;
-            }
-        v.neighbor.assign(links.data(), n);
-    }
 }
 
 int EdgeCollapser::CountTrisOnEdge(Index u, Index v) const {
@@ -1095,8 +1082,46 @@ void EdgeCollapser::pairedCurvatures(size_t count) {
 
 void EdgeCollapser::ComputeAllEdgeCollapseCosts() {
     // Every vertex is queued once: the heaps are built in one pass afterwards rather than by a push each.
+    // Each corner of a face links the other two in corner order, none itself, each once: so a vertex's
+    // neighbours, in order of first linking, are the other corners of its faces in face-list order.
+    // Both lists are made just before the vertex is costed, which reads no other vertex's record.
+    std::vector<Index> links(8);
     m_filling = true;
-    for (size_t i = 0; i < m_vertexCount; ++i) ComputeEdgeCostAtVertex(static_cast<Index>(i));
+    for (size_t vi = 0; vi < m_vertexCount; ++vi) {
+        const Index* const faces = m_faceOf.get() + m_faceStart[vi];
+        const uint32_t faceCount = m_faceStart[vi + 1] - m_faceStart[vi];
+        if (faceCount != 0) {
+            Vertex& v = m_vertices[vi];
+            v.face.assign(faces, faceCount);
+            if (links.size() < 2 * faceCount) links.resize(2 * faceCount);
+            // Marks by vertex, told apart by the stamp; the vertex itself counts as seen. Written either
+            // way, kept only when new: whether it is new is data, not a pattern.
+            if (++m_stamp == 0) {  // wrapped: old marks could pass for new ones
+                std::fill(m_slotMark.begin(), m_slotMark.end(), 0);
+                m_stamp = 1;
+            }
+            const uint64_t seen = uint64_t(m_stamp) << 32;
+            m_slotMark[vi] = seen;
+            uint32_t n = 0;
+            auto take = [&](Index c) {
+                const bool fresh = m_slotMark[c] != seen;
+                m_slotMark[c] = seen;
+                links[n] = c;
+                n += fresh;
+            };
+            // The two corners other than the vertex, in corner order; where it is named twice, the
+            // vertex again in one of them, which is dropped as seen.
+            for (uint32_t f = 0; f < faceCount; ++f) {
+                const Index* const k = m_triangles[faces[f]].vertex;
+                take(k[0] == vi ? k[1] : k[0]);
+                take(k[2] == vi ? k[1] : k[2]);
+            }
+            v.neighbor.assign(links.data(), n);
+        }
+        ComputeEdgeCostAtVertex(static_cast<Index>(vi));
+    }
+    m_faceStart = {};
+    m_faceOf.reset();
     m_filling = false;
     m_all.make();
     m_inner.make();

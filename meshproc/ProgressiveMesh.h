@@ -140,7 +140,13 @@ public:
     }
     void clear() { m_size = 0; }
     // The n entries at from in place of the list's, in storage of the size push_back would have grown.
+    // At least N entries must be readable at from: a short list takes all N, without a count.
     void assign(const Index* from, uint32_t n) {
+        if (n <= N && m_data == m_inline) {
+            for (uint32_t k = 0; k < N; ++k) m_inline[k] = from[k];
+            m_size = n;
+            return;
+        }
         if (n > m_capacity) {
             uint32_t cap = m_capacity;
             while (cap < n) cap *= 2;
@@ -359,6 +365,8 @@ private:
     std::vector<float> m_normalX, m_normalY, m_normalZ;
     size_t m_faceCount = 0;
     std::vector<Vector3> m_positions;                // by index, side by side: read for every edge length
+    std::vector<uint32_t> m_faceStart;               // set-up: where each vertex's faces start in m_faceOf,
+    std::unique_ptr<Index[]> m_faceOf;               //   and the faces of every vertex in turn
     uint32_t m_stamp = 0;                            // current costing, for the neighbour slots
     bool m_allInUse = false;                         // the third generator has reached its last rule
     bool m_filling = false;                          // the first costing: queues are ordered after it
