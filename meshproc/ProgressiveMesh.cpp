@@ -170,10 +170,23 @@ EdgeCollapser::EdgeCollapser(Variant variant)
       m_startCost(variant == Variant::Border ? 10000000.0f : 1000000.0f),
       m_prefix(variant == Variant::Plain ? "LODGen" : variant == Variant::Border ? "LODGen2" : "LODGen3") {}
 
+void EdgeCollapser::VertexStore::reset(size_t count) {
+    for (size_t i = 0; i < m_made; ++i) m_records[i].~Vertex();
+    if (m_records) ::operator delete(m_records, std::align_val_t(alignof(Vertex)));
+    m_records = count ? static_cast<Vertex*>(::operator new(count * sizeof(Vertex), std::align_val_t(alignof(Vertex))))
+                      : nullptr;
+    m_made = 0;
+}
+
+Vertex& EdgeCollapser::VertexStore::make(size_t i) {
+    // i is the next one: a record made twice would leak its lists.
+    m_made = i + 1;
+    return *new (m_records + i) Vertex;
+}
+
 void EdgeCollapser::AddVertex(const std::vector<Vector3>& vert) {
     m_vertexCount = vert.size();
-    // Each record is written whole by its constructor: no zero fill before it.
-    m_vertices = std::make_unique_for_overwrite<Vertex[]>(m_vertexCount);
+    m_vertices.reset(m_vertexCount);
     m_positions.reserve(vert.size() + 1);
     m_positions.assign(vert.begin(), vert.end());
     m_positions.emplace_back();  // so that sixteen bytes can be read from the last position
@@ -1090,8 +1103,8 @@ void EdgeCollapser::ComputeAllEdgeCollapseCosts() {
     for (size_t vi = 0; vi < m_vertexCount; ++vi) {
         const Index* const faces = m_faceOf.get() + m_faceStart[vi];
         const uint32_t faceCount = m_faceStart[vi + 1] - m_faceStart[vi];
+        Vertex& v = m_vertices.make(vi);
         if (faceCount != 0) {
-            Vertex& v = m_vertices[vi];
             v.face.assign(faces, faceCount);
             if (links.size() < 2 * faceCount) links.resize(2 * faceCount);
             // Marks by vertex, told apart by the stamp; the vertex itself counts as seen. Written either

@@ -347,7 +347,23 @@ private:
 
     Variant m_variant;
     float m_startCost;
-    std::unique_ptr<Vertex[]> m_vertices;
+    // The vertex records: storage taken at once, each record made as its vertex is first costed, so that
+    // it is written once, in order.
+    class VertexStore {
+    public:
+        VertexStore() = default;
+        VertexStore(const VertexStore&) = delete;
+        VertexStore& operator=(const VertexStore&) = delete;
+        ~VertexStore() { reset(0); }
+        void reset(size_t count);  // room for count records, none made
+        Vertex& make(size_t i);    // the records are made in order, each once
+        Vertex& operator[](size_t i) const { return m_records[i]; }
+
+    private:
+        Vertex* m_records = nullptr;
+        size_t m_made = 0;
+    };
+    VertexStore m_vertices;
     size_t m_vertexCount = 0;
     std::vector<Triangle> m_triangles;
     std::vector<Index> m_sides;                      // scratch of ComputeEdgeCollapseCost
