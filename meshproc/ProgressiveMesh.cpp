@@ -1381,9 +1381,10 @@ bool EdgeCollapser::run(const std::vector<Vector3>& vert, const std::vector<int3
     // Both checks run the whole list without a branch per entry (a coordinate that is not finite fails
     // the comparison too); the index named is looked for only when one is wrong.
     bool unfit = false;
-    for (const Vector3& p : vert)
-        unfit |= !(std::fabs(p.x) <= kLargestCoordinate) | !(std::fabs(p.y) <= kLargestCoordinate) |
-                 !(std::fabs(p.z) <= kLargestCoordinate);
+    for (const Vector3& p : vert) {
+        const float x = std::fabs(p.x), y = std::fabs(p.y), z = std::fabs(p.z);
+        unfit |= !(x <= kLargestCoordinate) | !(y <= kLargestCoordinate) | !(z <= kLargestCoordinate);
+    }
     if (unfit) {
         host::Log::warning(std::string(m_prefix) + ": positions are not finite or too large; no progressive mesh");
         return false;
