@@ -31,14 +31,22 @@ int32_t MapVertex(const std::vector<int32_t>& map, int32_t a, int32_t mx) {
 
 std::vector<int32_t> reduceTriangles(const std::vector<int32_t>& map, const std::vector<int32_t>& permutedTris,
                                      int32_t mx) {
-    std::vector<int32_t> out;
-    out.reserve(permutedTris.size());
-    for (size_t t = 0; t + 2 < permutedTris.size(); t += 3) {
-        int32_t a = MapVertex(map, permutedTris[t], mx);
-        int32_t b = MapVertex(map, permutedTris[t + 1], mx);
-        int32_t c = MapVertex(map, permutedTris[t + 2], mx);
-        if (a != b && b != c && a != c) out.insert(out.end(), {a, b, c});
+    // Every triangle is written at the end of those kept and counted in only when kept: no branch on
+    // whether it is.
+    const size_t whole = permutedTris.size() / 3 * 3;
+    std::vector<int32_t> out(whole);
+    int32_t* const o = out.data();
+    size_t kept = 0;
+    for (size_t t = 0; t < whole; t += 3) {
+        const int32_t a = MapVertex(map, permutedTris[t], mx);
+        const int32_t b = MapVertex(map, permutedTris[t + 1], mx);
+        const int32_t c = MapVertex(map, permutedTris[t + 2], mx);
+        o[kept] = a;
+        o[kept + 1] = b;
+        o[kept + 2] = c;
+        kept += 3 * size_t((a != b) & (b != c) & (a != c));
     }
+    out.resize(kept);
     return out;
 }
 
@@ -162,9 +170,23 @@ EdgeCollapser::EdgeCollapser(Variant variant)
       m_startCost(variant == Variant::Border ? 10000000.0f : 1000000.0f),
       m_prefix(variant == Variant::Plain ? "LODGen" : variant == Variant::Border ? "LODGen2" : "LODGen3") {}
 
+void EdgeCollapser::VertexStore::reset(size_t count) {
+    for (size_t i = 0; i < m_made; ++i) m_records[i].~Vertex();
+    if (m_records) ::operator delete(m_records, std::align_val_t(alignof(Vertex)));
+    m_records = count ? static_cast<Vertex*>(::operator new(count * sizeof(Vertex), std::align_val_t(alignof(Vertex))))
+                      : nullptr;
+    m_made = 0;
+}
+
+Vertex& EdgeCollapser::VertexStore::make(size_t i) {
+    // i is the next one: a record made twice would leak its lists.
+    m_made = i + 1;
+    return *new (m_records + i) Vertex;
+}
+
 void EdgeCollapser::AddVertex(const std::vector<Vector3>& vert) {
     m_vertexCount = vert.size();
-    m_vertices = std::make_unique<Vertex[]>(m_vertexCount);
+    m_vertices.reset(m_vertexCount);
     m_positions.reserve(vert.size() + 1);
     m_positions.assign(vert.begin(), vert.end());
     m_positions.emplace_back();  // so that sixteen bytes can be read from the last position
@@ -223,29 +245,36 @@ __attribute__((target("avx2"))) size_t EdgeCollapser::faceNormalsInLanes() {
 #endif
 
 void EdgeCollapser::AddFaces(const std::vector<int32_t>& tri) {
-    m_triangles.resize(tri.size() / 3);
-    for (size_t t = 0; t + 2 < tri.size(); t += 3) {
-        int32_t a = tri[t], b = tri[t + 1], c = tri[t + 2];
-        if (a == b || b == c || a == c)
-            host::Log::info(std::string(m_prefix) + ": Degenerate face " + std::to_string(t / 3) + ", indices " +
+    const size_t count = tri.size() / 3;
+    m_triangles.clear();
+    m_triangles.reserve(count);
+    // Every corner lists the face, in order of attachment (twice for a corner named twice). The lists
+    // are gathered in one array by vertex first (a count, then a fill), and each vertex takes its own
+    // when it is first costed: its record is then written once, in order, rather than visited by every
+    // face around it.
+    m_faceStart.assign(m_vertexCount + 2, 0);
+    uint32_t* const start = m_faceStart.data();
+    for (size_t ti = 0; ti < count; ++ti) {
+        const int32_t a = tri[3 * ti], b = tri[3 * ti + 1], c = tri[3 * ti + 2];
+        if ((a == b) | (b == c) | (a == c))
+            host::Log::info(std::string(m_prefix) + ": Degenerate face " + std::to_string(ti) + ", indices " +
                             std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(c));
-        const Index ti = static_cast<Index>(t / 3);
-        Triangle& tr = m_triangles[ti];
-        tr.vertex[0] = static_cast<Index>(a);
-        tr.vertex[1] = static_cast<Index>(b);
-        tr.vertex[2] = static_cast<Index>(c);
-        // Each corner links the other two in corner order (none links itself).
-        const Index k[3] = {tr.vertex[0], tr.vertex[1], tr.vertex[2]};
-        auto link = [&](Index at, Index a, Index b) {
-            Vertex& corner = m_vertices[at];
-            corner.face.push_back(ti);
-            if (a != at) corner.neighbor.addUnique(a);
-            if (b != at) corner.neighbor.addUnique(b);
-        };
-        link(k[0], k[1], k[2]);
-        link(k[1], k[0], k[2]);
-        link(k[2], k[0], k[1]);
+        Triangle& t = m_triangles.emplace_back();
+        t.vertex[0] = Index(a);
+        t.vertex[1] = Index(b);
+        t.vertex[2] = Index(c);
+        ++start[size_t(a) + 2];
+        ++start[size_t(b) + 2];
+        ++start[size_t(c) + 2];
     }
+    for (size_t v = 2; v < m_vertexCount + 2; ++v) start[v] += start[v - 1];
+    // Filled with start[v + 1] as v's cursor: it ends at v's end, which is where v + 1's faces start.
+    // Eight more, read by the last vertex's list.
+    m_faceOf = std::make_unique_for_overwrite<Index[]>(3 * count + 8);
+    Index* const faceOf = m_faceOf.get();
+    std::fill(faceOf + 3 * count, faceOf + 3 * count + 8, 0);
+    for (size_t ti = 0; ti < count; ++ti)
+        for (Index k : m_triangles[ti].vertex) faceOf[start[k + 1]++] = Index(ti);
     size_t done = 0;
 #if defined(PM_FAN_LANES)
     if (fanLanes()) done = faceNormalsInLanes();
@@ -1066,8 +1095,46 @@ void EdgeCollapser::pairedCurvatures(size_t count) {
 
 void EdgeCollapser::ComputeAllEdgeCollapseCosts() {
     // Every vertex is queued once: the heaps are built in one pass afterwards rather than by a push each.
+    // Each corner of a face links the other two in corner order, none itself, each once: so a vertex's
+    // neighbours, in order of first linking, are the other corners of its faces in face-list order.
+    // Both lists are made just before the vertex is costed, which reads no other vertex's record.
+    std::vector<Index> links(8);
     m_filling = true;
-    for (size_t i = 0; i < m_vertexCount; ++i) ComputeEdgeCostAtVertex(static_cast<Index>(i));
+    for (size_t vi = 0; vi < m_vertexCount; ++vi) {
+        const Index* const faces = m_faceOf.get() + m_faceStart[vi];
+        const uint32_t faceCount = m_faceStart[vi + 1] - m_faceStart[vi];
+        Vertex& v = m_vertices.make(vi);
+        if (faceCount != 0) {
+            v.face.assign(faces, faceCount);
+            if (links.size() < 2 * faceCount) links.resize(2 * faceCount);
+            // Marks by vertex, told apart by the stamp; the vertex itself counts as seen. Written either
+            // way, kept only when new: whether it is new is data, not a pattern.
+            if (++m_stamp == 0) {  // wrapped: old marks could pass for new ones
+                std::fill(m_slotMark.begin(), m_slotMark.end(), 0);
+                m_stamp = 1;
+            }
+            const uint64_t seen = uint64_t(m_stamp) << 32;
+            m_slotMark[vi] = seen;
+            uint32_t n = 0;
+            auto take = [&](Index c) {
+                const bool fresh = m_slotMark[c] != seen;
+                m_slotMark[c] = seen;
+                links[n] = c;
+                n += fresh;
+            };
+            // The two corners other than the vertex, in corner order; where it is named twice, the
+            // vertex again in one of them, which is dropped as seen.
+            for (uint32_t f = 0; f < faceCount; ++f) {
+                const Index* const k = m_triangles[faces[f]].vertex;
+                take(k[0] == vi ? k[1] : k[0]);
+                take(k[2] == vi ? k[1] : k[2]);
+            }
+            v.neighbor.assign(links.data(), n);
+        }
+        ComputeEdgeCostAtVertex(static_cast<Index>(vi));
+    }
+    m_faceStart = {};
+    m_faceOf.reset();
     m_filling = false;
     m_all.make();
     m_inner.make();
@@ -1311,18 +1378,26 @@ bool EdgeCollapser::run(const std::vector<Vector3>& vert, const std::vector<int3
     map.clear();
     permutation.clear();
     if (outMinResolution) *outMinResolution = 0;
-    for (const Vector3& p : vert)
-        if (!p.isFinite() || std::fabs(p.x) > kLargestCoordinate || std::fabs(p.y) > kLargestCoordinate ||
-            std::fabs(p.z) > kLargestCoordinate) {
-            host::Log::warning(std::string(m_prefix) + ": positions are not finite or too large; no progressive mesh");
-            return false;
-        }
-    for (int32_t i : tri)
-        if (i < 0 || size_t(i) >= vert.size()) {
-            host::Log::warning(std::string(m_prefix) + ": index " + std::to_string(i) + " is outside the " +
-                               std::to_string(vert.size()) + " positions; no progressive mesh");
-            return false;
-        }
+    // Both checks run the whole list without a branch per entry (a coordinate that is not finite fails
+    // the comparison too); the index named is looked for only when one is wrong.
+    bool unfit = false;
+    for (const Vector3& p : vert) {
+        const float x = std::fabs(p.x), y = std::fabs(p.y), z = std::fabs(p.z);
+        unfit |= !(x <= kLargestCoordinate) | !(y <= kLargestCoordinate) | !(z <= kLargestCoordinate);
+    }
+    if (unfit) {
+        host::Log::warning(std::string(m_prefix) + ": positions are not finite or too large; no progressive mesh");
+        return false;
+    }
+    uint32_t highest = 0;  // a negative index reads as a large one
+    for (int32_t i : tri) highest = std::max(highest, uint32_t(i));
+    if (!tri.empty() && highest >= vert.size())
+        for (int32_t i : tri)
+            if (i < 0 || size_t(i) >= vert.size()) {
+                host::Log::warning(std::string(m_prefix) + ": index " + std::to_string(i) + " is outside the " +
+                                   std::to_string(vert.size()) + " positions; no progressive mesh");
+                return false;
+            }
     if (tri.size() % 3 != 0)
         host::Log::warning(std::string(m_prefix) + ": " + std::to_string(tri.size() % 3) +
                            " trailing indices make no triangle; ignored");
@@ -1348,10 +1423,12 @@ bool EdgeCollapser::run(const std::vector<Vector3>& vert, const std::vector<int3
         Collapse(vi, v.collapse);
     }
     // The vertices left by a stopped run, in input order: the lowest indices, standing for themselves.
+    // A removed vertex has taken a place of n or above; one left still has the 0 it started with (read
+    // here rather than its record, which would cost a fetch per vertex).
     if (n > 0) {
         int32_t next = 0;
         for (size_t i = 0; i < count; ++i)
-            if (!m_vertices[i].removed) {
+            if (permutation[i] < n) {
                 permutation[i] = next;
                 map[next++] = -1;
             }

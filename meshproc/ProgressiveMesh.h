@@ -139,6 +139,25 @@ public:
         --m_size;
     }
     void clear() { m_size = 0; }
+    // The n entries at from in place of the list's, in storage of the size push_back would have grown.
+    // At least N entries must be readable at from: a short list takes all N, without a count.
+    void assign(const Index* from, uint32_t n) {
+        if (n <= N && m_data == m_inline) {
+            for (uint32_t k = 0; k < N; ++k) m_inline[k] = from[k];
+            m_size = n;
+            return;
+        }
+        if (n > m_capacity) {
+            uint32_t cap = m_capacity;
+            while (cap < n) cap *= 2;
+            Index* fresh = new Index[cap]();
+            if (m_data != m_inline) delete[] m_data;
+            m_data = fresh;
+            m_capacity = cap;
+        }
+        std::copy(from, from + n, m_data);
+        m_size = n;
+    }
 
 private:
     void grow() {
@@ -328,7 +347,23 @@ private:
 
     Variant m_variant;
     float m_startCost;
-    std::unique_ptr<Vertex[]> m_vertices;
+    // The vertex records: storage taken at once, each record made as its vertex is first costed, so that
+    // it is written once, in order.
+    class VertexStore {
+    public:
+        VertexStore() = default;
+        VertexStore(const VertexStore&) = delete;
+        VertexStore& operator=(const VertexStore&) = delete;
+        ~VertexStore() { reset(0); }
+        void reset(size_t count);  // room for count records, none made
+        Vertex& make(size_t i);    // the records are made in order, each once
+        Vertex& operator[](size_t i) const { return m_records[i]; }
+
+    private:
+        Vertex* m_records = nullptr;
+        size_t m_made = 0;
+    };
+    VertexStore m_vertices;
     size_t m_vertexCount = 0;
     std::vector<Triangle> m_triangles;
     std::vector<Index> m_sides;                      // scratch of ComputeEdgeCollapseCost
@@ -346,6 +381,8 @@ private:
     std::vector<float> m_normalX, m_normalY, m_normalZ;
     size_t m_faceCount = 0;
     std::vector<Vector3> m_positions;                // by index, side by side: read for every edge length
+    std::vector<uint32_t> m_faceStart;               // set-up: where each vertex's faces start in m_faceOf,
+    std::unique_ptr<Index[]> m_faceOf;               //   and the faces of every vertex in turn
     uint32_t m_stamp = 0;                            // current costing, for the neighbour slots
     bool m_allInUse = false;                         // the third generator has reached its last rule
     bool m_filling = false;                          // the first costing: queues are ordered after it
