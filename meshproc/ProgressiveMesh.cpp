@@ -1126,6 +1126,10 @@ void EdgeCollapser::Queue::sink(Entry e) {
     for (;;) {
         const size_t first = 4 * at + 1;
         if (first >= n) break;
+        // The grandchildren's four lines are asked for while the children are compared: the walk
+        // then waits on one fetch per level less.
+        if (16 * at + 5 < n)
+            for (size_t k = 0; k < 4; ++k) prefetch(h + 16 * at + 5 + 4 * k);
         const size_t best = leastChild(h, first, n);
         h[at] = h[best];
         at = best;
