@@ -1127,9 +1127,10 @@ void EdgeCollapser::Queue::sink(Entry e) {
         const size_t first = 4 * at + 1;
         if (first >= n) break;
         // The grandchildren's four lines are asked for while the children are compared: the walk
-        // then waits on one fetch per level less. (Clamped to the heap: no pointer past its end.)
-        if (16 * at + 5 < n)
-            for (size_t k = 0; k < 4; ++k) prefetch(h + std::min(16 * at + 5 + 4 * k, n - 1));
+        // then waits on one fetch per level less. Only where all sixteen are in the heap: no pointer
+        // past its end, and no more than one node a level goes without.
+        if (16 * at + 20 < n)
+            for (size_t k = 0; k < 4; ++k) prefetch(h + 16 * at + 5 + 4 * k);
         const size_t best = leastChild(h, first, n);
         h[at] = h[best];
         at = best;
