@@ -809,31 +809,30 @@ bool EdgeCollapser::costUsualFan(Index vi, float oldCost) {
     v.deferred = false;
 
     // Each neighbour's curvature, lane by lane: over the faces f, the maximum of the smaller of 1 and
-    // the terms (1 - f.s) / 2 of its first and last side s. The sides' normals are picked out of the
-    // faces' lanes; each term is formed with the same products and sums as in the general costing.
+    // the terms (1 - f.s) / 2 of its first and last side s. A term depends on the two faces alone, so
+    // each face's terms against all faces are formed once, in the faces' lanes, with the same products
+    // and sums as in the general costing, and each neighbour's two are picked out of them.
     alignas(32) float normal[3][L];
     for (size_t g = 0; g < G; ++g) {
         _mm256_store_ps(normal[0] + 8 * g, nx[g]);
         _mm256_store_ps(normal[1] + 8 * g, ny[g]);
         _mm256_store_ps(normal[2] + 8 * g, nz[g]);
     }
-    __m256 ax[G], ay[G], az[G], bx[G], by[G], bz[G], curvature[G];
-    for (size_t g = 0; g < G; ++g) {
-        ax[g] = pickLanes<G>(nx, first[g]), ay[g] = pickLanes<G>(ny, first[g]), az[g] = pickLanes<G>(nz, first[g]);
-        bx[g] = pickLanes<G>(nx, last[g]), by[g] = pickLanes<G>(ny, last[g]), bz[g] = pickLanes<G>(nz, last[g]);
-        curvature[g] = _mm256_setzero_ps();
-    }
+    __m256 curvature[G];
+    for (size_t g = 0; g < G; ++g) curvature[g] = _mm256_setzero_ps();
     const __m256 one = _mm256_set1_ps(1.0f), half = _mm256_set1_ps(0.5f);
     for (uint32_t f = 0; f < faceCount; ++f) {
         const __m256 fx = _mm256_broadcast_ss(&normal[0][f]), fy = _mm256_broadcast_ss(&normal[1][f]),
                      fz = _mm256_broadcast_ss(&normal[2][f]);
+        __m256 term[G];
+        for (size_t h = 0; h < G; ++h) {
+            const __m256 d =
+                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(fx, nx[h]), _mm256_mul_ps(fy, ny[h])), _mm256_mul_ps(fz, nz[h]));
+            term[h] = _mm256_min_ps(_mm256_mul_ps(_mm256_sub_ps(one, d), half), one);  // min(1, t)
+        }
         for (size_t g = 0; g < G; ++g) {
-            const __m256 da =
-                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(fx, ax[g]), _mm256_mul_ps(fy, ay[g])), _mm256_mul_ps(fz, az[g]));
-            const __m256 db =
-                _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(fx, bx[g]), _mm256_mul_ps(fy, by[g])), _mm256_mul_ps(fz, bz[g]));
-            __m256 m = _mm256_min_ps(_mm256_mul_ps(_mm256_sub_ps(one, da), half), one);  // min(1, ta)
-            m = _mm256_min_ps(_mm256_mul_ps(_mm256_sub_ps(one, db), half), m);           // min(m, tb)
+            // min(1, ta, tb): a term that is not a number drops out here as it does in the general costing
+            const __m256 m = _mm256_min_ps(pickLanes<G>(term, last[g]), pickLanes<G>(term, first[g]));
             curvature[g] = _mm256_max_ps(m, curvature[g]);  // starts at 0, which no term's minimum goes below
         }
     }
@@ -1194,6 +1193,11 @@ void EdgeCollapser::Queue::sink(Entry e) {
     for (;;) {
         const size_t first = 4 * at + 1;
         if (first >= n) break;
+        // The grandchildren's four lines are asked for while the children are compared: the walk
+        // then waits on one fetch per level less. Only where all sixteen are in the heap: no pointer
+        // past its end, and no more than one node a level goes without.
+        if (16 * at + 20 < n)
+            for (size_t k = 0; k < 4; ++k) prefetch(h + 16 * at + 5 + 4 * k);
         const size_t best = leastChild(h, first, n);
         h[at] = h[best];
         at = best;
@@ -1224,6 +1228,12 @@ void EdgeCollapser::push(Queue& q, uint8_t queue, const Entry& e) {
         return;
     }
     if (q.size() > 2 * size_t(m_alive) + 1024) q.sweep([this, queue](const Entry& x) { return isCurrent(queue, x); });
+    // A stale top (most often the vertex just collapsed) gives its place to the new entry: one walk down
+    // the heap instead of a rise now and a pop later.
+    if (!q.empty() && !isCurrent(queue, q.top())) {
+        q.replaceTop(e);
+        return;
+    }
     q.push(e);
 }
 

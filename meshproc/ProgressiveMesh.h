@@ -294,7 +294,7 @@ private:
         void append(const Entry& e) { m_heap.push_back(e); }  // out of order until make()
         void make();
         void pop();
-        void replaceTop(const Entry& e);  // for a key no smaller than the top's
+        void replaceTop(const Entry& e);  // any key: the top entry leaves
         // Drops the entries current says are stale; the top stays the least current one.
         template <typename Current>
         void sweep(Current current) {
