@@ -147,21 +147,17 @@ public:
             m_size = n;
             return;
         }
-        if (n > m_capacity) {
-            uint32_t cap = m_capacity;
-            while (cap < n) cap *= 2;
-            Index* fresh = new Index[cap]();
-            if (m_data != m_inline) delete[] m_data;
-            m_data = fresh;
-            m_capacity = cap;
-        }
+        m_size = 0;  // nothing to keep when the storage grows
+        if (n > m_capacity) grow(n);
         std::copy(from, from + n, m_data);
         m_size = n;
     }
 
 private:
-    void grow() {
-        const uint32_t cap = m_capacity * 2;
+    // Room for at least `least` entries, doubling as often as that takes; the entries kept.
+    void grow(uint32_t least = 0) {
+        uint32_t cap = m_capacity * 2;
+        while (cap < least) cap *= 2;
         Index* fresh = new Index[cap]();
         for (uint32_t i = 0; i < m_size; ++i) fresh[i] = m_data[i];
         if (m_data != m_inline) delete[] m_data;
