@@ -192,9 +192,9 @@ void EdgeCollapser::AddVertex(const std::vector<Vector3>& vert) {
     m_positions.emplace_back();  // so that sixteen bytes can be read from the last position
     m_slotMark.assign(m_vertexCount, 0);
     m_scratch.assign(m_vertexCount, 0);
-    m_all.clear();
-    m_inner.clear();
-    m_noTarget.clear();
+    m_all.reset(m_vertexCount);
+    m_inner.reset(m_vertexCount);
+    m_noTarget.reset(m_vertexCount);
     // Room for a fan of eight faces and the groups read past its end.
     for (std::vector<float>* n : {&m_normalX, &m_normalY, &m_normalZ}) n->resize(std::max<size_t>(n->size(), 16));
     m_alive = static_cast<int32_t>(vert.size());
@@ -1098,7 +1098,6 @@ void EdgeCollapser::ComputeAllEdgeCollapseCosts() {
     // neighbours, in order of first linking, are the other corners of its faces in face-list order.
     // Both lists are made just before the vertex is costed, which reads no other vertex's record.
     std::vector<Index> links(8);
-    m_filling = true;
     for (size_t vi = 0; vi < m_vertexCount; ++vi) {
         const Index* const faces = m_faceOf.get() + m_faceStart[vi];
         const uint32_t faceCount = m_faceStart[vi + 1] - m_faceStart[vi];
@@ -1134,10 +1133,15 @@ void EdgeCollapser::ComputeAllEdgeCollapseCosts() {
     }
     m_faceStart = {};
     m_faceOf.reset();
-    m_filling = false;
     m_all.make();
     m_inner.make();
     m_noTarget.make();
+}
+
+void EdgeCollapser::Queue::reset(size_t vertices) {
+    m_heap.assign(kPad, Entry{0});
+    m_slot.assign(vertices, kNone);
+    m_ordered = false;
 }
 
 // Four children per node: half the depth of a binary heap, and the four share a cache line.
@@ -1159,10 +1163,10 @@ void EdgeCollapser::Queue::up(size_t at, Entry e) {
     while (at > 0) {
         const size_t parent = (at - 1) / 4;
         if (h[parent].key <= e.key) break;
-        h[at] = h[parent];
+        place(at, h[parent]);
         at = parent;
     }
-    h[at] = e;
+    place(at, e);
 }
 
 void EdgeCollapser::Queue::down(size_t at, Entry e) {
@@ -1173,15 +1177,10 @@ void EdgeCollapser::Queue::down(size_t at, Entry e) {
         if (first >= n) break;
         const size_t best = leastChild(h, first, n);
         if (e.key <= h[best].key) break;
-        h[at] = h[best];
+        place(at, h[best]);
         at = best;
     }
-    h[at] = e;
-}
-
-void EdgeCollapser::Queue::push(const Entry& e) {
-    m_heap.push_back(e);
-    up(size() - 1, e);
+    place(at, e);
 }
 
 void EdgeCollapser::Queue::sink(Entry e) {
@@ -1199,96 +1198,118 @@ void EdgeCollapser::Queue::sink(Entry e) {
         if (16 * at + 20 < n)
             for (size_t k = 0; k < 4; ++k) prefetch(h + 16 * at + 5 + 4 * k);
         const size_t best = leastChild(h, first, n);
-        h[at] = h[best];
+        place(at, h[best]);
         at = best;
     }
     up(at, e);
 }
 
-void EdgeCollapser::Queue::pop() {
-    const Entry last = m_heap.back();
-    m_heap.pop_back();
-    if (!empty()) sink(last);
+void EdgeCollapser::Queue::insert(const Entry& e) {
+    m_heap.push_back(e);
+    if (m_ordered)
+        up(size() - 1, e);
+    else
+        m_slot[e.vertex()] = Index(size() - 1);
 }
 
-void EdgeCollapser::Queue::replaceTop(const Entry& e) { sink(e); }
+void EdgeCollapser::Queue::update(Index v, uint64_t key) {
+    const size_t at = m_slot[v];
+    const Entry e{key};
+    if (!m_ordered)
+        heap()[at] = e;
+    else if (key < heap()[at].key)
+        up(at, e);
+    else
+        down(at, e);
+}
+
+void EdgeCollapser::Queue::erase(Index v) {
+    const size_t at = m_slot[v];
+    m_slot[v] = kNone;
+    const Entry last = m_heap.back();
+    m_heap.pop_back();
+    if (at == size()) return;  // it was the last
+    if (!m_ordered)
+        place(at, last);
+    else if (at == 0)
+        sink(last);  // the usual case: the vertex just collapsed
+    else if (last.key < heap()[at].key)
+        up(at, last);
+    else
+        down(at, last);
+}
+
+void EdgeCollapser::Queue::replaceTop(uint64_t key) { sink({key}); }
 
 void EdgeCollapser::Queue::make() {
     const size_t n = size();
-    if (n < 2) return;
     Entry* h = heap();
-    for (size_t i = (n - 2) / 4 + 1; i-- > 0;) down(i, h[i]);
-}
-
-void EdgeCollapser::push(Queue& q, uint8_t queue, const Entry& e) {
-    // Stale entries only leave when they surface; once they outnumber the live vertices (about half
-    // the heap), they are swept out so the heap stays small enough for the cache. The order is the same.
-    if (m_filling) {
-        q.append(e);
-        return;
-    }
-    if (q.size() > 2 * size_t(m_alive) + 1024) q.sweep([this, queue](const Entry& x) { return isCurrent(queue, x); });
-    // A stale top (most often the vertex just collapsed) gives its place to the new entry: one walk down
-    // the heap instead of a rise now and a pop later.
-    if (!q.empty() && !isCurrent(queue, q.top())) {
-        q.replaceTop(e);
-        return;
-    }
-    q.push(e);
+    if (n >= 2)
+        for (size_t i = (n - 2) / 4 + 1; i-- > 0;) down(i, h[i]);
+    else if (n == 1)
+        place(0, h[0]);
+    m_ordered = true;
 }
 
 // Inlined: every costing ends here, and most of the time nothing needs queueing.
 __attribute__((always_inline)) inline void EdgeCollapser::requeue(Index vi, bool keyChanged) {
     Vertex& v = m_vertices[vi];
-    if (v.removed) {
-        v.queued = 0;
-        return;
-    }
+    const uint8_t was = v.queued;
     // The third generator needs the queue of all vertices only once every vertex is on a border.
-    uint8_t in = kQueued;
-    if (m_variant != Variant::Silhouette || m_allInUse) in |= kInAll;
-    if (m_variant == Variant::Silhouette) {
-        if (!v.silhouette) in |= kInInner;
-        if (v.collapse == kNone) in |= kInNoTarget;
+    uint8_t in = 0;
+    if (!v.removed) {
+        in = kQueued;
+        if (m_variant != Variant::Silhouette || m_allInUse) in |= kInAll;
+        if (m_variant == Variant::Silhouette) {
+            if (!v.silhouette) in |= kInInner;
+            if (v.collapse == kNone) in |= kInNoTarget;
+        }
     }
-    // Entries already queued stay right when nothing the choice reads has changed, and stay bounds
-    // when only the cost has risen.
     const uint64_t key = keyOf(v.objdist, vi);
     const uint32_t high = uint32_t(key >> 32);  // orders as the key: the low half is vi either way
-    const uint8_t was = v.queued;
+    // Entries stay right when nothing the choice reads has changed, and stay bounds when only the cost
+    // has risen.
     if (was == in && (!keyChanged || (((in & kInAll) == 0 || high >= v.bound[0]) && ((in & kInInner) == 0 || high >= v.bound[1]))))
         return;
     v.queued = in;
-    if (in & kInAll) {
-        v.bound[0] = high;
-        push(m_all, kInAll, {key});
-    }
-    if (in & kInInner) {
-        v.bound[1] = high;
-        push(m_inner, kInInner, {key});
-    }
-    // The key there never changes: an entry already current stays so.
-    if ((in & kInNoTarget) && !(was & kInNoTarget)) push(m_noTarget, kInNoTarget, {keyOf(0.0f, vi)});
+    // A new entry is made at the cost, one kept moves only when its bound is above the cost.
+    auto costed = [&](Queue& q, uint8_t bit, uint32_t& bound) {
+        if (in & bit) {
+            if (!(was & bit))
+                q.insert({key});
+            else if (high < bound)
+                q.update(vi, key);
+            else
+                return;
+            bound = high;
+        } else if (was & bit) {
+            q.erase(vi);
+        }
+    };
+    costed(m_all, kInAll, v.bound[0]);
+    costed(m_inner, kInInner, v.bound[1]);
+    // The key there never changes.
+    if ((in & kInNoTarget) && !(was & kInNoTarget))
+        m_noTarget.insert({keyOf(0.0f, vi)});
+    else if (!(in & kInNoTarget) && (was & kInNoTarget))
+        m_noTarget.erase(vi);
 }
 
 Index EdgeCollapser::topCurrent(Queue& q, uint8_t queue, bool costed, bool fetchNext) {
     while (!q.empty()) {
         const Entry top = q.top();
-        if (isCurrent(queue, top)) {
-            const Index v = top.vertex();
-            if (costed) {
-                // A bound below the vertex's cost: moved to the cost, and the next one looked at.
-                const uint64_t key = keyOf(m_vertices[v].objdist, v);
-                if (top.key < key) {
-                    q.replaceTop({key});
-                    m_vertices[v].bound[queue == kInInner] = uint32_t(key >> 32);
-                    continue;
-                }
+        const Index v = top.vertex();
+        if (costed) {
+            // A bound below the vertex's cost: moved to the cost, and the next one looked at.
+            const uint64_t key = keyOf(m_vertices[v].objdist, v);
+            if (top.key < key) {
+                q.replaceTop(key);
+                m_vertices[v].bound[queue == kInInner] = uint32_t(key >> 32);
+                continue;
             }
-            if (fetchNext) m_next = q.runnerUp();
-            return v;
         }
-        q.pop();
+        if (fetchNext) m_next = q.runnerUp();
+        return v;
     }
     return kNone;
 }
