@@ -127,12 +127,12 @@ void EdgeCollapser::RemoveIfNonNeighbor(Index vi, Index ni) {
 }
 
 void EdgeCollapser::unlinkIfApart(Index ai, Index bi) {
-    // Both directions on one search of the faces: the faces are the same for either.
+    // Both directions on one search of the faces: the faces are the same for either, and the links
+    // are symmetric (each pair of corners links both ways, and is unlinked both ways).
     Vertex &a = m_vertices[ai], &b = m_vertices[bi];
-    const bool ab = a.neighbor.contains(bi), ba = b.neighbor.contains(ai);
-    if (!(ab || ba) || shareFace(ai, bi)) return;
-    if (ab) a.neighbor.removeFirst(bi);
-    if (ba) b.neighbor.removeFirst(ai);
+    if (!a.neighbor.contains(bi) || shareFace(ai, bi)) return;
+    a.neighbor.removeFirst(bi);
+    b.neighbor.removeFirst(ai);
 }
 
 void EdgeCollapser::ComputeNormal(Triangle& t) const {
@@ -145,7 +145,7 @@ void EdgeCollapser::ReplaceVertex(Index ti, Index vold, Index vnew, bool voldLea
     // The first corner that is vold (the last when none is), picked without a branch on the place.
     const size_t at = vold == t.vertex[0] ? 0 : vold == t.vertex[1] ? 1 : 2;
     t.vertex[at] = vnew;
-    m_vertices[vold].face.removeFirst(ti);
+    if (!voldLeaves) m_vertices[vold].face.removeFirst(ti);
     m_vertices[vnew].face.push_back(ti);
     // These only drop links to vold. When vold is about to be deleted, its deletion drops every one
     // of them anyway (the links are kept symmetric), with the same lists left behind.
@@ -154,14 +154,15 @@ void EdgeCollapser::ReplaceVertex(Index ti, Index vold, Index vnew, bool voldLea
     // Each corner links the other two. The two corners that stay already link each other (they share this
     // live triangle), so only the links with vnew can be new: vnew takes the others in corner order. A
     // corner never lists itself, even on a degenerate triangle: the map must point downward.
+    // Links are symmetric, so vnew's list alone tells which are new.
     const Index o1 = t.vertex[at == 0 ? 1 : 0], o2 = t.vertex[at == 2 ? 1 : 2];
-    auto link = [&](Index a, Index b) {
-        if (a != b) m_vertices[a].neighbor.addUnique(b);
-    };
-    link(vnew, o1);
-    link(vnew, o2);
-    link(o1, vnew);
-    link(o2, vnew);
+    IndexList<8>& around = m_vertices[vnew].neighbor;
+    const bool new1 = o1 != vnew && !around.contains(o1);
+    if (new1) around.push_back(o1);
+    const bool new2 = o2 != vnew && !around.contains(o2);  // after o1: a second o1 is not new
+    if (new2) around.push_back(o2);
+    if (new1) m_vertices[o1].neighbor.push_back(vnew);
+    if (new2) m_vertices[o2].neighbor.push_back(vnew);
     ComputeNormal(t);
 }
 
@@ -1337,7 +1338,8 @@ Index EdgeCollapser::MinimumCostEdge() {
 void EdgeCollapser::deleteFace(Index ti, Index leaving) {
     Triangle& t = m_triangles[ti];
     t.removed = true;
-    for (Index c : t.vertex) m_vertices[c].face.removeFirst(ti);
+    for (Index c : t.vertex)
+        if (c != leaving) m_vertices[c].face.removeFirst(ti);
     for (int i = 0; i < 3; ++i) {
         const Index a = t.vertex[i], b = t.vertex[(i + 1) % 3];
         // Links to a vertex deleted right after are dropped by its deletion, with the same lists left.
@@ -1375,14 +1377,16 @@ void EdgeCollapser::Collapse(Index ui, Index vi) {
     // asking for them all at once lets the memory fetch them side by side instead of one after another.
     for (Index t : u.face) prefetch(&m_triangles[t]);
     for (Index n : m_ring) prefetchVertex(m_vertices[n]);
-    for (int i = static_cast<int>(u.face.size()) - 1; i >= 0; --i) {
-        if (size_t(i) >= u.face.size()) continue;
-        if (m_triangles[u.face[i]].HasVertex(vi)) deleteFace(u.face[i], ui);
-    }
-    for (int i = static_cast<int>(u.face.size()) - 1; i >= 0; --i) {
-        if (size_t(i) >= u.face.size()) continue;
-        ReplaceVertex(u.face[i], ui, vi, true);
-    }
+    // u's faces from the last: those on the edge to v deleted, then the others moved onto v, from the
+    // last of those left. u's own list is not edited as it goes, since u leaves: each face visited is
+    // then the last one left in it, and a face that names u twice is listed twice side by side, so
+    // taking out either listing leaves the same list.
+    const Index* faces = u.face.begin();
+    for (size_t i = u.face.size(); i-- > 0;)
+        if (m_triangles[faces[i]].HasVertex(vi)) deleteFace(faces[i], ui);
+    for (size_t i = u.face.size(); i-- > 0;)
+        if (!m_triangles[faces[i]].removed) ReplaceVertex(faces[i], ui, vi, true);
+    u.face.clear();
     deleteVertex(ui);
     // The first eight face slots of each (a shorter list holds older, valid triangles past its end):
     // a fixed count, so no branch on the list lengths.

@@ -238,10 +238,12 @@ public:
     float ComputeEdgeCollapseCost(Index u, Index v, bool& bBorderEdge);
     Index MinimumCostEdge();  // kNone when no vertex is left
     void Collapse(Index u, Index v);
-    void deleteFace(Index t, Index leaving = kNone);  // leaving: a corner deleted right after
+    // leaving: a corner deleted right after, whose links and face list are left to that.
+    void deleteFace(Index t, Index leaving = kNone);
     void deleteVertex(Index u);
     void ComputeNormal(Triangle& t) const;
-    void ReplaceVertex(Index t, Index vold, Index vnew, bool voldLeaves = false);  // voldLeaves: deleted right after
+    // voldLeaves: vold is deleted right after, and its links and face list are left to that.
+    void ReplaceVertex(Index t, Index vold, Index vnew, bool voldLeaves = false);
     void RemoveIfNonNeighbor(Index v, Index n);
     void unlinkIfApart(Index a, Index b);  // RemoveIfNonNeighbor both ways
     bool shareFace(Index a, Index b) const;

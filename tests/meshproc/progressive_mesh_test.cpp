@@ -129,6 +129,19 @@ fixtures::Soup tangledGrid(int nx, int nz, int extra, uint32_t seed) {
     return s;
 }
 
+fixtures::Soup withCornersNamedTwice() {
+    // A bumpy grid with a face naming one corner twice on each edge of a row, both ways round: each
+    // vertex of the row collapses with such faces on its edge and elsewhere around it.
+    const int nx = 7;
+    fixtures::Soup s = fixtures::grid(nx, 5, 1.0f, 0.5f);
+    const int32_t row = 2 * (nx + 1);
+    for (int32_t x = 0; x < nx; ++x) {
+        s.indices.insert(s.indices.end(), {row + x, row + x, row + x + 1});
+        s.indices.insert(s.indices.end(), {row + x + 1, row + x, row + x + 1});
+    }
+    return s;
+}
+
 TEST(ProgressiveMesh, FastAndLiteralGiveTheSameOrderAndMap) {
     struct Case {
         const char* name;
@@ -157,6 +170,7 @@ TEST(ProgressiveMesh, FastAndLiteralGiveTheSameOrderAndMap) {
         {"bumpy grid, larger", fixtures::grid(20, 16, 0.8f, 0.5f)},
         {"far vertices", withFarVertices()},
         {"tangled grid", tangledGrid(8, 6, 50, 5)},
+        {"corners named twice", withCornersNamedTwice()},
     };
     const reference::Variant variants[] = {reference::Variant::Plain, reference::Variant::Border,
                                            reference::Variant::Silhouette};
