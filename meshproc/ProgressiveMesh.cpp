@@ -1139,14 +1139,14 @@ void EdgeCollapser::ComputeAllEdgeCollapseCosts() {
     m_noTarget.make();
 }
 
-void EdgeCollapser::Queue::reset(size_t vertices) {
+void Queue::reset(size_t vertices) {
     m_heap.assign(kPad, Entry{0});
     m_slot.assign(vertices, kNone);
     m_ordered = false;
 }
 
 // Four children per node: half the depth of a binary heap, and the four share a cache line.
-size_t EdgeCollapser::Queue::leastChild(const Entry* h, size_t first, size_t n) {
+size_t Queue::leastChild(const Entry* h, size_t first, size_t n) {
     if (first + 4 > n) {
         size_t best = first;
         for (size_t c = first + 1; c < n; ++c)
@@ -1159,7 +1159,7 @@ size_t EdgeCollapser::Queue::leastChild(const Entry* h, size_t first, size_t n) 
     return b01 + (b23 - b01) * size_t(h[b23].key < h[b01].key);
 }
 
-void EdgeCollapser::Queue::up(size_t at, Entry e) {
+void Queue::up(size_t at, Entry e) {
     Entry* h = heap();
     while (at > 0) {
         const size_t parent = (at - 1) / 4;
@@ -1170,7 +1170,7 @@ void EdgeCollapser::Queue::up(size_t at, Entry e) {
     place(at, e);
 }
 
-void EdgeCollapser::Queue::down(size_t at, Entry e) {
+void Queue::down(size_t at, Entry e) {
     const size_t n = size();
     Entry* h = heap();
     for (;;) {
@@ -1184,7 +1184,7 @@ void EdgeCollapser::Queue::down(size_t at, Entry e) {
     place(at, e);
 }
 
-void EdgeCollapser::Queue::sink(Entry e) {
+void Queue::sink(Entry e) {
     // e, put at the top, nearly always sinks far: the hole is walked down along the least children
     // first (no comparison with e on the way), then e rises from there.
     const size_t n = size();
@@ -1205,7 +1205,7 @@ void EdgeCollapser::Queue::sink(Entry e) {
     up(at, e);
 }
 
-void EdgeCollapser::Queue::insert(const Entry& e) {
+void Queue::insert(const Entry& e) {
     m_heap.push_back(e);
     if (m_ordered)
         up(size() - 1, e);
@@ -1213,7 +1213,7 @@ void EdgeCollapser::Queue::insert(const Entry& e) {
         m_slot[e.vertex()] = Index(size() - 1);
 }
 
-void EdgeCollapser::Queue::update(Index v, uint64_t key) {
+void Queue::update(Index v, uint64_t key) {
     const size_t at = m_slot[v];
     const Entry e{key};
     if (!m_ordered)
@@ -1224,7 +1224,7 @@ void EdgeCollapser::Queue::update(Index v, uint64_t key) {
         down(at, e);
 }
 
-void EdgeCollapser::Queue::erase(Index v) {
+void Queue::erase(Index v) {
     const size_t at = m_slot[v];
     m_slot[v] = kNone;
     const Entry last = m_heap.back();
@@ -1240,9 +1240,9 @@ void EdgeCollapser::Queue::erase(Index v) {
         down(at, last);
 }
 
-void EdgeCollapser::Queue::replaceTop(uint64_t key) { sink({key}); }
+void Queue::replaceTop(uint64_t key) { sink({key}); }
 
-void EdgeCollapser::Queue::make() {
+void Queue::make() {
     const size_t n = size();
     Entry* h = heap();
     if (n >= 2)

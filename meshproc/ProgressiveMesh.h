@@ -221,6 +221,57 @@ struct alignas(32) Triangle {
 };
 static_assert(sizeof(Triangle) == 32);
 
+// A queue entry: a key whose low half is the vertex it stands for. Eight bytes each: the heaps stay
+// small in the cache.
+struct Entry {
+    uint64_t key;
+    Index vertex() const { return Index(uint32_t(key)); }
+};
+
+// A four-way heap of entries, least key on top, at most one per vertex, and each vertex's place in it:
+// an entry is moved or taken out where it is, so none is ever stale. The storage starts on a cache
+// line and the heap three entries into it, so that the four children of every node share one line.
+// Until make() the entries are kept in any order.
+class Queue {
+public:
+    Queue() { reset(0); }
+    void reset(size_t vertices);  // empty, unordered, for vertices 0 .. vertices - 1
+    bool empty() const { return size() == 0; }
+    size_t size() const { return m_heap.size() - kPad; }
+    const Entry& top() const { return m_heap[kPad]; }
+    bool holds(Index v) const { return m_slot[v] != kNone; }
+    // The least of the top's children: the likely next top, or kNone.
+    Index runnerUp() const {
+        const size_t n = size();
+        if (n < 2) return kNone;
+        const Entry* h = heap();
+        uint64_t best = h[1].key;
+        for (size_t c = 2; c < 5 && c < n; ++c) best = std::min(best, h[c].key);
+        return Index(uint32_t(best));
+    }
+    void insert(const Entry& e);              // of a vertex not held
+    void update(Index v, uint64_t key);       // of a vertex held, to any key
+    void erase(Index v);                      // of a vertex held
+    void replaceTop(uint64_t key);            // the top's vertex, to a larger key
+    void make();                              // ordered from here on
+
+private:
+    static size_t leastChild(const Entry* h, size_t first, size_t n);  // of the n entries
+    void place(size_t at, const Entry& e) {
+        heap()[at] = e;
+        m_slot[e.vertex()] = Index(at);
+    }
+    void up(size_t at, Entry e);
+    void down(size_t at, Entry e);
+    void sink(Entry e);  // into the top's place
+    static constexpr size_t kPad = 3;
+    Entry* heap() { return m_heap.data() + kPad; }
+    const Entry* heap() const { return m_heap.data() + kPad; }
+    std::vector<Entry, LineAllocator<Entry>> m_heap;
+    std::vector<Index> m_slot;  // by vertex: its entry's place, kNone when it has none
+    bool m_ordered = false;
+};
+
 // One run of one generator; made per call of ProgressiveMesh.
 class EdgeCollapser {
 public:
@@ -259,57 +310,9 @@ private:
         bits = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
         return (uint64_t(bits) << 32) | v;
     }
-    // Each queued vertex has one entry, and knows where it is: a cost that falls moves the entry up in
-    // place, and a vertex that leaves takes its entry with it, so no entry is ever stale. A cost that
-    // rises keeps the entry, which then holds a bound below it: the entry is moved to the vertex's cost
-    // only when it surfaces, so a vertex costed again and again before it is near the top moves once.
-    // Eight bytes each: the heaps stay small in the cache.
-    struct Entry {
-        uint64_t key;
-        Index vertex() const { return Index(uint32_t(key)); }
-    };
-    // A four-way heap of entries, least key on top, and each vertex's place in it. The storage starts
-    // on a cache line and the heap three entries into it, so that the four children of every node
-    // share one line. Until make() the entries are kept in any order.
-    class Queue {
-    public:
-        Queue() { reset(0); }
-        void reset(size_t vertices);  // empty, unordered, for vertices 0 .. vertices - 1
-        bool empty() const { return size() == 0; }
-        size_t size() const { return m_heap.size() - kPad; }
-        const Entry& top() const { return m_heap[kPad]; }
-        bool holds(Index v) const { return m_slot[v] != kNone; }
-        // The least of the top's children: the likely next top, or kNone.
-        Index runnerUp() const {
-            const size_t n = size();
-            if (n < 2) return kNone;
-            const Entry* h = heap();
-            uint64_t best = h[1].key;
-            for (size_t c = 2; c < 5 && c < n; ++c) best = std::min(best, h[c].key);
-            return Index(uint32_t(best));
-        }
-        void insert(const Entry& e);              // of a vertex not held
-        void update(Index v, uint64_t key);       // of a vertex held, to any key
-        void erase(Index v);                      // of a vertex held
-        void replaceTop(uint64_t key);            // the top's vertex, to a larger key
-        void make();                              // ordered from here on
-
-    private:
-        static size_t leastChild(const Entry* h, size_t first, size_t n);  // of the n entries
-        void place(size_t at, const Entry& e) {
-            heap()[at] = e;
-            m_slot[e.vertex()] = Index(at);
-        }
-        void up(size_t at, Entry e);
-        void down(size_t at, Entry e);
-        void sink(Entry e);  // into the top's place
-        static constexpr size_t kPad = 3;
-        Entry* heap() { return m_heap.data() + kPad; }
-        const Entry* heap() const { return m_heap.data() + kPad; }
-        std::vector<Entry, LineAllocator<Entry>> m_heap;
-        std::vector<Index> m_slot;  // by vertex: its entry's place, kNone when it has none
-        bool m_ordered = false;
-    };
+    // The generator's queues hold each vertex at its cost, or at a bound below it: a cost that falls
+    // moves the entry up, one that rises keeps the entry as a bound, which is moved to the cost only
+    // when it surfaces, so a vertex costed again and again before it is near the top moves once.
     // Which queues hold an entry of a vertex (kQueued set while any does).
     static constexpr uint8_t kQueued = 1, kInAll = 2, kInInner = 4, kInNoTarget = 8;
     // The top of a queue, its bounds first moved up to their costs (costed: the queue's keys are costs);
