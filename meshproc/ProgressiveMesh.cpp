@@ -1240,7 +1240,7 @@ void Queue::erase(Index v) {
         down(at, last);
 }
 
-void Queue::replaceTop(uint64_t key) { sink({key}); }
+void Queue::replaceTop(uint64_t key) { down(0, {key}); }
 
 void Queue::make() {
     const size_t n = size();
