@@ -763,34 +763,32 @@ bool EdgeCollapser::costUsualFan(Index vi, float oldCost) {
     }
     if ((proper & inList) != inList) return false;
     // The two corners of each face other than v (it holds v once), by lane.
-    alignas(32) int other[2][L];
+    __m256i otherA[G], otherB[G];
     for (size_t g = 0; g < G; ++g) {
-        _mm256_store_si256(reinterpret_cast<__m256i*>(other[0] + 8 * g),
-                           _mm256_blendv_epi8(c0[g], c1[g], _mm256_cmpeq_epi32(c0[g], self)));
-        _mm256_store_si256(reinterpret_cast<__m256i*>(other[1] + 8 * g),
-                           _mm256_blendv_epi8(c2[g], c1[g], _mm256_cmpeq_epi32(c2[g], self)));
+        otherA[g] = _mm256_blendv_epi8(c0[g], c1[g], _mm256_cmpeq_epi32(c0[g], self));
+        otherB[g] = _mm256_blendv_epi8(c2[g], c1[g], _mm256_cmpeq_epi32(c2[g], self));
     }
-    // Neighbours in lanes (those past the last set to kNone, never a corner), faces taken one by one:
-    // bit f of a neighbour's lane set when one of face f's other two corners is that neighbour.
-    __m256i pastNeighbours[G], neighbours[G], held[G];
+    // Bit f of a neighbour's entry set when one of face f's two other corners is that neighbour: each
+    // neighbour compared with the faces' corners at once. Eight lanes take every slot of the list's
+    // storage (an older, valid entry past its end, masked off after): no branch on the count.
+    alignas(32) uint32_t heldBits[L];
+    const uint32_t slots = G == 1 ? 8 : count;
+    for (uint32_t i = 0; i < slots; ++i) {
+        const __m256i key = _mm256_set1_epi32(static_cast<int>(nb[i]));
+        unsigned bits = 0;
+        for (size_t g = 0; g < G; ++g)
+            bits |= unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(
+                        _mm256_or_si256(_mm256_cmpeq_epi32(otherA[g], key), _mm256_cmpeq_epi32(otherB[g], key)))))
+                    << (8 * g);
+        heldBits[i] = bits & inList;
+    }
+    for (uint32_t i = slots; i < L; ++i) heldBits[i] = 0;
+    __m256i pastNeighbours[G], held[G];
     for (size_t g = 0; g < G; ++g) {
         pastNeighbours[g] = _mm256_cmpgt_epi32(_mm256_setr_epi32(8 * g, 8 * g + 1, 8 * g + 2, 8 * g + 3, 8 * g + 4,
                                                                  8 * g + 5, 8 * g + 6, 8 * g + 7),
                                                _mm256_set1_epi32(static_cast<int>(count) - 1));
-        alignas(32) Index ids[8];
-        for (size_t k = 0; k < 8; ++k) ids[k] = neighbourAt(8 * g + k);
-        neighbours[g] = _mm256_or_si256(_mm256_load_si256(reinterpret_cast<const __m256i*>(ids)), pastNeighbours[g]);
-        held[g] = _mm256_setzero_si256();
-    }
-    for (uint32_t f = 0; f < faceCount; ++f) {
-        // Broadcast from memory: one instruction each, where a lane taken out of a register costs three.
-        const __m256i ka = _mm256_castps_si256(_mm256_broadcast_ss(reinterpret_cast<const float*>(&other[0][f])));
-        const __m256i kb = _mm256_castps_si256(_mm256_broadcast_ss(reinterpret_cast<const float*>(&other[1][f])));
-        const __m256i bit = _mm256_set1_epi32(static_cast<int>(1u << f));
-        for (size_t g = 0; g < G; ++g) {
-            const __m256i holds = _mm256_or_si256(_mm256_cmpeq_epi32(neighbours[g], ka), _mm256_cmpeq_epi32(neighbours[g], kb));
-            held[g] = _mm256_or_si256(held[g], _mm256_and_si256(holds, bit));
-        }
+        held[g] = _mm256_load_si256(reinterpret_cast<const __m256i*>(heldBits + 8 * g));
     }
     // One or two faces per neighbour, two neighbours per face (every other corner a neighbour); the
     // first and the last face of each neighbour, by place in the face list.
@@ -833,7 +831,9 @@ bool EdgeCollapser::costUsualFan(Index vi, float oldCost) {
     __m256 curvature[G];
     for (size_t g = 0; g < G; ++g) curvature[g] = _mm256_setzero_ps();
     const __m256 one = _mm256_set1_ps(1.0f), half = _mm256_set1_ps(0.5f);
-    for (uint32_t f = 0; f < faceCount; ++f) {
+#pragma GCC unroll 8
+    for (uint32_t f = 0; f < L; ++f) {
+        if (f == faceCount) break;  // at most L faces: unrolled, with a way out after each
         const __m256 fx = _mm256_broadcast_ss(&normal[0][f]), fy = _mm256_broadcast_ss(&normal[1][f]),
                      fz = _mm256_broadcast_ss(&normal[2][f]);
         __m256 term[G];
