@@ -772,6 +772,8 @@ bool EdgeCollapser::costUsualFan(Index vi, float oldCost) {
     // neighbour compared with the faces' corners at once. Eight lanes take every slot of the list's
     // storage (an older, valid entry past its end, masked off after): no branch on the count.
     alignas(32) uint32_t heldBits[L];
+    if constexpr (G > 1)
+        for (size_t g = 0; g < G; ++g) _mm256_store_si256(reinterpret_cast<__m256i*>(heldBits + 8 * g), _mm256_setzero_si256());
     const uint32_t slots = G == 1 ? 8 : count;
     for (uint32_t i = 0; i < slots; ++i) {
         const __m256i key = _mm256_set1_epi32(static_cast<int>(nb[i]));
@@ -782,7 +784,6 @@ bool EdgeCollapser::costUsualFan(Index vi, float oldCost) {
                     << (8 * g);
         heldBits[i] = bits & inList;
     }
-    for (uint32_t i = slots; i < L; ++i) heldBits[i] = 0;
     __m256i pastNeighbours[G], held[G];
     for (size_t g = 0; g < G; ++g) {
         pastNeighbours[g] = _mm256_cmpgt_epi32(_mm256_setr_epi32(8 * g, 8 * g + 1, 8 * g + 2, 8 * g + 3, 8 * g + 4,
