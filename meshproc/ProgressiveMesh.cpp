@@ -136,8 +136,25 @@ void EdgeCollapser::unlinkIfApart(Index ai, Index bi) {
 }
 
 void EdgeCollapser::ComputeNormal(Triangle& t) const {
+#if defined(__SSE2__)
+    // cross(p1 - p0, p2 - p1).normalized() in the lanes of x, y and z: the same operations on the same
+    // values, so the same normal. Sixteen bytes are read from each position (the last has one after it).
+    const __m128 p0 = _mm_loadu_ps(&m_positions[t.vertex[0]].x), p1 = _mm_loadu_ps(&m_positions[t.vertex[1]].x),
+                 p2 = _mm_loadu_ps(&m_positions[t.vertex[2]].x);
+    const __m128 a = _mm_sub_ps(p1, p0), b = _mm_sub_ps(p2, p1);
+    constexpr int kYZX = _MM_SHUFFLE(3, 0, 2, 1), kZXY = _MM_SHUFFLE(3, 1, 0, 2);
+    const __m128 c = _mm_sub_ps(_mm_mul_ps(_mm_shuffle_ps(a, a, kYZX), _mm_shuffle_ps(b, b, kZXY)),
+                                _mm_mul_ps(_mm_shuffle_ps(a, a, kZXY), _mm_shuffle_ps(b, b, kYZX)));
+    const __m128 squares = _mm_mul_ps(c, c);
+    const __m128 sum = _mm_add_ss(_mm_add_ss(squares, _mm_shuffle_ps(squares, squares, 1)), _mm_movehl_ps(squares, squares));
+    const float m = _mm_cvtss_f32(_mm_sqrt_ss(sum));
+    alignas(16) float n[4];
+    _mm_store_ps(n, m > 1e-5f ? _mm_div_ps(c, _mm_set1_ps(m)) : _mm_setzero_ps());
+    t.normal = Vector3(n[0], n[1], n[2]);
+#else
     const Vector3 &p0 = m_positions[t.vertex[0]], &p1 = m_positions[t.vertex[1]], &p2 = m_positions[t.vertex[2]];
     t.normal = Vector3::cross(p1 - p0, p2 - p1).normalized();
+#endif
 }
 
 void EdgeCollapser::ReplaceVertex(Index ti, Index vold, Index vnew, bool voldLeaves) {
