@@ -786,8 +786,8 @@ bool EdgeCollapser::costUsualFan(Index vi, float oldCost) {
         otherB[g] = _mm256_blendv_epi8(c2[g], c1[g], _mm256_cmpeq_epi32(c2[g], self));
     }
     // Bit f of a neighbour's entry set when one of face f's two other corners is that neighbour: each
-    // neighbour compared with the faces' corners at once. Eight lanes take every slot of the list's
-    // storage (an older, valid entry past its end, masked off after): no branch on the count.
+    // neighbour compared with the faces' corners at once. Eight lanes take all eight slots of the list's
+    // storage (older, valid entries past its end, masked off after): no branch on the count.
     alignas(32) uint32_t heldBits[L];
     if constexpr (G > 1)
         for (size_t g = 0; g < G; ++g) _mm256_store_si256(reinterpret_cast<__m256i*>(heldBits + 8 * g), _mm256_setzero_si256());
@@ -803,8 +803,8 @@ bool EdgeCollapser::costUsualFan(Index vi, float oldCost) {
     }
     __m256i pastNeighbours[G], held[G];
     for (size_t g = 0; g < G; ++g) {
-        pastNeighbours[g] = _mm256_cmpgt_epi32(_mm256_setr_epi32(8 * g, 8 * g + 1, 8 * g + 2, 8 * g + 3, 8 * g + 4,
-                                                                 8 * g + 5, 8 * g + 6, 8 * g + 7),
+        const int at = static_cast<int>(8 * g);
+        pastNeighbours[g] = _mm256_cmpgt_epi32(_mm256_setr_epi32(at, at + 1, at + 2, at + 3, at + 4, at + 5, at + 6, at + 7),
                                                _mm256_set1_epi32(static_cast<int>(count) - 1));
         held[g] = _mm256_load_si256(reinterpret_cast<const __m256i*>(heldBits + 8 * g));
     }
