@@ -88,12 +88,12 @@ inline void prefetchVertex(const Vertex& v) {
 #define PM_WIDE_LANES 1
 // The lane widths this processor has, asked once.
 struct CpuLanes {
-    bool avx, avx2;
+    bool avx, avx2;  // avx2 with the bit count, which every processor with eight-lane integers has
 };
 const CpuLanes& cpuLanes() {
     static const CpuLanes has = [] {
         __builtin_cpu_init();
-        return CpuLanes{__builtin_cpu_supports("avx") != 0, __builtin_cpu_supports("avx2") != 0};
+        return CpuLanes{__builtin_cpu_supports("avx") != 0, __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")};
     }();
     return has;
 }
@@ -136,8 +136,25 @@ void EdgeCollapser::unlinkIfApart(Index ai, Index bi) {
 }
 
 void EdgeCollapser::ComputeNormal(Triangle& t) const {
+#if defined(__SSE2__)
+    // cross(p1 - p0, p2 - p1).normalized() in the lanes of x, y and z: the same operations on the same
+    // values, so the same normal. Sixteen bytes are read from each position (the last has one after it).
+    const __m128 p0 = _mm_loadu_ps(&m_positions[t.vertex[0]].x), p1 = _mm_loadu_ps(&m_positions[t.vertex[1]].x),
+                 p2 = _mm_loadu_ps(&m_positions[t.vertex[2]].x);
+    const __m128 a = _mm_sub_ps(p1, p0), b = _mm_sub_ps(p2, p1);
+    constexpr int kYZX = _MM_SHUFFLE(3, 0, 2, 1), kZXY = _MM_SHUFFLE(3, 1, 0, 2);
+    const __m128 c = _mm_sub_ps(_mm_mul_ps(_mm_shuffle_ps(a, a, kYZX), _mm_shuffle_ps(b, b, kZXY)),
+                                _mm_mul_ps(_mm_shuffle_ps(a, a, kZXY), _mm_shuffle_ps(b, b, kYZX)));
+    const __m128 squares = _mm_mul_ps(c, c);
+    const __m128 sum = _mm_add_ss(_mm_add_ss(squares, _mm_shuffle_ps(squares, squares, 1)), _mm_movehl_ps(squares, squares));
+    const float m = _mm_cvtss_f32(_mm_sqrt_ss(sum));
+    alignas(16) float n[4];
+    _mm_store_ps(n, m > 1e-5f ? _mm_div_ps(c, _mm_set1_ps(m)) : _mm_setzero_ps());
+    t.normal = Vector3(n[0], n[1], n[2]);
+#else
     const Vector3 &p0 = m_positions[t.vertex[0]], &p1 = m_positions[t.vertex[1]], &p2 = m_positions[t.vertex[2]];
     t.normal = Vector3::cross(p1 - p0, p2 - p1).normalized();
+#endif
 }
 
 void EdgeCollapser::ReplaceVertex(Index ti, Index vold, Index vnew, bool voldLeaves) {
@@ -351,6 +368,20 @@ bool EdgeCollapser::deferBorderVertex(Index vi, float oldCost) {
 }
 
 void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
+#if defined(PM_FAN_LANES)
+    // The usual fan is costed without the set-up of the general costing (its registers and scratch).
+    if (m_fanLanes) {
+        const Vertex& v = m_vertices[vi];
+        const size_t widest = std::max(v.neighbor.size(), v.face.size());
+        if (!v.neighbor.empty() &&
+            (widest <= 8 ? costUsualFan<1>(vi, v.objdist) : widest <= 16 && costUsualFan<2>(vi, v.objdist)))
+            return;
+    }
+#endif
+    costAnyFan(vi);
+}
+
+void EdgeCollapser::costAnyFan(Index vi) {
     Vertex& v = m_vertices[vi];
     const float oldCost = v.objdist;
     if (v.neighbor.empty()) {
@@ -358,12 +389,6 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
         v.collapse = kNone;
         v.objdist = kIsolatedCost;
     } else {
-#if defined(PM_FAN_LANES)
-        if (m_fanLanes) {
-            const size_t widest = std::max(v.neighbor.size(), v.face.size());
-            if (widest <= 8 ? costUsualFan<1>(vi, oldCost) : widest <= 16 && costUsualFan<2>(vi, oldCost)) return;
-        }
-#endif
         // The same sums as ComputeEdgeCollapseCost per neighbour, with the faces that hold each neighbour
         // gathered in one pass over the faces rather than one pass per neighbour.
         const size_t count = v.neighbor.size();
@@ -690,7 +715,8 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
 // neighbour read older, valid entries of the lists' storage (it always has room for eight) and are
 // masked off.
 namespace {
-// Lane i of the result: lane at[i] of the G registers n, read as one row of 8 x G.
+// Lane i of the result: lane at[i] of the G registers n, read as one row of 8 x G. Only the low three
+// bits of at[i] (and for two registers the fourth) are read.
 template <size_t G>
 __attribute__((target("avx2"))) inline __m256 pickLanes(const __m256* n, __m256i at) {
     const __m256 low = _mm256_permutevar8x32_ps(n[0], at);
@@ -698,8 +724,13 @@ __attribute__((target("avx2"))) inline __m256 pickLanes(const __m256* n, __m256i
         return low;
     } else {
         const __m256 high = _mm256_permutevar8x32_ps(n[1], at);
-        return _mm256_blendv_ps(low, high, _mm256_castsi256_ps(_mm256_cmpgt_epi32(at, _mm256_set1_epi32(7))));
+        return _mm256_blendv_ps(low, high, _mm256_castsi256_ps(_mm256_slli_epi32(at, 28)));  // by the sign bit
     }
+}
+// The place of the one set bit of each lane (below the sixteenth), as pickLanes reads it: the bit's
+// exponent as a float (exact) plus one, 128 plus the place.
+__attribute__((target("avx2"))) inline __m256i placeOf(__m256i oneBit) {
+    return _mm256_add_epi32(_mm256_srli_epi32(_mm256_castps_si256(_mm256_cvtepi32_ps(oneBit)), 23), _mm256_set1_epi32(1));
 }
 }  // namespace
 
@@ -749,58 +780,55 @@ bool EdgeCollapser::costUsualFan(Index vi, float oldCost) {
         proper |= unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_andnot_si256(repeated, holdsSelf)))) << (8 * g);
     }
     if ((proper & inList) != inList) return false;
-    // Neighbours in lanes (those past the last set to kNone, never a corner), faces taken one by one:
-    // how many faces hold each neighbour, and the first and the last of them.
-    alignas(32) int corner[3][L];
+    // The two corners of each face other than v (it holds v once), by lane.
+    __m256i otherA[G], otherB[G];
     for (size_t g = 0; g < G; ++g) {
-        _mm256_store_si256(reinterpret_cast<__m256i*>(corner[0] + 8 * g), c0[g]);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(corner[1] + 8 * g), c1[g]);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(corner[2] + 8 * g), c2[g]);
+        otherA[g] = _mm256_blendv_epi8(c0[g], c1[g], _mm256_cmpeq_epi32(c0[g], self));
+        otherB[g] = _mm256_blendv_epi8(c2[g], c1[g], _mm256_cmpeq_epi32(c2[g], self));
     }
-    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    __m256i pastNeighbours[G], neighbours[G], sides[G], first[G], last[G], seen[G];
+    // Bit f of a neighbour's entry set when one of face f's two other corners is that neighbour: each
+    // neighbour compared with the faces' corners at once. Eight lanes take all eight slots of the list's
+    // storage (older, valid entries past its end, masked off after): no branch on the count.
+    alignas(32) uint32_t heldBits[L];
+    if constexpr (G > 1)
+        for (size_t g = 0; g < G; ++g) _mm256_store_si256(reinterpret_cast<__m256i*>(heldBits + 8 * g), _mm256_setzero_si256());
+    const uint32_t slots = G == 1 ? 8 : count;
+    for (uint32_t i = 0; i < slots; ++i) {
+        const __m256i key = _mm256_set1_epi32(static_cast<int>(nb[i]));
+        unsigned bits = 0;
+        for (size_t g = 0; g < G; ++g)
+            bits |= unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(
+                        _mm256_or_si256(_mm256_cmpeq_epi32(otherA[g], key), _mm256_cmpeq_epi32(otherB[g], key)))))
+                    << (8 * g);
+        heldBits[i] = bits & inList;
+    }
+    __m256i pastNeighbours[G], held[G];
     for (size_t g = 0; g < G; ++g) {
-        pastNeighbours[g] = _mm256_cmpgt_epi32(_mm256_add_epi32(lane, _mm256_set1_epi32(int(8 * g))),
+        const int at = static_cast<int>(8 * g);
+        pastNeighbours[g] = _mm256_cmpgt_epi32(_mm256_setr_epi32(at, at + 1, at + 2, at + 3, at + 4, at + 5, at + 6, at + 7),
                                                _mm256_set1_epi32(static_cast<int>(count) - 1));
-        alignas(32) Index ids[8];
-        for (size_t k = 0; k < 8; ++k) ids[k] = neighbourAt(8 * g + k);
-        neighbours[g] = _mm256_or_si256(_mm256_load_si256(reinterpret_cast<const __m256i*>(ids)), pastNeighbours[g]);
-        sides[g] = first[g] = last[g] = seen[g] = _mm256_setzero_si256();
+        held[g] = _mm256_load_si256(reinterpret_cast<const __m256i*>(heldBits + 8 * g));
     }
-    __m256i at = _mm256_setzero_si256();
-    const __m256i step = _mm256_set1_epi32(1);
-    for (uint32_t f = 0; f < faceCount; ++f) {
-        const __m256i k0 = _mm256_set1_epi32(corner[0][f]), k1 = _mm256_set1_epi32(corner[1][f]),
-                      k2 = _mm256_set1_epi32(corner[2][f]);
-        for (size_t g = 0; g < G; ++g) {
-            const __m256i holds = _mm256_or_si256(
-                _mm256_or_si256(_mm256_cmpeq_epi32(neighbours[g], k0), _mm256_cmpeq_epi32(neighbours[g], k1)),
-                _mm256_cmpeq_epi32(neighbours[g], k2));
-            sides[g] = _mm256_sub_epi32(sides[g], holds);
-            first[g] = _mm256_blendv_epi8(first[g], at, _mm256_andnot_si256(seen[g], holds));
-            seen[g] = _mm256_or_si256(seen[g], holds);
-            last[g] = _mm256_blendv_epi8(last[g], at, holds);
-        }
-        at = _mm256_add_epi32(at, step);
-    }
-    // One or two faces per neighbour, two neighbours per face (every other corner a neighbour).
-    const __m256i two = _mm256_set1_epi32(2);
-    __m256i wrong = _mm256_setzero_si256(), sum = _mm256_setzero_si256();
+    // One or two faces per neighbour, two neighbours per face (every other corner a neighbour); the
+    // first and the last face of each neighbour, by place in the face list.
+    const __m256i allOnes = _mm256_set1_epi32(-1), zero = _mm256_setzero_si256();
+    __m256i wrong = zero, first[G], last[G], singleLanes[G];
     unsigned single = 0;
-    __m256i singleLanes[G];
     for (size_t g = 0; g < G; ++g) {
+        const __m256i rest = _mm256_and_si256(held[g], _mm256_add_epi32(held[g], allOnes));  // less the lowest
+        const __m256i lone = _mm256_cmpeq_epi32(rest, zero);
+        // No side, or a third one (a bit left past the second lowest).
         wrong = _mm256_or_si256(wrong, _mm256_andnot_si256(pastNeighbours[g],
-                                                           _mm256_or_si256(_mm256_cmpeq_epi32(sides[g], _mm256_setzero_si256()),
-                                                                           _mm256_cmpgt_epi32(sides[g], two))));
-        sum = _mm256_add_epi32(sum, sides[g]);
-        singleLanes[g] = _mm256_cmpeq_epi32(sides[g], step);
+                                                           _mm256_or_si256(_mm256_cmpeq_epi32(held[g], zero),
+                                                                           _mm256_and_si256(rest, _mm256_add_epi32(rest, allOnes)))));
+        singleLanes[g] = _mm256_andnot_si256(pastNeighbours[g], lone);
         single |= unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(singleLanes[g]))) << (8 * g);
+        first[g] = placeOf(_mm256_and_si256(held[g], _mm256_sub_epi32(zero, held[g])));
+        last[g] = placeOf(_mm256_blendv_epi8(rest, held[g], lone));
     }
     if (!_mm256_testz_si256(wrong, wrong)) return false;
-    __m128i total = _mm_add_epi32(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
-    total = _mm_add_epi32(total, _mm_shuffle_epi32(total, _MM_SHUFFLE(1, 0, 3, 2)));
-    total = _mm_add_epi32(total, _mm_shuffle_epi32(total, _MM_SHUFFLE(2, 3, 0, 1)));
-    if (uint32_t(_mm_cvtsi128_si32(total)) != 2 * faceCount) return false;
+    // Two sides per neighbour less one per single-sided one.
+    if (2 * count - uint32_t(__builtin_popcount(single)) != 2 * faceCount) return false;
 
     const bool open = single != 0;
     if (m_variant == Variant::Silhouette) {
@@ -822,7 +850,9 @@ bool EdgeCollapser::costUsualFan(Index vi, float oldCost) {
     __m256 curvature[G];
     for (size_t g = 0; g < G; ++g) curvature[g] = _mm256_setzero_ps();
     const __m256 one = _mm256_set1_ps(1.0f), half = _mm256_set1_ps(0.5f);
-    for (uint32_t f = 0; f < faceCount; ++f) {
+#pragma GCC unroll 8
+    for (uint32_t f = 0; f < L; ++f) {
+        if (f == faceCount) break;  // at most L faces: unrolled, with a way out after each
         const __m256 fx = _mm256_broadcast_ss(&normal[0][f]), fy = _mm256_broadcast_ss(&normal[1][f]),
                      fz = _mm256_broadcast_ss(&normal[2][f]);
         __m256 term[G];

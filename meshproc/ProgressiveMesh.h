@@ -318,6 +318,8 @@ private:
     // The top of a queue, its bounds first moved up to their costs (costed: the queue's keys are costs);
     // kNone when the queue is empty.
     Index topCurrent(Queue& q, uint8_t queue, bool costed, bool fetchNext);
+    // ComputeEdgeCostAtVertex for any fan: the usual fan is costed before it, by costUsualFan.
+    [[gnu::noinline]] void costAnyFan(Index v);
     // Curvature of the costed vertex's edge whose sides are the given faces (indices into its face list).
     float curvatureOver(const uint32_t* sides, size_t sideCount) const;
     void pairedCurvatures(size_t count);  // every neighbour's, when each has one or two sides
@@ -326,7 +328,7 @@ private:
     // nothing, for any other fan. Only where the processor has eight-lane integers.
 #if defined(__x86_64__) && defined(__GNUC__)
     template <size_t G>
-    __attribute__((target("avx2"))) bool costUsualFan(Index v, float oldCost);
+    __attribute__((target("avx2,popcnt"))) bool costUsualFan(Index v, float oldCost);
     // ComputeNormal for the faces in groups of eight; the number done.
     __attribute__((target("avx2"))) size_t faceNormalsInLanes();
 #endif
