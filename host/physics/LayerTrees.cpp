@@ -1,5 +1,6 @@
 #include "host/physics/LayerTrees.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace host {
@@ -58,6 +59,7 @@ void LayerTreeBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aab
     const int tree = treeForGroup(proxy->m_collisionFilterGroup);
     if (tree < 0) return;
     Tree& t = m_trees[tree];
+    t.moves = std::min(t.moves + 1, 1 << 30);
     if (t.allStale) return;
     if (static_cast<int>(t.stale.size()) > t.dbvt.m_leaves + kMostToCatchUp) {
         t.allStale = true;
@@ -65,6 +67,14 @@ void LayerTreeBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aab
         return;
     }
     t.stale.push_back(proxy);
+}
+
+void LayerTreeBroadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
+    btDbvtBroadphase::calculateOverlappingPairs(dispatcher);
+    for (Tree& t : m_trees) {
+        t.movesLastStep = t.moves;
+        t.moves = 0;
+    }
 }
 
 void LayerTreeBroadphase::refile(btBroadphaseProxy* proxy) {
@@ -135,12 +145,11 @@ uint32_t LayerTreeBroadphase::treesFor(int mask) const {
 bool LayerTreeBroadphase::rayTestLayers(const btVector3& from, const btVector3& to, btBroadphaseRayCallback& cb,
                                         int mask, const btVector3& aabbMin, const btVector3& aabbMax) {
     const uint32_t trees = treesFor(mask);
-    int behind = 0;
-    for (uint32_t left = trees; left; left &= left - 1) behind += m_trees[std::countr_zero(left)].behind();
-    if (behind > kMostToCatchUp) {
-        rayTest(from, to, cb, aabbMin, aabbMax);
-        return false;
-    }
+    for (uint32_t left = trees; left; left &= left - 1)
+        if (m_trees[std::countr_zero(left)].busy()) {
+            rayTest(from, to, cb, aabbMin, aabbMax);
+            return false;
+        }
     RayLeaf leaf(cb);
     for (uint32_t left = trees; left; left &= left - 1) {
         Tree& t = m_trees[std::countr_zero(left)];

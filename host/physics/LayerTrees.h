@@ -5,8 +5,9 @@
 // Every proxy sits in the tree of the lowest layer in its group (a compound body's parts may span
 // several). Bullet's own two trees stay as they are and find the pairs; ours follow each proxy's
 // box lazily: a tree takes the boxes that changed since its last cast only when a cast walks it.
-// A cast whose trees have too many boxes to take (a crowd that moved since) walks Bullet's trees
-// instead: the leaves either walk meets give the same hits.
+// A cast whose trees are busy (many boxes behind, and many more coming every step: a crowd on the
+// move) walks Bullet's trees instead; a tree that only took a burst (a scene loading) catches up
+// once it has settled. The leaves either walk meets give the same hits.
 #pragma once
 
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
@@ -26,6 +27,7 @@ public:
     void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
     void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
                  btDispatcher* dispatcher) override;
+    void calculateOverlappingPairs(btDispatcher* dispatcher) override;   // once a step
 
     // After a proxy's group was changed in place.
     void refile(btBroadphaseProxy* proxy);
@@ -38,7 +40,7 @@ public:
 
     // The tree a proxy is in (-1: none, its group is empty), for tests.
     int treeOf(const btBroadphaseProxy* proxy) const;
-    // [Count] boxes a cast brings up to date before it walks Bullet's trees instead.
+    // [Count] boxes a tree may be behind, or take in a step, and still be caught up by a cast.
     static constexpr int kMostToCatchUp = 128;
 
 private:
@@ -53,7 +55,11 @@ private:
         // tree's size, every leaf is looked at instead.
         std::vector<btBroadphaseProxy*> stale;
         bool allStale = false;
+        int moves = 0, movesLastStep = 0;              // boxes set this step and in the one before
         int behind() const { return allStale ? dbvt.m_leaves : static_cast<int>(stale.size()); }
+        bool busy() const {
+            return behind() > kMostToCatchUp && (moves > kMostToCatchUp || movesLastStep > kMostToCatchUp);
+        }
     };
     void file(btBroadphaseProxy* proxy, Entry& e);
     void unfile(Entry& e);
