@@ -88,12 +88,12 @@ inline void prefetchVertex(const Vertex& v) {
 #define PM_WIDE_LANES 1
 // The lane widths this processor has, asked once.
 struct CpuLanes {
-    bool avx, avx2;
+    bool avx, avx2;  // avx2 with the bit count, which every processor with eight-lane integers has
 };
 const CpuLanes& cpuLanes() {
     static const CpuLanes has = [] {
         __builtin_cpu_init();
-        return CpuLanes{__builtin_cpu_supports("avx") != 0, __builtin_cpu_supports("avx2") != 0};
+        return CpuLanes{__builtin_cpu_supports("avx") != 0, __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt")};
     }();
     return has;
 }
@@ -127,17 +127,34 @@ void EdgeCollapser::RemoveIfNonNeighbor(Index vi, Index ni) {
 }
 
 void EdgeCollapser::unlinkIfApart(Index ai, Index bi) {
-    // Both directions on one search of the faces: the faces are the same for either.
+    // Both directions on one search of the faces: the faces are the same for either, and the links
+    // are symmetric (each pair of corners links both ways, and is unlinked both ways).
     Vertex &a = m_vertices[ai], &b = m_vertices[bi];
-    const bool ab = a.neighbor.contains(bi), ba = b.neighbor.contains(ai);
-    if (!(ab || ba) || shareFace(ai, bi)) return;
-    if (ab) a.neighbor.removeFirst(bi);
-    if (ba) b.neighbor.removeFirst(ai);
+    if (!a.neighbor.contains(bi) || shareFace(ai, bi)) return;
+    a.neighbor.removeFirst(bi);
+    b.neighbor.removeFirst(ai);
 }
 
 void EdgeCollapser::ComputeNormal(Triangle& t) const {
+#if defined(__SSE2__)
+    // cross(p1 - p0, p2 - p1).normalized() in the lanes of x, y and z: the same operations on the same
+    // values, so the same normal. Sixteen bytes are read from each position (the last has one after it).
+    const __m128 p0 = _mm_loadu_ps(&m_positions[t.vertex[0]].x), p1 = _mm_loadu_ps(&m_positions[t.vertex[1]].x),
+                 p2 = _mm_loadu_ps(&m_positions[t.vertex[2]].x);
+    const __m128 a = _mm_sub_ps(p1, p0), b = _mm_sub_ps(p2, p1);
+    constexpr int kYZX = _MM_SHUFFLE(3, 0, 2, 1), kZXY = _MM_SHUFFLE(3, 1, 0, 2);
+    const __m128 c = _mm_sub_ps(_mm_mul_ps(_mm_shuffle_ps(a, a, kYZX), _mm_shuffle_ps(b, b, kZXY)),
+                                _mm_mul_ps(_mm_shuffle_ps(a, a, kZXY), _mm_shuffle_ps(b, b, kYZX)));
+    const __m128 squares = _mm_mul_ps(c, c);
+    const __m128 sum = _mm_add_ss(_mm_add_ss(squares, _mm_shuffle_ps(squares, squares, 1)), _mm_movehl_ps(squares, squares));
+    const float m = _mm_cvtss_f32(_mm_sqrt_ss(sum));
+    alignas(16) float n[4];
+    _mm_store_ps(n, m > 1e-5f ? _mm_div_ps(c, _mm_set1_ps(m)) : _mm_setzero_ps());
+    t.normal = Vector3(n[0], n[1], n[2]);
+#else
     const Vector3 &p0 = m_positions[t.vertex[0]], &p1 = m_positions[t.vertex[1]], &p2 = m_positions[t.vertex[2]];
     t.normal = Vector3::cross(p1 - p0, p2 - p1).normalized();
+#endif
 }
 
 void EdgeCollapser::ReplaceVertex(Index ti, Index vold, Index vnew, bool voldLeaves) {
@@ -145,7 +162,7 @@ void EdgeCollapser::ReplaceVertex(Index ti, Index vold, Index vnew, bool voldLea
     // The first corner that is vold (the last when none is), picked without a branch on the place.
     const size_t at = vold == t.vertex[0] ? 0 : vold == t.vertex[1] ? 1 : 2;
     t.vertex[at] = vnew;
-    m_vertices[vold].face.removeFirst(ti);
+    if (!voldLeaves) m_vertices[vold].face.removeFirst(ti);
     m_vertices[vnew].face.push_back(ti);
     // These only drop links to vold. When vold is about to be deleted, its deletion drops every one
     // of them anyway (the links are kept symmetric), with the same lists left behind.
@@ -154,14 +171,15 @@ void EdgeCollapser::ReplaceVertex(Index ti, Index vold, Index vnew, bool voldLea
     // Each corner links the other two. The two corners that stay already link each other (they share this
     // live triangle), so only the links with vnew can be new: vnew takes the others in corner order. A
     // corner never lists itself, even on a degenerate triangle: the map must point downward.
+    // Links are symmetric, so vnew's list alone tells which are new.
     const Index o1 = t.vertex[at == 0 ? 1 : 0], o2 = t.vertex[at == 2 ? 1 : 2];
-    auto link = [&](Index a, Index b) {
-        if (a != b) m_vertices[a].neighbor.addUnique(b);
-    };
-    link(vnew, o1);
-    link(vnew, o2);
-    link(o1, vnew);
-    link(o2, vnew);
+    IndexList<8>& around = m_vertices[vnew].neighbor;
+    const bool new1 = o1 != vnew && !around.contains(o1);
+    if (new1) around.push_back(o1);
+    const bool new2 = o2 != vnew && !around.contains(o2);  // after o1: a second o1 is not new
+    if (new2) around.push_back(o2);
+    if (new1) m_vertices[o1].neighbor.push_back(vnew);
+    if (new2) m_vertices[o2].neighbor.push_back(vnew);
     ComputeNormal(t);
 }
 
@@ -192,9 +210,9 @@ void EdgeCollapser::AddVertex(const std::vector<Vector3>& vert) {
     m_positions.emplace_back();  // so that sixteen bytes can be read from the last position
     m_slotMark.assign(m_vertexCount, 0);
     m_scratch.assign(m_vertexCount, 0);
-    m_all.clear();
-    m_inner.clear();
-    m_noTarget.clear();
+    m_all.reset(m_vertexCount);
+    m_inner.reset(m_vertexCount);
+    m_noTarget.reset(m_vertexCount);
     // Room for a fan of eight faces and the groups read past its end.
     for (std::vector<float>* n : {&m_normalX, &m_normalY, &m_normalZ}) n->resize(std::max<size_t>(n->size(), 16));
     m_alive = static_cast<int32_t>(vert.size());
@@ -350,6 +368,20 @@ bool EdgeCollapser::deferBorderVertex(Index vi, float oldCost) {
 }
 
 void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
+#if defined(PM_FAN_LANES)
+    // The usual fan is costed without the set-up of the general costing (its registers and scratch).
+    if (m_fanLanes) {
+        const Vertex& v = m_vertices[vi];
+        const size_t widest = std::max(v.neighbor.size(), v.face.size());
+        if (!v.neighbor.empty() &&
+            (widest <= 8 ? costUsualFan<1>(vi, v.objdist) : widest <= 16 && costUsualFan<2>(vi, v.objdist)))
+            return;
+    }
+#endif
+    costAnyFan(vi);
+}
+
+void EdgeCollapser::costAnyFan(Index vi) {
     Vertex& v = m_vertices[vi];
     const float oldCost = v.objdist;
     if (v.neighbor.empty()) {
@@ -357,12 +389,6 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
         v.collapse = kNone;
         v.objdist = kIsolatedCost;
     } else {
-#if defined(PM_FAN_LANES)
-        if (m_fanLanes) {
-            const size_t widest = std::max(v.neighbor.size(), v.face.size());
-            if (widest <= 8 ? costUsualFan<1>(vi, oldCost) : widest <= 16 && costUsualFan<2>(vi, oldCost)) return;
-        }
-#endif
         // The same sums as ComputeEdgeCollapseCost per neighbour, with the faces that hold each neighbour
         // gathered in one pass over the faces rather than one pass per neighbour.
         const size_t count = v.neighbor.size();
@@ -689,7 +715,8 @@ void EdgeCollapser::ComputeEdgeCostAtVertex(Index vi) {
 // neighbour read older, valid entries of the lists' storage (it always has room for eight) and are
 // masked off.
 namespace {
-// Lane i of the result: lane at[i] of the G registers n, read as one row of 8 x G.
+// Lane i of the result: lane at[i] of the G registers n, read as one row of 8 x G. Only the low three
+// bits of at[i] (and for two registers the fourth) are read.
 template <size_t G>
 __attribute__((target("avx2"))) inline __m256 pickLanes(const __m256* n, __m256i at) {
     const __m256 low = _mm256_permutevar8x32_ps(n[0], at);
@@ -697,8 +724,13 @@ __attribute__((target("avx2"))) inline __m256 pickLanes(const __m256* n, __m256i
         return low;
     } else {
         const __m256 high = _mm256_permutevar8x32_ps(n[1], at);
-        return _mm256_blendv_ps(low, high, _mm256_castsi256_ps(_mm256_cmpgt_epi32(at, _mm256_set1_epi32(7))));
+        return _mm256_blendv_ps(low, high, _mm256_castsi256_ps(_mm256_slli_epi32(at, 28)));  // by the sign bit
     }
+}
+// The place of the one set bit of each lane (below the sixteenth), as pickLanes reads it: the bit's
+// exponent as a float (exact) plus one, 128 plus the place.
+__attribute__((target("avx2"))) inline __m256i placeOf(__m256i oneBit) {
+    return _mm256_add_epi32(_mm256_srli_epi32(_mm256_castps_si256(_mm256_cvtepi32_ps(oneBit)), 23), _mm256_set1_epi32(1));
 }
 }  // namespace
 
@@ -748,58 +780,55 @@ bool EdgeCollapser::costUsualFan(Index vi, float oldCost) {
         proper |= unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_andnot_si256(repeated, holdsSelf)))) << (8 * g);
     }
     if ((proper & inList) != inList) return false;
-    // Neighbours in lanes (those past the last set to kNone, never a corner), faces taken one by one:
-    // how many faces hold each neighbour, and the first and the last of them.
-    alignas(32) int corner[3][L];
+    // The two corners of each face other than v (it holds v once), by lane.
+    __m256i otherA[G], otherB[G];
     for (size_t g = 0; g < G; ++g) {
-        _mm256_store_si256(reinterpret_cast<__m256i*>(corner[0] + 8 * g), c0[g]);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(corner[1] + 8 * g), c1[g]);
-        _mm256_store_si256(reinterpret_cast<__m256i*>(corner[2] + 8 * g), c2[g]);
+        otherA[g] = _mm256_blendv_epi8(c0[g], c1[g], _mm256_cmpeq_epi32(c0[g], self));
+        otherB[g] = _mm256_blendv_epi8(c2[g], c1[g], _mm256_cmpeq_epi32(c2[g], self));
     }
-    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    __m256i pastNeighbours[G], neighbours[G], sides[G], first[G], last[G], seen[G];
+    // Bit f of a neighbour's entry set when one of face f's two other corners is that neighbour: each
+    // neighbour compared with the faces' corners at once. Eight lanes take all eight slots of the list's
+    // storage (older, valid entries past its end, masked off after): no branch on the count.
+    alignas(32) uint32_t heldBits[L];
+    if constexpr (G > 1)
+        for (size_t g = 0; g < G; ++g) _mm256_store_si256(reinterpret_cast<__m256i*>(heldBits + 8 * g), _mm256_setzero_si256());
+    const uint32_t slots = G == 1 ? 8 : count;
+    for (uint32_t i = 0; i < slots; ++i) {
+        const __m256i key = _mm256_set1_epi32(static_cast<int>(nb[i]));
+        unsigned bits = 0;
+        for (size_t g = 0; g < G; ++g)
+            bits |= unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(
+                        _mm256_or_si256(_mm256_cmpeq_epi32(otherA[g], key), _mm256_cmpeq_epi32(otherB[g], key)))))
+                    << (8 * g);
+        heldBits[i] = bits & inList;
+    }
+    __m256i pastNeighbours[G], held[G];
     for (size_t g = 0; g < G; ++g) {
-        pastNeighbours[g] = _mm256_cmpgt_epi32(_mm256_add_epi32(lane, _mm256_set1_epi32(int(8 * g))),
+        const int at = static_cast<int>(8 * g);
+        pastNeighbours[g] = _mm256_cmpgt_epi32(_mm256_setr_epi32(at, at + 1, at + 2, at + 3, at + 4, at + 5, at + 6, at + 7),
                                                _mm256_set1_epi32(static_cast<int>(count) - 1));
-        alignas(32) Index ids[8];
-        for (size_t k = 0; k < 8; ++k) ids[k] = neighbourAt(8 * g + k);
-        neighbours[g] = _mm256_or_si256(_mm256_load_si256(reinterpret_cast<const __m256i*>(ids)), pastNeighbours[g]);
-        sides[g] = first[g] = last[g] = seen[g] = _mm256_setzero_si256();
+        held[g] = _mm256_load_si256(reinterpret_cast<const __m256i*>(heldBits + 8 * g));
     }
-    __m256i at = _mm256_setzero_si256();
-    const __m256i step = _mm256_set1_epi32(1);
-    for (uint32_t f = 0; f < faceCount; ++f) {
-        const __m256i k0 = _mm256_set1_epi32(corner[0][f]), k1 = _mm256_set1_epi32(corner[1][f]),
-                      k2 = _mm256_set1_epi32(corner[2][f]);
-        for (size_t g = 0; g < G; ++g) {
-            const __m256i holds = _mm256_or_si256(
-                _mm256_or_si256(_mm256_cmpeq_epi32(neighbours[g], k0), _mm256_cmpeq_epi32(neighbours[g], k1)),
-                _mm256_cmpeq_epi32(neighbours[g], k2));
-            sides[g] = _mm256_sub_epi32(sides[g], holds);
-            first[g] = _mm256_blendv_epi8(first[g], at, _mm256_andnot_si256(seen[g], holds));
-            seen[g] = _mm256_or_si256(seen[g], holds);
-            last[g] = _mm256_blendv_epi8(last[g], at, holds);
-        }
-        at = _mm256_add_epi32(at, step);
-    }
-    // One or two faces per neighbour, two neighbours per face (every other corner a neighbour).
-    const __m256i two = _mm256_set1_epi32(2);
-    __m256i wrong = _mm256_setzero_si256(), sum = _mm256_setzero_si256();
+    // One or two faces per neighbour, two neighbours per face (every other corner a neighbour); the
+    // first and the last face of each neighbour, by place in the face list.
+    const __m256i allOnes = _mm256_set1_epi32(-1), zero = _mm256_setzero_si256();
+    __m256i wrong = zero, first[G], last[G], singleLanes[G];
     unsigned single = 0;
-    __m256i singleLanes[G];
     for (size_t g = 0; g < G; ++g) {
+        const __m256i rest = _mm256_and_si256(held[g], _mm256_add_epi32(held[g], allOnes));  // less the lowest
+        const __m256i lone = _mm256_cmpeq_epi32(rest, zero);
+        // No side, or a third one (a bit left past the second lowest).
         wrong = _mm256_or_si256(wrong, _mm256_andnot_si256(pastNeighbours[g],
-                                                           _mm256_or_si256(_mm256_cmpeq_epi32(sides[g], _mm256_setzero_si256()),
-                                                                           _mm256_cmpgt_epi32(sides[g], two))));
-        sum = _mm256_add_epi32(sum, sides[g]);
-        singleLanes[g] = _mm256_cmpeq_epi32(sides[g], step);
+                                                           _mm256_or_si256(_mm256_cmpeq_epi32(held[g], zero),
+                                                                           _mm256_and_si256(rest, _mm256_add_epi32(rest, allOnes)))));
+        singleLanes[g] = _mm256_andnot_si256(pastNeighbours[g], lone);
         single |= unsigned(_mm256_movemask_ps(_mm256_castsi256_ps(singleLanes[g]))) << (8 * g);
+        first[g] = placeOf(_mm256_and_si256(held[g], _mm256_sub_epi32(zero, held[g])));
+        last[g] = placeOf(_mm256_blendv_epi8(rest, held[g], lone));
     }
     if (!_mm256_testz_si256(wrong, wrong)) return false;
-    __m128i total = _mm_add_epi32(_mm256_castsi256_si128(sum), _mm256_extracti128_si256(sum, 1));
-    total = _mm_add_epi32(total, _mm_shuffle_epi32(total, _MM_SHUFFLE(1, 0, 3, 2)));
-    total = _mm_add_epi32(total, _mm_shuffle_epi32(total, _MM_SHUFFLE(2, 3, 0, 1)));
-    if (uint32_t(_mm_cvtsi128_si32(total)) != 2 * faceCount) return false;
+    // Two sides per neighbour less one per single-sided one.
+    if (2 * count - uint32_t(__builtin_popcount(single)) != 2 * faceCount) return false;
 
     const bool open = single != 0;
     if (m_variant == Variant::Silhouette) {
@@ -821,7 +850,9 @@ bool EdgeCollapser::costUsualFan(Index vi, float oldCost) {
     __m256 curvature[G];
     for (size_t g = 0; g < G; ++g) curvature[g] = _mm256_setzero_ps();
     const __m256 one = _mm256_set1_ps(1.0f), half = _mm256_set1_ps(0.5f);
-    for (uint32_t f = 0; f < faceCount; ++f) {
+#pragma GCC unroll 8
+    for (uint32_t f = 0; f < L; ++f) {
+        if (f == faceCount) break;  // at most L faces: unrolled, with a way out after each
         const __m256 fx = _mm256_broadcast_ss(&normal[0][f]), fy = _mm256_broadcast_ss(&normal[1][f]),
                      fz = _mm256_broadcast_ss(&normal[2][f]);
         __m256 term[G];
@@ -1098,7 +1129,6 @@ void EdgeCollapser::ComputeAllEdgeCollapseCosts() {
     // neighbours, in order of first linking, are the other corners of its faces in face-list order.
     // Both lists are made just before the vertex is costed, which reads no other vertex's record.
     std::vector<Index> links(8);
-    m_filling = true;
     for (size_t vi = 0; vi < m_vertexCount; ++vi) {
         const Index* const faces = m_faceOf.get() + m_faceStart[vi];
         const uint32_t faceCount = m_faceStart[vi + 1] - m_faceStart[vi];
@@ -1134,14 +1164,19 @@ void EdgeCollapser::ComputeAllEdgeCollapseCosts() {
     }
     m_faceStart = {};
     m_faceOf.reset();
-    m_filling = false;
     m_all.make();
     m_inner.make();
     m_noTarget.make();
 }
 
+void Queue::reset(size_t vertices) {
+    m_heap.assign(kPad, Entry{0});
+    m_slot.assign(vertices, kNone);
+    m_ordered = false;
+}
+
 // Four children per node: half the depth of a binary heap, and the four share a cache line.
-size_t EdgeCollapser::Queue::leastChild(const Entry* h, size_t first, size_t n) {
+size_t Queue::leastChild(const Entry* h, size_t first, size_t n) {
     if (first + 4 > n) {
         size_t best = first;
         for (size_t c = first + 1; c < n; ++c)
@@ -1154,18 +1189,18 @@ size_t EdgeCollapser::Queue::leastChild(const Entry* h, size_t first, size_t n) 
     return b01 + (b23 - b01) * size_t(h[b23].key < h[b01].key);
 }
 
-void EdgeCollapser::Queue::up(size_t at, Entry e) {
+void Queue::up(size_t at, Entry e) {
     Entry* h = heap();
     while (at > 0) {
         const size_t parent = (at - 1) / 4;
         if (h[parent].key <= e.key) break;
-        h[at] = h[parent];
+        place(at, h[parent]);
         at = parent;
     }
-    h[at] = e;
+    place(at, e);
 }
 
-void EdgeCollapser::Queue::down(size_t at, Entry e) {
+void Queue::down(size_t at, Entry e) {
     const size_t n = size();
     Entry* h = heap();
     for (;;) {
@@ -1173,18 +1208,13 @@ void EdgeCollapser::Queue::down(size_t at, Entry e) {
         if (first >= n) break;
         const size_t best = leastChild(h, first, n);
         if (e.key <= h[best].key) break;
-        h[at] = h[best];
+        place(at, h[best]);
         at = best;
     }
-    h[at] = e;
+    place(at, e);
 }
 
-void EdgeCollapser::Queue::push(const Entry& e) {
-    m_heap.push_back(e);
-    up(size() - 1, e);
-}
-
-void EdgeCollapser::Queue::sink(Entry e) {
+void Queue::sink(Entry e) {
     // e, put at the top, nearly always sinks far: the hole is walked down along the least children
     // first (no comparison with e on the way), then e rises from there.
     const size_t n = size();
@@ -1199,96 +1229,118 @@ void EdgeCollapser::Queue::sink(Entry e) {
         if (16 * at + 20 < n)
             for (size_t k = 0; k < 4; ++k) prefetch(h + 16 * at + 5 + 4 * k);
         const size_t best = leastChild(h, first, n);
-        h[at] = h[best];
+        place(at, h[best]);
         at = best;
     }
     up(at, e);
 }
 
-void EdgeCollapser::Queue::pop() {
+void Queue::insert(const Entry& e) {
+    m_heap.push_back(e);
+    if (m_ordered)
+        up(size() - 1, e);
+    else
+        m_slot[e.vertex()] = Index(size() - 1);
+}
+
+void Queue::update(Index v, uint64_t key) {
+    const size_t at = m_slot[v];
+    const Entry e{key};
+    if (!m_ordered)
+        heap()[at] = e;
+    else if (key < heap()[at].key)
+        up(at, e);
+    else
+        down(at, e);
+}
+
+void Queue::erase(Index v) {
+    const size_t at = m_slot[v];
+    m_slot[v] = kNone;
     const Entry last = m_heap.back();
     m_heap.pop_back();
-    if (!empty()) sink(last);
+    if (at == size()) return;  // it was the last
+    if (!m_ordered)
+        place(at, last);
+    else if (at == 0)
+        sink(last);  // the usual case: the vertex just collapsed
+    else if (last.key < heap()[at].key)
+        up(at, last);
+    else
+        down(at, last);
 }
 
-void EdgeCollapser::Queue::replaceTop(const Entry& e) { sink(e); }
+void Queue::replaceTop(uint64_t key) { down(0, {key}); }
 
-void EdgeCollapser::Queue::make() {
+void Queue::make() {
     const size_t n = size();
-    if (n < 2) return;
     Entry* h = heap();
-    for (size_t i = (n - 2) / 4 + 1; i-- > 0;) down(i, h[i]);
-}
-
-void EdgeCollapser::push(Queue& q, uint8_t queue, const Entry& e) {
-    // Stale entries only leave when they surface; once they outnumber the live vertices (about half
-    // the heap), they are swept out so the heap stays small enough for the cache. The order is the same.
-    if (m_filling) {
-        q.append(e);
-        return;
-    }
-    if (q.size() > 2 * size_t(m_alive) + 1024) q.sweep([this, queue](const Entry& x) { return isCurrent(queue, x); });
-    // A stale top (most often the vertex just collapsed) gives its place to the new entry: one walk down
-    // the heap instead of a rise now and a pop later.
-    if (!q.empty() && !isCurrent(queue, q.top())) {
-        q.replaceTop(e);
-        return;
-    }
-    q.push(e);
+    if (n >= 2)
+        for (size_t i = (n - 2) / 4 + 1; i-- > 0;) down(i, h[i]);
+    else if (n == 1)
+        place(0, h[0]);
+    m_ordered = true;
 }
 
 // Inlined: every costing ends here, and most of the time nothing needs queueing.
 __attribute__((always_inline)) inline void EdgeCollapser::requeue(Index vi, bool keyChanged) {
     Vertex& v = m_vertices[vi];
-    if (v.removed) {
-        v.queued = 0;
-        return;
-    }
+    const uint8_t was = v.queued;
     // The third generator needs the queue of all vertices only once every vertex is on a border.
-    uint8_t in = kQueued;
-    if (m_variant != Variant::Silhouette || m_allInUse) in |= kInAll;
-    if (m_variant == Variant::Silhouette) {
-        if (!v.silhouette) in |= kInInner;
-        if (v.collapse == kNone) in |= kInNoTarget;
+    uint8_t in = 0;
+    if (!v.removed) {
+        in = kQueued;
+        if (m_variant != Variant::Silhouette || m_allInUse) in |= kInAll;
+        if (m_variant == Variant::Silhouette) {
+            if (!v.silhouette) in |= kInInner;
+            if (v.collapse == kNone) in |= kInNoTarget;
+        }
     }
-    // Entries already queued stay right when nothing the choice reads has changed, and stay bounds
-    // when only the cost has risen.
     const uint64_t key = keyOf(v.objdist, vi);
     const uint32_t high = uint32_t(key >> 32);  // orders as the key: the low half is vi either way
-    const uint8_t was = v.queued;
+    // Entries stay right when nothing the choice reads has changed, and stay bounds when only the cost
+    // has risen.
     if (was == in && (!keyChanged || (((in & kInAll) == 0 || high >= v.bound[0]) && ((in & kInInner) == 0 || high >= v.bound[1]))))
         return;
     v.queued = in;
-    if (in & kInAll) {
-        v.bound[0] = high;
-        push(m_all, kInAll, {key});
-    }
-    if (in & kInInner) {
-        v.bound[1] = high;
-        push(m_inner, kInInner, {key});
-    }
-    // The key there never changes: an entry already current stays so.
-    if ((in & kInNoTarget) && !(was & kInNoTarget)) push(m_noTarget, kInNoTarget, {keyOf(0.0f, vi)});
+    // A new entry is made at the cost, one kept moves only when its bound is above the cost.
+    auto costed = [&](Queue& q, uint8_t bit, uint32_t& bound) {
+        if (in & bit) {
+            if (!(was & bit))
+                q.insert({key});
+            else if (high < bound)
+                q.update(vi, key);
+            else
+                return;
+            bound = high;
+        } else if (was & bit) {
+            q.erase(vi);
+        }
+    };
+    costed(m_all, kInAll, v.bound[0]);
+    costed(m_inner, kInInner, v.bound[1]);
+    // The key there never changes.
+    if ((in & kInNoTarget) && !(was & kInNoTarget))
+        m_noTarget.insert({keyOf(0.0f, vi)});
+    else if (!(in & kInNoTarget) && (was & kInNoTarget))
+        m_noTarget.erase(vi);
 }
 
 Index EdgeCollapser::topCurrent(Queue& q, uint8_t queue, bool costed, bool fetchNext) {
     while (!q.empty()) {
         const Entry top = q.top();
-        if (isCurrent(queue, top)) {
-            const Index v = top.vertex();
-            if (costed) {
-                // A bound below the vertex's cost: moved to the cost, and the next one looked at.
-                const uint64_t key = keyOf(m_vertices[v].objdist, v);
-                if (top.key < key) {
-                    q.replaceTop({key});
-                    m_vertices[v].bound[queue == kInInner] = uint32_t(key >> 32);
-                    continue;
-                }
+        const Index v = top.vertex();
+        if (costed) {
+            // A bound below the vertex's cost: moved to the cost, and the next one looked at.
+            const uint64_t key = keyOf(m_vertices[v].objdist, v);
+            if (top.key < key) {
+                q.replaceTop(key);
+                m_vertices[v].bound[queue == kInInner] = uint32_t(key >> 32);
+                continue;
             }
-            if (fetchNext) m_next = q.runnerUp();
-            return v;
         }
-        q.pop();
+        if (fetchNext) m_next = q.runnerUp();
+        return v;
     }
     return kNone;
 }
@@ -1316,7 +1368,8 @@ Index EdgeCollapser::MinimumCostEdge() {
 void EdgeCollapser::deleteFace(Index ti, Index leaving) {
     Triangle& t = m_triangles[ti];
     t.removed = true;
-    for (Index c : t.vertex) m_vertices[c].face.removeFirst(ti);
+    for (Index c : t.vertex)
+        if (c != leaving) m_vertices[c].face.removeFirst(ti);
     for (int i = 0; i < 3; ++i) {
         const Index a = t.vertex[i], b = t.vertex[(i + 1) % 3];
         // Links to a vertex deleted right after are dropped by its deletion, with the same lists left.
@@ -1354,14 +1407,16 @@ void EdgeCollapser::Collapse(Index ui, Index vi) {
     // asking for them all at once lets the memory fetch them side by side instead of one after another.
     for (Index t : u.face) prefetch(&m_triangles[t]);
     for (Index n : m_ring) prefetchVertex(m_vertices[n]);
-    for (int i = static_cast<int>(u.face.size()) - 1; i >= 0; --i) {
-        if (size_t(i) >= u.face.size()) continue;
-        if (m_triangles[u.face[i]].HasVertex(vi)) deleteFace(u.face[i], ui);
-    }
-    for (int i = static_cast<int>(u.face.size()) - 1; i >= 0; --i) {
-        if (size_t(i) >= u.face.size()) continue;
-        ReplaceVertex(u.face[i], ui, vi, true);
-    }
+    // u's faces from the last: those on the edge to v deleted, then the others moved onto v, from the
+    // last of those left. u's own list is not edited as it goes, since u leaves: each face visited is
+    // then the last one left in it, and a face that names u twice is listed twice side by side, so
+    // taking out either listing leaves the same list.
+    const Index* faces = u.face.begin();
+    for (size_t i = u.face.size(); i-- > 0;)
+        if (m_triangles[faces[i]].HasVertex(vi)) deleteFace(faces[i], ui);
+    for (size_t i = u.face.size(); i-- > 0;)
+        if (!m_triangles[faces[i]].removed) ReplaceVertex(faces[i], ui, vi, true);
+    u.face.clear();
     deleteVertex(ui);
     // The first eight face slots of each (a shorter list holds older, valid triangles past its end):
     // a fixed count, so no branch on the list lengths.

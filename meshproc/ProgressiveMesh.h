@@ -6,9 +6,9 @@
 // LODGen is the plain method, LODGen2 adds a penalty for border edges, LODGen3 keeps vertices of open
 // borders to the end and reports the vertex count below which only they remain (the minimum resolution).
 //
-// The cheapest vertex is found through priority queues with lazy invalidation (stale entries are
-// dropped as they surface), so a run costs O(n log n) and gives the same order as a scan over all
-// vertices per step: lowest cost first, the lowest input index on ties.
+// The cheapest vertex is found through priority queues in which every vertex knows its entry, so a run
+// costs O(n log n) and gives the same order as a scan over all vertices per step: lowest cost first,
+// the lowest input index on ties.
 #pragma once
 
 #include <algorithm>
@@ -200,10 +200,10 @@ struct alignas(64) Vertex {
     bool removed = false;
     bool silhouette = false;  // HasSilhouetteEdge as of the last costing (it only changes then)
     bool deferred = false;    // a border vertex whose exact cost is worked out only when it is needed
-    uint8_t queued = 0;       // the queues that hold a current entry of it
-    // The high halves of the keys of its current entries in the queues of all and of inner vertices
-    // (the low halves are its index), no larger than its cost: beside the cost, so that telling an
-    // entry current costs no further fetch.
+    uint8_t queued = 0;       // the queues that hold an entry of it
+    // The high halves of the keys of its entries in the queues of all and of inner vertices (the low
+    // halves are its index), no larger than its cost: beside the cost, so that telling whether an entry
+    // must move costs no further fetch.
     uint32_t bound[2] = {0, 0};
 
     IndexList<8> neighbor;  // share a live triangle; each once, in order of first linking
@@ -220,6 +220,57 @@ struct alignas(32) Triangle {
     bool HasVertex(Index v) const { return (vertex[0] == v) | (vertex[1] == v) | (vertex[2] == v); }
 };
 static_assert(sizeof(Triangle) == 32);
+
+// A queue entry: a key whose low half is the vertex it stands for. Eight bytes each: the heaps stay
+// small in the cache.
+struct Entry {
+    uint64_t key;
+    Index vertex() const { return Index(uint32_t(key)); }
+};
+
+// A four-way heap of entries, least key on top, at most one per vertex, and each vertex's place in it:
+// an entry is moved or taken out where it is, so none is ever stale. The storage starts on a cache
+// line and the heap three entries into it, so that the four children of every node share one line.
+// Until make() the entries are kept in any order.
+class Queue {
+public:
+    Queue() { reset(0); }
+    void reset(size_t vertices);  // empty, unordered, for vertices 0 .. vertices - 1
+    bool empty() const { return size() == 0; }
+    size_t size() const { return m_heap.size() - kPad; }
+    const Entry& top() const { return m_heap[kPad]; }
+    bool holds(Index v) const { return m_slot[v] != kNone; }
+    // The least of the top's children: the likely next top, or kNone.
+    Index runnerUp() const {
+        const size_t n = size();
+        if (n < 2) return kNone;
+        const Entry* h = heap();
+        uint64_t best = h[1].key;
+        for (size_t c = 2; c < 5 && c < n; ++c) best = std::min(best, h[c].key);
+        return Index(uint32_t(best));
+    }
+    void insert(const Entry& e);              // of a vertex not held
+    void update(Index v, uint64_t key);       // of a vertex held, to any key
+    void erase(Index v);                      // of a vertex held
+    void replaceTop(uint64_t key);            // the top's vertex, to a larger key
+    void make();                              // ordered from here on
+
+private:
+    static size_t leastChild(const Entry* h, size_t first, size_t n);  // of the n entries
+    void place(size_t at, const Entry& e) {
+        heap()[at] = e;
+        m_slot[e.vertex()] = Index(at);
+    }
+    void up(size_t at, Entry e);
+    void down(size_t at, Entry e);
+    void sink(Entry e);  // into the top's place
+    static constexpr size_t kPad = 3;
+    Entry* heap() { return m_heap.data() + kPad; }
+    const Entry* heap() const { return m_heap.data() + kPad; }
+    std::vector<Entry, LineAllocator<Entry>> m_heap;
+    std::vector<Index> m_slot;  // by vertex: its entry's place, kNone when it has none
+    bool m_ordered = false;
+};
 
 // One run of one generator; made per call of ProgressiveMesh.
 class EdgeCollapser {
@@ -238,10 +289,12 @@ public:
     float ComputeEdgeCollapseCost(Index u, Index v, bool& bBorderEdge);
     Index MinimumCostEdge();  // kNone when no vertex is left
     void Collapse(Index u, Index v);
-    void deleteFace(Index t, Index leaving = kNone);  // leaving: a corner deleted right after
+    // leaving: a corner deleted right after, whose links and face list are left to that.
+    void deleteFace(Index t, Index leaving = kNone);
     void deleteVertex(Index u);
     void ComputeNormal(Triangle& t) const;
-    void ReplaceVertex(Index t, Index vold, Index vnew, bool voldLeaves = false);  // voldLeaves: deleted right after
+    // voldLeaves: vold is deleted right after, and its links and face list are left to that.
+    void ReplaceVertex(Index t, Index vold, Index vnew, bool voldLeaves = false);
     void RemoveIfNonNeighbor(Index v, Index n);
     void unlinkIfApart(Index a, Index b);  // RemoveIfNonNeighbor both ways
     bool shareFace(Index a, Index b) const;
@@ -257,70 +310,16 @@ private:
         bits = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
         return (uint64_t(bits) << 32) | v;
     }
-    // An entry is current while its vertex is in its queue and, in a costed queue, the entry's key is
-    // the one the vertex holds for that queue: a vertex whose cost falls, or whose border or target
-    // changes, gets fresh entries, and the older ones are dropped as they surface. An older entry that
-    // carries the very key of the current one stands for the same choice, so it does no harm. A cost
-    // that rises keeps the entries, which then hold a bound below it: the entry is moved to the vertex's
-    // cost only when it surfaces, so a vertex costed again and again before it is near the top stays
-    // one entry. Eight bytes each: the heaps stay small in the cache.
-    struct Entry {
-        uint64_t key;
-        Index vertex() const { return Index(uint32_t(key)); }
-    };
-    // A four-way heap of entries, least key on top. The storage starts on a cache line and the heap
-    // three entries into it, so that the four children of every node share one line.
-    class Queue {
-    public:
-        Queue() { clear(); }
-        void clear() { m_heap.assign(kPad, Entry{0}); }
-        bool empty() const { return size() == 0; }
-        size_t size() const { return m_heap.size() - kPad; }
-        const Entry& top() const { return m_heap[kPad]; }
-        // The least of the top's children: the likely next top (perhaps a stale entry), or kNone.
-        Index runnerUp() const {
-            const size_t n = size();
-            if (n < 2) return kNone;
-            const Entry* h = heap();
-            uint64_t best = h[1].key;
-            for (size_t c = 2; c < 5 && c < n; ++c) best = std::min(best, h[c].key);
-            return Index(uint32_t(best));
-        }
-        void push(const Entry& e);
-        void append(const Entry& e) { m_heap.push_back(e); }  // out of order until make()
-        void make();
-        void pop();
-        void replaceTop(const Entry& e);  // any key: the top entry leaves
-        // Drops the entries current says are stale; the top stays the least current one.
-        template <typename Current>
-        void sweep(Current current) {
-            m_heap.erase(std::remove_if(m_heap.begin() + kPad, m_heap.end(), [&](const Entry& e) { return !current(e); }),
-                         m_heap.end());
-            make();
-        }
-
-    private:
-        static size_t leastChild(const Entry* h, size_t first, size_t n);  // of the n entries
-        void up(size_t at, Entry e);
-        void down(size_t at, Entry e);
-        void sink(Entry e);  // into the top's place
-        static constexpr size_t kPad = 3;
-        Entry* heap() { return m_heap.data() + kPad; }
-        const Entry* heap() const { return m_heap.data() + kPad; }
-        std::vector<Entry, LineAllocator<Entry>> m_heap;
-    };
-    // Which queues hold a current entry of a vertex (kQueued set while any does).
+    // The generator's queues hold each vertex at its cost, or at a bound below it: a cost that falls
+    // moves the entry up, one that rises keeps the entry as a bound, which is moved to the cost only
+    // when it surfaces, so a vertex costed again and again before it is near the top moves once.
+    // Which queues hold an entry of a vertex (kQueued set while any does).
     static constexpr uint8_t kQueued = 1, kInAll = 2, kInInner = 4, kInNoTarget = 8;
-    // queue: kInAll, kInInner or kInNoTarget, the queue the entry is in.
-    bool isCurrent(uint8_t queue, const Entry& e) const {
-        const Vertex& v = m_vertices[e.vertex()];
-        if (!(v.queued & queue)) return false;
-        return queue == kInNoTarget || uint32_t(e.key >> 32) == v.bound[queue == kInInner];
-    }
-    void push(Queue& q, uint8_t queue, const Entry& e);
-    // Pops stale entries and moves bounds up to their costs (costed: the queue's keys are costs);
-    // kNone when none is left.
+    // The top of a queue, its bounds first moved up to their costs (costed: the queue's keys are costs);
+    // kNone when the queue is empty.
     Index topCurrent(Queue& q, uint8_t queue, bool costed, bool fetchNext);
+    // ComputeEdgeCostAtVertex for any fan: the usual fan is costed before it, by costUsualFan.
+    [[gnu::noinline]] void costAnyFan(Index v);
     // Curvature of the costed vertex's edge whose sides are the given faces (indices into its face list).
     float curvatureOver(const uint32_t* sides, size_t sideCount) const;
     void pairedCurvatures(size_t count);  // every neighbour's, when each has one or two sides
@@ -329,7 +328,7 @@ private:
     // nothing, for any other fan. Only where the processor has eight-lane integers.
 #if defined(__x86_64__) && defined(__GNUC__)
     template <size_t G>
-    __attribute__((target("avx2"))) bool costUsualFan(Index v, float oldCost);
+    __attribute__((target("avx2,popcnt"))) bool costUsualFan(Index v, float oldCost);
     // ComputeNormal for the faces in groups of eight; the number done.
     __attribute__((target("avx2"))) size_t faceNormalsInLanes();
 #endif
@@ -381,7 +380,6 @@ private:
     std::unique_ptr<Index[]> m_faceOf;               //   and the faces of every vertex in turn
     uint32_t m_stamp = 0;                            // current costing, for the neighbour slots
     bool m_allInUse = false;                         // the third generator has reached its last rule
-    bool m_filling = false;                          // the first costing: queues are ordered after it
     Queue m_all, m_inner, m_noTarget;  // every vertex, the non-silhouette ones, those without a target
     int32_t m_alive = 0;
     int32_t m_minResolution = -1;

@@ -129,6 +129,19 @@ fixtures::Soup tangledGrid(int nx, int nz, int extra, uint32_t seed) {
     return s;
 }
 
+fixtures::Soup withCornersNamedTwice() {
+    // A bumpy grid with a face naming one corner twice on each edge of a row, both ways round: each
+    // vertex of the row collapses with such faces on its edge and elsewhere around it.
+    const int nx = 7;
+    fixtures::Soup s = fixtures::grid(nx, 5, 1.0f, 0.5f);
+    const int32_t row = 2 * (nx + 1);
+    for (int32_t x = 0; x < nx; ++x) {
+        s.indices.insert(s.indices.end(), {row + x, row + x, row + x + 1});
+        s.indices.insert(s.indices.end(), {row + x + 1, row + x, row + x + 1});
+    }
+    return s;
+}
+
 TEST(ProgressiveMesh, FastAndLiteralGiveTheSameOrderAndMap) {
     struct Case {
         const char* name;
@@ -157,6 +170,7 @@ TEST(ProgressiveMesh, FastAndLiteralGiveTheSameOrderAndMap) {
         {"bumpy grid, larger", fixtures::grid(20, 16, 0.8f, 0.5f)},
         {"far vertices", withFarVertices()},
         {"tangled grid", tangledGrid(8, 6, 50, 5)},
+        {"corners named twice", withCornersNamedTwice()},
     };
     const reference::Variant variants[] = {reference::Variant::Plain, reference::Variant::Border,
                                            reference::Variant::Silhouette};
@@ -341,3 +355,52 @@ TEST(ProgressiveMesh, DegenerateFacesAreLoggedAndNeverHang) {
 }
 
 }  // namespace
+
+TEST(ProgressiveMesh, QueueKeepsTheLeastKeyOnTopThroughMovesAndRemovals) {
+    // Random inserts, moves both ways and removals anywhere in the heap, against a plain scan: the top
+    // is the least key held after every step, and every vertex is held exactly while it should be.
+    using pm::Entry;
+    using pm::Index;
+    constexpr Index kVertices = 3000;
+    uint32_t state = 7;
+    auto next = [&](uint32_t n) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % n;
+    };
+    auto keyOf = [](uint32_t high, Index v) { return uint64_t(high) << 32 | v; };
+    std::vector<uint64_t> model(kVertices, 0);  // 0: not held
+    pm::Queue q;
+    q.reset(kVertices);
+    for (Index v = 0; v < kVertices; v += 2) q.insert({model[v] = keyOf(1 + next(1000), v)});
+    q.make();
+    for (int step = 0; step < 40000; ++step) {
+        const Index v = next(kVertices);
+        const uint32_t op = next(4);
+        const char* what = "";
+        if (!model[v]) {
+            what = "insert";
+            q.insert({model[v] = keyOf(1 + next(1000), v)});
+        } else if (op == 0) {
+            what = "erase";
+            q.erase(v);
+            model[v] = 0;
+        } else if (op == 1) {
+            what = "move to the top";
+            const Index t = q.top().vertex();
+            q.replaceTop(model[t] = keyOf(uint32_t(model[t] >> 32) + 1 + next(300), t));
+        } else {
+            what = op == 2 ? "move up" : "move down";
+            const uint32_t high = uint32_t(model[v] >> 32);
+            const uint32_t to = op == 2 ? std::max<uint32_t>(1, high - std::min<uint32_t>(high - 1, next(300)))
+                                        : high + next(300);
+            q.update(v, model[v] = keyOf(to, v));
+        }
+        uint64_t least = ~uint64_t(0);
+        size_t held = 0;
+        for (Index k = 0; k < kVertices; ++k)
+            if (model[k]) least = std::min(least, model[k]), ++held;
+        ASSERT_EQ(q.size(), held) << what << " at step " << step;
+        ASSERT_EQ(q.top().key, least) << what << " at step " << step;
+        ASSERT_EQ(q.holds(v), model[v] != 0) << what << " at step " << step;
+    }
+}
