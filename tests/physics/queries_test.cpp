@@ -135,6 +135,11 @@ TEST_F(PhysicsTest, RaycastAllSortsByDistanceWithTiesInCreationOrder) {
     hits = Physics::raycastAll({0, 0, 2}, {0, 0, 1}, 100);
     ASSERT_EQ(hits.size(), 3u);
     EXPECT_EQ(hits[0].gameObject(), twinA);
+    // The nearest of two at one distance is the one made first, for rays and sweeps alike.
+    ASSERT_TRUE(Physics::raycast({0, 0, 3}, {0, 0, 1}, &hit, 100));
+    EXPECT_EQ(hit.gameObject(), twinA);
+    ASSERT_TRUE(Physics::sphereCast({0, 0, 2.8f}, 0.2f, {0, 0, 1}, &hit, 100));
+    EXPECT_EQ(hit.gameObject(), twinA);
 }
 
 TEST_F(PhysicsTest, OverlapsListCollidersInCreationOrderAndSkipTheAbsent) {
