@@ -12,6 +12,7 @@
 #include "host/core/Files.h"
 #include "host/core/Log.h"
 #include "host/core/Paths.h"
+#include "host/physics/LayerTrees.h"
 
 namespace host {
 
@@ -214,7 +215,7 @@ PhysicsWorld::PhysicsWorld() {
     m_config = std::make_unique<btDefaultCollisionConfiguration>();
     m_dispatcher = std::make_unique<WorldDispatcher>(m_config.get(), *this);
     m_pairCache = std::make_unique<LinkedPairCache>();
-    m_broadphase = std::make_unique<btDbvtBroadphase>(m_pairCache.get());
+    m_broadphase = std::make_unique<LayerTreeBroadphase>(m_pairCache.get());
     m_solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     m_world = std::make_unique<StepWorld>(m_dispatcher.get(), m_broadphase.get(), m_solver.get(), m_config.get());
     m_filter = std::make_unique<LayerFilter>(*this);
@@ -537,6 +538,7 @@ void PhysicsWorld::setFilters(ColliderRecord& r) {
         btBroadphaseProxy* p = r.object->getBroadphaseHandle();
         p->m_collisionFilterGroup = static_cast<int>(1u << r.layer);
         p->m_collisionFilterMask = static_cast<int>(m_matrix[r.layer]);
+        layerTrees().refile(p);
         m_world->getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(p, m_dispatcher.get());
         unpaired(r.object.get());
     }
@@ -546,6 +548,7 @@ void PhysicsWorld::setFilters(ColliderRecord& r) {
         if (btBroadphaseProxy* p = b.body->getBroadphaseHandle()) {
             p->m_collisionFilterGroup = static_cast<int>(group);
             p->m_collisionFilterMask = static_cast<int>(mask);
+            layerTrees().refile(p);
             m_world->getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(p, m_dispatcher.get());
             unpaired(b.body.get());
         }
@@ -1141,6 +1144,8 @@ int Physics::broadphasePairCount() {
 }
 
 // ---- lookups --------------------------------------------------------------------------------
+
+LayerTreeBroadphase& PhysicsWorld::layerTrees() { return static_cast<LayerTreeBroadphase&>(*m_broadphase); }
 
 ColliderRecord* PhysicsWorld::recordOfWrapper(const btCollisionObjectWrapper* w) {
     for (; w; w = w->m_parent)

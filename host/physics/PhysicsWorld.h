@@ -32,6 +32,7 @@
 namespace host {
 
 struct BodyRecord;
+class LayerTreeBroadphase;
 
 // Tags in btCollisionObject::getUserIndex(): what the user pointer holds.
 enum : int { kObjectCollider = 1, kObjectBody = 2 };
@@ -197,6 +198,7 @@ public:
     Vector3 gravity() const { return m_gravity; }
     void setGravity(Vector3 g);
     btDiscreteDynamicsWorld& dynamics() { return *m_world; }
+    LayerTreeBroadphase& layerTrees();                 // the broadphase, with its trees for casts
     uint64_t stepCount() const { return m_steps; }
     // Whether Bullet should find the contact points of a pair of its objects (Contacts.cpp).
     bool needsNarrowphase(const btCollisionObject& a, const btCollisionObject& b);

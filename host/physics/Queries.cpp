@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "host/core/Log.h"
+#include "host/physics/LayerTrees.h"
 #include "host/physics/PhysicsWorld.h"
 
 namespace host {
@@ -59,6 +60,54 @@ int triangleOf(const ColliderRecord& r, const btCollisionWorld::LocalShapeInfo* 
     return info->m_triangleIndex;
 }
 
+// Bullet takes a hit only when it is nearer than the nearest so far: a collider met later at the
+// same distance still comes in, so a tie goes to creation order whatever order the trees are walked in.
+float justAbove(float fraction) { return std::nextafter(fraction, 2.0f); }
+
+// Bullet's world ray and sweep tests, walking only the layer trees the mask asks for.
+struct LayerRay final : btBroadphaseRayCallback {
+    btTransform from, to;
+    btCollisionWorld::RayResultCallback& result;
+    LayerRay(const btVector3& a, const btVector3& b, btCollisionWorld::RayResultCallback& r)
+        : from(btQuaternion::getIdentity(), a), to(btQuaternion::getIdentity(), b), result(r) {
+        directions(*this, b - a);
+    }
+    static void directions(btBroadphaseRayCallback& cb, const btVector3& delta) {
+        const btVector3 dir = delta.normalized();
+        for (int i = 0; i < 3; ++i) {
+            cb.m_rayDirectionInverse[i] = dir[i] == 0.0f ? btScalar(BT_LARGE_FLOAT) : 1.0f / dir[i];
+            cb.m_signs[i] = cb.m_rayDirectionInverse[i] < 0.0f;
+        }
+        cb.m_lambda_max = dir.dot(delta);
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (result.m_closestHitFraction == 0.0f) return false;
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (result.needsCollision(o->getBroadphaseHandle()))
+            btCollisionWorld::rayTestSingle(from, to, o, o->getCollisionShape(), o->getWorldTransform(), result);
+        return true;
+    }
+};
+
+struct LayerSweep final : btBroadphaseRayCallback {
+    const btConvexShape& shape;
+    btTransform from, to;
+    btCollisionWorld::ConvexResultCallback& result;
+    LayerSweep(const btConvexShape& s, const btTransform& a, const btTransform& b,
+               btCollisionWorld::ConvexResultCallback& r)
+        : shape(s), from(a), to(b), result(r) {
+        LayerRay::directions(*this, b.getOrigin() - a.getOrigin());
+    }
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (result.m_closestHitFraction == 0.0f) return false;
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (result.needsCollision(o->getBroadphaseHandle()))
+            btCollisionWorld::objectQuerySingle(&shape, from, to, o, o->getCollisionShape(), o->getWorldTransform(),
+                                                result, 0);
+        return true;
+    }
+};
+
 struct RayCollector final : btCollisionWorld::RayResultCallback {
     PhysicsWorld& world;
     const PhysicsWorld::CastOptions& opts;
@@ -92,7 +141,7 @@ struct RayCollector final : btCollisionWorld::RayResultCallback {
         keepNearest(hits, c);
         m_collisionObject = r.m_collisionObject;
         if (opts.all) return m_closestHitFraction;
-        m_closestHitFraction = std::min(m_closestHitFraction, r.m_hitFraction);
+        m_closestHitFraction = justAbove(std::min(m_closestHitFraction, r.m_hitFraction));
         return m_closestHitFraction;
     }
 };
@@ -130,7 +179,7 @@ struct SweepCollector final : btCollisionWorld::ConvexResultCallback {
         c.triangle = triangleOf(*rec, info);
         keepNearest(hits, c);
         if (opts.all) return m_closestHitFraction;
-        m_closestHitFraction = std::min(m_closestHitFraction, r.m_hitFraction);
+        m_closestHitFraction = justAbove(std::min(m_closestHitFraction, r.m_hitFraction));
         return m_closestHitFraction;
     }
 };
@@ -225,13 +274,18 @@ std::vector<RaycastHit> PhysicsWorld::cast(Vector3 origin, Vector3 dir, float ma
         RayCollector cb(*this, o, from, to);
         // The default ray-versus-convex test drifts by a good part of a metre on wide boxes.
         cb.m_flags = btTriangleRaycastCallback::kF_FilterBackfaces | btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-        m_world->rayTest(from, to, cb);
+        LayerRay walk(from, to, cb);
+        layerTrees().rayTestLayers(from, to, walk, o.mask);
         hits = std::move(cb.hits);
     } else {
         btSphereShape sphere(o.radius);
         SweepCollector cb(*this, o, from);
-        m_world->convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), from),
-                                 btTransform(btQuaternion::getIdentity(), to), cb, 0);
+        const btTransform a(btQuaternion::getIdentity(), from), b(btQuaternion::getIdentity(), to);
+        // The sphere's box, as Bullet's sweep works it out (it does not turn, so no more than that).
+        btVector3 lo, hi;
+        sphere.calculateTemporalAabb(btTransform::getIdentity(), btVector3(0, 0, 0), btVector3(0, 0, 0), 1.0f, lo, hi);
+        LayerSweep walk(sphere, a, b, cb);
+        layerTrees().rayTestLayers(from, to, walk, o.mask, lo, hi);
         hits = std::move(cb.hits);
     }
     std::sort(hits.begin(), hits.end(), [](const Candidate& a, const Candidate& b) {

@@ -135,6 +135,11 @@ TEST_F(PhysicsTest, RaycastAllSortsByDistanceWithTiesInCreationOrder) {
     hits = Physics::raycastAll({0, 0, 2}, {0, 0, 1}, 100);
     ASSERT_EQ(hits.size(), 3u);
     EXPECT_EQ(hits[0].gameObject(), twinA);
+    // The nearest of two at one distance is the one made first, for rays and sweeps alike.
+    ASSERT_TRUE(Physics::raycast({0, 0, 3}, {0, 0, 1}, &hit, 100));
+    EXPECT_EQ(hit.gameObject(), twinA);
+    ASSERT_TRUE(Physics::sphereCast({0, 0, 2.8f}, 0.2f, {0, 0, 1}, &hit, 100));
+    EXPECT_EQ(hit.gameObject(), twinA);
 }
 
 TEST_F(PhysicsTest, OverlapsListCollidersInCreationOrderAndSkipTheAbsent) {
@@ -239,3 +244,113 @@ TEST_F(PhysicsTest, BadCastArgumentsAnswerNothing) {
 }
 
 }  // namespace
+
+// Casts walk only the layer trees their mask names, or Bullet's own trees when a crowd moved too
+// much since the last cast to catch up: either way they find what every layer would have found.
+TEST_F(PhysicsTest, MasksFindTheSameHitsWhicheverTreesTheCastWalks) {
+    const int zombie = LayerMask::nameToLayer("Zombie");
+    const int head = LayerMask::nameToLayer("ExtraZombieHeadCollider");
+    ASSERT_GE(zombie, 0);
+    ASSERT_GE(head, 0);
+    // Along +z from the origin: a kinematic "bone" at z = 3 (on the crowd's layer), a body whose
+    // parts span the crowd's two layers at z = 5, and a default wall at z = 8.
+    SceneObject* bone = staticBox("Bone", {0, 0, 3}, {1, 1, 1});
+    bone->setLayer(zombie);
+    bone->addComponent<Rigidbody>().setKinematic(true);
+    SceneObject* ragdoll = staticBox("Ragdoll", {0, 0, 5}, {1, 1, 1});
+    ragdoll->setLayer(zombie);
+    SceneObject* skull = staticBox("Skull", {0, 0, 6}, {1, 1, 1});
+    skull->setLayer(head);
+    skull->transform().setParent(&ragdoll->transform());
+    ragdoll->addComponent<Rigidbody>().setKinematic(true);
+    staticBox("Wall", {0, 0, 8}, {1, 1, 1});
+    // A crowd off to the side, more than a cast would catch up with, moved every frame.
+    std::vector<SceneObject*> crowd;
+    for (int i = 0; i < 400; ++i) {
+        SceneObject* o = staticBox("Crowd", {20.0f + float(i % 10), 0, float(i / 10)}, {0.3f, 0.3f, 0.3f});
+        o->setLayer(zombie);
+        if (i % 2) o->addComponent<Rigidbody>().setKinematic(true);
+        crowd.push_back(o);
+    }
+    auto moveCrowd = [&](float by) {
+        for (SceneObject* o : crowd) o->transform().setPosition(o->transform().position() + Vector3(0, by, 0));
+    };
+
+    struct Case {
+        const char* name;
+        int mask;
+        const char* nearest;                           // null: no hit
+        float distance;
+        size_t all;                                    // colliders along the whole ray (a part on a layer outside the mask is not one)
+    };
+    const int z = 1 << zombie, h = 1 << head;
+    auto check = [](const char* when, const std::vector<Case>& cases) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(when) + ": " + c.name);
+            RaycastHit hit;
+            const bool got = Physics::raycast({0, 0, 0}, {0, 0, 1}, &hit, 100, c.mask);
+            ASSERT_EQ(got, c.nearest != nullptr);
+            EXPECT_EQ(Physics::raycastAll({0, 0, 0}, {0, 0, 1}, 100, c.mask).size(), c.all);
+            RaycastHit swept;
+            ASSERT_EQ(Physics::sphereCast({0, 0, 0}, 0.25f, {0, 0, 1}, &swept, 100, c.mask), got);
+            if (!got) continue;
+            EXPECT_EQ(hit.gameObject()->name(), c.nearest);
+            EXPECT_NEAR(hit.distance, c.distance, 0.01f);
+            EXPECT_EQ(swept.gameObject()->name(), c.nearest);
+            EXPECT_NEAR(swept.distance, c.distance - 0.25f, 0.02f);
+        }
+    };
+    const std::vector<Case> start = {
+        {"default only", 1, "Wall", 7.5f, 1},
+        {"crowd only", z, "Bone", 2.5f, 2},
+        {"head only", h, "Skull", 5.5f, 1},
+        {"default and crowd", 1 | z, "Bone", 2.5f, 3},
+        {"every layer", Physics::kAllLayers, "Bone", 2.5f, 4},
+        {"water only", 1 << 4, nullptr, 0, 0},
+    };
+    check("at rest", start);
+    steps(2);
+    moveCrowd(0.5f);
+    check("the crowd moved", start);
+
+    // The bone steps back, then joins the default layer; the crowd moves again, by more than its padding.
+    bone->transform().setPosition({0, 0, 4});
+    moveCrowd(1);
+    check("the bone stepped back", {
+        {"default only", 1, "Wall", 7.5f, 1},
+        {"crowd only", z, "Bone", 3.5f, 2},
+        {"default and crowd", 1 | z, "Bone", 3.5f, 3},
+    });
+    bone->setLayer(0);
+    steps(1);
+    check("the bone on the default layer", {
+        {"default only", 1, "Bone", 3.5f, 2},
+        {"crowd only", z, "Ragdoll", 4.5f, 1},
+        {"head only", h, "Skull", 5.5f, 1},
+        {"every layer", Physics::kAllLayers, "Bone", 3.5f, 4},
+    });
+    // A static collider of its own changes layers too.
+    SceneObject* wall = staticBox("Gate", {0, 0, 2}, {1, 1, 1});
+    check("a gate", {{"default only", 1, "Gate", 1.5f, 3}});
+    wall->setLayer(head);
+    check("the gate on the head layer", {
+        {"default only", 1, "Bone", 3.5f, 2},
+        {"head only", h, "Gate", 1.5f, 2},
+    });
+    destroyNow(wall);
+    check("the gate gone", {{"head only", h, "Skull", 5.5f, 1}});
+    // The crowd stands still, its bodies leave: its tree settles and casts walk it again.
+    for (SceneObject* o : crowd)
+        if (Rigidbody* rb = o->getComponent<Rigidbody>()) destroyNow(rb);
+    steps(3);
+    check("the crowd settled", {
+        {"crowd only", z, "Ragdoll", 4.5f, 1},
+        {"every layer", Physics::kAllLayers, "Bone", 3.5f, 4},
+    });
+    moveCrowd(-1.5f);
+    bone->setLayer(zombie);
+    check("the bone back in the crowd", {
+        {"default only", 1, "Wall", 7.5f, 1},
+        {"crowd only", z, "Bone", 3.5f, 2},
+    });
+}
