@@ -137,6 +137,13 @@ bool Transform::isChildOf(const Transform& other) const {
     return false;
 }
 
+bool Transform::reparentedSince(uint64_t count, std::vector<Handle>& out) {
+    out.clear();
+    if (count > s_parentChanges || s_parentChanges - count > s_reparented.size()) return false;
+    out.assign(s_reparented.end() - static_cast<std::ptrdiff_t>(s_parentChanges - count), s_reparented.end());
+    return std::none_of(out.begin(), out.end(), [](Handle h) { return h.isNone(); });
+}
+
 bool Transform::setParent(Transform* parent, bool keepWorld) {
     if (parent == m_parent) return true;
     if (parent && parent->isChildOf(*this)) {
@@ -161,6 +168,10 @@ bool Transform::setParent(Transform* parent, bool keepWorld) {
     SceneObject::activityChanged();
     touch();
     ++s_parentChanges;
+    constexpr size_t kReparentLog = 256;
+    if (s_reparented.size() >= 2 * kReparentLog)
+        s_reparented.erase(s_reparented.begin(), s_reparented.begin() + kReparentLog);
+    s_reparented.push_back(obj.handle());
     if (parent) {
         parent->m_children.push_back(this);
         obj.m_scene = nullptr;

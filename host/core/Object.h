@@ -202,6 +202,9 @@ public:
         return m_worldStamp;
     }
     static uint64_t parentChangeCount() { return s_parentChanges; }   // grows with every setParent that moved
+    // The objects of the parent changes after the `count`th, oldest first; false once the
+    // short log no longer reaches back that far (or holds an object without a handle).
+    static bool reparentedSince(uint64_t count, std::vector<Handle>& out);
 
 private:
     friend class SceneObject;
@@ -235,6 +238,7 @@ private:
     void refreshMatrix() const;
     static inline uint64_t s_changeClock = 0;
     static inline uint64_t s_parentChanges = 0;
+    static inline std::vector<Handle> s_reparented;    // the latest parent changes' objects
 };
 
 // A named object in a scene with one transform and ordered components.

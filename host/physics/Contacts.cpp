@@ -57,16 +57,25 @@ bool PhysicsWorld::bodyListens(BodyRecord& b) {
 }
 
 void PhysicsWorld::componentsChanged(SceneObject& o) {
+    // A listener may have joined: the broadphase may have turned down pairs of these objects.
+    auto again = [&](btCollisionObject* obj) {
+        if (obj && obj->isStaticOrKinematicObject()) m_pairsAgain.push_back(obj);
+    };
     for (auto& c : o.components()) {
         if (auto* col = dynamic_cast<Collider*>(c.get())) {
             if (ColliderRecord* r = col->record()) {
                 r->listenersAt = 0;
-                if (r->body) r->body->listensAt = 0;
+                again(r->object.get());
+                if (r->body) {
+                    r->body->listensAt = 0;
+                    if (r->body->inWorld) again(r->body->body.get());
+                }
             }
         } else if (auto* rb = dynamic_cast<Rigidbody*>(c.get())) {
             // Its parts and triggers hear for the body's object too.
             if (BodyRecord* b = rb->record()) {
                 b->listensAt = 0;
+                if (b->inWorld) again(b->body.get());
                 for (ColliderRecord* p : b->parts) p->listenersAt = 0;
                 for (ColliderRecord* t : b->triggers) t->listenersAt = 0;
             }

@@ -91,6 +91,8 @@ public:
     static void syncTransforms();
     // Contact manifolds the last step kept: what the narrowphase is spending on.
     static int contactManifoldCount();
+    // Pairs the broadphase holds: what the narrowphase may be asked about.
+    static int broadphasePairCount();
 };
 
 // Layer names from content/layers.json.

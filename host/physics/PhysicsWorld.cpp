@@ -18,41 +18,61 @@ namespace host {
 
 namespace {
 
-// Broadphase pairs: the layer matrix, and never two things that cannot move (static against
-// static), which would only cost narrowphase time and never call anyone.
+// Broadphase pairs: the layer matrix, and only pairs whose contact points could matter: never two
+// things that cannot move (static against static), and never two the solver does not push (static
+// or kinematic) that nobody hears. The dbvt asks again only when a box leaves its leaf, so the world
+// looks again for the pairs of an object that gains a listener (PhysicsWorld::findPairsAgain).
 struct LayerFilter final : btOverlapFilterCallback {
+    PhysicsWorld& world;
+    explicit LayerFilter(PhysicsWorld& w) : world(w) {}
     bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
         if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
             !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
             return false;
         auto* oa = static_cast<const btCollisionObject*>(a->m_clientObject);
         auto* ob = static_cast<const btCollisionObject*>(b->m_clientObject);
-        return oa->getUserIndex2() != 0 || ob->getUserIndex2() != 0;
+        if (oa->getUserIndex2() == 0 && ob->getUserIndex2() == 0) return false;
+        return world.needsNarrowphase(*oa, *ob);
     }
 };
 
 // Bullet's pair cache, with each proxy's pairs known: taking a proxy out (or refiltering it) scans
 // every pair in the world otherwise, which made adding a crowd of ragdolls cost its square. The
 // pairs go in the order the full scan would take them, so the cache ends the same.
+//
+// Each proxy lists its pairs by their index in the pair array, and each pair knows where it
+// stands in its two proxies' lists, so a pair leaves both in constant time (the ground is in a
+// pair with most of a crowd). Bullet appends a new pair and fills a removed one's place with the
+// last: the lists follow the same moves.
 class LinkedPairCache final : public btHashedOverlappingPairCache {
 public:
     btBroadphasePair* addOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b) override {
         const int before = getNumOverlappingPairs();
         btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(a, b);
         if (getNumOverlappingPairs() > before) {
-            m_links[a].push_back(b);
-            m_links[b].push_back(a);
+            std::vector<int>& l0 = m_links[pair->m_pProxy0];
+            std::vector<int>& l1 = m_links[pair->m_pProxy1];
+            l0.push_back(before);
+            l1.push_back(before);
+            m_ends.push_back({static_cast<int>(l0.size()) - 1, static_cast<int>(l1.size()) - 1});
         }
         return pair;
     }
     void* removeOverlappingPair(btBroadphaseProxy* a, btBroadphaseProxy* b, btDispatcher* d) override {
-        const int before = getNumOverlappingPairs();
-        void* info = btHashedOverlappingPairCache::removeOverlappingPair(a, b, d);
-        if (getNumOverlappingPairs() < before) {
-            unlink(a, b);
-            unlink(b, a);
+        if (const btBroadphasePair* pair = findPair(a, b)) {
+            const int i = static_cast<int>(pair - getOverlappingPairArrayPtr());
+            const int last = getNumOverlappingPairs() - 1;
+            unlink(pair->m_pProxy0, m_ends[i].in0);
+            unlink(pair->m_pProxy1, m_ends[i].in1);
+            if (i != last) {   // the last pair takes this one's place
+                const btBroadphasePair& moved = getOverlappingPairArrayPtr()[last];
+                m_links[moved.m_pProxy0][m_ends[last].in0] = i;
+                m_links[moved.m_pProxy1][m_ends[last].in1] = i;
+                m_ends[i] = m_ends[last];
+            }
+            m_ends.pop_back();
         }
-        return info;
+        return btHashedOverlappingPairCache::removeOverlappingPair(a, b, d);
     }
     void cleanProxyFromPairs(btBroadphaseProxy* proxy, btDispatcher* d) override {
         for (int i : pairsOf(proxy)) cleanOverlappingPair(getOverlappingPairArray()[i], d);
@@ -71,27 +91,31 @@ public:
     }
 
 private:
+    struct Ends {
+        int in0, in1;                                  // where the pair stands in its proxies' lists
+    };
     std::vector<int> pairsOf(btBroadphaseProxy* proxy) {
-        std::vector<int> at;
         auto it = m_links.find(proxy);
-        if (it == m_links.end()) return at;
-        const btBroadphasePair* first = getOverlappingPairArrayPtr();
-        for (btBroadphaseProxy* other : it->second)
-            if (const btBroadphasePair* p = findPair(proxy, other)) at.push_back(static_cast<int>(p - first));
+        if (it == m_links.end()) return {};
+        std::vector<int> at = it->second;
         std::sort(at.begin(), at.end());
         return at;
     }
-    void unlink(btBroadphaseProxy* from, btBroadphaseProxy* to) {
-        auto it = m_links.find(from);
-        if (it == m_links.end()) return;
-        auto& list = it->second;
-        if (auto at = std::find(list.begin(), list.end(), to); at != list.end()) {
-            *at = list.back();
-            list.pop_back();
+    // Takes the entry at `pos` out of the proxy's list; the list's last entry fills the gap.
+    void unlink(btBroadphaseProxy* proxy, int pos) {
+        auto it = m_links.find(proxy);
+        std::vector<int>& list = it->second;
+        const int moved = list.back();
+        list[pos] = moved;
+        list.pop_back();
+        if (pos < static_cast<int>(list.size())) {
+            Ends& e = m_ends[moved];
+            (getOverlappingPairArrayPtr()[moved].m_pProxy0 == proxy ? e.in0 : e.in1) = pos;
         }
         if (list.empty()) m_links.erase(it);
     }
-    std::unordered_map<const btBroadphaseProxy*, std::vector<btBroadphaseProxy*>> m_links;
+    std::unordered_map<const btBroadphaseProxy*, std::vector<int>> m_links;
+    std::vector<Ends> m_ends;                          // one per pair, in pair array order
 };
 
 // The dispatcher knows its world, so a pair that no contact point could matter to costs no
@@ -194,7 +218,7 @@ PhysicsWorld::PhysicsWorld() {
     m_broadphase = std::make_unique<LayerTreeBroadphase>(m_pairCache.get());
     m_solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     m_world = std::make_unique<StepWorld>(m_dispatcher.get(), m_broadphase.get(), m_solver.get(), m_config.get());
-    m_filter = std::make_unique<LayerFilter>();
+    m_filter = std::make_unique<LayerFilter>(*this);
     m_world->getPairCache()->setOverlapFilterCallback(m_filter.get());
     m_world->setForceUpdateAllAabbs(false);   // static objects are updated when they move
     // Bullet lets a swept body move up to 4 cm into a surface before a sweep stops it: more than
@@ -582,6 +606,7 @@ void PhysicsWorld::removeOwnObject(ColliderRecord& r) {
     if (!r.object) return;
     m_world->removeCollisionObject(r.object.get());
     std::erase(m_staleAabbs, r.object.get());
+    std::erase(m_pairsAgain, r.object.get());
     unpaired(r.object.get());
     r.object.reset();
     m_ownObjects.erase(std::remove(m_ownObjects.begin(), m_ownObjects.end(), &r), m_ownObjects.end());
@@ -658,12 +683,28 @@ void PhysicsWorld::colliderChanged(Collider& c) {
     attach(*r);
 }
 
+// Only the subtrees whose parent changed can have another body above them; every collider is
+// asked only when the log of changes does not reach back to the last look.
 void PhysicsWorld::reattachAll() {
+    std::vector<Handle> reparented;
+    const bool logged = Transform::reparentedSince(m_parentChanges, reparented);
     m_parentChanges = Transform::parentChangeCount();
     std::vector<ColliderRecord*> moved;
-    for (auto& [c, r] : m_colliders)
-        if (bodyFor(*c) != r->body) moved.push_back(r.get());
+    if (logged) {
+        for (Handle h : reparented) {
+            auto* o = static_cast<SceneObject*>(ObjectTable::resolve(h));
+            if (!o) continue;
+            for (Collider* c : o->getComponentsInChildren<Collider>(true)) {
+                ColliderRecord* r = c->record();
+                if (r && m_colliders.count(c) && bodyFor(*c) != r->body) moved.push_back(r);
+            }
+        }
+    } else {
+        for (auto& [c, r] : m_colliders)
+            if (bodyFor(*c) != r->body) moved.push_back(r.get());
+    }
     std::sort(moved.begin(), moved.end(), [](auto* a, auto* b) { return a->seq < b->seq; });
+    moved.erase(std::unique(moved.begin(), moved.end()), moved.end());
     for (ColliderRecord* r : moved) {
         detach(*r);
         attach(*r);
@@ -755,6 +796,7 @@ void PhysicsWorld::removeBodyFromWorld(BodyRecord& b) {
     if (!b.inWorld) return;
     m_world->removeRigidBody(b.body.get());
     std::erase(m_staleAabbs, b.body.get());
+    std::erase(m_pairsAgain, b.body.get());
     unpaired(b.body.get());
     b.inWorld = false;
 }
@@ -1013,6 +1055,30 @@ void PhysicsWorld::flushAabbs() {
     m_staleAabbs.clear();
 }
 
+// A pair the filter turned down is not asked about again until a box leaves its leaf, which a
+// resting object's never does: an object that may listen now looks for its pairs as the dbvt
+// would, leaf against leaf, before the step finds their contacts.
+void PhysicsWorld::findPairsAgain() {
+    if (m_pairsAgain.empty()) return;
+    struct Finder final : btBroadphaseAabbCallback {
+        btOverlappingPairCache* cache = nullptr;
+        btBroadphaseProxy* self = nullptr;
+        bool process(const btBroadphaseProxy* p) override {
+            if (p != self) cache->addOverlappingPair(self, const_cast<btBroadphaseProxy*>(p));
+            return true;
+        }
+    } finder;
+    finder.cache = m_pairCache.get();
+    std::unordered_set<const btCollisionObject*> seen;
+    for (btCollisionObject* o : m_pairsAgain) {
+        auto* proxy = static_cast<btDbvtProxy*>(o->getBroadphaseHandle());
+        if (!proxy || !seen.insert(o).second) continue;
+        finder.self = proxy;
+        m_broadphase->aabbTest(proxy->leaf->volume.Mins(), proxy->leaf->volume.Maxs(), finder);
+    }
+    m_pairsAgain.clear();
+}
+
 void PhysicsWorld::applyDrag(float dt) {
     m_sweeping = false;
     for (BodyRecord* b : m_bodyList) {
@@ -1062,6 +1128,7 @@ void PhysicsWorld::simulate(float dt) {
         if (r && r->body && r->body->inWorld && !r->body->kinematic) w->simulate(*r->body->rb, dt, wheelsOn[r->body]);
     }
     noteJointedBodies();
+    findPairsAgain();
     static_cast<StepWorld&>(*m_world).freshMark = freshMark();
     m_world->stepSimulation(dt, 0, dt);
     m_staleAabbs.clear();
@@ -1069,6 +1136,11 @@ void PhysicsWorld::simulate(float dt) {
     projectJoints();
     m_syncedClock = Transform::changeClock();
     ++m_steps;
+}
+
+int Physics::broadphasePairCount() {
+    PhysicsWorld* w = PhysicsWorld::existing();
+    return w ? w->dynamics().getPairCache()->getNumOverlappingPairs() : 0;
 }
 
 // ---- lookups --------------------------------------------------------------------------------

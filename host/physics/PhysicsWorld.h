@@ -231,6 +231,7 @@ private:
     void updateAabb(btCollisionObject& o, bool stepping);   // now, or by the step when it is awake
     int freshMark() const { return static_cast<int>(m_steps & 0x3fffffff) + 1; }   // a box set now is the next step's
     void flushAabbs();
+    void findPairsAgain();                             // for m_pairsAgain, against every box its leaf meets
     void writeBack();
     void applyDrag(float dt);
     void syncJoints();
@@ -258,6 +259,7 @@ private:
     std::unordered_set<const btCollisionObject*> m_jointed;   // bodies a joint held at the step's start
     uint64_t m_jointEdits = 0, m_jointedAt = UINT64_MAX;      // constraints made or dropped; as m_jointed saw them
     std::vector<btCollisionObject*> m_staleAabbs;      // moved by the stepping sync; the step updates them
+    std::vector<btCollisionObject*> m_pairsAgain;      // may have gained a listener: pairs looked for before the step
     bool m_sweeping = false;                           // a continuous body is in this step
 
     uint32_t m_matrix[32];                             // bit j of row i: layers i and j meet

@@ -491,3 +491,46 @@ TEST_F(PhysicsTest, SmallBodiesComeToRestAnywhereOnAHeightfield) {
 }
 
 }  // namespace
+
+namespace {
+
+// A collider belongs to the nearest body above it once its own object or an ancestor of it moves
+// under another parent, however many other objects changed parents since the last step.
+TEST_F(PhysicsTest, CollidersFollowTheirSubtreeIntoAndOutOfBodies) {
+    struct Case {
+        const char* name;
+        bool underBody;                                // the holder starts under the body
+        int otherMoves;                                // parent changes elsewhere before the step
+        bool moveHolder;                               // the holder moves (else the collider itself)
+    };
+    const Case cases[] = {
+        {"the collider's own object goes under a body", false, 0, false},
+        {"its parent's object goes under a body", false, 0, true},
+        {"its parent's object leaves the body", true, 0, true},
+        {"after more parent changes than are kept", false, 1200, true},
+        {"out of the body after many changes", true, 1200, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World local;
+        SceneObject* body = local.createObject("Body");
+        body->addComponent<Rigidbody>().setKinematic(true);
+        SceneObject* holder = local.createObject("Holder");
+        SceneObject* part = local.createObject("Part");
+        part->transform().setParent(&holder->transform(), false);
+        if (c.underBody) holder->transform().setParent(&body->transform(), false);
+        BoxCollider& box = part->addComponent<BoxCollider>();
+        SceneObject* other = local.createObject("Other");
+        local.step(0.02f);
+        ASSERT_EQ(box.attachedRigidbody(), c.underBody ? body->getComponent<Rigidbody>() : nullptr);
+
+        for (int i = 0; i < c.otherMoves; ++i) other->transform().setParent(i % 2 ? nullptr : &holder->transform(), false);
+        Transform* target = c.underBody ? nullptr : &body->transform();
+        if (c.moveHolder) holder->transform().setParent(target, false);
+        else part->transform().setParent(target, false);
+        local.step(0.02f);
+        EXPECT_EQ(box.attachedRigidbody(), c.underBody ? nullptr : body->getComponent<Rigidbody>());
+    }
+}
+
+}  // namespace

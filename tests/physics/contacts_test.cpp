@@ -355,3 +355,61 @@ TEST_F(PhysicsTest, AListenerAddedToOverlappingKinematicBodiesHearsThemNextStep)
 }
 
 }  // namespace
+
+namespace {
+
+// Overlapping things at rest that nothing pushes and nobody hears are not even a broadphase pair;
+// the broadphase would not look at them again while they rest, so whatever makes them matter
+// makes the pair at once, and its contacts come at the next step as they would have before.
+TEST_F(PhysicsTest, ARestingPairNobodyHearsIsFoundOnceItMatters) {
+    struct Case {
+        const char* name;
+        bool staticA;                                  // A has no body
+        bool childCollider;                            // B's collider is on a child of its body's object
+        const char* change;                            // "listen A", "listen B" or "dynamic B"
+        const char* expected;                          // the first line heard, or "" when nobody listens
+    };
+    const Case cases[] = {
+        {"a listener on a kinematic body", false, false, "listen B", "B enter A"},
+        {"a listener on the static collider", true, false, "listen A", "A enter B"},
+        {"a listener on the body's object of a child collider", false, true, "listen B", "B enter A"},
+        {"a kinematic body turns dynamic", false, false, "dynamic B", ""},
+        {"a body against static turns dynamic", true, false, "dynamic B", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World local;
+        std::vector<std::string> lines;
+        SceneObject* a = local.createObject("A");
+        a->addComponent<BoxCollider>();
+        if (!c.staticA) a->addComponent<Rigidbody>().setKinematic(true);
+        SceneObject* b = local.createObject("B");
+        b->transform().setPosition({0.5f, 0, 0});
+        SceneObject* part = b;
+        if (c.childCollider) {
+            part = local.createObject("Part");
+            part->transform().setParent(&b->transform(), false);
+        }
+        part->addComponent<BoxCollider>();
+        Rigidbody& body = b->addComponent<Rigidbody>();
+        body.setKinematic(true);
+        body.setUseGravity(false);
+        for (int i = 0; i < 5; ++i) local.step(0.02f);
+        EXPECT_EQ(Physics::broadphasePairCount(), 0);
+        EXPECT_EQ(Physics::contactManifoldCount(), 0);
+
+        const std::string change = c.change;
+        if (change == "listen A") a->addComponent<ContactLog>().lines = &lines;
+        if (change == "listen B") b->addComponent<ContactLog>().lines = &lines;
+        if (change == "dynamic B") body.setKinematic(false);
+        local.step(0.02f);
+        EXPECT_EQ(Physics::broadphasePairCount(), 1);
+        EXPECT_GT(Physics::contactManifoldCount(), 0);
+        if (*c.expected) {
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_EQ(lines[0], c.expected);
+        }
+    }
+}
+
+}  // namespace
