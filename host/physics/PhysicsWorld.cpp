@@ -1138,11 +1138,6 @@ void PhysicsWorld::simulate(float dt) {
     ++m_steps;
 }
 
-int Physics::broadphasePairCount() {
-    PhysicsWorld* w = PhysicsWorld::existing();
-    return w ? w->dynamics().getPairCache()->getNumOverlappingPairs() : 0;
-}
-
 // ---- lookups --------------------------------------------------------------------------------
 
 LayerTreeBroadphase& PhysicsWorld::layerTrees() { return static_cast<LayerTreeBroadphase&>(*m_broadphase); }

@@ -509,4 +509,9 @@ int Physics::contactManifoldCount() {
     return w ? w->dynamics().getDispatcher()->getNumManifolds() : 0;
 }
 
+int Physics::broadphasePairCount() {
+    PhysicsWorld* w = PhysicsWorld::existing();
+    return w ? w->dynamics().getPairCache()->getNumOverlappingPairs() : 0;
+}
+
 }  // namespace host
